@@ -7,7 +7,7 @@
 #include "platform/ItemRects.h"
 #include "platform/MemoryCredentialStore.h"
 #include "quarvel/Application.h"
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 #include "rendering/Device.h"
 #include "rendering/fonts/BuiltinFonts.h"
 #include "rendering/fonts/GlyphAtlas.h"
@@ -184,7 +184,7 @@ void BM_FrameScroll(benchmark::State& state)
     double vertices = 0;
     double triangles = 0;
     double covered = 0;
-    uint64_t const painted_before = session.application->page_sheets.painted();
+    uint64_t const painted_before = session.application->textures.page_sheets.painted();
     uint64_t const meshes_before = session.application->view.row_meshes->built();
     for (auto _ : state) {
         offset += 100;
@@ -202,7 +202,7 @@ void BM_FrameScroll(benchmark::State& state)
     state.counters["pages"] = double(session.page_count());
     // What the window's renderer is handed each frame.
     state.counters["vertices_per_frame"] = vertices / double(state.iterations());
-    state.counters["sheets_painted_per_frame"] = double(session.application->page_sheets.painted() - painted_before) / double(state.iterations());
+    state.counters["sheets_painted_per_frame"] = double(session.application->textures.page_sheets.painted() - painted_before) / double(state.iterations());
     // Lines whose meshes were built, not taken from the painter's cache.
     state.counters["lines_tessellated_per_frame"] = double(session.application->view.row_meshes->built() - meshes_before) / double(state.iterations());
     state.counters["triangles_per_frame"] = triangles / double(state.iterations());

@@ -67,7 +67,7 @@ struct Chrome {
         styles = formatting.styles.size();
         auto dialog = app::ParagraphModal::open(paragraph, formatting.clone().styles);
         dialog.open_style_picker = true;
-        application->modal = app::Modal(std::move(dialog));
+        application->furniture.modal = app::Modal(std::move(dialog));
         loaded = true;
         frame();
         frame();
@@ -81,18 +81,18 @@ struct Chrome {
         toolkit.frame({ -1, -1 }, false, [&] {
             application->update(context);
             // The panes' tab bars side by side in the area the panels left.
-            auto area = application->panels.remaining();
+            auto area = application->furniture.panels.remaining();
             float const width = area.width() / 2;
             for (size_t pane = 0; pane < 2; ++pane) {
                 std::string const name = "pane " + std::to_string(pane);
                 ImGui::SetNextWindowPos(ImVec2(area.left + width * float(pane), area.top));
                 ImGui::SetNextWindowSize(ImVec2(width, area.height()));
                 ImGui::Begin(name.c_str(), nullptr, ImGuiWindowFlags_NoDecoration);
-                app::tab_bar_scroller_scope(*application, context, pane);
+                app::tab_bar_scroller_scope(application->tab_targets(), context, pane);
                 ImGui::End();
             }
             // The dialog comes last in the frame.
-            app::modal_step(*application, context);
+            app::modal_step(application->modal_targets(), context);
         });
         input.clear();
     }
@@ -105,7 +105,7 @@ void BM_ChromeFrame(benchmark::State& state)
         state.SkipWithError("bug65649.docx did not open");
         return;
     }
-    if (!chrome.application->modal || !chrome.picker_open()) {
+    if (!chrome.application->furniture.modal || !chrome.picker_open()) {
         state.SkipWithError("the paragraph dialog's style picker did not open");
         return;
     }

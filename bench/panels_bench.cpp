@@ -57,7 +57,7 @@ struct LibrarySession {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImVec2(320, 900));
             ImGui::Begin("##library_bench", nullptr, ImGuiWindowFlags_NoDecoration);
-            app::LibraryPanel::show(*application, toolkit.fonts);
+            app::LibraryPanel::show(application->panel_targets(), toolkit.fonts);
             ImGui::End();
         });
     }
@@ -108,7 +108,7 @@ void BM_SearcherFrame(benchmark::State& state)
             ImGui::SetNextWindowPos(ImVec2(42, 44));
             ImGui::SetNextWindowSize(ImVec2(320, 656));
             ImGui::Begin("##searcher_bench", nullptr, ImGuiWindowFlags_NoDecoration);
-            rows = app::SearcherPanel::show_results(*application, context);
+            rows = app::SearcherPanel::show_results(application->panel_targets(), context);
             ImGui::End();
         });
     };

@@ -40,11 +40,11 @@ std::string last_component(std::string_view path)
 
 Application::Application(Services const& services, std::optional<std::string> settings_directory, SettingsFile::Printer print)
     : settings(std::move(settings_directory), services.credentials, std::move(print))
-    , start_worker(services.start_worker)
     , open_url(services.open_url)
     , dialogs(services.dialogs)
     , pasteboard(services.pasteboard)
 {
+    loader.start_worker = services.start_worker;
 }
 
 std::unique_ptr<Application> Application::create(StartupContext context, std::vector<std::string> paths)
@@ -140,17 +140,17 @@ bool Application::build_state(StartupContext& context)
         settings.write(storage);
 
     wake_window = context.wake;
-    watcher_state = context.watcher_state ? std::move(context.watcher_state) : std::make_shared<document::WatcherState>();
+    loader.watcher_state = context.watcher_state ? std::move(context.watcher_state) : std::make_shared<document::WatcherState>();
     {
         // The watcher's finds are taken in the frame its wake-up brings.
-        std::lock_guard lock(watcher_state->mutex);
-        watcher_state->waker = context.wake;
+        std::lock_guard lock(loader.watcher_state->mutex);
+        loader.watcher_state->waker = context.wake;
     }
-    loader_requests = std::move(context.loader_requests);
-    loader_responses = std::move(context.loader_responses);
+    loader.requests = std::move(context.loader_requests);
+    loader.responses = std::move(context.loader_responses);
     editor.identity = storage.identity;
-    frame_started_at = rendering::monotonic_now();
-    caret_epoch = rendering::monotonic_now();
+    frame_state.started_at = rendering::monotonic_now();
+    frame_state.caret_epoch = rendering::monotonic_now();
 
     return stored_clean_exit;
 }
@@ -158,20 +158,20 @@ bool Application::build_state(StartupContext& context)
 void Application::exit()
 {
     // Nothing unsaved is left but what the user gave up.
-    if (recovery)
-        recovery->finish();
+    if (unsaved_work.recovery)
+        unsaved_work.recovery->finish();
     storage.clean_exit = true;
     // What the provider rows held back is written with it.
-    settings_unsaved = false;
+    tools.settings_unsaved = false;
     settings.write(storage);
     // An update the user put off is installed now, without a restart.
-    install_update_at_exit(update_state);
+    install_update_at_exit(background.update_state);
 }
 
 void Application::queue_path(std::string path)
 {
     auto name = last_component(path);
-    files_to_open.push_back({ std::move(name), std::move(path) });
+    loader.files_to_open.push_back({ std::move(name), std::move(path) });
 }
 
 bool Application::has_open_documents() const
@@ -213,29 +213,29 @@ bool Application::focused_document_laid_out() const
     if (!laid_out || !m_awaited.empty() || editor.waiting_paste() || editor.queued() > 0)
         return false;
     {
-        std::lock_guard lock(built_redlines->mutex);
-        if (built_redlines->building > 0 || !built_redlines->documents.empty())
+        std::lock_guard lock(background.built_redlines->mutex);
+        if (background.built_redlines->building > 0 || !background.built_redlines->documents.empty())
             return false;
     }
-    std::lock_guard lock(pending_files->mutex);
-    return pending_files->files.empty() && pending_files->reading == 0;
+    std::lock_guard lock(loader.pending_files->mutex);
+    return loader.pending_files->files.empty() && loader.pending_files->reading == 0;
 }
 
 void Application::close_folder()
 {
     document_manager.close_folder();
-    watcher_state->set_location(document::WatchLocation::none());
+    loader.watcher_state->set_location(document::WatchLocation::none());
     // Documents the loader finishes for the old library are dropped until it confirms.
-    if (!send_loader_request(loader_requests, document::request::Reset {}))
-        reset_pending = true;
+    if (!send_loader_request(loader.requests, document::request::Reset {}))
+        loader.reset_pending = true;
     storage.active_folder.reset();
     storage.panels.clear();
     settings.write(storage);
     // Answers to the opens under way are dropped with the reset.
     m_awaited.clear();
     m_opening_order.clear();
-    std::lock_guard lock(pending_files->mutex);
-    pending_files->files.clear();
+    std::lock_guard lock(loader.pending_files->mutex);
+    loader.pending_files->files.clear();
 }
 
 void Application::open_new_window()

@@ -14,23 +14,31 @@
 #include "quarvel/annotator/LargeGlyphs.h"
 #include "pictures/Pictures.h"
 #include "quarvel/DocumentViews.h"
+#include "quarvel/Frame.h"
 #include "quarvel/FrameCommands.h"
 #include "quarvel/application/DocumentKeys.h"
-#include "quarvel/application/ClosingQuestion.h"
+#include "quarvel/application/BackgroundState.h"
+#include "quarvel/application/FrameState.h"
+#include "quarvel/application/UnsavedWork.h"
 #include "quarvel/application/FrameShortcuts.h"
 #include "quarvel/application/OutsideChanges.h"
 #include "quarvel/application/ClosedDocuments.h"
-#include "quarvel/application/PageSheetStore.h"
-#include "quarvel/application/PageTextures.h"
+#include "quarvel/application/LoaderLink.h"
+#include "quarvel/application/ViewTextures.h"
 #include "quarvel/application/Services.h"
 #include "quarvel/application/Pump.h"
 #include "rendering/LayoutContext.h"
 #include "stdx/Channel.h"
-#include "quarvel/panels/AssistantPanel.h"
+#include "quarvel/panels/PanelTargets.h"
+#include "quarvel/StatusMessages.h"
 #include "quarvel/ToolPanel.h"
+#include "quarvel/WindowActions.h"
 #include "quarvel/storage/SettingsFile.h"
 #include "quarvel/storage/Storage.h"
+#include "quarvel/uis/bars/MenuBar.h"
 #include "quarvel/uis/bars/MenuKeys.h"
+#include "quarvel/uis/bars/StatusBar.h"
+#include "quarvel/uis/WindowFurniture.h"
 #include "quarvel/uis/modals/Modal.h"
 
 #include <atomic>
@@ -61,35 +69,6 @@ namespace quarvel::app {
 
 class FrameHost;
 class MatterDownloads;
-struct DmsSignInForm;
-
-// A path waiting to be opened by the frame loop.
-struct QueuedFile {
-    // The path's last component; empty when it has none ("/").
-    std::string name;
-    std::string path;
-
-    bool operator==(QueuedFile const&) const = default;
-};
-
-// A file chosen in the open dialog, handed over from the dialog's thread.
-using document::PendingFile;
-
-struct PendingFiles {
-    std::mutex mutex;
-    std::vector<PendingFile> files;
-    // Picked files still being read on the dialog's thread.
-    size_t reading { 0 };
-};
-
-// Redlines built on a worker, handed over to the window's thread.
-struct BuiltRedlines {
-    std::mutex mutex;
-    std::vector<document::OpenDocument> documents;
-    std::vector<std::string> failures;
-    // Redlines still being built.
-    size_t building { 0 };
-};
 
 // Puts a request at the end of the loader thread's channel without waiting; gives it back when
 // the loader thread is gone (callers drop it).
@@ -132,24 +111,9 @@ struct StartupContext {
     std::function<void()> wake;
 };
 
-// Per frame: the window, its input and fonts, and the logo's texture.
-struct Frame {
-    platform::WindowCommands& window;
-    platform::InputQueue& input;
-    platform::InterfaceFonts const& fonts;
-    // The toolkit's id of the logo texture; nothing draws an empty space in its place.
-    void* logo { nullptr };
-    // The display, the timing of the next frame, the glyph atlas and page textures; frames
-    // without one (panel tests) run the panels only.
-    FrameHost* host { nullptr };
-    // The window's keyboard router, told the owner of the next frame's keys; frames without a
-    // window put their keys in the queue themselves.
-    platform::InputRouter* router { nullptr };
-};
-
 // The application state, one per process, built before the first frame and driven by the frame
 // loop on the main thread.
-class Application {
+class Application final : public WindowActions {
 public:
     // Start-up: reads the settings, chooses the interface language, makes sure an install id
     // exists, sets the display switches, then reopens the previous run's folder and documents
@@ -191,7 +155,7 @@ public:
     // close_approved().
     bool may_close();
     // Not while a self-update waits for the closing question: it ends the process itself.
-    bool close_approved() const { return closing.approved() && !update_close_answer; }
+    bool close_approved() const { return unsaved_work.closing.approved() && !update_close_answer; }
 
     // Queues a path for the frame loop's opening step, which takes them in order.
     void queue_path(std::string path);
@@ -201,7 +165,7 @@ public:
     // the loader, which answers in a later frame. Failures are added to `errors`.
     // Another folder closes every open document: with unsaved changes only after the user's
     // answer (save first, don't save, cancel).
-    void open_folder(std::string path);
+    void open_folder(std::string path) override;
     void open_zip_archive(std::string const& path, std::shared_ptr<std::string const> bytes);
     void open_file(std::string path);
     // `stamp`: of bytes read from the file at the path.
@@ -213,21 +177,21 @@ public:
     // each is loaded when it is opened.
     void list_library_files(std::vector<document::PendingFile> found);
     // Opens a file the library lists (from its contents, for an archive's entry).
-    void open_library_file(std::string path);
+    void open_library_file(std::string path) override;
     // A queued path: a directory as the library, a ".zip" as a library archive, else a
     // document.
     void open_queued(QueuedFile const&);
     // A blank document with the focus; in a folder it takes the first of "untitled.docx",
     // "untitled 2.docx", ... that names no existing file there.
-    void new_document(std::optional<std::string> folder);
+    void new_document(std::optional<std::string> folder) override;
     // Runs `then` at once when no document has unsaved changes; else asks first: Save runs it
     // once everything is saved, Don't Save at once, Cancel (or a failed save) never. Without
     // dialogs nothing unsaved is dropped: it never runs.
-    void after_unsaved_question(std::string title, std::function<void()> then);
+    void after_unsaved_question(std::string title, std::function<void()> then) override;
     // The same question about the given documents only (those whose edits `then` would lose).
-    void after_unsaved_question(std::string title, std::vector<document::DocumentHandle> unsaved, std::function<void()> then);
+    void after_unsaved_question(std::string title, std::vector<document::DocumentHandle> unsaved, std::function<void()> then) override;
     // Open recent's document entry: the library closes (asked first), then the file opens.
-    void open_recent_file(std::string path);
+    void open_recent_file(std::string path) override;
     // The handle of the open document with the same path (asked to take the focus), else of the
     // given one, filed and asking for the focus.
     document::DocumentHandle open_focused(document::OpenDocument);
@@ -236,38 +200,38 @@ public:
     void pump_background();
 
     // Stores the panes' paths in the settings file.
-    void store_panes();
+    void store_panes() override;
     // Gives `handle` the focus and the keyboard, as the frame does for a document that asks.
-    void focus_document(document::DocumentHandle const&);
+    void focus_document(document::DocumentHandle const&) override;
 
     // File > Close Folder: no library folder and no stored panes, written at once; files picked
     // in the open dialog and not yet opened are dropped. Callers ask first
     // (after_unsaved_question).
-    void close_folder();
+    void close_folder() override;
 
     // Starts another process of the program without arguments; failures are ignored.
-    void open_new_window();
+    void open_new_window() override;
 
     // File > Open (application/FileDialogs.cpp): the picked files are read on a short-lived
     // thread and handed to the frame loop through `pending_files`, one opened per frame.
-    void show_open_dialog();
+    void show_open_dialog() override;
     // File > Save As for the focused document: asks before replacing a file; a PDF is copied
     // byte for byte.
-    void show_save_as_dialog();
+    void show_save_as_dialog() override;
     // Save could not write over the focused document's own file: says why (a file that
     // exists but may not be written over), then Save As.
-    void save_as_after_refused_save();
+    void save_as_after_refused_save() override;
     // File > Open folder: the picked folder opens as the library.
-    void show_folder_dialog();
+    void show_folder_dialog() override;
 
     // Whether any pane holds a document; the start screen shows while none does.
-    bool has_open_documents() const;
+    bool has_open_documents() const override;
     // The display and redline modes as the settings hold them (their one owner), handed to
     // layout, painting and the redliner.
     rendering::DarkMode display_mode() const { return storage.dark_mode ? rendering::DarkMode::On : rendering::DarkMode::Off; }
     comparison::BlacklineMode blackline_mode() const { return storage.blackline_mode ? comparison::BlacklineMode::On : comparison::BlacklineMode::Off; }
     // Whether a folder or archive is open as the library.
-    bool has_library_location() const;
+    bool has_library_location() const override;
     bool has_unsaved_changes() const;
     // The focused document is laid out with nothing waiting: no edit, no paste reading the
     // clipboard, no redline being built and no document the user opened still on its way
@@ -275,13 +239,20 @@ public:
     bool focused_document_laid_out() const;
     // Builds the redline of the comparison sides on a worker (copies of their models taken
     // now); it opens focused in the frame after it is built.
-    void start_redline();
+    void start_redline() override;
     // The redlines built since, each opened and focused; failures to the status bar.
     void open_built_redlines();
     // The library lists files and the loader described each (for the input scripts' waits).
     bool library_described() const;
     // What the shortcuts and the Edit and View menus change.
     ShortcutTargets shortcut_targets();
+    // The narrow targets handed to the rooms below for this frame: the menu bar's, the tab
+    // strip's and tab menus', the tool panels', the open dialog's, and the status bar's view.
+    MenuTargets menu_targets();
+    TabTargets tab_targets();
+    PanelTargets panel_targets();
+    ModalTargets modal_targets();
+    StatusView status_view();
     // Who takes the keyboard as the frame's state stands, and the keys the application takes
     // from a text field (application/FrameInput.cpp).
     platform::KeyboardState keyboard_state() const;
@@ -289,32 +260,21 @@ public:
     platform::FieldKeyClaims field_key_claims() const;
     // Called inside a side panel's window: a click there takes the keyboard from the
     // document's canvas, whatever it lands on (a field, greyed or not, a button, nothing).
-    void release_canvas_on_click();
+    void release_canvas_on_click() override;
 
     Storage storage;
     SettingsFile settings;
-    std::vector<QueuedFile> files_to_open;
-    std::shared_ptr<PendingFiles> pending_files { std::make_shared<PendingFiles>() };
-    std::shared_ptr<BuiltRedlines> built_redlines { std::make_shared<BuiltRedlines>() };
-    // Starts the open dialog's reading of the picked files (tests run it in place).
-    WorkerStart start_worker;
+    // The loader's and the watcher's ends, and the files waiting to be opened.
+    LoaderLink loader;
     // Wakes the window from its wait, from any thread: every worker calls it when it has
     // something for the window (empty where no window waits).
     std::function<void()> wake_window;
     // Opens a web address in the browser (xdg-open); tests record it instead.
     UrlOpen open_url;
-    std::optional<ToolPanel> active_tool { ToolPanel::Library };
-    bool assistant_visible { true };
-    // The open dialog; storing one drops the one open (uis/modals/Modal.h).
-    std::optional<Modal> modal;
-    // The open-matter downloads, made by the matter dialog's first OK
-    // (uis/modals/MatterDownload.h); the pump takes their results.
-    std::shared_ptr<MatterDownloads> matter_downloads;
-    // The Settings panel's document-management sign-in (panels/DmsSignIn.h).
-    std::shared_ptr<DmsSignInForm> dms_sign_in;
-    // The debug overlay along the bottom (pixels per point, pointer) and the canvas outlines.
-    bool debug_overlay_open { false };
-    platform::PanelLayout panels;
+    // The tool panels' state between frames (panels/PanelTargets.h).
+    ToolPanelState tools;
+    // The open dialog, the menu bar's keys, the panels' layout, the debug overlay.
+    WindowFurniture furniture;
 
     // Documents and their editing.
     rendering::LayoutContext layout_context;
@@ -330,15 +290,6 @@ public:
     // The find bar and the search panel and the quick comparison as the shortcuts set them.
     SearchBar find_bar { .field = command::SearchField::FindBar };
     SearchBar search_panel { .field = command::SearchField::SearchPanel };
-    // The menu bar from the keyboard (Alt, F10, a title's key).
-    MenuKeys menu_keys;
-    // The assistant chat panel: the provider the next run takes, the input box, the text scale.
-    AssistantPanel assistant_panel;
-    // The provider rows changed the settings since the file was last written; written once
-    // their field gives up the keyboard (flush_provider_settings), or at exit.
-    bool settings_unsaved { false };
-    bool provider_field_focused { false };
-    bool provider_rows_drawn { false };
     ComparisonTexts comparison;
     // The comparison's two sides, as the tab and library menus and the Redliner set them.
     std::optional<document::DocumentHandle> original;
@@ -346,58 +297,27 @@ public:
     // The document view's state between frames: the page painter's context, the pointer,
     // the focused caret as the frame began and the canvas holding the keyboard.
     annotator::DocumentViewState view;
-    // Picture textures, made with the first frame's window.
-    std::unique_ptr<pictures::TextureStore> picture_textures;
-    std::unique_ptr<pictures::Pictures> pictures;
-    std::unique_ptr<annotator::LargeGlyphs> large_glyphs;
-    // The density of this frame's document glyphs.
-    float pixels_per_point { 1.0f };
-    rendering::MonotonicTime frame_started_at {};
-    rendering::MonotonicTime caret_epoch {};
+    // The textures of pictures, PDF pages and painted pages.
+    ViewTextures textures;
+    // The frame loop's own state between frames: its time, density and the passes it shows.
+    FrameState frame_state;
 
-    // The worker threads' ends.
-    std::shared_ptr<document::WatcherState> watcher_state;
-    stdx::ChannelSender<document::ServerRequest> loader_requests;
-    stdx::ChannelReceiver<document::ServerResponse> loader_responses;
-    // A reset waits for the loader's word: documents loaded before it are dropped.
-    bool reset_pending { false };
-    // What waits for the documents saved before it (after_unsaved_question's Save).
-    std::function<void()> after_saving;
-    // The documents the question was about: what waits runs once none of them is unsaved.
-    std::vector<document::DocumentHandle> after_saving_documents;
     ClosedDocuments closed_documents;
-    // What PDF page pictures and painted pages take together.
-    std::shared_ptr<TextureBudget> texture_budget { std::make_shared<TextureBudget>() };
-    PageTextures page_textures { texture_budget };
-    // Painted pages of the documents shown, drawn again while they do not change.
-    PageSheetStore page_sheets { texture_budget };
-    // Failures, in order; the status bar shows the last until an action of the user's
-    // succeeds (a frame with a key or click that adds no failure), which makes it old news.
-    std::vector<std::string> errors;
-    size_t errors_seen { 0 };
-    // What the status bar says that is no failure (a file read again); it goes as failures do.
-    std::optional<std::string> notice;
-    void notify(std::string);
+    // The status bar's failures and notice.
+    StatusMessages messages;
+    void notify(std::string) override;
     // The newest failure the status bar shows, else its notice; empty when it shows neither.
     std::string status_message() const;
     // Open documents whose files other programs replaced or removed.
     OutsideChanges outside_changes;
-    // Keeps a copy of each document's unsaved edits (application/Recovery.cpp); none without
-    // a recovery folder.
-    std::unique_ptr<document::RecoveryWriter> recovery;
 
     platform::Dialogs& dialogs;
     platform::Pasteboard& pasteboard;
-    ClosingQuestion closing;
-    // The background pump's state: defined terms, the assistant's run, the update.
-    document::DefinedTerms defined_terms;
-    AssistantState assistant;
-    UpdateState update_state;
-    // The last pass was discarded for a new font: the next one is shown whatever it loads.
-    bool discarded_pass { false };
-    // The panes drawn in the last frame: when a pane came or went they take their shares for
-    // one frame.
-    size_t drawn_panes { 0 };
+    // The closing question, what waits for saving, and the copies of unsaved edits.
+    UnsavedWork unsaved_work;
+    // The background work's state: defined terms, the assistant's run, the update, the
+    // redlines and matter downloads under way.
+    BackgroundState background;
 
 private:
     // The update check's thread and the self-update's questions.
@@ -501,15 +421,6 @@ private:
     // A frame ran: loader answers are taken from the second frame on, so that the window
     // shows first.
     bool m_first_frame_done { false };
-    uint64_t m_notices_posted { 0 };
-    // What the frame began with: the status bar's failure and notice become old news after an
-    // action that posts neither.
-    struct MessagesAtStart {
-        bool user_acted { false };
-        size_t errors { 0 };
-        uint64_t notices { 0 };
-    };
-    MessagesAtStart m_messages_at_start;
 };
 
 }

@@ -213,7 +213,7 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
     Frame frame { *window, window->input(), window->fonts(), logo.is_empty() ? nullptr : logo.toolkit_id(), &host, &window->router() };
 
     // The loader's answers wake the window from its sleep.
-    application->loader_responses.set_waker(platform::Window::wake);
+    application->loader.responses.set_waker(platform::Window::wake);
 
     int frames = 0;
     // A frame runs when input or a worker woke the window, or when a timed component's moment

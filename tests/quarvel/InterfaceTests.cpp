@@ -101,7 +101,7 @@ TEST_F(Interface, PanelsAtTheStartSize)
     EXPECT_EQ(rect_of("##debug_overlay"), (Rect {}));
 
     // The debug overlay sits above the status bar, the side panels above it.
-    application->debug_overlay_open = true;
+    application->furniture.debug_overlay_open = true;
     frame();
     auto overlay = rect_of("##debug_overlay");
     EXPECT_EQ(overlay.bottom, 700);
@@ -113,8 +113,8 @@ TEST_F(Interface, PanelsAtTheStartSize)
 
 TEST_F(Interface, WithoutAToolOrTheAssistantOnlyTheStripIsAtTheSide)
 {
-    application->active_tool.reset();
-    application->assistant_visible = false;
+    application->tools.active_tool.reset();
+    application->tools.assistant_visible = false;
     frame();
     EXPECT_EQ(rect_of("##tool_panel"), (Rect {}));
     EXPECT_EQ(rect_of("##tool_panel_top"), (Rect {}));
@@ -170,7 +170,7 @@ TEST_F(Interface, TheStatusBarShowsTheLatestError)
     }
     ASSERT_TRUE(bar);
     int const empty = bar->DrawList->VtxBuffer.Size;
-    application->errors = { "ERROR: a much longer first entry", "ERROR: second" };
+    application->messages.errors = { "ERROR: a much longer first entry", "ERROR: second" };
     frame();
     // Four corners for each visible glyph of the last entry only.
     std::string_view const last = "ERROR: second";
@@ -181,36 +181,36 @@ TEST_F(Interface, ClickingTheChosenTabHidesThePanelAndAgainShowsIt)
 {
     frame();
     click(library_tab);
-    EXPECT_EQ(application->active_tool, std::nullopt);
+    EXPECT_EQ(application->tools.active_tool, std::nullopt);
     EXPECT_EQ(rect_of("##tool_panel"), (quarvel::platform::Rect {}));
     EXPECT_EQ(rect_of("##start_screen").left, 42);
     click(library_tab);
-    EXPECT_EQ(application->active_tool, ToolPanel::Library);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Library);
     click(searcher_tab);
-    EXPECT_EQ(application->active_tool, ToolPanel::Searcher);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Searcher);
     click(settings_tab);
-    EXPECT_EQ(application->active_tool, ToolPanel::Settings);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Settings);
 }
 
 TEST_F(Interface, ToolShortcutsChooseButNeverHide)
 {
-    application->active_tool.reset();
+    application->tools.active_tool.reset();
     input.push_key_press(Key::F, Modifiers::from_glfw(0x0001 | 0x0002));
     frame();
-    EXPECT_EQ(application->active_tool, ToolPanel::Searcher);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Searcher);
     input.clear();
     input.push_key_press(Key::G, Modifiers::from_glfw(0x0001 | 0x0002));
     frame();
-    EXPECT_EQ(application->active_tool, ToolPanel::Redliner);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Redliner);
     input.clear();
     // The plain Ctrl+L is no tool shortcut, and choosing the chosen tool keeps it.
     input.push_key_press(Key::L, Modifiers::from_glfw(0x0002));
     frame();
-    EXPECT_EQ(application->active_tool, ToolPanel::Redliner);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Redliner);
     input.clear();
     input.push_key_press(Key::G, Modifiers::from_glfw(0x0001 | 0x0002));
     frame();
-    EXPECT_EQ(application->active_tool, ToolPanel::Redliner);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Redliner);
 }
 
 TEST_F(Interface, FileMenuExitClosesTheWindow)

@@ -47,7 +47,7 @@ namespace {
 std::vector<std::string> queued_paths(Application const& application)
 {
     std::vector<std::string> list;
-    for (auto const& file : application.files_to_open)
+    for (auto const& file : application.loader.files_to_open)
         list.push_back(file.path);
     return list;
 }
@@ -94,9 +94,9 @@ TEST_F(Startup, FirstStartWritesDefaultsWithAnInstallId)
     EXPECT_TRUE(file.formatting_marks);
     EXPECT_FALSE(file.clean_exit);
     EXPECT_EQ(application->storage, file);
-    EXPECT_TRUE(application->files_to_open.empty());
-    EXPECT_EQ(application->active_tool, ToolPanel::Library);
-    EXPECT_TRUE(application->assistant_visible);
+    EXPECT_TRUE(application->loader.files_to_open.empty());
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Library);
+    EXPECT_TRUE(application->tools.assistant_visible);
     EXPECT_TRUE(fixture.printed.empty());
 }
 
@@ -174,7 +174,7 @@ TEST_F(Startup, ReopensThePreviousRunOnlyAfterAnOrderlyExitAndWithoutPaths)
     store(storage);
     auto reopened = start();
     EXPECT_EQ(queued_paths(*reopened), (std::vector<std::string> { "/work/matter", "/work/matter/a.docx", "/work/matter/b.pdf", "/elsewhere/c.doc" }));
-    EXPECT_EQ(reopened->files_to_open[1], (QueuedFile { "a.docx", "/work/matter/a.docx" }));
+    EXPECT_EQ(reopened->loader.files_to_open[1], (QueuedFile { "a.docx", "/work/matter/a.docx" }));
     // The flag is cleared in the file before anything reopens: a crash while reopening does
     // not reopen the same again at the next start.
     EXPECT_FALSE(stored().clean_exit);
@@ -187,7 +187,7 @@ TEST_F(Startup, ReopensThePreviousRunOnlyAfterAnOrderlyExitAndWithoutPaths)
     storage.clean_exit = false;
     store(storage);
     auto after_crash = start();
-    EXPECT_TRUE(after_crash->files_to_open.empty());
+    EXPECT_TRUE(after_crash->loader.files_to_open.empty());
 }
 
 // A run that ended out of order (killed, crashed) after its start-up comes back as an orderly
@@ -242,7 +242,7 @@ TEST_F(Startup, QueuedFilesNameTheirLastComponent)
 {
     auto application = start({}, { "/a/b.docx", "/", "/a/folder/", "relative.pdf" });
     std::vector<QueuedFile> expected { { "b.docx", "/a/b.docx" }, { "", "/" }, { "folder", "/a/folder/" }, { "relative.pdf", "relative.pdf" } };
-    EXPECT_EQ(application->files_to_open, expected);
+    EXPECT_EQ(application->loader.files_to_open, expected);
 }
 
 TEST_F(Startup, OrderlyExitRecordsTheCleanExit)
@@ -279,13 +279,13 @@ TEST_F(Startup, ClosingTheFolderForgetsItsPanesButNotTheRecentLists)
     application->storage.active_folder = "/work";
     application->storage.folders = { "/work" };
     application->storage.panels = { { "/work/a.docx" } };
-    application->pending_files->files.push_back({ "/work/b.docx", std::nullopt, true });
+    application->loader.pending_files->files.push_back({ "/work/b.docx", std::nullopt, true });
     application->close_folder();
     auto file = stored();
     EXPECT_EQ(file.active_folder, std::nullopt);
     EXPECT_TRUE(file.panels.empty());
     EXPECT_EQ(file.folders, std::vector<std::string> { "/work" });
-    EXPECT_TRUE(application->pending_files->files.empty());
+    EXPECT_TRUE(application->loader.pending_files->files.empty());
 }
 
 TEST(InterfaceLanguage, MatchesTheFirstPreferredLanguage)

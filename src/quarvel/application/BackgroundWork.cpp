@@ -13,10 +13,10 @@ void Application::start_update(StartupContext const& context)
         return;
     auto options = default_update_check_options();
     options.decided = wake_window;
-    update_state.status = start_update_check(storage.install_id, std::move(options));
-    if (!update_state.status)
+    background.update_state.status = start_update_check(storage.install_id, std::move(options));
+    if (!background.update_state.status)
         return;
-    update_state.setup = default_self_update(
+    background.update_state.setup = default_self_update(
         [this](bool clean) {
             storage.clean_exit = clean;
             settings.write(storage);
@@ -42,8 +42,8 @@ void Application::answer_update_close()
 {
     if (!update_close_answer)
         return;
-    bool approved = closing.approved() || !has_unsaved_changes();
-    if (!approved && closing.state() != ClosingQuestion::State::Idle)
+    bool approved = unsaved_work.closing.approved() || !has_unsaved_changes();
+    if (!approved && unsaved_work.closing.state() != ClosingQuestion::State::Idle)
         return;
     auto answer = std::exchange(update_close_answer, {});
     // Cancelled: the window stays and the update waits for the exit.
@@ -53,23 +53,23 @@ void Application::answer_update_close()
 void Application::pump_background()
 {
     answer_update_close();
-    if (matter_downloads) {
-        matter_downloads->poll(errors);
-        for (auto& folder : matter_downloads->take_folders_to_show())
+    if (background.matter_downloads) {
+        background.matter_downloads->poll(messages.errors);
+        for (auto& folder : background.matter_downloads->take_folders_to_show())
             open_folder(std::move(folder));
     }
     PumpState state {
         document_manager,
         editor,
-        defined_terms,
+        background.defined_terms,
         comparison,
         commands,
-        assistant,
-        update_state,
+        background.assistant,
+        background.update_state,
         PumpHooks {
             .refresh_caret_formatting = [this] { refresh_caret_formatting(editor, document_manager.unique_documents()); },
         },
-        &errors,
+        &messages.errors,
         blackline_mode(),
     };
     app::pump_background(state);

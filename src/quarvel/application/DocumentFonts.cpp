@@ -1,7 +1,7 @@
 #include "quarvel/application/DocumentFonts.h"
 
 #include "quarvel/Application.h"
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 #include "rendering/fonts/FontSet.h"
 
 namespace quarvel::app {
@@ -18,17 +18,17 @@ void finish_document_fonts(Application& application, FrameHost& host)
     // documents laid out before (shown or not) keep their shaped texts.
     context.release_unowned_fonts();
     if (context.fonts_changed) {
-        if (!application.discarded_pass) {
+        if (!application.frame_state.discarded_pass) {
             host.discard_frame(new_font_reason);
-            application.discarded_pass = true;
+            application.frame_state.discarded_pass = true;
         } else {
-            application.discarded_pass = false;
+            application.frame_state.discarded_pass = false;
         }
     } else {
-        application.discarded_pass = false;
+        application.frame_state.discarded_pass = false;
     }
     if (!context.font_sets.empty())
-        rendering::FontSet::upload_atlas(context, rendering::font_set_key(rendering::sanitize_pixels_per_point(application.pixels_per_point)), host.device());
+        rendering::FontSet::upload_atlas(context, rendering::font_set_key(rendering::sanitize_pixels_per_point(application.frame_state.pixels_per_point)), host.device());
 }
 
 }

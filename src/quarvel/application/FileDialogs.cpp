@@ -129,7 +129,7 @@ std::vector<document::PendingFile> read_picked_files(std::vector<std::string> co
 void Application::show_open_dialog()
 {
     auto shown_at = Clock::now();
-    dialogs.pick_files(dialog_folder(document_manager, document_manager.focused()), {}, [files = pending_files, shown_at, start = start_worker, wake = wake_window](std::vector<std::string> paths) {
+    dialogs.pick_files(dialog_folder(document_manager, document_manager.focused()), {}, [files = loader.pending_files, shown_at, start = loader.start_worker, wake = wake_window](std::vector<std::string> paths) {
         trace(shown_at, "open dialog answered");
         if (paths.empty())
             return;
@@ -203,7 +203,7 @@ void Application::ask_save_as(document::DocumentHandle const& handle)
     dialogs.save_file(dialog_folder(document_manager, handle), proposed_save_name(name, is_pdf), std::move(filter), [this, handle, extension](std::optional<std::string> chosen) {
         if (!chosen) {
             // Cancelled: a close waiting for this save stays open.
-            closing.after_saving(true, false);
+            unsaved_work.closing.after_saving(true, false);
             return;
         }
         auto target = with_extension(std::move(*chosen), extension);
@@ -217,7 +217,7 @@ void Application::ask_save_as(document::DocumentHandle const& handle)
             if (replace)
                 write_save_as(handle, target);
             else
-                closing.after_saving(true, false);
+                unsaved_work.closing.after_saving(true, false);
         });
     });
 }
@@ -249,14 +249,14 @@ void Application::write_save_as(document::DocumentHandle const& handle, std::str
     // The file the document was read from is still there: the library keeps listing it.
     if (old_path && !(path && stdx::paths_equal(*old_path, *path))) {
         if (auto relisted = document_manager.relist_after_save_as(handle, *old_path))
-            (void)send_loader_request(loader_requests, document::request::Describe { std::move(relisted->path), nullptr, std::move(relisted->entry) });
+            (void)send_loader_request(loader.requests, document::request::Describe { std::move(relisted->path), nullptr, std::move(relisted->entry) });
     } else if (!document_manager.library_holds(handle)) {
         document_manager.refile_in_library(handle);
     }
     if (path)
         settings.add_recent_file(storage, *path);
     store_panes();
-    closing.after_saving(has_unsaved_changes(), dialogs.is_open());
+    unsaved_work.closing.after_saving(has_unsaved_changes(), dialogs.is_open());
 }
 
 stdx::ErrorOr<void> Application::copy_pdf(document::OpenDocument const& document, std::string const& target)

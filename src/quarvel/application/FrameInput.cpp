@@ -18,7 +18,7 @@ namespace {
 // A dialog of the platform's or the application's, or the closing question, takes the input.
 bool input_held_by_dialog(Application const& application)
 {
-    return application.dialogs.is_open() || application.modal.has_value() || application.closing.state() == ClosingQuestion::State::Asking;
+    return application.dialogs.is_open() || application.furniture.modal.has_value() || application.unsaved_work.closing.state() == ClosingQuestion::State::Asking;
 }
 
 bool carry_out_window_command(Application& application, WindowCommand command)
@@ -34,7 +34,7 @@ bool carry_out_window_command(Application& application, WindowCommand command)
         application.show_folder_dialog();
         break;
     case WindowCommand::OpenMatterDialog:
-        application.modal = Modal(Modal::Matter {});
+        application.furniture.modal = Modal(Modal::Matter {});
         break;
     case WindowCommand::ShowOpenDialog:
         application.show_open_dialog();
@@ -47,7 +47,7 @@ bool carry_out_window_command(Application& application, WindowCommand command)
         break;
     case WindowCommand::CloseFocused:
         if (auto focused = application.document_manager.focused())
-            close_tab(application, *focused);
+            close_tab(application.tab_targets(), *focused);
         break;
     }
     return input_held_by_dialog(application);
@@ -69,20 +69,20 @@ void Application::handle_frame_input(Frame& frame)
     // The owner the window routed this frame's keys by; without a window, as the state stands.
     auto const owner = frame.router ? frame.router->owner() : keyboard_owner();
     shortcut_frame.text_field_has_keyboard = owner == platform::KeyboardOwner::TextField;
-    shortcut_frame.assistant_input_has_focus = assistant_panel.input_has_focus;
+    shortcut_frame.assistant_input_has_focus = tools.assistant_panel.input_has_focus;
     shortcut_frame.canvas_focus = owner == platform::KeyboardOwner::Document ? CanvasFocus::Yes : CanvasFocus::No;
 
     if (handle_frame_shortcuts(shortcut_targets(), frame.input, shortcut_frame).document_steps)
-        caret_epoch = rendering::monotonic_now();
+        frame_state.caret_epoch = rendering::monotonic_now();
 }
 
 platform::KeyboardState Application::keyboard_state() const
 {
     // A field that asked for the keyboard gets it in the next frame, before the toolkit knows.
-    bool const field_asked = (active_tool == ToolPanel::Library && commands.has<command::FocusLibraryRename>())
+    bool const field_asked = (tools.active_tool == ToolPanel::Library && commands.has<command::FocusLibraryRename>())
         || (find_bar.open && commands.search_focus_asked(command::SearchField::FindBar))
-        || (active_tool == ToolPanel::Searcher && commands.search_focus_asked(command::SearchField::SearchPanel))
-        || (assistant_visible && commands.has<command::FocusAssistantInput>())
+        || (tools.active_tool == ToolPanel::Searcher && commands.search_focus_asked(command::SearchField::SearchPanel))
+        || (tools.assistant_visible && commands.has<command::FocusAssistantInput>())
         || platform::DialogFocus::field_requested();
     // A text field of the toolkit that is active and was drawn in this frame.
     ImGuiContext const* toolkit = ImGui::GetCurrentContext();
@@ -90,7 +90,7 @@ platform::KeyboardState Application::keyboard_state() const
     bool const has_context = toolkit != nullptr;
     bool const dialog_open = input_held_by_dialog(*this);
     return platform::KeyboardState {
-        .menu = menu_keys.holds_keyboard() && !dialog_open,
+        .menu = furniture.menu_keys.holds_keyboard() && !dialog_open,
         .text_field = field_active || field_asked,
         // The platform dialogs draw as a pop-up of their own and read their keys from the queue.
         .popup_open = has_context && !dialogs.is_open() && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel),
@@ -101,10 +101,10 @@ platform::KeyboardState Application::keyboard_state() const
 
 platform::FieldKeyClaims Application::field_key_claims() const
 {
-    bool const dialog = dialogs.is_open() || modal.has_value();
+    bool const dialog = dialogs.is_open() || furniture.modal.has_value();
     return platform::FieldKeyClaims {
         .escape = find_bar.open || dialog,
-        .enter = (find_bar.open && find_bar.has_focus) || assistant_panel.input_has_focus || dialog,
+        .enter = (find_bar.open && find_bar.has_focus) || tools.assistant_panel.input_has_focus || dialog,
         .shift_enter = (find_bar.open && find_bar.has_focus) || dialog,
         .tab = dialog,
     };
@@ -132,8 +132,8 @@ ShortcutTargets Application::shortcut_targets()
         .pasteboard = pasteboard,
         .find_bar = find_bar,
         .search_panel = search_panel,
-        .tool = active_tool,
-        .assistant_open = assistant_visible,
+        .tool = tools.active_tool,
+        .assistant_open = tools.assistant_visible,
         .comparison = comparison,
         .commands = commands,
         .run_window = [this](WindowCommand command) { return carry_out_window_command(*this, command); },
@@ -144,7 +144,7 @@ void Application::run_document_steps()
 {
     auto outcome = app::run_document_steps({ editor, document_steps, pasteboard });
     if (outcome.clipboard_error)
-        errors.push_back(std::move(*outcome.clipboard_error));
+        messages.errors.push_back(std::move(*outcome.clipboard_error));
 }
 
 }

@@ -1,10 +1,11 @@
 #include "quarvel/Application.h"
 #include "quarvel/application/PasteProgress.h"
+#include "quarvel/uis/bars/StatusBar.h"
 
 #include "platform/Dialogs.h"
 #include "platform/InputQueue.h"
 #include "quarvel/application/DocumentFonts.h"
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 #include "quarvel/application/Panes.h"
 #include "quarvel/application/WindowPanels.h"
 #include "quarvel/annotator/DocumentPanel.h"
@@ -92,7 +93,7 @@ void Application::update(Frame& frame)
         take_frame_keys(frame);
         add_window_panels(*this, frame);
         if (!has_open_documents())
-            start_screen(panels, frame.logo);
+            start_screen(furniture.panels, frame.logo);
         return;
     }
     for (auto step : frame_steps)
@@ -104,13 +105,13 @@ void Application::update(Frame& frame)
 
 void Application::frame_step_start_frame(Frame& frame, FrameHost& host)
 {
-    frame_started_at = rendering::monotonic_now();
+    frame_state.started_at = rendering::monotonic_now();
     // Answering a dialog, such as the one that tells of a failure, is no next action.
-    m_messages_at_start = { user_acted(frame.input) && !dialogs.is_open(), errors.size(), m_notices_posted };
+    messages.begin_frame(user_acted(frame.input) && !dialogs.is_open());
     // The interface keeps the display's own density; documents zoom on their own.
-    pixels_per_point = host.native_pixels_per_point().value_or(1.0f);
+    frame_state.pixels_per_point = host.native_pixels_per_point().value_or(1.0f);
     layout_context.dark_mode = display_mode();
-    begin_document_fonts(layout_context, pixels_per_point, host.max_texture_side());
+    begin_document_fonts(layout_context, frame_state.pixels_per_point, host.max_texture_side());
 }
 
 void Application::frame_step_note_focused_caret(Frame&, FrameHost&)
@@ -125,14 +126,14 @@ void Application::frame_step_note_focused_caret(Frame&, FrameHost&)
 void Application::frame_step_take_watcher_finds(Frame&, FrameHost&)
 {
     (void)take_watcher_reports();
-    (void)outside_changes.check(*this, frame_started_at);
+    (void)outside_changes.check(*this, frame_state.started_at);
 }
 
 bool Application::run_timed_checks(rendering::MonotonicTime now)
 {
     // Pictures not shown for a while let their textures go, frames or none.
-    if (pictures && pictures->next_release() && *pictures->next_release() <= now)
-        pictures->release_idle(now);
+    if (textures.pictures && textures.pictures->next_release() && *textures.pictures->next_release() <= now)
+        textures.pictures->release_idle(now);
     // The watcher's finds wake the window themselves.
     return outside_changes.check(*this, now);
 }
@@ -144,7 +145,7 @@ std::optional<double> Application::seconds_to_next_check(rendering::MonotonicTim
         double const files = outside_changes.seconds_to_next_check(now);
         next = std::min(next.value_or(files), files);
     }
-    if (auto release = pictures ? pictures->next_release() : std::nullopt) {
+    if (auto release = textures.pictures ? textures.pictures->next_release() : std::nullopt) {
         double const idle = std::max(0.0, std::chrono::duration<double>(*release - now).count());
         next = std::min(next.value_or(idle), idle);
     }
@@ -156,11 +157,11 @@ void Application::frame_step_open_picked_file(Frame&, FrameHost& host)
     std::optional<PendingFile> next;
     bool more = false;
     {
-        std::lock_guard lock(pending_files->mutex);
-        if (!pending_files->files.empty()) {
-            next = std::move(pending_files->files.front());
-            pending_files->files.erase(pending_files->files.begin());
-            more = !pending_files->files.empty();
+        std::lock_guard lock(loader.pending_files->mutex);
+        if (!loader.pending_files->files.empty()) {
+            next = std::move(loader.pending_files->files.front());
+            loader.pending_files->files.erase(loader.pending_files->files.begin());
+            more = !loader.pending_files->files.empty();
         }
     }
     if (next)
@@ -173,7 +174,7 @@ void Application::frame_step_open_dropped_and_queued_files(Frame&, FrameHost& ho
 {
     for (auto& dropped : host.take_dropped_files())
         queue_path(std::move(dropped.path));
-    for (auto const& file : std::exchange(files_to_open, {}))
+    for (auto const& file : std::exchange(loader.files_to_open, {}))
         open_queued(file);
 }
 
@@ -197,7 +198,7 @@ void Application::focus_document(document::DocumentHandle const& handle)
     view.canvas_keyboard_released = false;
     document_manager.focus(handle);
     editor.drop_pending();
-    (void)defined_terms.build_matcher();
+    (void)background.defined_terms.build_matcher();
     store_panes();
 }
 
@@ -208,14 +209,14 @@ void Application::frame_step_run_background_work(Frame&, FrameHost&)
 
 void Application::frame_step_handle_keys(Frame& frame, FrameHost&)
 {
-    if (dialogs.is_open() || modal || closing.state() == ClosingQuestion::State::Asking)
+    if (dialogs.is_open() || furniture.modal || unsaved_work.closing.state() == ClosingQuestion::State::Asking)
         return;
     // Escape gives up a paste that waits for the clipboard, before anything else it does.
     if (editor.waiting_paste() && frame.input.consume_key(platform::Modifiers::none(), platform::Key::Escape))
         editor.cancel_paste();
     // A menu of the bar, open or not, has the keyboard.
-    if (menu_keys.holds_keyboard()) {
-        menu_keys.take_keys(frame.input);
+    if (furniture.menu_keys.holds_keyboard()) {
+        furniture.menu_keys.take_keys(frame.input);
         return;
     }
     // Another open pop-up (a context menu) has the keyboard (the router gave it the keys) and
@@ -228,11 +229,11 @@ void Application::frame_step_handle_keys(Frame& frame, FrameHost&)
 
 void Application::take_frame_keys(Frame& frame)
 {
-    if (menu_keys.holds_keyboard()) {
-        menu_keys.take_keys(frame.input);
+    if (furniture.menu_keys.holds_keyboard()) {
+        furniture.menu_keys.take_keys(frame.input);
         return;
     }
-    (void)menu_keys.take_entry_keys(frame.input);
+    (void)furniture.menu_keys.take_entry_keys(frame.input);
     handle_frame_input(frame);
 }
 
@@ -250,7 +251,7 @@ void Application::frame_step_apply_queued_edits(Frame&, FrameHost&)
     // Each to its own document; one that failed says why.
     editor.drain();
     for (auto& failure : std::exchange(editor.failures, {}))
-        errors.push_back(std::move(failure));
+        messages.errors.push_back(std::move(failure));
 }
 
 void Application::frame_step_clear_stale_find_results(Frame&, FrameHost&)
@@ -280,14 +281,14 @@ void Application::frame_step_lay_out_documents(Frame&, FrameHost& host)
 void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
 {
     if (!has_open_documents())
-        start_screen(panels, frame.logo);
+        start_screen(furniture.panels, frame.logo);
     else
         draw_panes(*this, frame);
-    if (pictures)
-        pictures->end_frame(frame_started_at);
-    if (large_glyphs)
-        large_glyphs->end_frame();
-    view.row_meshes->release(frame_started_at);
+    if (textures.pictures)
+        textures.pictures->end_frame(frame_state.started_at);
+    if (textures.large_glyphs)
+        textures.large_glyphs->end_frame();
+    view.row_meshes->release(frame_state.started_at);
 }
 
 void Application::frame_step_save_documents(Frame&, FrameHost& host)
@@ -302,7 +303,7 @@ void Application::frame_step_keep_recovery_copies(Frame&, FrameHost&)
 
 void Application::frame_step_draw_dialogs(Frame& frame, FrameHost&)
 {
-    modal_step(*this, frame);
+    modal_step(modal_targets(), frame);
     dialogs.draw();
 }
 
@@ -318,11 +319,7 @@ void Application::frame_step_finish_fonts(Frame&, FrameHost& host)
 
 void Application::frame_step_settle_messages(Frame&, FrameHost&)
 {
-    auto const& start = m_messages_at_start;
-    if (!start.user_acted || errors.size() != start.errors || m_notices_posted != start.notices)
-        return;
-    errors_seen = errors.size();
-    notice.reset();
+    messages.settle();
 }
 
 // Each timed component says when it next needs a frame; with none, the window sleeps until
@@ -342,25 +339,25 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
             return;
         }
     }
-    std::pair<SearchBar const*, bool> const bars[] = { { &find_bar, find_bar.open }, { &search_panel, search_panel.open || active_tool == ToolPanel::Searcher } };
+    std::pair<SearchBar const*, bool> const bars[] = { { &find_bar, find_bar.open }, { &search_panel, search_panel.open || tools.active_tool == ToolPanel::Searcher } };
     for (auto const& [bar, shown] : bars) {
         if (auto deadline = search_deadline(*bar, shown, now))
             host.request_repaint(*deadline);
     }
     // The caret blinks while the window has the keyboard and a document the focus.
-    double const blinking = std::chrono::duration<double>(now - caret_epoch).count();
+    double const blinking = std::chrono::duration<double>(now - frame_state.caret_epoch).count();
     if (host.has_keyboard_focus() && document_manager.focused() && blinking >= 0 && blinking < caret_blink_seconds)
         host.request_repaint(std::max(0.0, (std::floor(blinking * 2) + 1) / 2 - blinking));
     // The assistant's run wakes the window with each event; while its panel shows, the spinner
     // turns. A paste that waits for the clipboard shows its progress meanwhile.
-    if (assistant.running() && assistant_visible)
+    if (background.assistant.running() && tools.assistant_visible)
         host.request_repaint(0.05);
     if (editor.waiting_paste())
         host.request_repaint(0.05);
-    if (defined_terms.waiting())
+    if (background.defined_terms.waiting())
         host.request_repaint(std::chrono::duration<double>(document::DefinedTerms::quiet_period).count());
     // An animation on screen shows its next frame when it is due; one scrolled away wakes nothing.
-    if (auto frame = pictures ? pictures->next_frame() : std::nullopt)
+    if (auto frame = textures.pictures ? textures.pictures->next_frame() : std::nullopt)
         host.request_repaint(std::max(0.0, std::chrono::duration<double>(*frame - now).count()));
     // The watcher's finds and the files of open documents are looked at between frames
     // (run_timed_checks): a frame follows only when they found something.
@@ -383,7 +380,7 @@ void Application::update_layouts(FrameHost& host)
             if (lay_out_first_pages(*document))
                 host.request_repaint(0);
             else
-                rendering::LayoutPackage::update(layout_context, *document->layout, document->docx, document->canvas, document->zoom, pixels_per_point);
+                rendering::LayoutPackage::update(layout_context, *document->layout, document->docx, document->canvas, document->zoom, frame_state.pixels_per_point);
         });
         // Text this update shaped after it loaded a font (an edit's patch) may have fallen back
         // for want of it: the document is shaped again with the font. The other documents keep
@@ -400,7 +397,7 @@ void Application::update_layouts(FrameHost& host)
             document->layout.reset();
             document->canvas.forget();
             document->layout_failure = laid_out.error().chain();
-            errors.push_back(*document->layout_failure);
+            messages.errors.push_back(*document->layout_failure);
         }
     }
     // The counts follow the layout in the frame it ends. The status bar was drawn before the
@@ -417,14 +414,14 @@ void Application::update_layouts(FrameHost& host)
             host.request_repaint(std::max(0.0, std::chrono::duration<double>(*refreshed.due - now).count()));
     }
     // Textures of documents that closed go with them, and those not shown for a while.
-    page_textures.retain(host, open_paths);
-    page_sheets.retain(host, [&](void const* document) { return open_documents.contains(document); });
+    textures.page_textures.retain(host, open_paths);
+    textures.page_sheets.retain(host, [&](void const* document) { return open_documents.contains(document); });
     // A closed document's memory goes back to the system in the first frame after nothing
     // holds it.
     (void)closed_documents.follow(document_manager.unique_documents());
-    forget_page_pictures(page_textures.release_unshown(host, now));
-    page_sheets.release_unshown(host, now);
-    for (auto release : { page_textures.next_release(), page_sheets.next_release() }) {
+    forget_page_pictures(textures.page_textures.release_unshown(host, now));
+    textures.page_sheets.release_unshown(host, now);
+    for (auto release : { textures.page_textures.next_release(), textures.page_sheets.next_release() }) {
         if (release)
             host.request_repaint(std::max(0.0, std::chrono::duration<double>(*release - now).count()));
     }
@@ -451,7 +448,7 @@ bool Application::lay_out_first_pages(document::OpenDocument& document)
     case State::Building:
         break;
     }
-    switch (rendering::FirstPages::update(layout_context, *document.layout, document.docx, document.canvas, document.zoom, pixels_per_point)) {
+    switch (rendering::FirstPages::update(layout_context, *document.layout, document.docx, document.canvas, document.zoom, frame_state.pixels_per_point)) {
     case rendering::FirstPages::Outcome::Shown:
         document.first_pages = State::Shown;
         return true;
@@ -469,7 +466,7 @@ bool Application::lay_out_first_pages(document::OpenDocument& document)
 
 bool Application::take_watcher_reports()
 {
-    auto reports = watcher_state->take();
+    auto reports = loader.watcher_state->take();
     if (reports.removed.empty() && reports.found.empty() && reports.errors.empty())
         return false;
     auto const tabs = document_manager.documents();
@@ -502,24 +499,20 @@ bool Application::take_watcher_reports()
     }
     list_library_files(std::move(listed));
     for (auto& error : reports.errors)
-        errors.push_back(std::move(error));
+        messages.errors.push_back(std::move(error));
     return true;
 }
 
 void Application::notify(std::string text)
 {
-    notice = std::move(text);
-    errors_seen = errors.size();
-    ++m_notices_posted;
+    messages.notify(std::move(text));
 }
 
 std::string Application::status_message() const
 {
     if (auto progress = paste_progress_text(editor, rendering::monotonic_now()))
         return *progress;
-    if (errors.size() > errors_seen)
-        return errors.back();
-    return notice.value_or(std::string());
+    return messages.shown();
 }
 
 void Application::store_panes()

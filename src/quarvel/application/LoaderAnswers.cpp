@@ -4,7 +4,7 @@
 #include "document/PdfText.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/annotator/PdfCanvas.h"
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 #include "stdx/Paths.h"
 #include "stdx/Quoted.h"
 #include "stdx/StartupMarks.h"
@@ -66,7 +66,7 @@ void Application::take_loader_answer(FrameHost& host)
     // so a library of thousands is described in a few frames.
     constexpr size_t max_light_answers = 512;
     for (size_t taken = 0; taken < max_light_answers; ++taken) {
-        auto answer = loader_responses.try_receive();
+        auto answer = loader.responses.try_receive();
         if (!answer)
             return;
         bool const light = std::holds_alternative<document::response::Described>(*answer) || std::holds_alternative<document::response::LoadFailed>(*answer);
@@ -78,12 +78,12 @@ void Application::take_loader_answer(FrameHost& host)
 
 void Application::file_loader_answer(FrameHost&, document::response::ResetDone&)
 {
-    reset_pending = false;
+    loader.reset_pending = false;
 }
 
 void Application::file_loader_answer(FrameHost& host, document::response::Loaded& loaded)
 {
-    if (reset_pending || !loaded.document)
+    if (loader.reset_pending || !loaded.document)
         return;
     if (loaded.flag && loaded.document->path)
         answered(*loaded.document->path);
@@ -169,7 +169,7 @@ void Application::opening_answered(std::string const& path)
 
 void Application::file_loader_answer(FrameHost& host, document::response::Described& described)
 {
-    if (reset_pending)
+    if (loader.reset_pending)
         return;
     document_manager.library.root.describe(described.path, described.kind);
     host.request_repaint(0);
@@ -212,7 +212,7 @@ void Application::file_loader_answer(FrameHost& host, document::response::PageRe
         if (rendered.page >= slots.size())
             return;
         auto image = fit_within(page_image(rendered.raster, display_mode() == rendering::DarkMode::On ? DarkPages::Yes : DarkPages::No), host.max_texture_side());
-        evicted = page_textures.put(host, rendered.path, rendered.page, image);
+        evicted = textures.page_textures.put(host, rendered.path, rendered.page, image);
         slots[rendered.page].has_picture = true;
         slots[rendered.page].state = document::PageState::Idle;
     }
@@ -244,7 +244,7 @@ void Application::file_loader_answer(FrameHost& host, document::response::PdfPag
 
 void Application::file_loader_answer(FrameHost& host, document::response::LoadNote& note)
 {
-    errors.push_back(stdx::quoted(note.path) + ": " + note.note);
+    messages.errors.push_back(stdx::quoted(note.path) + ": " + note.note);
     host.request_repaint(0);
 }
 
@@ -255,11 +255,11 @@ void Application::file_loader_answer(FrameHost& host, document::response::LoadFa
         return;
     }
     if (outside_changes.reload_failed(failed.path)) {
-        errors.push_back(std::string(tr("errors.read_again_failed")) + ": " + stdx::quoted(failed.path) + " (" + failed.reason + ")");
+        messages.errors.push_back(std::string(tr("errors.read_again_failed")) + ": " + stdx::quoted(failed.path) + " (" + failed.reason + ")");
         host.request_repaint(0);
         return;
     }
-    errors.push_back(file_error("errors.couldnt_parse_document", failed.path) + " (" + failed.reason + ")");
+    messages.errors.push_back(file_error("errors.couldnt_parse_document", failed.path) + " (" + failed.reason + ")");
     if (failed.flag)
         answered(failed.path);
     opening_answered(failed.path);
@@ -270,7 +270,7 @@ void Application::file_loader_answer(FrameHost& host, document::response::LoadFa
 void Application::request_pdf_pages()
 {
     auto documents = document_manager.documents();
-    document::request_pages(documents, loader_requests);
+    document::request_pages(documents, loader.requests);
     // A document closed since its password was submitted is passed over.
     for (auto const& asked : commands.take<command::UnlockDocument>()) {
         if (std::find(documents.begin(), documents.end(), asked.document) == documents.end())
@@ -280,7 +280,7 @@ void Application::request_pdf_pages()
             return document->is_pdf && document->locked;
         }();
         if (locked_pdf)
-            (void)send_loader_request(loader_requests, document::request::Unlock { asked.document });
+            (void)send_loader_request(loader.requests, document::request::Unlock { asked.document });
     }
 }
 

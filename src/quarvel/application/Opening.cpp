@@ -60,8 +60,8 @@ void Application::replace_library(std::string path)
         folders.resize(max_recent_folders);
     settings.write(storage);
 
-    watcher_state->set_location(document::WatchLocation::folder(path));
-    active_tool = ToolPanel::Library;
+    loader.watcher_state->set_location(document::WatchLocation::folder(path));
+    tools.active_tool = ToolPanel::Library;
 }
 
 void Application::open_recent_file(std::string path)
@@ -103,20 +103,20 @@ void Application::after_unsaved_question(std::string title, std::vector<document
                 if (handle.read()->has_unsaved_changes())
                     commands.push(command::SaveDocument { handle });
             }
-            after_saving = then;
-            after_saving_documents = unsaved;
+            unsaved_work.after_saving = then;
+            unsaved_work.after_saving_documents = unsaved;
         });
 }
 
 void Application::settle_after_saving()
 {
-    if (!after_saving || dialogs.is_open())
+    if (!unsaved_work.after_saving || dialogs.is_open())
         return;
     if (commands.has<command::SaveDocument>())
         return;
     // A save that failed or was cancelled leaves changes: then nothing is closed.
-    auto then = std::exchange(after_saving, {});
-    auto documents = std::exchange(after_saving_documents, {});
+    auto then = std::exchange(unsaved_work.after_saving, {});
+    auto documents = std::exchange(unsaved_work.after_saving_documents, {});
     bool const unsaved_left = std::any_of(documents.begin(), documents.end(), [](auto const& handle) { return handle.read()->has_unsaved_changes(); });
     if (!unsaved_left)
         then();
@@ -143,18 +143,18 @@ void Application::new_document(std::optional<std::string> folder)
 void Application::open_zip_archive(std::string const& path, std::shared_ptr<std::string const> bytes)
 {
     auto stem = archive_stem(path);
-    watcher_state->set_location(document::WatchLocation::zip(stem, bytes ? std::move(bytes) : std::make_shared<std::string const>()));
+    loader.watcher_state->set_location(document::WatchLocation::zip(stem, bytes ? std::move(bytes) : std::make_shared<std::string const>()));
     document::DirectoryNode root;
     root.name = stem;
     root.path = stem;
     document_manager.library.root = std::move(root);
-    active_tool = ToolPanel::Library;
+    tools.active_tool = ToolPanel::Library;
 }
 
 void Application::open_file(std::string path)
 {
     if (!is_openable_file(path)) {
-        errors.push_back(file_error("errors.couldnt_parse_document", path));
+        messages.errors.push_back(file_error("errors.couldnt_parse_document", path));
         return;
     }
     open_file_bytes(std::move(path), std::nullopt, true);
@@ -189,7 +189,7 @@ std::vector<std::string> Application::request_early(stdx::ChannelSender<document
 void Application::open_file_bytes(std::string path, std::optional<std::string> bytes, bool focus, std::optional<document::FileStamp> stamp)
 {
     if (auto problem = document_file_problem(path)) {
-        errors.push_back(file_error(*problem, path));
+        messages.errors.push_back(file_error(*problem, path));
         return;
     }
     document_manager.library.root.insert_path(path);
@@ -200,7 +200,7 @@ void Application::open_file_bytes(std::string path, std::optional<std::string> b
     // A loader that has ended gives the request back: nothing is on its way.
     if (!content)
         stamp.reset();
-    if (send_loader_request(loader_requests, document::request::Preload { std::move(path), std::move(content), focus, stamp }))
+    if (send_loader_request(loader.requests, document::request::Preload { std::move(path), std::move(content), focus, stamp }))
         return;
     if (focus)
         m_awaited.push_back(sent);
@@ -213,11 +213,11 @@ void Application::list_library_files(std::vector<document::PendingFile> found)
     for (auto& file : added) {
         // Listed, never opened: the row and the status bar say why.
         if (file.refusal) {
-            errors.push_back(*file.refusal);
+            messages.errors.push_back(*file.refusal);
             continue;
         }
         // A loader that has ended drops the request.
-        (void)send_loader_request(loader_requests, document::request::Describe { std::move(file.pending_path), nullptr, std::move(file.entry) });
+        (void)send_loader_request(loader.requests, document::request::Describe { std::move(file.pending_path), nullptr, std::move(file.entry) });
     }
 }
 
@@ -225,14 +225,14 @@ void Application::open_library_file(std::string path)
 {
     auto const* listed = document_manager.library.root.pending_file(path);
     if (listed && listed->refusal) {
-        errors.push_back(*listed->refusal);
+        messages.errors.push_back(*listed->refusal);
         return;
     }
     if (!listed || !listed->entry) {
         open_file(std::move(path));
         return;
     }
-    (void)send_loader_request(loader_requests, document::request::Preload { std::move(path), nullptr, true, std::nullopt, listed->entry });
+    (void)send_loader_request(loader.requests, document::request::Preload { std::move(path), nullptr, true, std::nullopt, listed->entry });
 }
 
 document::DocumentHandle Application::open_focused(document::OpenDocument document)
@@ -269,7 +269,7 @@ void Application::open_queued(QueuedFile const& file)
         // archive and says why.
         auto bytes = document::read_regular_file(path, max_open_file_size);
         if (bytes.is_error()) {
-            errors.push_back(file_error("errors.couldnt_parse_document", path));
+            messages.errors.push_back(file_error("errors.couldnt_parse_document", path));
             open_zip_archive(path, nullptr);
             return;
         }

@@ -121,8 +121,8 @@ void OutsideChanges::reload(Application& application, DocumentHandle const& hand
         return;
     // What the loader parsed of the old PDF is not taken for the new one.
     if (is_pdf)
-        (void)send_loader_request(application.loader_requests, document::request::ForgetPdf { *path });
-    if (send_loader_request(application.loader_requests, document::request::Open { *path, nullptr, false }))
+        (void)send_loader_request(application.loader.requests, document::request::ForgetPdf { *path });
+    if (send_loader_request(application.loader.requests, document::request::Open { *path, nullptr, false }))
         return;
     m_reloading.push_back(std::move(*path));
 }

@@ -1,6 +1,6 @@
 #include "quarvel/application/PageSheetStore.h"
 
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 
 #include <algorithm>
 

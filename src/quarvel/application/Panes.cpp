@@ -4,7 +4,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "platform/InputQueue.h"
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 #include "quarvel/uis/bars/FormatInsertMenus.h"
 #include "quarvel/uis/bars/FindBar.h"
 #include "quarvel/uis/bars/TabStrip.h"
@@ -47,28 +47,28 @@ private:
 // since the last frame, and the density.
 void prepare_view(Application& application, FrameHost& host)
 {
-    if (!application.pictures) {
-        application.picture_textures = std::make_unique<HostTextureStore>(host);
+    if (!application.textures.pictures) {
+        application.textures.picture_textures = std::make_unique<HostTextureStore>(host);
         // Decodes that finish wake the window, which may sleep while they run.
-        application.pictures = std::make_unique<pictures::Pictures>(*application.picture_textures, pictures::PicturesOptions { .wake = host.waker() });
-        application.large_glyphs = std::make_unique<annotator::LargeGlyphs>(*application.picture_textures);
+        application.textures.pictures = std::make_unique<pictures::Pictures>(*application.textures.picture_textures, pictures::PicturesOptions { .wake = host.waker() });
+        application.textures.large_glyphs = std::make_unique<annotator::LargeGlyphs>(*application.textures.picture_textures);
     }
-    application.pictures->take_finished(application.frame_started_at);
+    application.textures.pictures->take_finished(application.frame_state.started_at);
     auto& tessellator = application.view.tessellator;
     auto atlas = application.layout_context.atlas_texture;
     tessellator.font_texture = atlas;
     tessellator.font_texture_size = host.texture_size(atlas);
     if (tessellator.font_texture_size && (tessellator.font_texture_size->first == 0 || tessellator.font_texture_size->second == 0))
         tessellator.font_texture_size.reset();
-    tessellator.pictures = application.pictures.get();
-    tessellator.now = application.frame_started_at;
+    tessellator.pictures = application.textures.pictures.get();
+    tessellator.now = application.frame_state.started_at;
     tessellator.refused_label = tr("elements.picture.too_complex");
-    tessellator.large_glyphs = application.large_glyphs.get();
+    tessellator.large_glyphs = application.textures.large_glyphs.get();
     tessellator.row_meshes = application.view.row_meshes.get();
-    application.page_textures.begin_frame(application.frame_started_at);
-    tessellator.page_images = &application.page_textures;
-    application.page_sheets.begin_frame(host, application.frame_started_at);
-    tessellator.page_sheets = &application.page_sheets;
+    application.textures.page_textures.begin_frame(application.frame_state.started_at);
+    tessellator.page_images = &application.textures.page_textures;
+    application.textures.page_sheets.begin_frame(host, application.frame_state.started_at);
+    tessellator.page_sheets = &application.textures.page_sheets;
 }
 
 }
@@ -83,16 +83,16 @@ PaneWidths pane_widths(float available, size_t count, bool resized)
 
 void draw_panes(Application& application, Frame& frame)
 {
-    auto& layout = application.panels;
+    auto& layout = application.furniture.panels;
     size_t const count = application.document_manager.panes.size();
     if (count == 0 || !frame.host)
         return;
     prepare_view(application, *frame.host);
     annotator::DocumentPanelFrame panel {
-        .now = application.frame_started_at,
+        .now = application.frame_state.started_at,
         .dark_mode = application.display_mode() == rendering::DarkMode::On,
         .window_focused = frame.host->has_keyboard_focus(),
-        .modal_open = application.modal || application.dialogs.is_open(),
+        .modal_open = application.furniture.modal || application.dialogs.is_open(),
     };
     auto& find_bar = application.find_bar;
     if (find_bar.open) {
@@ -101,10 +101,10 @@ void draw_panes(Application& application, Frame& frame)
             panel.searched = find_bar.search.results->front().document;
             panel.matches = find_bar.search.results->front().matches;
         }
-        panel.find_bar = [&] { search_results_bar(application.document_manager, application.editor, find_bar, application.commands, frame.fonts, application.frame_started_at); };
+        panel.find_bar = [&] { search_results_bar(application.document_manager, application.editor, find_bar, application.commands, frame.fonts, application.frame_state.started_at); };
         panel.find_bar_rows = find_bar.search.replacement ? 2 : 1;
     }
-    panel.defined_terms = &application.defined_terms;
+    panel.defined_terms = &application.background.defined_terms;
     panel.input_events = std::any_of(frame.input.events().begin(), frame.input.events().end(), [](platform::InputEvent const& event) {
         return event.kind == platform::InputEventKind::Key || event.kind == platform::InputEventKind::Text;
     });
@@ -113,19 +113,19 @@ void draw_panes(Application& application, Frame& frame)
     panel.context_menu = [&](document::DocumentHandle const& handle) {
         MenuOutcome menu;
         ContextMenuHooks hooks {
-            .format_entries = [&](HeldDocument const& held) { format_menu(application, frame, &held); },
-            .insert_entries = [&](HeldDocument const& held) { insert_submenu(application, frame, &held); },
+            .format_entries = [&](HeldDocument const& held) { format_menu(application.menu_targets().format, frame, &held); },
+            .insert_entries = [&](HeldDocument const& held) { insert_submenu(application.menu_targets().format, frame, &held); },
         };
         canvas_context_menu({ application.document_manager, application.editor, application.pasteboard, application.comparison, application.commands }, handle, frame.fonts, hooks, menu);
         if (menu.clipboard_error)
-            application.errors.push_back(std::move(*menu.clipboard_error));
+            application.messages.errors.push_back(std::move(*menu.clipboard_error));
         if (menu.hyperlink_dialog)
-            application.modal = edit_hyperlink_dialog(std::move(menu.hyperlink_dialog->address), std::move(menu.hyperlink_dialog->text));
+            application.furniture.modal = edit_hyperlink_dialog(std::move(menu.hyperlink_dialog->address), std::move(menu.hyperlink_dialog->text));
     };
-    panel.tab_bar = [&](size_t index) { tab_bar_scroller_scope(application, frame, index); };
+    panel.tab_bar = [&](size_t index) { tab_bar_scroller_scope(application.tab_targets(), frame, index); };
     annotator::DocumentPanelOutcome outcome;
     auto pane_contents = [&](size_t index) { annotator::show_document_panel(application.document_manager, application.document_views, index, application.view, panel, outcome); };
-    bool resized = std::exchange(application.drawn_panes, count) != count;
+    bool resized = std::exchange(application.frame_state.drawn_panes, count) != count;
     auto widths = pane_widths(layout.remaining().width(), count, resized);
     platform::PanelFrame panel_frame { .fill = pane_fill };
     for (size_t i = 0; i + 1 < count; ++i) {

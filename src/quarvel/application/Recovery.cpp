@@ -37,7 +37,7 @@ void Application::report_at_start(std::string_view what, std::vector<std::string
         return;
     std::string text;
     for (auto const& problem : problems) {
-        errors.push_back(stdx::concat({ what, ": ", problem }));
+        messages.errors.push_back(stdx::concat({ what, ": ", problem }));
         text += text.empty() ? problem : stdx::concat({ "\n", problem });
     }
     dialogs.show_message(std::string(what), std::move(text));
@@ -64,7 +64,7 @@ std::vector<Application::RecoveryOffer> Application::start_recovery(StartupConte
         report_at_start(tr("errors.recovery_copies_not_kept"), { made.error().chain() });
         return offers;
     }
-    recovery = std::make_unique<document::RecoveryWriter>(made.release_value(), document::RecoveryWriterOptions { context.recovery_interval, context.wake });
+    unsaved_work.recovery = std::make_unique<document::RecoveryWriter>(made.release_value(), document::RecoveryWriterOptions { context.recovery_interval, context.wake });
     return offers;
 }
 
@@ -91,14 +91,14 @@ void Application::ask_about(RecoveryOffer offer)
 void Application::discard(RecoveryOffer const& offer)
 {
     if (auto discarded = offer.run->discard(offer.entry.copy); discarded.is_error())
-        errors.push_back(stdx::concat({ tr("errors.recovery_copies_left_alone"), ": ", discarded.error().chain() }));
+        messages.errors.push_back(stdx::concat({ tr("errors.recovery_copies_left_alone"), ": ", discarded.error().chain() }));
 }
 
 void Application::recover(RecoveryOffer offer)
 {
     auto bytes = offer.run->read_copy(offer.entry);
     if (bytes.is_error()) {
-        errors.push_back(stdx::concat({ tr("errors.recovery_copies_left_alone"), ": ", bytes.error().chain() }));
+        messages.errors.push_back(stdx::concat({ tr("errors.recovery_copies_left_alone"), ": ", bytes.error().chain() }));
         if (offer.reopen_original && offer.entry.original)
             queue_path(*offer.entry.original);
         return;
@@ -106,7 +106,7 @@ void Application::recover(RecoveryOffer offer)
     std::string copy_path = offer.run->copy_path(offer.entry);
     auto content = std::make_shared<std::string const>(bytes.release_value());
     // The loader gone, nothing opens at all.
-    if (send_loader_request(loader_requests, document::request::Open { copy_path, std::move(content), true }))
+    if (send_loader_request(loader.requests, document::request::Open { copy_path, std::move(content), true }))
         return;
     m_awaited.push_back(copy_path);
     m_recovering.push_back(std::move(offer));
@@ -163,8 +163,8 @@ bool Application::take_recovered(document::OpenDocument& record)
         }
         handle = open_focused(std::move(record));
     }
-    if (recovery)
-        recovery->adopt(handle, offer.run, entry);
+    if (unsaved_work.recovery)
+        unsaved_work.recovery->adopt(handle, offer.run, entry);
     return true;
 }
 
@@ -173,7 +173,7 @@ bool Application::recovery_failed(document::response::LoadFailed const& failed)
     auto pending = std::find_if(m_recovering.begin(), m_recovering.end(), [&](RecoveryOffer const& offer) { return stdx::paths_equal(offer.run->copy_path(offer.entry), failed.path); });
     if (pending == m_recovering.end())
         return false;
-    errors.push_back(stdx::concat({ tr("errors.recovery_copies_left_alone"), ": ", failed.path, " (", failed.reason, ")" }));
+    messages.errors.push_back(stdx::concat({ tr("errors.recovery_copies_left_alone"), ": ", failed.path, " (", failed.reason, ")" }));
     if (pending->reopen_original && pending->entry.original)
         queue_path(*pending->entry.original);
     m_recovering.erase(pending);
@@ -183,35 +183,35 @@ bool Application::recovery_failed(document::response::LoadFailed const& failed)
 
 void Application::keep_recovery_copies()
 {
-    if (!recovery)
+    if (!unsaved_work.recovery)
         return;
-    recovery->track(document_manager.unique_documents());
-    for (auto& failure : recovery->take_failures())
-        errors.push_back(stdx::concat({ tr("errors.recovery_copies_not_kept"), ": ", failure }));
+    unsaved_work.recovery->track(document_manager.unique_documents());
+    for (auto& failure : unsaved_work.recovery->take_failures())
+        messages.errors.push_back(stdx::concat({ tr("errors.recovery_copies_not_kept"), ": ", failure }));
     // Start-up is over once the documents it opened are shown: a crash from here on was not
     // caused by reopening them, and the next start reopens them again.
-    if (!m_settled && files_to_open.empty() && m_awaited.empty()
+    if (!m_settled && loader.files_to_open.empty() && m_awaited.empty()
         && (!document_manager.focused() || focused_document_laid_out())) {
         m_settled = true;
-        recovery->mark_settled();
+        unsaved_work.recovery->mark_settled();
     }
 }
 
 bool Application::keep_unsaved_work(std::chrono::steady_clock::time_point deadline)
 {
-    return !recovery || recovery->flush(deadline);
+    return !unsaved_work.recovery || unsaved_work.recovery->flush(deadline);
 }
 
 void Application::end_from_outside()
 {
-    if (recovery) {
-        recovery->track(document_manager.unique_documents());
-        (void)recovery->flush(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    if (unsaved_work.recovery) {
+        unsaved_work.recovery->track(document_manager.unique_documents());
+        (void)unsaved_work.recovery->flush(std::chrono::steady_clock::now() + std::chrono::seconds(10));
     }
     // What the provider rows held back; the clean exit stays unrecorded, so nothing the next
     // start does depends on this run's end having been in order.
-    if (settings_unsaved) {
-        settings_unsaved = false;
+    if (tools.settings_unsaved) {
+        tools.settings_unsaved = false;
         settings.write(storage);
     }
 }

@@ -11,14 +11,14 @@ void Application::start_redline()
     std::function<document::OpenDocument()> job;
     auto copied = stdx::guarded(stdx::GuardedWork::Redline, name, [&] { job = document::redline_job(original, modified, blackline_mode()); });
     if (copied.is_error()) {
-        errors.push_back(copied.error().chain());
+        messages.errors.push_back(copied.error().chain());
         return;
     }
     {
-        std::lock_guard lock(built_redlines->mutex);
-        ++built_redlines->building;
+        std::lock_guard lock(background.built_redlines->mutex);
+        ++background.built_redlines->building;
     }
-    start_worker([built = built_redlines, job = std::move(job), name, wake = wake_window] {
+    loader.start_worker([built = background.built_redlines, job = std::move(job), name, wake = wake_window] {
         std::vector<std::string> failures;
         auto redline = document::guarded_redline(name, job, failures);
         {
@@ -40,10 +40,10 @@ void Application::open_built_redlines()
 {
     std::vector<document::OpenDocument> documents;
     {
-        std::lock_guard lock(built_redlines->mutex);
-        documents = std::exchange(built_redlines->documents, {});
-        for (auto& failure : std::exchange(built_redlines->failures, {}))
-            errors.push_back(std::move(failure));
+        std::lock_guard lock(background.built_redlines->mutex);
+        documents = std::exchange(background.built_redlines->documents, {});
+        for (auto& failure : std::exchange(background.built_redlines->failures, {}))
+            messages.errors.push_back(std::move(failure));
     }
     for (auto& redline : documents) {
         auto made = document::DocumentHandle::make(std::move(redline));

@@ -2,7 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 #include "stdx/Quoted.h"
 
 namespace quarvel::app {
@@ -53,8 +53,8 @@ void Application::save_asked_documents(FrameHost&)
     }
     if (saved_any)
         store_panes();
-    if (closing.state() == ClosingQuestion::State::SavingBeforeClose)
-        closing.after_saving(has_unsaved_changes(), dialogs.is_open());
+    if (unsaved_work.closing.state() == ClosingQuestion::State::SavingBeforeClose)
+        unsaved_work.closing.after_saving(has_unsaved_changes(), dialogs.is_open());
     settle_after_saving();
 }
 
@@ -91,11 +91,11 @@ void Application::ask_overwrite(document::DocumentHandle const& handle)
                 settings.add_recent_file(storage, *path);
                 store_panes();
             }
-            closing.after_saving(has_unsaved_changes(), dialogs.is_open());
+            unsaved_work.closing.after_saving(has_unsaved_changes(), dialogs.is_open());
         } else if (button == 1) {
             ask_save_as(handle);
         } else {
-            closing.after_saving(true, false);
+            unsaved_work.closing.after_saving(true, false);
         }
     });
 }
@@ -103,31 +103,31 @@ void Application::ask_overwrite(document::DocumentHandle const& handle)
 void Application::report_save_error(std::string const& file, std::string const& error)
 {
     std::string const message = could_not_save(file, error);
-    errors.push_back(message);
+    messages.errors.push_back(message);
     dialogs.show_message(std::string(tr("menus.file.save")), message);
-    closing.after_saving(true, false);
+    unsaved_work.closing.after_saving(true, false);
 }
 
 bool Application::may_close()
 {
-    if (closing.approved())
+    if (unsaved_work.closing.approved())
         return true;
     if (!has_unsaved_changes())
         return true;
-    if (closing.state() != ClosingQuestion::State::Idle)
+    if (unsaved_work.closing.state() != ClosingQuestion::State::Idle)
         return false;
-    closing.ask();
+    unsaved_work.closing.ask();
     dialogs.choose(std::string(tr("dialogs.unsaved.close_quarvel")), std::string(tr("dialogs.unsaved.description.closing")), unsaved_question_buttons(), [this](std::optional<size_t> button) {
         if (button == 0) {
-            closing.answer(ClosingQuestion::Answer::Save);
+            unsaved_work.closing.answer(ClosingQuestion::Answer::Save);
             for (auto const& handle : document_manager.unique_documents()) {
                 if (handle.read()->has_unsaved_changes())
                     commands.push(command::SaveDocument { handle });
             }
         } else if (button == 1) {
-            closing.answer(ClosingQuestion::Answer::DontSave);
+            unsaved_work.closing.answer(ClosingQuestion::Answer::DontSave);
         } else {
-            closing.answer(ClosingQuestion::Answer::Cancel);
+            unsaved_work.closing.answer(ClosingQuestion::Answer::Cancel);
         }
     });
     return false;

@@ -229,13 +229,13 @@ bool ScriptPlayer::holds(ScriptStep const& step, Application const& application,
         return application.focused_document_laid_out();
     // The platform's dialogs and the program's own.
     case Kind::WaitDialog: {
-        std::string const title = dialogs.is_open() ? dialogs.shown_title() : application.modal ? std::string(tr(application.modal->title_key())) : std::string();
-        return (dialogs.is_open() || application.modal) && (step.text.empty() || title == step.text);
+        std::string const title = dialogs.is_open() ? dialogs.shown_title() : application.furniture.modal ? std::string(tr(application.furniture.modal->title_key())) : std::string();
+        return (dialogs.is_open() || application.furniture.modal) && (step.text.empty() || title == step.text);
     }
     case Kind::WaitMessage:
         return dialogs.is_open() && dialogs.shown_text().find(step.text) != std::string::npos;
     case Kind::WaitNoDialog:
-        return !dialogs.is_open() && !application.modal;
+        return !dialogs.is_open() && !application.furniture.modal;
     case Kind::WaitTextField:
         return ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
     case Kind::WaitPageImage:
@@ -245,11 +245,11 @@ bool ScriptPlayer::holds(ScriptStep const& step, Application const& application,
     case Kind::WaitSearcherHits:
         return searcher_hits(application) == step.number;
     case Kind::WaitErrors:
-        return application.errors.size() >= step.number;
+        return application.messages.errors.size() >= step.number;
     case Kind::WaitAssistantAnswer: {
-        auto const& entries = application.assistant.chat_entries;
+        auto const& entries = application.background.assistant.chat_entries;
         auto const* last = entries.empty() ? nullptr : std::get_if<assistant::ChatEntry::Assistant>(&entries.back().value);
-        return !application.assistant.running() && last && !last->cancelled;
+        return !application.background.assistant.running() && last && !last->cancelled;
     }
     case Kind::WaitStatus:
         return application.status_message().find(step.text) != std::string::npos;
@@ -258,13 +258,13 @@ bool ScriptPlayer::holds(ScriptStep const& step, Application const& application,
     case Kind::WaitLibrary:
         return application.library_described();
     case Kind::WaitChat:
-        return AssistantPanel::chat_shows(application.assistant, step.text);
+        return AssistantPanel::chat_shows(application.background.assistant, step.text);
     case Kind::WaitGone:
         return !platform::ItemRects::find(step.text);
     case Kind::WaitEmbeddedFonts:
         return application.layout_context.font_registry.embedded_bytes() <= (uint64_t(step.number) << 20);
     case Kind::WaitPictures:
-        return !application.pictures || !application.pictures->busy();
+        return !application.textures.pictures || !application.textures.pictures->busy();
     case Kind::WaitFocused: {
         auto focused = application.document_manager.focused();
         return focused && focused->read()->file_name == step.text && application.focused_document_laid_out();
@@ -282,7 +282,7 @@ bool ScriptPlayer::step_holds(ScriptStep const& step, Application const& applica
 {
     if (step.kind != ScriptStep::Kind::WaitPictureFrame)
         return holds(step, application, dialogs);
-    uint64_t const turned = application.pictures ? application.pictures->frames_turned() : 0;
+    uint64_t const turned = application.textures.pictures ? application.textures.pictures->frames_turned() : 0;
     return m_frames_turned_from && turned > *m_frames_turned_from;
 }
 
@@ -362,7 +362,7 @@ void ScriptPlayer::play_step(platform::Window& window, Application& application,
     };
 
     if (step.kind == Kind::WaitPictureFrame && !m_frames_turned_from)
-        m_frames_turned_from = application.pictures ? application.pictures->frames_turned() : 0;
+        m_frames_turned_from = application.textures.pictures ? application.textures.pictures->frames_turned() : 0;
     if (is_condition_wait(step.kind)) {
         // A quiet wait is told after the window's own frames: here only its time runs out.
         wait_until(!step.quiet && step_holds(step, application, dialogs), waited_for(step.kind));

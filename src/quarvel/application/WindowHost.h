@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 #include "quarvel/application/GlDevice.h"
 
 #include <optional>

@@ -22,25 +22,25 @@ constexpr float assistant_min_width = 96;
 
 void debug_overlay_panel(Application& application)
 {
-    if (!application.debug_overlay_open)
+    if (!application.furniture.debug_overlay_open)
         return;
     platform::PanelSize size { 20, 20, unbounded, platform::PanelResize::Fixed };
     // Two lines of text.
     size.initial = std::max(size.minimum, 2 * ImGui::GetTextLineHeightWithSpacing() + 2 * ImGui::GetStyle().WindowPadding.y);
-    application.panels.begin_panel("##debug_overlay", platform::PanelSide::Bottom, size, { .margins = platform::PanelMargins::same(ImGui::GetStyle().WindowPadding.x) });
+    application.furniture.panels.begin_panel("##debug_overlay", platform::PanelSide::Bottom, size, { .margins = platform::PanelMargins::same(ImGui::GetStyle().WindowPadding.x) });
     debug_view(application);
-    application.panels.end_panel();
+    application.furniture.panels.end_panel();
 }
 
 void assistant_panel(Application& application, Frame& frame)
 {
-    if (!application.assistant_visible)
+    if (!application.tools.assistant_visible)
         return;
     platform::PanelFrame panel_frame { .margins = platform::PanelMargins::same(11), .fill = Palette::panel_fill, .separator = platform::PanelSeparator::Line };
-    application.panels.begin_panel("##assistant", platform::PanelSide::Right, { assistant_width, assistant_min_width, unbounded, platform::PanelResize::ByUser }, panel_frame);
+    application.furniture.panels.begin_panel("##assistant", platform::PanelSide::Right, { assistant_width, assistant_min_width, unbounded, platform::PanelResize::ByUser }, panel_frame);
     application.release_canvas_on_click();
-    AssistantPanel::show(application, frame);
-    application.panels.end_panel();
+    AssistantPanel::show(application.panel_targets(), frame);
+    application.furniture.panels.end_panel();
 }
 
 }
@@ -57,14 +57,14 @@ void debug_view(Application&)
 
 void add_window_panels(Application& application, Frame& frame)
 {
-    application.panels.begin_frame();
-    menu_bar_panel(application, frame);
-    StatusBar::show_panel(application, frame);
+    application.furniture.panels.begin_frame();
+    menu_bar_panel(application.menu_targets(), frame);
+    StatusBar::show_panel(application.status_view(), frame);
     debug_overlay_panel(application);
-    tool_tab_strip(application, frame);
+    tool_tab_strip(application.panel_targets(), frame);
     assistant_panel(application, frame);
-    tool_panel(application, frame);
-    flush_provider_settings(application);
+    tool_panel(application.panel_targets(), frame);
+    flush_provider_settings(application.panel_targets());
 }
 
 }

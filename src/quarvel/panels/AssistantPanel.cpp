@@ -9,9 +9,10 @@
 #include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "quarvel/FrameHost.h"
+#include "quarvel/panels/PanelTargets.h"
 #include "quarvel/Palette.h"
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 #include "quarvel/uis/Spinner.h"
 #include "quarvel/uis/TextField.h"
 #include "stdx/Concat.h"
@@ -126,10 +127,10 @@ void markdown_in(AssistantPanel& panel, std::string const& text, Frame& frame, f
     ImGui::PopID();
 }
 
-void chat_view(Application& application, Frame& frame)
+void chat_view(PanelTargets const& targets, Frame& frame)
 {
-    auto& state = application.assistant;
-    auto& panel = application.assistant_panel;
+    auto& state = targets.assistant;
+    auto& panel = targets.tools.assistant_panel;
     auto you = tr("tools.assistant.you");
     auto title = tr("tools.assistant");
     for (auto const& entry : state.chat_entries) {
@@ -201,9 +202,9 @@ void chat_view(Application& application, Frame& frame)
         small_label(std::string(*notice), frame, Palette::red);
 }
 
-void header(Application& application)
+void header(PanelTargets const& targets)
 {
-    auto& state = application.assistant;
+    auto& state = targets.assistant;
     auto title = tr("tools.assistant");
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(title.data(), title.data() + title.size());
@@ -223,17 +224,17 @@ void header(Application& application)
     bool const closed = ImGui::Button(close.c_str());
     platform::ItemRects::record_last_item("Close Assistant");
     if (closed) {
-        application.assistant_visible = !application.assistant_visible;
-        if (application.assistant_visible && !application.assistant_panel.input_has_focus)
-            application.commands.push(command::FocusAssistantInput {});
+        targets.tools.assistant_visible = !targets.tools.assistant_visible;
+        if (targets.tools.assistant_visible && !targets.tools.assistant_panel.input_has_focus)
+            targets.commands.push(command::FocusAssistantInput {});
     }
 }
 
-void input_box(Application& application, Frame& frame)
+void input_box(PanelTargets const& targets, Frame& frame)
 {
-    auto& panel = application.assistant_panel;
+    auto& panel = targets.tools.assistant_panel;
     float const rows = 3 * ImGui::GetTextLineHeight() + 2 * ImGui::GetStyle().FramePadding.y;
-    if (!panel.input_has_focus && application.commands.take_any<command::FocusAssistantInput>())
+    if (!panel.input_has_focus && targets.commands.take_any<command::FocusAssistantInput>())
         ImGui::SetKeyboardFocusHere();
     text_box("##assistant_input", panel.input, -FLT_MIN, rows);
     bool const focused = ImGui::IsItemActive();
@@ -242,7 +243,7 @@ void input_box(Application& application, Frame& frame)
         return;
     std::string const typed = panel.input;
     auto text = AssistantPanel::take_message(panel.input);
-    if (!text.empty() && AssistantPanel::send_message(application, text))
+    if (!text.empty() && AssistantPanel::send_message(targets, text))
         panel.input.clear();
     if (panel.input == typed)
         return;
@@ -250,7 +251,7 @@ void input_box(Application& application, Frame& frame)
     // back in the next frame, showing the box's new text.
     ImGui::ClearActiveID();
     panel.input_has_focus = false;
-    application.commands.push(command::FocusAssistantInput {});
+    targets.commands.push(command::FocusAssistantInput {});
 }
 
 }
@@ -303,11 +304,11 @@ std::optional<std::string> AssistantPanel::load_token_file(assistant::Provider& 
     return std::nullopt;
 }
 
-std::vector<assistant::PromptDocument> AssistantPanel::describe_documents(Application& application)
+std::vector<assistant::PromptDocument> AssistantPanel::describe_documents(PanelTargets const& targets)
 {
     std::vector<assistant::PromptDocument> records;
-    auto focused = application.document_manager.focused();
-    auto handles = application.document_manager.unique_documents();
+    auto focused = targets.documents.focused();
+    auto handles = targets.documents.unique_documents();
     for (size_t index = 0; index < handles.size(); ++index) {
         auto document = handles[index].read();
         records.push_back({ document->file_name, index, assistant::tool_paragraphs(*document).size(), focused && *focused == handles[index] });
@@ -315,15 +316,15 @@ std::vector<assistant::PromptDocument> AssistantPanel::describe_documents(Applic
     return records;
 }
 
-bool AssistantPanel::send_message(Application& application, std::string const& text)
+bool AssistantPanel::send_message(PanelTargets const& targets, std::string const& text)
 {
-    auto& state = application.assistant;
-    auto provider = application.storage.provider;
+    auto& state = targets.assistant;
+    auto provider = targets.storage.provider;
     if (auto problem = load_token_file(provider)) {
         state.chat_entries.push_back({ ChatEntry::Error { std::move(*problem) } });
         return false;
     }
-    auto records = describe_documents(application);
+    auto records = describe_documents(targets);
     // A run still going is told to stop: its answers would no longer arrive.
     if (state.running())
         state.cancel_run();
@@ -332,14 +333,14 @@ bool AssistantPanel::send_message(Application& application, std::string const& t
     if (!ends)
         return false;
     // Each event of the run, and its end, wakes the window.
-    ends->events.set_waker(application.wake_window);
+    ends->events.set_waker(targets.wake_window);
     state.begin_run(std::move(*ends));
     return true;
 }
 
-void AssistantPanel::new_chat(Application& application)
+void AssistantPanel::new_chat(PanelTargets const& targets)
 {
-    auto& state = application.assistant;
+    auto& state = targets.assistant;
     if (state.running())
         state.cancel_run();
     {
@@ -398,9 +399,9 @@ std::optional<std::string_view> AssistantPanel::trimming_notice(assistant::Conve
     return std::nullopt;
 }
 
-void AssistantPanel::show(Application& application, Frame& frame)
+void AssistantPanel::show(PanelTargets const& targets, Frame& frame)
 {
-    auto& panel = application.assistant_panel;
+    auto& panel = targets.tools.assistant_panel;
     if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows)) {
         for (auto const& event : frame.input.events()) {
             if (event.kind == platform::InputEventKind::Zoom)
@@ -411,12 +412,12 @@ void AssistantPanel::show(Application& application, Frame& frame)
     }
     ImGui::SetWindowFontScale(panel.text_scale);
 
-    header(application);
+    header(targets);
     ImGui::Separator();
     auto add = stdx::concat({ platform::icon_text(platform::Icon::Add), " ", tr("tools.assistant.new_chat"), "##new_chat" });
     ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::grey));
     if (ImGui::Button(add.c_str()))
-        new_chat(application);
+        new_chat(targets);
     platform::ItemRects::record_last_item("New Chat");
     ImGui::PopStyleColor();
     if (ImGui::IsItemHovered())
@@ -427,7 +428,7 @@ void AssistantPanel::show(Application& application, Frame& frame)
     ImGui::BeginChild("##chat", ImVec2(0, chat_height), false);
     // The toolkit rounds the scroll down to a whole pixel while the end may lie between two.
     bool const at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f;
-    chat_view(application, frame);
+    chat_view(targets, frame);
     if (at_bottom) {
         ImGui::SetScrollHereY(1.0f);
         // The scroll moves in the next frame: frames are asked for until the end and the
@@ -444,10 +445,10 @@ void AssistantPanel::show(Application& application, Frame& frame)
 
     float const before_input = ImGui::GetCursorPosY();
     ImGui::Separator();
-    entry_frame(4, input_fill, ImGui::GetStyle().FrameRounding, [&](float) { input_box(application, frame); });
+    entry_frame(4, input_fill, ImGui::GetStyle().FrameRounding, [&](float) { input_box(targets, frame); });
     std::string disclaimer(tr("tools.assistant.disclaimer"));
     disclaimer += " ";
-    disclaimer += application.storage.provider.configuration.name;
+    disclaimer += targets.storage.provider.configuration.name;
     disclaimer += ".";
     small_label(disclaimer, frame);
     panel.input_height = ImGui::GetCursorPosY() - before_input;

@@ -17,7 +17,7 @@ class InputQueue;
 
 namespace quarvel::app {
 
-class Application;
+struct PanelTargets;
 struct AssistantState;
 struct Frame;
 
@@ -45,7 +45,7 @@ struct AssistantPanel {
     static std::string_view cancelled_mark();
 
     // The whole panel for one frame, inside the side panel the window gives it.
-    static void show(Application&, Frame&);
+    static void show(PanelTargets const&, Frame&);
 
     // The scale after a zoom step, kept within its bounds.
     static float scaled(float scale, float factor);
@@ -55,10 +55,10 @@ struct AssistantPanel {
     // The user sends a message: the open documents are described, the token file checked,
     // the message recorded and a run started. A token file that cannot be used adds an Error
     // entry and starts nothing, the message staying in the box. True when a run started.
-    static bool send_message(Application&, std::string const& text);
+    static bool send_message(PanelTargets const&, std::string const& text);
     // A new chat: a running run is cancelled first (its late answers would land in the new
     // conversation), then the history and the chat are emptied.
-    static void new_chat(Application&);
+    static void new_chat(PanelTargets const&);
     // The share of the context budget the conversation takes, rounded, when it is at least
     // gauge_percent; nothing below it or with no budget.
     static std::optional<uint32_t> context_gauge(assistant::ConversationHistory const&);
@@ -71,7 +71,7 @@ struct AssistantPanel {
     // Whether an entry of the chat (or the answer streaming in) shows the text.
     static bool chat_shows(AssistantState const&, std::string_view text);
     // The open documents as the system message lists them, each read under its own lock.
-    static std::vector<assistant::PromptDocument> describe_documents(Application&);
+    static std::vector<assistant::PromptDocument> describe_documents(PanelTargets const&);
 };
 
 }

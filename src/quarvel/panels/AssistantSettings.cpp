@@ -3,7 +3,7 @@
 #include "platform/HttpClient.h"
 #include "platform/ItemRects.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "quarvel/panels/PanelTargets.h"
 #include "quarvel/Palette.h"
 #include "quarvel/panels/DmsSignIn.h"
 #include "quarvel/panels/SettingsPanel.h"
@@ -115,55 +115,55 @@ Provider chosen_provider(Provider const& current, Provider const& preset)
     return chosen;
 }
 
-void ProviderEdits::choose_preset(Application& application, Provider const& preset)
+void ProviderEdits::choose_preset(PanelTargets const& targets, Provider const& preset)
 {
-    application.storage.provider = chosen_provider(application.storage.provider, preset);
-    application.settings_unsaved = false;
-    application.settings.write(application.storage);
+    targets.storage.provider = chosen_provider(targets.storage.provider, preset);
+    targets.tools.settings_unsaved = false;
+    targets.settings.write(targets.storage);
 }
 
-void ProviderEdits::model(Application& application, std::string const& text)
+void ProviderEdits::model(PanelTargets const& targets, std::string const& text)
 {
-    application.storage.provider.configuration.model = text;
-    application.settings_unsaved = true;
+    targets.storage.provider.configuration.model = text;
+    targets.tools.settings_unsaved = true;
 }
 
-void ProviderEdits::url(Application& application, std::string const& text)
+void ProviderEdits::url(PanelTargets const& targets, std::string const& text)
 {
-    auto& stored = application.storage.provider;
+    auto& stored = targets.storage.provider;
     if (stored.kind == ProviderKind::Custom)
         stored.configuration.url = text;
-    application.settings_unsaved = true;
+    targets.tools.settings_unsaved = true;
 }
 
-void ProviderEdits::token_from_file(Application& application, bool from_file)
+void ProviderEdits::token_from_file(PanelTargets const& targets, bool from_file)
 {
-    set_token_from_file(application.storage.provider, from_file);
-    application.settings_unsaved = false;
-    application.settings.write(application.storage);
+    set_token_from_file(targets.storage.provider, from_file);
+    targets.tools.settings_unsaved = false;
+    targets.settings.write(targets.storage);
 }
 
-void ProviderEdits::token_path(Application& application, std::string const& text)
+void ProviderEdits::token_path(PanelTargets const& targets, std::string const& text)
 {
-    application.storage.provider.set_token_path(text);
-    application.settings_unsaved = true;
+    targets.storage.provider.set_token_path(text);
+    targets.tools.settings_unsaved = true;
 }
 
-void ProviderEdits::token(Application& application, std::string const& text)
+void ProviderEdits::token(PanelTargets const& targets, std::string const& text)
 {
-    application.storage.provider.set_token(text);
-    application.settings_unsaved = true;
+    targets.storage.provider.set_token(text);
+    targets.tools.settings_unsaved = true;
 }
 
-void assistant_settings(Application& application)
+void assistant_settings(PanelTargets const& targets)
 {
-    auto const& live = application.storage.provider;
+    auto const& live = targets.storage.provider;
     bool focused = false;
 
     // The provider: a choice replaces the whole configuration, token and location included.
     begin_settings_row("tools.settings.assistant_provider", "tools.settings.assistant_provider.hover_text");
     if (auto preset = preset_combo(live))
-        ProviderEdits::choose_preset(application, *preset);
+        ProviderEdits::choose_preset(targets, *preset);
 
     // The model, for every provider but the relay.
     if (live.configuration.model) {
@@ -171,7 +171,7 @@ void assistant_settings(Application& application)
         std::string model = *live.configuration.model;
         auto turn = provider_field("##model", model);
         if (turn.changed)
-            ProviderEdits::model(application, model);
+            ProviderEdits::model(targets, model);
         focused = focused || turn.holds_keyboard;
     }
 
@@ -183,7 +183,7 @@ void assistant_settings(Application& application)
         auto turn = provider_field("##url", url);
         ImGui::EndDisabled();
         if (turn.changed)
-            ProviderEdits::url(application, url);
+            ProviderEdits::url(targets, url);
         focused = focused || turn.holds_keyboard;
         if (auto refusal = address_refusal(live)) {
             ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::red));
@@ -198,7 +198,7 @@ void assistant_settings(Application& application)
     bool from_file = live.configuration.location.kind == TokenLocation::Kind::File;
     begin_settings_row("tools.settings.assistant.read_auth_from_file", "tools.settings.assistant.read_auth_from_file.hover_text");
     if (ImGui::Checkbox("##token_from_file", &from_file))
-        ProviderEdits::token_from_file(application, from_file);
+        ProviderEdits::token_from_file(targets, from_file);
     platform::ItemRects::record_last_item("##token_from_file");
     focused = focused || ImGui::IsItemActive();
 
@@ -208,7 +208,7 @@ void assistant_settings(Application& application)
         std::string path = live.configuration.location.path;
         auto turn = provider_field("##token_path", path);
         if (turn.changed)
-            ProviderEdits::token_path(application, path);
+            ProviderEdits::token_path(targets, path);
         focused = focused || turn.holds_keyboard;
     } else {
         // The token itself, never shown.
@@ -216,29 +216,29 @@ void assistant_settings(Application& application)
         std::string token = live.configuration.token.value_or(std::string());
         auto turn = provider_field("##token", token, ImGuiInputTextFlags_Password);
         if (turn.changed)
-            ProviderEdits::token(application, token);
+            ProviderEdits::token(targets, token);
         focused = focused || turn.holds_keyboard;
-        if (!application.settings.credential_store().outlives_process())
+        if (!targets.settings.credential_store().outlives_process())
             credentials_kept_in_memory_note("##token_kept_in_memory");
     }
 
-    application.provider_field_focused = focused;
-    application.provider_rows_drawn = true;
+    targets.tools.provider_field_focused = focused;
+    targets.tools.provider_rows_drawn = true;
 }
 
-void flush_provider_settings(Application& application)
+void flush_provider_settings(PanelTargets const& targets)
 {
-    bool drawn = std::exchange(application.provider_rows_drawn, false);
+    bool drawn = std::exchange(targets.tools.provider_rows_drawn, false);
     // A hidden panel holds no keyboard: the document gets its keys back.
     if (!drawn) {
-        application.provider_field_focused = false;
+        targets.tools.provider_field_focused = false;
     }
-    if (!application.settings_unsaved)
+    if (!targets.tools.settings_unsaved)
         return;
-    if (drawn && application.provider_field_focused)
+    if (drawn && targets.tools.provider_field_focused)
         return;
-    application.settings_unsaved = false;
-    application.settings.write(application.storage);
+    targets.tools.settings_unsaved = false;
+    targets.settings.write(targets.storage);
 }
 
 }

@@ -8,7 +8,7 @@
 
 namespace quarvel::app {
 
-class Application;
+struct PanelTargets;
 
 // The providers the settings offer, in the order shown: the built-in relay, then Claude,
 // OpenAI, DeepSeek, Gemini and Custom.
@@ -31,23 +31,23 @@ assistant::Provider chosen_provider(assistant::Provider const& current, assistan
 // choice (preset, read-from-file box) writes the settings at once; typed text only marks them
 // unsaved.
 struct ProviderEdits {
-    static void choose_preset(Application&, assistant::Provider const& preset);
-    static void model(Application&, std::string const&);
+    static void choose_preset(PanelTargets const&, assistant::Provider const& preset);
+    static void model(PanelTargets const&, std::string const&);
     // Only a Custom provider takes an address.
-    static void url(Application&, std::string const&);
-    static void token_from_file(Application&, bool from_file);
-    static void token_path(Application&, std::string const&);
-    static void token(Application&, std::string const&);
+    static void url(PanelTargets const&, std::string const&);
+    static void token_from_file(PanelTargets const&, bool from_file);
+    static void token_path(PanelTargets const&, std::string const&);
+    static void token(PanelTargets const&, std::string const&);
 };
 
 // The provider rows at the end of the settings grid. They change the stored provider, which the
 // next run copies. A choice in the combo box
 // or the checkbox writes the settings at once; typed text is written when its field loses the
 // keyboard (or at exit), not per keystroke.
-void assistant_settings(Application&);
+void assistant_settings(PanelTargets const&);
 
 // Writes the settings when a provider field was edited and no provider field holds the
 // keyboard any more (also when the settings panel is no longer drawn). Once a frame.
-void flush_provider_settings(Application&);
+void flush_provider_settings(PanelTargets const&);
 
 }

@@ -4,7 +4,7 @@
 #include "platform/ItemRects.h"
 #include "platform/ToolkitTextWipe.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "quarvel/panels/PanelTargets.h"
 #include "stdx/Concat.h"
 
 #include <imgui.h>
@@ -109,12 +109,12 @@ void credentials_kept_in_memory_note(std::string_view id)
     platform::ItemRects::record_last_item(id);
 }
 
-void dms_sign_in_section(Application& application)
+void dms_sign_in_section(PanelTargets const& targets)
 {
-    if (!application.dms_sign_in)
-        application.dms_sign_in = std::make_shared<DmsSignInForm>();
-    auto& form = *application.dms_sign_in;
-    auto& store = application.settings.credential_store();
+    if (!targets.tools.dms_sign_in)
+        targets.tools.dms_sign_in = std::make_shared<DmsSignInForm>();
+    auto& form = *targets.tools.dms_sign_in;
+    auto& store = targets.settings.credential_store();
     auto& loader = dms::CredentialsLoader::process();
 
     ImGui::PushID("dms_sign_in");

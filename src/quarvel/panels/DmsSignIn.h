@@ -10,7 +10,7 @@
 
 namespace quarvel::app {
 
-class Application;
+struct PanelTargets;
 
 // The document-management sign-in of the Settings panel: three masked fields whose values go
 // to the credential store and never back to the screen.
@@ -45,6 +45,6 @@ void clear_dms_sign_in(DmsSignInForm&, platform::CredentialStore&, dms::Credenti
 void credentials_kept_in_memory_note(std::string_view id);
 
 // Draws the section; the Settings panel's body calls it.
-void dms_sign_in_section(Application&);
+void dms_sign_in_section(PanelTargets const&);
 
 }

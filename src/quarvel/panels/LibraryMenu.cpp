@@ -8,7 +8,7 @@
 #include "platform/ItemRects.h"
 #include "platform/Pasteboard.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "quarvel/panels/PanelTargets.h"
 #include "quarvel/DocumentLink.h"
 #include "quarvel/Palette.h"
 #include "quarvel/uis/bars/MenuEntry.h"
@@ -34,51 +34,51 @@ bool row(platform::InterfaceFonts const& fonts, std::string_view key, std::optio
 }
 
 // The failure shown in the status bar, and for Duplicate and Paste on standard output too.
-void report(Application& application, bool printed, std::string const& message)
+void report(PanelTargets const& targets, bool printed, std::string const& message)
 {
     if (printed) {
         std::fputs(stdx::concat({ message, "\n" }).c_str(), stdout);
         std::fflush(stdout);
     }
-    application.errors.push_back(message);
+    targets.errors.push_back(message);
 }
 
-void delete_confirmed(Application& application, document::DocumentHandle const& handle)
+void delete_confirmed(PanelTargets const& targets, document::DocumentHandle const& handle)
 {
     std::optional<std::string> path = handle.read()->path;
     auto backup = path ? document::backup_location(*path) : std::nullopt;
-    auto deleted = document::delete_document(application.document_manager, handle, document::default_backup());
+    auto deleted = document::delete_document(targets.documents, handle, document::default_backup());
     if (deleted.is_error()) {
         std::string const message = stdx::concat({ tr("errors.library.delete"), ": ", deleted.error().chain() });
-        report(application, false, message);
-        application.dialogs.show_message(std::string(tr("dialogs.document.delete.title")), stdx::concat({ message, "\n", tr("errors.library.nothing_deleted") }));
+        report(targets, false, message);
+        targets.dialogs.show_message(std::string(tr("dialogs.document.delete.title")), stdx::concat({ message, "\n", tr("errors.library.nothing_deleted") }));
         return;
     }
     if (backup)
-        application.notify(stdx::concat({ tr("info.library.deleted"), ": ", stdx::quoted(*path), ". ", tr("info.library.backup_kept_at"), ": ", stdx::quoted(*backup) }));
+        targets.actions.notify(stdx::concat({ tr("info.library.deleted"), ": ", stdx::quoted(*path), ". ", tr("info.library.backup_kept_at"), ": ", stdx::quoted(*backup) }));
     if (auto const& path = *deleted) {
-        auto& files = application.storage.files;
+        auto& files = targets.storage.files;
         auto found = std::find_if(files.begin(), files.end(), [&](std::string const& file) { return stdx::paths_equal(file, *path); });
         if (found != files.end())
             files.erase(found);
-        application.settings.write(application.storage);
+        targets.settings.write(targets.storage);
     }
 }
 
 // Unsaved edits are asked about first (saved, they go into the backup with the file), then the
 // deletion itself, which says where the backup copy goes.
-void ask_before_deleting(Application& application, document::DocumentHandle const& handle)
+void ask_before_deleting(PanelTargets const& targets, document::DocumentHandle const& handle)
 {
     std::vector<document::DocumentHandle> unsaved;
     if (handle.read()->has_unsaved_changes())
         unsaved.push_back(handle);
-    application.after_unsaved_question(std::string(tr("dialogs.document.delete.title")), std::move(unsaved), [&application, handle] {
+    targets.actions.after_unsaved_question(std::string(tr("dialogs.document.delete.title")), std::move(unsaved), [targets, handle] {
         std::string description(tr("dialogs.document.delete.description"));
         if (auto folder = document::backup_location(handle.read()->path.value_or(std::string())))
             description += stdx::concat({ "\n", tr("info.library.backup_kept_in"), ": ", stdx::quoted(stdx::parent_path(*folder).value_or(*folder)) });
-        application.dialogs.confirm(std::string(tr("dialogs.document.delete.title")), std::move(description), [&application, handle](bool confirmed) {
+        targets.dialogs.confirm(std::string(tr("dialogs.document.delete.title")), std::move(description), [targets, handle](bool confirmed) {
             if (confirmed)
-                delete_confirmed(application, handle);
+                delete_confirmed(targets, handle);
         });
     });
 }
@@ -125,10 +125,10 @@ void get_link_menu(platform::InterfaceFonts const& fonts, platform::Pasteboard& 
     MenuEntryButton::paint_atoms(entry, fonts, origin.x, origin.y, layout);
 }
 
-void library_document_menu(Application& application, platform::InterfaceFonts const& fonts, document::DocumentHandle const& handle, LibraryClicks& clicks)
+void library_document_menu(PanelTargets const& targets, platform::InterfaceFonts const& fonts, document::DocumentHandle const& handle, LibraryClicks& clicks)
 {
     ImGui::Dummy(ImVec2(MenuEntryButton::min_menu_width - 2 * ImGui::GetStyle().WindowPadding.x, 0));
-    auto const& manager = application.document_manager;
+    auto const& manager = targets.documents;
     auto const tabs = manager.documents();
     bool const has_tab = std::find(tabs.begin(), tabs.end(), handle) != tabs.end();
     bool const first_pane_has_tabs = !manager.panes.empty() && !manager.panes.front().tabs.empty();
@@ -150,12 +150,12 @@ void library_document_menu(Application& application, platform::InterfaceFonts co
     if (row(fonts, "menus.document.paste", Icon::Paste, manager.library.clipboard.has_value()))
         choose(LibraryCommand::Paste);
     menu_separator();
-    get_link_menu(fonts, application.pasteboard, handle);
+    get_link_menu(fonts, targets.pasteboard, handle);
     if (row(fonts, "menus.document.copy_path", std::nullopt))
         choose(LibraryCommand::CopyPath);
     // A document that may be edited can take a side of the comparison.
     if (!handle.read()->read_only)
-        document_role_menu(application, fonts, handle);
+        document_role_menu(targets.tabs, fonts, handle);
     menu_separator();
     if (row(fonts, "menus.document.rename", std::nullopt))
         choose(LibraryCommand::Rename);
@@ -163,46 +163,46 @@ void library_document_menu(Application& application, platform::InterfaceFonts co
         choose(LibraryCommand::Delete);
 }
 
-void commit_library_rename(Application& application)
+void commit_library_rename(PanelTargets const& targets)
 {
-    auto& library = application.document_manager.library;
+    auto& library = targets.documents.library;
     if (!library.renaming)
         return;
     auto [handle, name] = *library.renaming;
-    auto result = document::rename_document(application.document_manager, handle, name, document::default_backup());
+    auto result = document::rename_document(targets.documents, handle, name, document::default_backup());
     using Outcome = document::RenameResult::Outcome;
     if (result.outcome == Outcome::Refused) {
         // The field stays, with the reason under it, for another name.
         library.rename_message = result.message;
-        application.commands.push(command::FocusLibraryRename {});
-        application.errors.push_back(stdx::concat({ tr("errors.library.rename"), ": ", result.message }));
+        targets.commands.push(command::FocusLibraryRename {});
+        targets.errors.push_back(stdx::concat({ tr("errors.library.rename"), ": ", result.message }));
         return;
     }
     library.renaming.reset();
     library.rename_message.reset();
     library.rename_has_focus = false;
     if (result.outcome == Outcome::Failed)
-        report(application, false, stdx::concat({ tr("errors.library.rename"), ": ", result.message }));
+        report(targets, false, stdx::concat({ tr("errors.library.rename"), ": ", result.message }));
 }
 
-void perform_library_clicks(Application& application, LibraryClicks clicks)
+void perform_library_clicks(PanelTargets const& targets, LibraryClicks clicks)
 {
-    auto& manager = application.document_manager;
+    auto& manager = targets.documents;
     if (clicks.cancel_rename) {
         manager.library.renaming.reset();
         manager.library.rename_message.reset();
         manager.library.rename_has_focus = false;
     } else if (clicks.commit_rename) {
-        commit_library_rename(application);
+        commit_library_rename(targets);
     }
     if (clicks.focus) {
         manager.open_or_focus(*clicks.focus);
-        application.store_panes();
+        targets.actions.store_panes();
     }
     if (clicks.load)
-        application.open_library_file(std::move(*clicks.load));
+        targets.actions.open_library_file(std::move(*clicks.load));
     if (clicks.new_in_folder)
-        application.new_document(std::move(clicks.new_in_folder));
+        targets.actions.new_document(std::move(clicks.new_in_folder));
     if (!clicks.command)
         return;
 
@@ -212,20 +212,20 @@ void perform_library_clicks(Application& application, LibraryClicks clicks)
     switch (command) {
     case LibraryCommand::Open:
         manager.open_or_focus(handle);
-        application.store_panes();
+        targets.actions.store_panes();
         break;
     case LibraryCommand::OpenToTheSide:
         manager.open_to_the_side(handle);
-        application.store_panes();
+        targets.actions.store_panes();
         break;
     case LibraryCommand::Close:
         manager.close(handle, document::DocumentManager::FocusNext::Yes);
-        application.store_panes();
+        targets.actions.store_panes();
         break;
     case LibraryCommand::Duplicate: {
         auto copied = document::duplicate_document(handle, copy_text);
         if (copied.is_error())
-            report(application, true, stdx::concat({ tr("errors.library.copy"), ": ", copied.error().chain() }));
+            report(targets, true, stdx::concat({ tr("errors.library.copy"), ": ", copied.error().chain() }));
         break;
     }
     case LibraryCommand::Cut:
@@ -235,22 +235,22 @@ void perform_library_clicks(Application& application, LibraryClicks clicks)
     case LibraryCommand::Paste: {
         auto pasted = document::paste_file(manager, handle, copy_text, document::default_backup());
         if (pasted.is_error())
-            report(application, true, stdx::concat({ tr("errors.library.paste"), ": ", pasted.error().chain() }));
+            report(targets, true, stdx::concat({ tr("errors.library.paste"), ": ", pasted.error().chain() }));
         break;
     }
     case LibraryCommand::CopyPath: {
         auto path = handle.read()->path;
         if (path)
-            (void)application.pasteboard.write(*path, std::nullopt);
+            (void)targets.pasteboard.write(*path, std::nullopt);
         break;
     }
     case LibraryCommand::Rename:
         manager.library.renaming = std::pair(handle, handle.read()->file_name);
-        application.commands.push(command::FocusLibraryRename {});
+        targets.commands.push(command::FocusLibraryRename {});
         manager.library.rename_message.reset();
         break;
     case LibraryCommand::Delete:
-        ask_before_deleting(application, handle);
+        ask_before_deleting(targets, handle);
         break;
     }
 }

@@ -13,7 +13,7 @@ class Pasteboard;
 
 namespace quarvel::app {
 
-class Application;
+struct PanelTargets;
 
 // The library document menu's file operations.
 enum class LibraryCommand : uint8_t {
@@ -49,7 +49,7 @@ struct LibraryClicks {
 
 // The context menu of a loaded document's row, drawn while it is open; a chosen entry goes to
 // `clicks`.
-void library_document_menu(Application&, platform::InterfaceFonts const&, document::DocumentHandle const&, LibraryClicks&);
+void library_document_menu(PanelTargets const&, platform::InterfaceFonts const&, document::DocumentHandle const&, LibraryClicks&);
 
 // The Get link row and its sub-menu: the document's link; clicking it puts the link on the
 // pasteboard as HTML (an anchor on the escaped path) and as text.
@@ -58,12 +58,12 @@ void get_link_menu(platform::InterfaceFonts const&, platform::Pasteboard&, docum
 // "<a href=\"{link}\">{path}</a>" with both texts HTML-escaped.
 std::string document_link_html(std::string_view path);
 
-// Carries out what the pass recorded. Failures go to `Application.errors` and, for Duplicate
+// Carries out what the pass recorded. Failures go to the targets' `errors` and, for Duplicate
 // and Paste, to standard output as well.
-void perform_library_clicks(Application&, LibraryClicks);
+void perform_library_clicks(PanelTargets const&, LibraryClicks);
 
 // Commits the typed name of the document being renamed: a refused name keeps the field open
 // with its message; success or a failure of the file system ends the rename.
-void commit_library_rename(Application&);
+void commit_library_rename(PanelTargets const&);
 
 }

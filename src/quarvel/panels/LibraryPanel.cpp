@@ -4,7 +4,7 @@
 #include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "quarvel/panels/PanelTargets.h"
 #include "quarvel/Palette.h"
 #include "quarvel/panels/LibraryMenu.h"
 #include "quarvel/panels/LibraryRows.h"
@@ -69,38 +69,38 @@ private:
     float m_skipped { 0 };
 };
 
-void LibraryPanel::show(Application& application, platform::InterfaceFonts const& fonts)
+void LibraryPanel::show(PanelTargets const& targets, platform::InterfaceFonts const& fonts)
 {
-    if (!application.has_library_location()) {
-        application.document_manager.library.rename_has_focus = false;
-        (void)application.commands.take_any<command::FocusLibraryRename>();
+    if (!targets.actions.has_library_location()) {
+        targets.documents.library.rename_has_focus = false;
+        (void)targets.commands.take_any<command::FocusLibraryRename>();
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(invitation_spacing, invitation_spacing));
         auto text = tr("tools.library.you_have_not_yet_opened_a_folder");
         ImGui::TextUnformatted(text.data(), text.data() + text.size());
-        open_folder_button(application);
+        open_folder_button(targets);
         ImGui::PopStyleVar();
         return;
     }
 
     LibraryClicks clicks;
     {
-        auto const& snapshot = application.document_manager.library.snapshot();
+        auto const& snapshot = targets.documents.library.snapshot();
         ImGui::BeginChild("##library_tree", ImVec2(0, 0));
         LibraryRowSkipper skipper;
-        folder(application, fonts, snapshot, 0, skipper, clicks);
+        folder(targets, fonts, snapshot, 0, skipper, clicks);
         skipper.flush();
         ImGui::EndChild();
     }
     if (!clicks.rename_field_shown) {
         // A field that is not drawn (its folder closed, its document gone) holds no keyboard.
-        auto& library = application.document_manager.library;
+        auto& library = targets.documents.library;
         library.rename_has_focus = false;
-        (void)application.commands.take_any<command::FocusLibraryRename>();
+        (void)targets.commands.take_any<command::FocusLibraryRename>();
     }
-    perform_library_clicks(application, std::move(clicks));
+    perform_library_clicks(targets, std::move(clicks));
 }
 
-void LibraryPanel::open_folder_button(Application& application)
+void LibraryPanel::open_folder_button(PanelTargets const& targets)
 {
     auto label = std::string(tr("tools.library.open_folder"));
     float const width = std::max(open_folder_width, ImGui::CalcTextSize(label.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x);
@@ -112,13 +112,13 @@ void LibraryPanel::open_folder_button(Application& application)
     platform::ItemRects::record_last_item(label);
     ImGui::PopStyleColor(2);
     if (clicked)
-        application.show_folder_dialog();
+        targets.actions.show_folder_dialog();
 }
 
-void LibraryPanel::tree_node(Application& application, platform::InterfaceFonts const& fonts, document::LibraryEntryView const& entry, size_t depth, LibraryRowSkipper& skipper, LibraryClicks& clicks)
+void LibraryPanel::tree_node(PanelTargets const& targets, platform::InterfaceFonts const& fonts, document::LibraryEntryView const& entry, size_t depth, LibraryRowSkipper& skipper, LibraryClicks& clicks)
 {
     if (auto const* child = std::get_if<document::LibraryFolderView>(&entry)) {
-        folder(application, fonts, *child, depth, skipper, clicks);
+        folder(targets, fonts, *child, depth, skipper, clicks);
         return;
     }
     auto const* document = std::get_if<document::LibraryDocumentView>(&entry);
@@ -130,7 +130,7 @@ void LibraryPanel::tree_node(Application& application, platform::InterfaceFonts 
     if (document) {
         // Keyed by its record, which a rename or move keeps.
         ImGui::PushID(&*document->document.read());
-        library_document_row(application, fonts, *document, clicks);
+        library_document_row(targets, fonts, *document, clicks);
         ImGui::PopID();
         return;
     }
@@ -140,7 +140,7 @@ void LibraryPanel::tree_node(Application& application, platform::InterfaceFonts 
     ImGui::PopID();
 }
 
-void LibraryPanel::folder(Application& application, platform::InterfaceFonts const& fonts, document::LibraryFolderView const& view, size_t depth, LibraryRowSkipper& skipper, LibraryClicks& clicks)
+void LibraryPanel::folder(PanelTargets const& targets, platform::InterfaceFonts const& fonts, document::LibraryFolderView const& view, size_t depth, LibraryRowSkipper& skipper, LibraryClicks& clicks)
 {
     if (view.empty || depth > max_depth)
         return;
@@ -170,7 +170,7 @@ void LibraryPanel::folder(Application& application, platform::InterfaceFonts con
     ImGui::Indent();
     ImGui::PushID(static_cast<int>(id));
     for (auto const& child : view.entries)
-        tree_node(application, fonts, child, depth + 1, skipper, clicks);
+        tree_node(targets, fonts, child, depth + 1, skipper, clicks);
     ImGui::PopID();
     ImGui::Unindent();
 }

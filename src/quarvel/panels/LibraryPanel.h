@@ -10,7 +10,7 @@ class InterfaceFonts;
 
 namespace quarvel::app {
 
-class Application;
+struct PanelTargets;
 struct LibraryClicks;
 class LibraryRowSkipper;
 
@@ -24,14 +24,14 @@ public:
     static constexpr float open_folder_height = 30;
 
     // Draws the body and then carries out what its rows and menus were asked.
-    static void show(Application&, platform::InterfaceFonts const&);
+    static void show(PanelTargets const&, platform::InterfaceFonts const&);
 
 private:
-    static void open_folder_button(Application&);
+    static void open_folder_button(PanelTargets const&);
     // One node of the snapshot and, for an open folder, its children; rows wholly outside the
     // visible area are passed over without being laid out.
-    static void tree_node(Application&, platform::InterfaceFonts const&, document::LibraryEntryView const&, size_t depth, LibraryRowSkipper&, LibraryClicks&);
-    static void folder(Application&, platform::InterfaceFonts const&, document::LibraryFolderView const&, size_t depth, LibraryRowSkipper&, LibraryClicks&);
+    static void tree_node(PanelTargets const&, platform::InterfaceFonts const&, document::LibraryEntryView const&, size_t depth, LibraryRowSkipper&, LibraryClicks&);
+    static void folder(PanelTargets const&, platform::InterfaceFonts const&, document::LibraryFolderView const&, size_t depth, LibraryRowSkipper&, LibraryClicks&);
 };
 
 }

@@ -5,7 +5,7 @@
 #include "platform/InterfaceFonts.h"
 #include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
-#include "quarvel/Application.h"
+#include "quarvel/panels/PanelTargets.h"
 #include "quarvel/Palette.h"
 #include "quarvel/uis/Spinner.h"
 #include "quarvel/panels/LibraryMenu.h"
@@ -46,16 +46,16 @@ void status_label(platform::InterfaceFonts const& fonts, DocumentStatus status, 
 }
 
 // The rename field in place of the row's button.
-void rename_field(Application& application, document::LibraryDocumentView const& view, LibraryClicks& clicks)
+void rename_field(PanelTargets const& targets, document::LibraryDocumentView const& view, LibraryClicks& clicks)
 {
-    auto& library = application.document_manager.library;
+    auto& library = targets.documents.library;
     clicks.rename_field_shown = true;
     std::array<char, rename_buffer_size> buffer {};
     std::string const& typed = *view.rename_text;
     std::memcpy(buffer.data(), typed.data(), std::min(typed.size(), buffer.size() - 1));
 
     ImGui::BeginGroup();
-    if (application.commands.take_any<command::FocusLibraryRename>())
+    if (targets.commands.take_any<command::FocusLibraryRename>())
         ImGui::SetKeyboardFocusHere();
     ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - rename_field_margin, 1.0f));
     (void)platform::text_field("##library_rename", buffer);
@@ -189,20 +189,20 @@ RowButton library_row_button(platform::InterfaceFonts const& fonts, stdx::Color 
     return result;
 }
 
-void library_document_row(Application& application, platform::InterfaceFonts const& fonts, document::LibraryDocumentView const& view, LibraryClicks& clicks)
+void library_document_row(PanelTargets const& targets, platform::InterfaceFonts const& fonts, document::LibraryDocumentView const& view, LibraryClicks& clicks)
 {
     auto const status = document_status(view.kind);
     status_label(fonts, status, view.kind.locked);
     ImGui::SameLine();
     if (view.rename_text) {
-        rename_field(application, view, clicks);
+        rename_field(targets, view, clicks);
         return;
     }
     auto button = library_row_button(fonts, view.edited ? Palette::gold : Palette::white, view.file_name, view.focused, view.edited, status);
     if (button.clicked)
         clicks.focus = view.document;
     if (ImGui::BeginPopupContextItem("library_document_menu")) {
-        library_document_menu(application, fonts, view.document, clicks);
+        library_document_menu(targets, fonts, view.document, clicks);
         ImGui::EndPopup();
     }
 }

@@ -14,7 +14,7 @@ class InterfaceFonts;
 
 namespace quarvel::app {
 
-class Application;
+struct PanelTargets;
 struct LibraryClicks;
 
 // How a library row shows its document.
@@ -56,7 +56,7 @@ RowButton library_row_button(platform::InterfaceFonts const&, stdx::Color text, 
 // The row of a loaded document: status icon, then its button (or the rename field while it
 // is being renamed); the click focuses it, the secondary click opens its menu. Clicks are
 // recorded for after the pass.
-void library_document_row(Application&, platform::InterfaceFonts const&, document::LibraryDocumentView const&, LibraryClicks&);
+void library_document_row(PanelTargets const&, platform::InterfaceFonts const&, document::LibraryDocumentView const&, LibraryClicks&);
 // The row of a file not loaded: its status glyph once the loader described it (a grey note
 // before), and its name; a click asks the loader for it.
 void library_file_row(platform::InterfaceFonts const&, document::LibraryPendingView const&, LibraryClicks&);

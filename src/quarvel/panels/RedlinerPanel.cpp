@@ -1,6 +1,6 @@
 #include "quarvel/panels/RedlinerPanel.h"
 
-#include "quarvel/Application.h"
+#include "quarvel/panels/PanelTargets.h"
 #include "quarvel/panels/RedlinerRow.h"
 
 #include <imgui.h>
@@ -27,7 +27,7 @@ std::vector<document::DocumentHandle> RedlinerPanel::listed_documents(document::
     return listed;
 }
 
-void RedlinerPanel::show(Application& application, Frame& frame)
+void RedlinerPanel::show(PanelTargets const& targets, Frame& frame)
 {
     struct Row {
         document::DocumentHandle document;
@@ -35,7 +35,7 @@ void RedlinerPanel::show(Application& application, Frame& frame)
         bool clicked { false };
     };
     std::vector<Row> rows;
-    for (auto const& handle : listed_documents(application.document_manager)) {
+    for (auto const& handle : listed_documents(targets.documents)) {
         auto document = handle.read();
         // Keyed by the record, so an open menu stays with its document when rows come or go.
         ImGui::PushID(static_cast<void const*>(&*document));
@@ -51,9 +51,9 @@ void RedlinerPanel::show(Application& application, Frame& frame)
     // writes it.
     for (auto const& row : rows) {
         if (row.clicked)
-            redline_to_the_right(application, row.document);
+            redline_to_the_right(targets, row.document);
         if (ImGui::BeginPopupEx(row.menu, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings)) {
-            redlining_context_menu(application, row.document, frame.fonts);
+            redlining_context_menu(targets, row.document, frame.fonts);
             ImGui::EndPopup();
         }
     }

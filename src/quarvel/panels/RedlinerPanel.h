@@ -6,7 +6,7 @@
 
 namespace quarvel::app {
 
-class Application;
+struct PanelTargets;
 struct Frame;
 
 // The Redliner tool: the open documents with edits in effect, each a row whose click opens
@@ -19,7 +19,7 @@ public:
 
     // The body below the tool's title: the rows, drawn under each document's read lock; the
     // clicks and menus are acted on once every lock is released.
-    static void show(Application&, Frame&);
+    static void show(PanelTargets const&, Frame&);
 };
 
 }

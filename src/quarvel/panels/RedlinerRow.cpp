@@ -8,7 +8,7 @@
 #include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "quarvel/panels/PanelTargets.h"
 #include "quarvel/Palette.h"
 #include "quarvel/uis/bars/MenuEntry.h"
 #include "stdx/Quoted.h"
@@ -97,26 +97,26 @@ bool redliner_document_row(document::OpenDocument const& document, platform::Int
     return pressed;
 }
 
-std::optional<document::DocumentHandle> redline_to_the_right(Application& application, document::DocumentHandle const& handle)
+std::optional<document::DocumentHandle> redline_to_the_right(PanelTargets const& targets, document::DocumentHandle const& handle)
 {
     std::optional<document::OpenDocument> redline;
     {
         auto document = handle.read();
         docx::Docx const& original = document->history ? document->history->base() : document->docx;
-        redline = document::guarded_redline(document->file_name, [&] { return document::build_redline(*document, original, application.blackline_mode()); }, application.errors);
+        redline = document::guarded_redline(document->file_name, [&] { return document::build_redline(*document, original, targets.blackline); }, targets.errors);
     }
     if (!redline)
         return std::nullopt;
-    auto& manager = application.document_manager;
+    auto& manager = targets.documents;
     auto added = manager.add_loaded(std::move(*redline));
     manager.move_right(added);
-    application.commands.push(command::FocusDocument { added });
+    targets.commands.push(command::FocusDocument { added });
     return added;
 }
 
-void revert_and_report(Application& application, document::DocumentHandle const& handle)
+void revert_and_report(PanelTargets const& targets, document::DocumentHandle const& handle)
 {
-    auto reverted = revert_document(handle, application.commands);
+    auto reverted = revert_document(handle, targets.commands);
     if (!reverted.is_error())
         return;
     std::string file;
@@ -124,24 +124,24 @@ void revert_and_report(Application& application, document::DocumentHandle const&
         auto document = handle.read();
         file = document->path.value_or(document->file_name);
     }
-    application.errors.push_back(could_not_save(file, reverted.error().chain()));
+    targets.errors.push_back(could_not_save(file, reverted.error().chain()));
 }
 
-void redlining_context_menu(Application& application, document::DocumentHandle const& handle, platform::InterfaceFonts const& fonts)
+void redlining_context_menu(PanelTargets const& targets, document::DocumentHandle const& handle, platform::InterfaceFonts const& fonts)
 {
     MenuEntry redline { .label = tr("menus.context.redlining.redline"), .icon_color = Palette::grey };
     if (menu_entry(redline, fonts))
-        redline_to_the_right(application, handle);
+        redline_to_the_right(targets, handle);
 
     MenuEntry revert { .label = tr("menus.context.redlining.revert"), .icon_color = Palette::grey, .icon = platform::Icon::Revert };
     if (menu_entry(revert, fonts)) {
         // The answer comes in a later frame; a document closed meanwhile is left alone.
         auto weak = handle.weak();
-        application.dialogs.confirm(std::string(tr("menus.context.redlining.revert")), std::string(tr("dialogs.redline.revert.description")),
-            [&application, weak](bool ok) {
+        targets.dialogs.confirm(std::string(tr("menus.context.redlining.revert")), std::string(tr("dialogs.redline.revert.description")),
+            [targets, weak](bool ok) {
                 auto document = weak.lock();
                 if (ok && !document.is_null())
-                    revert_and_report(application, document);
+                    revert_and_report(targets, document);
             });
     }
 }

@@ -15,7 +15,7 @@ class InterfaceFonts;
 
 namespace quarvel::app {
 
-class Application;
+struct PanelTargets;
 
 // What a revert did besides putting the document back.
 enum class RevertOutcome : uint8_t {
@@ -54,14 +54,14 @@ bool redliner_document_row(document::OpenDocument const&, platform::InterfaceFon
 
 // The row's context menu, inside the open pop-up: Redline and Revert. Revert asks through the
 // in-app OK/Cancel dialog first; without dialogs it does nothing.
-void redlining_context_menu(Application&, document::DocumentHandle const&, platform::InterfaceFonts const&);
+void redlining_context_menu(PanelTargets const&, document::DocumentHandle const&, platform::InterfaceFonts const&);
 
 // Redline: the document against its history's base (itself without one), built under its read
 // lock, filed as a new document and moved one pane to the right; nothing when it failed, with
-// the reason among the application's errors.
-std::optional<document::DocumentHandle> redline_to_the_right(Application&, document::DocumentHandle const&);
+// the reason among the targets's errors.
+std::optional<document::DocumentHandle> redline_to_the_right(PanelTargets const&, document::DocumentHandle const&);
 
 // Revert once the user said OK: errors reach the status bar.
-void revert_and_report(Application&, document::DocumentHandle const&);
+void revert_and_report(PanelTargets const&, document::DocumentHandle const&);
 
 }

@@ -5,7 +5,7 @@
 #include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "quarvel/panels/PanelTargets.h"
 #include "quarvel/Palette.h"
 #include "quarvel/uis/bars/FindBar.h"
 #include "quarvel/uis/bars/MenuEntry.h"
@@ -167,38 +167,38 @@ bool SearcherPanel::may_open(document::DocumentManager const& manager, document:
     return true;
 }
 
-void SearcherPanel::open_hit(Application& application, size_t result, size_t hit, Placement placement)
+void SearcherPanel::open_hit(PanelTargets const& targets, size_t result, size_t hit, Placement placement)
 {
-    auto& search = application.search_panel.search;
-    if (!select_hit(search, application.commands, result, hit))
+    auto& search = targets.search_panel.search;
+    if (!select_hit(search, targets.commands, result, hit))
         return;
     auto handle = (*search.results)[result].document;
     if (placement == Placement::ActivePane)
-        application.document_manager.open_or_focus(handle);
+        targets.documents.open_or_focus(handle);
     else
-        application.document_manager.open_to_the_side(handle);
-    application.store_panes();
+        targets.documents.open_to_the_side(handle);
+    targets.actions.store_panes();
 }
 
-void SearcherPanel::show(Application& application, Frame& frame)
+void SearcherPanel::show(PanelTargets const& targets, Frame& frame)
 {
-    auto& bar = application.search_panel;
-    auto fields = search_query_field(bar, application.commands, frame.fonts, application.frame_started_at);
+    auto& bar = targets.search_panel;
+    auto fields = search_query_field(bar, targets.commands, frame.fonts, targets.frame_started_at);
     if (!fields.search_allowed && !fields.presses.replace && !fields.presses.replace_all)
         return;
     if (fields.presses.replace_all)
-        FindBar::replace_all(bar.search, application.editor);
+        FindBar::replace_all(bar.search, targets.editor);
     if (fields.presses.replace)
-        FindBar::replace_next(bar.search, application.editor);
+        FindBar::replace_next(bar.search, targets.editor);
     ImGui::BeginChild("##searcher_results");
-    show_results(application, frame);
+    show_results(targets, frame);
     ImGui::EndChild();
 }
 
-size_t SearcherPanel::show_results(Application& application, Frame& frame)
+size_t SearcherPanel::show_results(PanelTargets const& targets, Frame& frame)
 {
-    auto& search = application.search_panel.search;
-    compute_results(application.document_manager, search);
+    auto& search = targets.search_panel.search;
+    compute_results(targets.documents, search);
 
     Pass pass;
     float const row_height = ImGui::GetTextLineHeight() + 1;
@@ -243,11 +243,11 @@ size_t SearcherPanel::show_results(Application& application, Frame& frame)
             continue;
         auto const& handle = (*search.results)[row.result].document;
         MenuEntry open { .label = tr("menus.context.library.open"), .icon_color = Palette::grey, .icon = platform::Icon::FileOpen };
-        open.enabled = may_open(application.document_manager, handle, Placement::ActivePane);
+        open.enabled = may_open(targets.documents, handle, Placement::ActivePane);
         if (menu_entry(open, frame.fonts))
             chosen = { row, Placement::ActivePane };
         MenuEntry side { .label = tr("menus.context.library.open_to_the_side"), .icon_color = Palette::grey };
-        side.enabled = may_open(application.document_manager, handle, Placement::ToTheSide);
+        side.enabled = may_open(targets.documents, handle, Placement::ToTheSide);
         if (menu_entry(side, frame.fonts))
             chosen = { row, Placement::ToTheSide };
         ImGui::EndPopup();
@@ -256,9 +256,9 @@ size_t SearcherPanel::show_results(Application& application, Frame& frame)
     // Acted on last: a document edited since the search is searched again here, which may
     // change the list the rows above were drawn from.
     if (chosen)
-        open_hit(application, chosen->first.result, chosen->first.hit, chosen->second);
+        open_hit(targets, chosen->first.result, chosen->first.hit, chosen->second);
     else if (pass.clicked)
-        select_hit(search, application.commands, pass.clicked->first, pass.clicked->second);
+        select_hit(search, targets.commands, pass.clicked->first, pass.clicked->second);
     return pass.rows.size();
 }
 

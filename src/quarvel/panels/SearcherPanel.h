@@ -10,7 +10,7 @@
 
 namespace quarvel::app {
 
-class Application;
+struct PanelTargets;
 struct Frame;
 
 // The Searcher tool: one query over every open document, the hits listed by document under
@@ -41,15 +41,15 @@ public:
     // also needs a tab in the first pane.
     static bool may_open(document::DocumentManager const&, document::DocumentHandle const&, Placement);
     // A hit menu entry: the hit selected, then the document shown and the panes stored.
-    static void open_hit(Application&, size_t result, size_t hit, Placement);
+    static void open_hit(PanelTargets const&, size_t result, size_t hit, Placement);
 
     // The body below the tool's title: the query row, Replace All, the hit list.
-    static void show(Application&, Frame&);
+    static void show(PanelTargets const&, Frame&);
 
     // The hit list in the current window: the results computed when absent, a header per
     // document, the rows in view (rows out of view are skipped, not laid out), then the rows'
     // menus and the click of the frame. The number of rows laid out.
-    static size_t show_results(Application&, Frame&);
+    static size_t show_results(PanelTargets const&, Frame&);
 };
 
 }

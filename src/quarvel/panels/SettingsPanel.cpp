@@ -3,7 +3,7 @@
 #include "comparison/Redliner.h"
 #include "platform/ItemRects.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "quarvel/panels/PanelTargets.h"
 #include "quarvel/panels/AssistantSettings.h"
 #include "quarvel/panels/DmsSignIn.h"
 #include "quarvel/uis/TextField.h"
@@ -21,14 +21,14 @@ constexpr float row_spacing = 4;
 
 // A name field: the copy edited, stored present even when emptied, and the editor's identity
 // refreshed. True while the field holds the keyboard.
-bool name_row(Application& application, std::string_view key, char const* id, std::optional<std::string>& stored)
+bool name_row(PanelTargets const& targets, std::string_view key, char const* id, std::optional<std::string>& stored)
 {
     begin_settings_row(key);
     std::string text = stored.value_or(std::string());
     ImGui::SetNextItemWidth(-1);
     if (text_field(id, text)) {
         stored = text;
-        application.editor.identity = application.storage.identity;
+        targets.editor.identity = targets.storage.identity;
     }
     return ImGui::IsItemActive();
 }
@@ -62,17 +62,17 @@ std::optional<std::string> language_combo_items(std::string_view current)
     return chosen;
 }
 
-void choose_language(Application& application, std::string const& code)
+void choose_language(PanelTargets const& targets, std::string const& code)
 {
-    application.storage.language = code;
+    targets.storage.language = code;
     translations::set_current_locale(code);
-    application.dialogs.set_words(dialog_words());
-    application.settings.write(application.storage);
+    targets.dialogs.set_words(dialog_words());
+    targets.settings.write(targets.storage);
 }
 
-void settings_panel(Application& application)
+void settings_panel(PanelTargets const& targets)
 {
-    auto& storage = application.storage;
+    auto& storage = targets.storage;
     bool focused = false;
 
     // The language: a choice writes the file at once, and the texts after it are in it.
@@ -85,20 +85,20 @@ void settings_panel(Application& application)
             auto chosen = language_combo_items(current);
             ImGui::EndCombo();
             if (chosen)
-                choose_language(application, *chosen);
+                choose_language(targets, *chosen);
         }
     }
 
     // The names: in memory until the next write of the file.
-    focused = name_row(application, "tools.settings.first_name", "##first_name", storage.identity.first_name) || focused;
-    focused = name_row(application, "tools.settings.last_name", "##last_name", storage.identity.last_name) || focused;
-    focused = name_row(application, "tools.settings.organization", "##organization", storage.organization) || focused;
+    focused = name_row(targets, "tools.settings.first_name", "##first_name", storage.identity.first_name) || focused;
+    focused = name_row(targets, "tools.settings.last_name", "##last_name", storage.identity.last_name) || focused;
+    focused = name_row(targets, "tools.settings.organization", "##organization", storage.organization) || focused;
 
     // Dark mode: the text colours are fixed when a document is laid out.
     begin_settings_row("tools.settings.dark_mode");
     if (ImGui::Checkbox("##dark_mode", &storage.dark_mode)) {
         // The next frame lays out with the new mode.
-        application.document_manager.reset_all_layouts();
+        targets.documents.reset_all_layouts();
     }
     platform::ItemRects::record_last_item("##dark_mode");
     focused = focused || ImGui::IsItemActive();
@@ -112,31 +112,31 @@ void settings_panel(Application& application)
     // Formatting marks.
     begin_settings_row("tools.settings.formatting_marks", "tools.settings.formatting_marks.hover_text");
     if (ImGui::Checkbox("##formatting_marks", &storage.formatting_marks)) {
-        application.document_manager.reset_all_layouts();
-        application.layout_context.show_formatting_marks = storage.formatting_marks;
+        targets.documents.reset_all_layouts();
+        targets.layout_context.show_formatting_marks = storage.formatting_marks;
     }
     platform::ItemRects::record_last_item("##formatting_marks");
     focused = focused || ImGui::IsItemActive();
 
     (void)focused;
     // The assistant provider rows.
-    assistant_settings(application);
+    assistant_settings(targets);
 }
 
-void settings_body(Application& application)
+void settings_body(PanelTargets const& targets)
 {
     ImGui::BeginChild("##settings_scroll", ImVec2(0, 0), false);
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(column_spacing / 2, row_spacing / 2));
     if (ImGui::BeginTable("##settings_grid", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp)) {
         ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed);
         ImGui::TableSetupColumn("##widget", ImGuiTableColumnFlags_WidthStretch);
-        settings_panel(application);
+        settings_panel(targets);
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();
 
     // The document-management sign-in section keeps its own rows and writes.
-    dms_sign_in_section(application);
+    dms_sign_in_section(targets);
     ImGui::EndChild();
 }
 

@@ -5,7 +5,7 @@
 #include "platform/ItemRects.h"
 #include "platform/PanelLayout.h"
 #include "platform/ToolkitColor.h"
-#include "quarvel/Application.h"
+#include "quarvel/panels/PanelTargets.h"
 #include "quarvel/Palette.h"
 #include "quarvel/panels/LibraryPanel.h"
 #include "quarvel/panels/RedlinerPanel.h"
@@ -55,30 +55,30 @@ std::optional<ToolPanel> ToolTabs::after_click(std::optional<ToolPanel> chosen, 
     return tab;
 }
 
-void ToolTabs::show_strip(Application& application, Frame& frame)
+void ToolTabs::show_strip(PanelTargets const& targets, Frame& frame)
 {
     platform::PanelFrame strip_frame {
         .margins = { .left = 4, .right = 4, .top = 10, .bottom = 0 },
         .fill = Palette::strip_fill,
         .separator = platform::PanelSeparator::Line,
     };
-    application.panels.begin_panel("##tool_tabs", platform::PanelSide::Left, platform::PanelSize::exactly(strip_width), strip_frame);
+    targets.panels.begin_panel("##tool_tabs", platform::PanelSide::Left, platform::PanelSize::exactly(strip_width), strip_frame);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, tab_spacing));
     auto const& list = tabs();
     for (size_t index = 0; index < 3; ++index)
-        tab_button(application, frame, list[index]);
+        tab_button(targets, frame, list[index]);
     float content_bottom = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
     float settings_top = content_bottom - settings_raise + tab_spacing;
     if (ImGui::GetCursorScreenPos().y < settings_top)
         ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, settings_top));
-    tab_button(application, frame, list[3]);
+    tab_button(targets, frame, list[3]);
     ImGui::PopStyleVar();
-    application.panels.end_panel();
+    targets.panels.end_panel();
 }
 
-void ToolTabs::tab_button(Application& application, Frame& frame, ToolTab const& tab)
+void ToolTabs::tab_button(PanelTargets const& targets, Frame& frame, ToolTab const& tab)
 {
-    bool chosen = application.active_tool == tab.tool;
+    bool chosen = targets.tools.active_tool == tab.tool;
     auto glyph = platform::icon_text(tab.icon);
     ImGui::PushID(static_cast<int>(tab.tool));
     ImGui::PushFont(frame.fonts.font(platform::TextStyle::Heading));
@@ -105,52 +105,52 @@ void ToolTabs::tab_button(Application& application, Frame& frame, ToolTab const&
         ImGui::SetTooltip("%s", tooltip(tab).c_str());
     }
     if (clicked)
-        application.active_tool = after_click(application.active_tool, tab.tool);
+        targets.tools.active_tool = after_click(targets.tools.active_tool, tab.tool);
 }
 
-void ToolTabs::show_panel(Application& application, Frame& frame)
+void ToolTabs::show_panel(PanelTargets const& targets, Frame& frame)
 {
-    if (!application.active_tool)
+    if (!targets.tools.active_tool)
         return;
     // The width left once the bars, the strip and the assistant took theirs.
-    platform::Rect const area = application.panels.remaining();
+    platform::Rect const area = targets.panels.remaining();
     if (area.width() >= side_panel_min_window_width) {
         platform::PanelFrame side_frame { .margins = platform::PanelMargins::same(11), .fill = Palette::panel_fill, .separator = platform::PanelSeparator::Line };
         platform::PanelSize size { panel_default_width, panel_min_width, std::numeric_limits<float>::infinity(), platform::PanelResize::ByUser };
-        application.panels.begin_panel("##tool_panel", platform::PanelSide::Left, size, side_frame);
+        targets.panels.begin_panel("##tool_panel", platform::PanelSide::Left, size, side_frame);
     } else {
         platform::PanelFrame top_frame { .margins = platform::PanelMargins::same(7), .fill = Palette::panel_fill, .separator = platform::PanelSeparator::Line };
         // At most half the content area high, so the pages keep the other half.
         float const maximum = narrow_panel_max_height(area.height());
         platform::PanelSize size { std::min(narrow_panel_height, maximum), std::min(20.0f, maximum), maximum, platform::PanelResize::Fixed };
-        application.panels.begin_panel("##tool_panel_top", platform::PanelSide::Top, size, top_frame);
+        targets.panels.begin_panel("##tool_panel_top", platform::PanelSide::Top, size, top_frame);
     }
 
-    application.release_canvas_on_click();
+    targets.actions.release_canvas_on_click();
 
     // Every tool's body starts with its title and a separator; the bodies come with their tools.
-    auto title = tool_title(*application.active_tool);
+    auto title = tool_title(*targets.tools.active_tool);
     ImGui::TextUnformatted(title.data(), title.data() + title.size());
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6));
     ImGui::Separator();
     ImGui::PopStyleVar();
 
-    switch (*application.active_tool) {
+    switch (*targets.tools.active_tool) {
     case ToolPanel::Library:
-        LibraryPanel::show(application, frame.fonts);
+        LibraryPanel::show(targets, frame.fonts);
         break;
     case ToolPanel::Searcher:
-        SearcherPanel::show(application, frame);
+        SearcherPanel::show(targets, frame);
         break;
     case ToolPanel::Redliner:
-        RedlinerPanel::show(application, frame);
+        RedlinerPanel::show(targets, frame);
         break;
     case ToolPanel::Settings:
-        settings_body(application);
+        settings_body(targets);
         break;
     }
 
-    application.panels.end_panel();
+    targets.panels.end_panel();
 }
 
 }

@@ -14,7 +14,7 @@ class InputQueue;
 
 namespace quarvel::app {
 
-class Application;
+struct PanelTargets;
 struct Frame;
 
 struct ToolTab {
@@ -44,21 +44,21 @@ public:
     // The tool after a click on `tab`: none when it was the chosen one, else that tab's tool.
     static std::optional<ToolPanel> after_click(std::optional<ToolPanel> chosen, ToolPanel tab);
 
-    static void show_strip(Application&, Frame&);
-    static void show_panel(Application&, Frame&);
+    static void show_strip(PanelTargets const&, Frame&);
+    static void show_panel(PanelTargets const&, Frame&);
 
 private:
-    static void tab_button(Application&, Frame&, ToolTab const&);
+    static void tab_button(PanelTargets const&, Frame&, ToolTab const&);
 };
 
-inline void tool_tab_strip(Application& application, Frame& frame)
+inline void tool_tab_strip(PanelTargets const& targets, Frame& frame)
 {
-    ToolTabs::show_strip(application, frame);
+    ToolTabs::show_strip(targets, frame);
 }
 
-inline void tool_panel(Application& application, Frame& frame)
+inline void tool_panel(PanelTargets const& targets, Frame& frame)
 {
-    ToolTabs::show_panel(application, frame);
+    ToolTabs::show_panel(targets, frame);
 }
 
 }

@@ -132,12 +132,12 @@ TEST_F(FileDialogs, PickedFilesAreReadAndOpenOnConsecutiveFrames)
     {
         // Read with the stamp of what was read; what cannot be read goes without content, for
         // the loader to say why it does not open.
-        std::lock_guard lock(application->pending_files->mutex);
-        ASSERT_EQ(application->pending_files->files.size(), 4u);
-        EXPECT_EQ(application->pending_files->files[0], (document::PendingFile { a, std::string("first"), true, document::FileStamp::of_path(a) }));
-        EXPECT_EQ(application->pending_files->files[1], (document::PendingFile { missing, std::nullopt, true }));
-        EXPECT_EQ(application->pending_files->files[2], (document::PendingFile { pipe, std::nullopt, true }));
-        EXPECT_EQ(application->pending_files->files[3], (document::PendingFile { b, std::string("second"), true, document::FileStamp::of_path(b) }));
+        std::lock_guard lock(application->loader.pending_files->mutex);
+        ASSERT_EQ(application->loader.pending_files->files.size(), 4u);
+        EXPECT_EQ(application->loader.pending_files->files[0], (document::PendingFile { a, std::string("first"), true, document::FileStamp::of_path(a) }));
+        EXPECT_EQ(application->loader.pending_files->files[1], (document::PendingFile { missing, std::nullopt, true }));
+        EXPECT_EQ(application->loader.pending_files->files[2], (document::PendingFile { pipe, std::nullopt, true }));
+        EXPECT_EQ(application->loader.pending_files->files[3], (document::PendingFile { b, std::string("second"), true, document::FileStamp::of_path(b) }));
     }
     for (auto const& path : { a, missing, pipe, b }) {
         frame();
@@ -231,5 +231,5 @@ TEST_F(FileDialogs, PdfSaveAsWritesAByteEqualCopy)
     save_as({ nowhere });
     EXPECT_EQ(handle.read()->path, target + ".pdf");
     EXPECT_EQ(application->storage.files.front(), target + ".pdf");
-    EXPECT_FALSE(application->errors.empty());
+    EXPECT_FALSE(application->messages.errors.empty());
 }

@@ -39,9 +39,9 @@ class FrameLoop : public FrameFixture { };
 TEST_F(FrameLoop, PickedFilesOpenOnePerFrameInOrder)
 {
     {
-        std::lock_guard lock(application->pending_files->mutex);
+        std::lock_guard lock(application->loader.pending_files->mutex);
         for (auto name : { "a.docx", "b.docx", "c.pdf" })
-            application->pending_files->files.push_back({ std::string("/picked/") + name, std::string("bytes"), true });
+            application->loader.pending_files->files.push_back({ std::string("/picked/") + name, std::string("bytes"), true });
     }
     std::vector<std::string> opened;
     for (int i = 0; i < 3; ++i) {
@@ -82,9 +82,9 @@ TEST_F(FrameLoop, DroppedPathsOpenByKind)
              EXPECT_EQ(*watcher->location.bytes, "not really an archive");
          } },
         // In capitals it is opened as a document, which its extension refuses.
-        { (folder.path() / "LOUD.ZIP").string(), [&] { EXPECT_EQ(application->errors.back(), "ERROR: Unsupported file type: \"" + (folder.path() / "LOUD.ZIP").string() + "\""); } },
+        { (folder.path() / "LOUD.ZIP").string(), [&] { EXPECT_EQ(application->messages.errors.back(), "ERROR: Unsupported file type: \"" + (folder.path() / "LOUD.ZIP").string() + "\""); } },
         // A named pipe is never read: an error entry, no wait.
-        { fifo, [&] { EXPECT_EQ(application->errors.back(), "ERROR: Couldn't parse document: \"" + fifo + "\""); } },
+        { fifo, [&] { EXPECT_EQ(application->messages.errors.back(), "ERROR: Couldn't parse document: \"" + fifo + "\""); } },
         // A document goes to the loader.
         { (folder.path() / "memo.docx").string(), [&] {
              auto requests = sent();
@@ -223,7 +223,7 @@ TEST_F(FrameLoop, LoadedDocumentsAreDroppedUntilTheResetIsDone)
     // The window's first frame, which takes no answer.
     frame();
     application->close_folder();
-    ASSERT_TRUE(application->reset_pending);
+    ASSERT_TRUE(application->loader.reset_pending);
     auto sent_reset = sent();
     ASSERT_EQ(sent_reset.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<document::request::Reset>(sent_reset[0]));
@@ -238,7 +238,7 @@ TEST_F(FrameLoop, LoadedDocumentsAreDroppedUntilTheResetIsDone)
     loaded();
     // One answer a frame: the reset, then the document.
     frame();
-    EXPECT_FALSE(application->reset_pending);
+    EXPECT_FALSE(application->loader.reset_pending);
     EXPECT_FALSE(application->has_open_documents());
     frame();
     EXPECT_TRUE(application->has_open_documents());
@@ -256,7 +256,7 @@ TEST_F(FrameLoop, PageAnswersOutsideTheDocumentAreDropped)
     document::PdfRaster white { 2, 1, std::vector<uint8_t>(8, 255) };
     (void)loader_answers.send(document::response::PageRendered { "/scans/five.pdf", 7, white });
     frame();
-    EXPECT_EQ(application->page_textures.size(), 0u);
+    EXPECT_EQ(application->textures.page_textures.size(), 0u);
     EXPECT_TRUE(host.uploaded.empty());
 
     application->storage.dark_mode = true;
@@ -265,7 +265,7 @@ TEST_F(FrameLoop, PageAnswersOutsideTheDocumentAreDropped)
     EXPECT_EQ(application->layout_context.dark_mode, rendering::DarkMode::On) << "the frame lays out in the settings' mode";
     ASSERT_EQ(host.uploaded.size(), 1u);
     EXPECT_EQ(host.uploaded[0].pixels, (std::vector<uint8_t> { 26, 26, 26, 255, 26, 26, 26, 255 }));
-    EXPECT_TRUE(application->page_textures.contains("/scans/five.pdf", 2));
+    EXPECT_TRUE(application->textures.page_textures.contains("/scans/five.pdf", 2));
 
     // A page larger than the largest texture is scaled down to fit.
     host.texture_side = 100;
@@ -278,7 +278,7 @@ TEST_F(FrameLoop, PageAnswersOutsideTheDocumentAreDropped)
     // Closing the document frees its textures.
     application->document_manager.close_focused();
     frame();
-    EXPECT_EQ(application->page_textures.size(), 0u);
+    EXPECT_EQ(application->textures.page_textures.size(), 0u);
     EXPECT_EQ(host.freed.size(), 2u);
 }
 
@@ -464,13 +464,13 @@ TEST_F(FrameLoop, FontsAnotherDocumentBringsShapeNothingAgain)
 TEST_F(FrameLoop, ATabsRedlineIsBuiltOnAWorkerFromCopiesOfItsSides)
 {
     std::vector<std::function<void()>> jobs;
-    application->start_worker = [&](std::function<void()> job) { jobs.push_back(std::move(job)); };
+    application->loader.start_worker = [&](std::function<void()> job) { jobs.push_back(std::move(job)); };
     auto original = application->open_focused(load(quarvel::test::single_paragraph_source));
     auto modified = application->open_focused(load(quarvel::test::shared_corpus_file("docx/mammoth/simple-list.docx").string()));
     auto const expected = document::redline_documents(original, modified).plain_text();
     frame();
-    app::set_comparison_side(*application, original, app::ComparisonSide::Original, app::RedlineNow::No);
-    app::set_comparison_side(*application, modified, app::ComparisonSide::Modified, app::RedlineNow::Yes);
+    app::set_comparison_side(application->tab_targets(), original, app::ComparisonSide::Original, app::RedlineNow::No);
+    app::set_comparison_side(application->tab_targets(), modified, app::ComparisonSide::Modified, app::RedlineNow::Yes);
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(application->document_manager.documents().size(), 2u);
     EXPECT_FALSE(application->focused_document_laid_out()) << "scripts must wait for the redline";
@@ -563,7 +563,7 @@ TEST_F(FrameLoop, KeysWhileADialogIsOpenAreItsAlone)
     auto document = application->open_focused(load(quarvel::test::single_paragraph_source));
     frame();
     frame();
-    application->modal = app::Modal(app::Modal::Matter {});
+    application->furniture.modal = app::Modal(app::Modal::Matter {});
     size_t const count = application->document_manager.unique_documents().size();
     for (auto const& event : { InputEvent::typed("ab"), InputEvent::key(Key::B, command), InputEvent::key(Key::N, command), InputEvent::key(Key::F, command),
              InputEvent::key(Key::Enter, platform::Modifiers::none()) })
@@ -704,17 +704,17 @@ TEST_F(FrameLoop, AnArchiveEntryIsOpenedFromItsEntry)
     auto const& described = std::get<document::request::Describe>(requests[0]);
     EXPECT_FALSE(described.contents);
     EXPECT_EQ(described.entry->read().value(), "entry bytes");
-    EXPECT_EQ(application->errors.back(), "the archive holds 2 entries named \"twice.docx\"");
+    EXPECT_EQ(application->messages.errors.back(), "the archive holds 2 entries named \"twice.docx\"");
     application->open_library_file("matter/brief.docx");
     requests = sent();
     ASSERT_EQ(requests.size(), 1u);
     ASSERT_TRUE(std::holds_alternative<document::request::Preload>(requests[0]));
     EXPECT_EQ(std::get<document::request::Preload>(requests[0]).entry->read().value(), "entry bytes");
-    application->errors.clear();
+    application->messages.errors.clear();
     application->open_library_file("matter/twice.docx");
     EXPECT_TRUE(sent().empty());
-    ASSERT_EQ(application->errors.size(), 1u);
-    EXPECT_EQ(application->errors.back(), "the archive holds 2 entries named \"twice.docx\"");
+    ASSERT_EQ(application->messages.errors.size(), 1u);
+    EXPECT_EQ(application->messages.errors.back(), "the archive holds 2 entries named \"twice.docx\"");
 }
 
 // A document whose layout runs out of memory shows no pages and says why; the document beside
@@ -738,7 +738,7 @@ TEST_F(FrameLoop, ALayoutThatRunsOutOfMemoryEndsThatDocumentAlone)
     EXPECT_FALSE(bomb.read()->canvas.has_pages());
     EXPECT_EQ(bomb.read()->layout_failure, "laying out bomb.docx stopped: there is not enough memory for it");
     // Said once, not again each frame.
-    EXPECT_EQ(std::count(application->errors.begin(), application->errors.end(), "laying out bomb.docx stopped: there is not enough memory for it"), 1);
+    EXPECT_EQ(std::count(application->messages.errors.begin(), application->messages.errors.end(), "laying out bomb.docx stopped: there is not enough memory for it"), 1);
 }
 
 // An edit that runs out of memory half way leaves its document as it was before it, and says
@@ -764,7 +764,7 @@ TEST_F(FrameLoop, AnEditThatRunsOutOfMemoryLeavesItsDocumentAsItWas)
     EXPECT_FALSE(bomb.read()->read_only);
     EXPECT_TRUE(other.read()->has_unsaved_changes());
     EXPECT_NE(other.read()->plain_text().find("typed "), std::string::npos);
-    EXPECT_EQ(std::count(application->errors.begin(), application->errors.end(), "editing bomb.docx stopped: there is not enough memory for it"), 1);
+    EXPECT_EQ(std::count(application->messages.errors.begin(), application->messages.errors.end(), "editing bomb.docx stopped: there is not enough memory for it"), 1);
     // Without the fault the document takes edits again.
     application->editor.queue_operation(bomb, cursor::EditOp(cursor::edit::InsertText { "later " }));
     frame();
@@ -934,9 +934,9 @@ TEST_F(FrameLoop, APickedFileCarriesTheStampOfWhatWasRead)
     EXPECT_EQ(picked[1].content, std::nullopt);
     EXPECT_EQ(picked[1].stamp, std::nullopt);
     {
-        std::lock_guard lock(application->pending_files->mutex);
+        std::lock_guard lock(application->loader.pending_files->mutex);
         for (auto& file : picked)
-            application->pending_files->files.push_back(std::move(file));
+            application->loader.pending_files->files.push_back(std::move(file));
     }
     std::vector<document::request::Preload> preloads;
     for (int i = 0; i < 2; ++i) {
@@ -958,7 +958,7 @@ TEST_F(FrameLoop, APickedFileCarriesTheStampOfWhatWasRead)
 // else draws again: the chat asks for the frames its scroll needs, and no more.
 TEST_F(FrameLoop, TheChatFollowsALongAnswerToItsEnd)
 {
-    auto& state = application->assistant;
+    auto& state = application->background.assistant;
     state.chat_entries.push_back({ assistant::ChatEntry::User { "Summarise the lease" } });
     std::string text;
     for (int line = 0; line < 20; ++line)

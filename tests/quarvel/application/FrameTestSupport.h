@@ -9,7 +9,7 @@
 #include "platform/InputQueue.h"
 #include "platform/WindowCommands.h"
 #include "quarvel/Application.h"
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 #include "rendering/Device.h"
 #include "rendering/fonts/GlyphAtlas.h"
 #include "support/TestSupport.h"

@@ -73,7 +73,7 @@ TEST_F(Opening, TheFileNameDecidesWhatLoads)
     for (auto const& entry : cases) {
         SCOPED_TRACE(entry.name);
         std::string const path = "/cases/" + std::string(entry.name);
-        size_t const errors = application->errors.size();
+        size_t const errors = application->messages.errors.size();
         application->open_file_bytes(path, std::string("bytes"), true);
         auto loads = preloads();
         auto files = application->document_manager.library.root.all_files();
@@ -81,11 +81,11 @@ TEST_F(Opening, TheFileNameDecidesWhatLoads)
         if (entry.error) {
             EXPECT_TRUE(loads.empty());
             EXPECT_FALSE(filed);
-            ASSERT_EQ(application->errors.size(), errors + 1);
-            EXPECT_EQ(application->errors.back(), entry.error + ("\"" + path + "\""));
+            ASSERT_EQ(application->messages.errors.size(), errors + 1);
+            EXPECT_EQ(application->messages.errors.back(), entry.error + ("\"" + path + "\""));
             continue;
         }
-        EXPECT_EQ(application->errors.size(), errors);
+        EXPECT_EQ(application->messages.errors.size(), errors);
         EXPECT_TRUE(filed);
         ASSERT_EQ(loads.size(), 1u);
         EXPECT_EQ(loads[0].path, path);
@@ -109,7 +109,7 @@ TEST_F(Opening, OnlyRegularFilesAreReadFromDisk)
         SCOPED_TRACE(refused);
         application->open_file(refused);
         EXPECT_TRUE(preloads().empty());
-        EXPECT_EQ(application->errors.back(), "ERROR: Couldn't parse document: \"" + refused + "\"");
+        EXPECT_EQ(application->messages.errors.back(), "ERROR: Couldn't parse document: \"" + refused + "\"");
     }
     application->open_file(memo);
     auto loads = preloads();
@@ -133,7 +133,7 @@ TEST_F(Opening, AMessageQuotesThePathItNames)
     };
     for (auto const& entry : cases) {
         application->open_file_bytes("/dir/" + entry.name, std::string("bytes"), true);
-        EXPECT_EQ(application->errors.back(), "ERROR: Unsupported file type: \"/dir/" + entry.shown + "\"");
+        EXPECT_EQ(application->messages.errors.back(), "ERROR: Unsupported file type: \"/dir/" + entry.shown + "\"");
     }
 }
 
@@ -141,11 +141,11 @@ TEST_F(Opening, ALoaderThatHasEndedGetsNothingAndNothingFails)
 {
     loader_requests = {};
     document::ServerRequest request = document::request::Reset {};
-    auto sent_back = app::send_loader_request(application->loader_requests, std::move(request));
+    auto sent_back = app::send_loader_request(application->loader.requests, std::move(request));
     EXPECT_TRUE(sent_back.has_value());
-    size_t const errors = application->errors.size();
+    size_t const errors = application->messages.errors.size();
     application->open_file_bytes("/x/a.docx", std::nullopt, true);
-    EXPECT_EQ(application->errors.size(), errors);
+    EXPECT_EQ(application->messages.errors.size(), errors);
 }
 
 TEST_F(Opening, TheSameFolderAgainChangesNothing)
@@ -168,7 +168,7 @@ TEST_F(Opening, TheSameFolderAgainChangesNothing)
     frame();
     EXPECT_EQ(open_count(), 0u) << "another folder closes what was open";
     EXPECT_EQ(application->document_manager.library.root.path, other.string());
-    EXPECT_EQ(application->active_tool, app::ToolPanel::Library);
+    EXPECT_EQ(application->tools.active_tool, app::ToolPanel::Library);
 }
 
 TEST_F(Opening, RecentFoldersKeepTheLastFifteenNewestFirst)

@@ -54,7 +54,7 @@ TEST_F(Saving, CtrlSWritesOnceAndPutsThePathFirst)
     std::string const path = (folder.path() / "memo.docx").string();
     std::string const before = read_text(path);
     press_save();
-    EXPECT_FALSE(handle.read()->has_unsaved_changes()) << dialogs.shown_title() << " " << (application->errors.empty() ? "" : application->errors.back());
+    EXPECT_FALSE(handle.read()->has_unsaved_changes()) << dialogs.shown_title() << " " << (application->messages.errors.empty() ? "" : application->messages.errors.back());
     EXPECT_FALSE(application->commands.save_asked(handle));
     EXPECT_TRUE(read_text(path) != before) << "the file was not written";
     EXPECT_EQ(application->storage.files.front(), path);
@@ -149,7 +149,7 @@ TEST_F(Saving, TheQuestionsAndFileDialogsSpeakTheChosenLanguage)
         ~LocaleReset() { translations::set_current_locale("en"); }
     } reset;
     open_edited("memo.docx");
-    app::choose_language(*application, "de");
+    app::choose_language(application->panel_targets(), "de");
     EXPECT_FALSE(application->may_close());
     frame();
     EXPECT_EQ(dialogs.shown_title(), "Quarvel schließen");
@@ -159,7 +159,7 @@ TEST_F(Saving, TheQuestionsAndFileDialogsSpeakTheChosenLanguage)
     application->dialogs.pick_folder(folder.path().string(), [](std::optional<std::string>) {});
     EXPECT_EQ(dialogs.shown_title(), "Ordner öffnen");
     dialogs.answer(std::nullopt);
-    app::choose_language(*application, "en");
+    app::choose_language(application->panel_targets(), "en");
     application->dialogs.pick_folder(folder.path().string(), [](std::optional<std::string>) {});
     EXPECT_EQ(dialogs.shown_title(), "Open Folder");
     dialogs.answer(std::nullopt);

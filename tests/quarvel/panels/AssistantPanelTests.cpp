@@ -60,7 +60,7 @@ protected:
     {
         application->commands.push(app::command::FocusAssistantInput {});
         frames(2);
-        ASSERT_TRUE(application->assistant_panel.input_has_focus);
+        ASSERT_TRUE(application->tools.assistant_panel.input_has_focus);
     }
     void press_enter(Modifiers modifiers = Modifiers::none())
     {
@@ -209,14 +209,14 @@ TEST_F(Assistant, AnUnusableTokenFileIsAnErrorEntryAndNoRun)
     focus_input();
     type("Summarise the lease");
     press_enter();
-    EXPECT_FALSE(application->assistant.running());
-    ASSERT_EQ(application->assistant.chat_entries.size(), 1u);
-    auto const* error = last_as<ChatEntry::Error>(application->assistant.chat_entries);
+    EXPECT_FALSE(application->background.assistant.running());
+    ASSERT_EQ(application->background.assistant.chat_entries.size(), 1u);
+    auto const* error = last_as<ChatEntry::Error>(application->background.assistant.chat_entries);
     ASSERT_NE(error, nullptr);
     EXPECT_NE(error->text.find("a folder"), std::string::npos) << error->text;
     // Nothing typed is lost.
-    EXPECT_EQ(application->assistant_panel.input, "Summarise the lease");
-    EXPECT_TRUE(application->assistant.conversation->history.messages.empty());
+    EXPECT_EQ(application->tools.assistant_panel.input, "Summarise the lease");
+    EXPECT_TRUE(application->background.assistant.conversation->history.messages.empty());
 }
 
 TEST_F(Assistant, BlanksOnlySendNothingAndEmptyTheBox)
@@ -224,9 +224,9 @@ TEST_F(Assistant, BlanksOnlySendNothingAndEmptyTheBox)
     focus_input();
     type("   ");
     press_enter();
-    EXPECT_TRUE(application->assistant.chat_entries.empty());
-    EXPECT_FALSE(application->assistant.running());
-    EXPECT_EQ(application->assistant_panel.input, "");
+    EXPECT_TRUE(application->background.assistant.chat_entries.empty());
+    EXPECT_FALSE(application->background.assistant.running());
+    EXPECT_EQ(application->tools.assistant_panel.input, "");
 }
 
 TEST_F(Assistant, ShiftEnterSendsNothing)
@@ -234,9 +234,9 @@ TEST_F(Assistant, ShiftEnterSendsNothing)
     focus_input();
     type("hello");
     press_enter(Modifiers::shift());
-    EXPECT_TRUE(application->assistant.chat_entries.empty());
-    EXPECT_FALSE(application->assistant.running());
-    EXPECT_EQ(application->assistant_panel.input, "hello");
+    EXPECT_TRUE(application->background.assistant.chat_entries.empty());
+    EXPECT_FALSE(application->background.assistant.running());
+    EXPECT_EQ(application->tools.assistant_panel.input, "hello");
 }
 
 // Typed, sent with Enter, streamed back: the answer becomes an entry, and the run's system
@@ -249,20 +249,20 @@ TEST_F(Assistant, AStreamedAnswerBecomesAnEntry)
     focus_input();
     type("  How long is the term? ");
     press_enter();
-    EXPECT_EQ(application->assistant_panel.input, "");
-    ASSERT_TRUE(application->assistant.running());
-    auto const* user = last_as<ChatEntry::User>(application->assistant.chat_entries);
+    EXPECT_EQ(application->tools.assistant_panel.input, "");
+    ASSERT_TRUE(application->background.assistant.running());
+    auto const* user = last_as<ChatEntry::User>(application->background.assistant.chat_entries);
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->text, "How long is the term?");
 
-    pump_until([&] { return !application->assistant.running(); });
-    auto const* answer = last_as<ChatEntry::Assistant>(application->assistant.chat_entries);
+    pump_until([&] { return !application->background.assistant.running(); });
+    auto const* answer = last_as<ChatEntry::Assistant>(application->background.assistant.chat_entries);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->text, "The lease runs **two** years.");
     // Drawn as Markdown, parsed once however many frames show it.
     frames(3);
-    EXPECT_EQ(application->assistant_panel.markdown_cache.size(), 1u);
-    EXPECT_EQ(application->assistant_panel.markdown_cache.parses(), 1u);
+    EXPECT_EQ(application->tools.assistant_panel.markdown_cache.size(), 1u);
+    EXPECT_EQ(application->tools.assistant_panel.markdown_cache.parses(), 1u);
 
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -277,16 +277,16 @@ TEST_F(Assistant, AStreamedAnswerBecomesAnEntry)
 TEST_F(Assistant, NewChatDuringARunCancelsIt)
 {
     auto channels = assistant::RunChannels::make();
-    application->assistant.begin_run(std::move(channels.event_receiver), std::move(channels.contexts));
-    application->assistant.chat_entries.push_back({ ChatEntry::User { "Draft a clause" } });
-    application->assistant.conversation->push(ChatMessage { Role::User, "Draft a clause", std::nullopt, std::nullopt });
-    application->assistant.streaming_text = "Here is";
+    application->background.assistant.begin_run(std::move(channels.event_receiver), std::move(channels.contexts));
+    application->background.assistant.chat_entries.push_back({ ChatEntry::User { "Draft a clause" } });
+    application->background.assistant.conversation->push(ChatMessage { Role::User, "Draft a clause", std::nullopt, std::nullopt });
+    application->background.assistant.streaming_text = "Here is";
 
-    AssistantPanel::new_chat(*application);
-    EXPECT_FALSE(application->assistant.running());
-    EXPECT_TRUE(application->assistant.chat_entries.empty());
-    EXPECT_TRUE(application->assistant.streaming_text.empty());
-    EXPECT_TRUE(application->assistant.conversation->history.messages.empty());
+    AssistantPanel::new_chat(application->panel_targets());
+    EXPECT_FALSE(application->background.assistant.running());
+    EXPECT_TRUE(application->background.assistant.chat_entries.empty());
+    EXPECT_TRUE(application->background.assistant.streaming_text.empty());
+    EXPECT_TRUE(application->background.assistant.conversation->history.messages.empty());
     // The run was told to stop.
     auto cancel = channels.context_receiver.try_receive();
     ASSERT_TRUE(cancel.has_value());
@@ -297,8 +297,8 @@ TEST_F(Assistant, NewChatDuringARunCancelsIt)
     (void)channels.events.send(AgentEvent { AgentEvent::FinalMessage { "Done." } });
     application->pump_background();
     frame();
-    EXPECT_TRUE(application->assistant.chat_entries.empty());
-    EXPECT_TRUE(application->assistant.conversation->history.messages.empty());
+    EXPECT_TRUE(application->background.assistant.chat_entries.empty());
+    EXPECT_TRUE(application->background.assistant.conversation->history.messages.empty());
 }
 
 TEST_F(Assistant, PinchingOverThePanelScalesItsTextWithinBounds)
@@ -308,19 +308,19 @@ TEST_F(Assistant, PinchingOverThePanelScalesItsTextWithinBounds)
         toolkit.frame({ 1100, 300 }, false, [&] { application->update(context); });
         input.clear();
     }
-    EXPECT_FLOAT_EQ(application->assistant_panel.text_scale, AssistantPanel::max_text_scale);
+    EXPECT_FLOAT_EQ(application->tools.assistant_panel.text_scale, AssistantPanel::max_text_scale);
     // Not over the panel: nothing changes.
     input.push(platform::InputEvent::zoom(0.1f));
     toolkit.frame({ 600, 300 }, false, [&] { application->update(context); });
     input.clear();
-    EXPECT_FLOAT_EQ(application->assistant_panel.text_scale, AssistantPanel::max_text_scale);
+    EXPECT_FLOAT_EQ(application->tools.assistant_panel.text_scale, AssistantPanel::max_text_scale);
 }
 
 TEST_F(Assistant, TheCloseButtonHidesThePanel)
 {
     frames(2);
     click({ 1255, 66 });
-    EXPECT_FALSE(application->assistant_visible);
+    EXPECT_FALSE(application->tools.assistant_visible);
 }
 
 }

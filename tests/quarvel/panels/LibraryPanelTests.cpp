@@ -194,19 +194,19 @@ TEST_F(LibraryInterface, RenameRefusesATakenNameAndKeepsTheField)
     add("b.docx", "theirs");
     auto& library = application->document_manager.library;
     library.renaming = std::pair(a, std::string("b.docx"));
-    commit_library_rename(*application);
+    commit_library_rename(application->panel_targets());
     ASSERT_TRUE(library.renaming.has_value());
     ASSERT_TRUE(library.rename_message.has_value());
     EXPECT_NE(library.rename_message->find("exists"), std::string::npos);
     EXPECT_TRUE(application->commands.has<app::command::FocusLibraryRename>());
-    ASSERT_FALSE(application->errors.empty());
-    EXPECT_NE(application->errors.back().find("b.docx"), std::string::npos);
+    ASSERT_FALSE(application->messages.errors.empty());
+    EXPECT_NE(application->messages.errors.back().find("b.docx"), std::string::npos);
     EXPECT_EQ(quarvel::test::read_file(folder.path() / "a.docx"), "mine");
     EXPECT_EQ(quarvel::test::read_file(folder.path() / "b.docx"), "theirs");
 
     // Another name goes through: the file, its record and its entry move; the field closes.
     library.renaming = std::pair(a, std::string("c.docx"));
-    commit_library_rename(*application);
+    commit_library_rename(application->panel_targets());
     EXPECT_FALSE(library.renaming.has_value());
     EXPECT_FALSE(library.rename_message.has_value());
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "a.docx"));
@@ -328,8 +328,8 @@ TEST_F(LibraryInterface, FailedPasteReachesTheStatusBar)
     choose_in_row_menu("b.docx", "Paste");
     choose_in_row_menu("b.docx", "Paste");
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "sub" / "a.docx"));
-    ASSERT_EQ(application->errors.size(), 1u);
-    EXPECT_NE(application->errors.back().find("a.docx"), std::string::npos);
+    ASSERT_EQ(application->messages.errors.size(), 1u);
+    EXPECT_NE(application->messages.errors.back().find("a.docx"), std::string::npos);
 }
 
 TEST_F(LibraryInterface, TheTreeIsDrawnTo256LevelsAndOnlyRowsInSightAreLaidOut)

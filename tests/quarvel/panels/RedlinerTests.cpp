@@ -260,7 +260,7 @@ TEST_F(Redliner, RevertAsksThroughTheDialogAndOnlyOkReverts)
     std::string const original_bytes = read_text(path);
     std::string const original_text = handle.read()->plain_text();
     type_into(handle, "Inserted words. ");
-    application->active_tool = app::ToolPanel::Redliner;
+    application->tools.active_tool = app::ToolPanel::Redliner;
     frame();
 
     right_click(memo_row);
@@ -278,7 +278,7 @@ TEST_F(Redliner, RevertAsksThroughTheDialogAndOnlyOkReverts)
     frame();
     EXPECT_EQ(handle.read()->plain_text(), original_text);
     EXPECT_NE(read_text(path), original_bytes);
-    EXPECT_TRUE(application->errors.empty()) << application->errors.back();
+    EXPECT_TRUE(application->messages.errors.empty()) << application->messages.errors.back();
     // A backup of the file as it was went to the data folder first.
     size_t backups = 0;
     for ([[maybe_unused]] auto const& entry : std::filesystem::recursive_directory_iterator(folder.path() / "data"))
@@ -292,7 +292,7 @@ TEST_F(Redliner, ClickingARowOpensItsRedlineInAPaneToTheRight)
 {
     auto handle = open("memo.docx");
     type_into(handle, "Inserted words. ");
-    application->active_tool = app::ToolPanel::Redliner;
+    application->tools.active_tool = app::ToolPanel::Redliner;
     frame();
     ASSERT_EQ(application->document_manager.panes.size(), 1u);
 

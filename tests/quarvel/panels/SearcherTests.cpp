@@ -171,7 +171,7 @@ protected:
 
     void search(std::string query)
     {
-        application->active_tool = app::ToolPanel::Searcher;
+        application->tools.active_tool = app::ToolPanel::Searcher;
         application->search_panel.search.query = std::move(query);
         application->search_panel.search.results.reset();
         frame();
@@ -207,7 +207,7 @@ TEST_F(SearcherFrames, OnlyTheRowsInViewAreLaidOut)
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(320, 600));
         ImGui::Begin("##searcher_test");
-        rows = SearcherPanel::show_results(*application, context);
+        rows = SearcherPanel::show_results(application->panel_targets(), context);
         ImGui::End();
     });
     EXPECT_GT(rows, 10u);

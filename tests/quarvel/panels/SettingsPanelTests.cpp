@@ -39,7 +39,7 @@ class Settings : public PanelFixture {
 protected:
     Settings()
     {
-        application->active_tool = ToolPanel::Settings;
+        application->tools.active_tool = ToolPanel::Settings;
         frames(2);
     }
 };
@@ -82,7 +82,7 @@ TEST_F(Settings, TheOfferedLanguagesAreTheTwentySix)
 // once, to the credential store only.
 TEST_F(Settings, ATypedTokenIsWrittenOnceOnFocusLossNeverIntoTheFile)
 {
-    ProviderEdits::choose_preset(*application, preset(ProviderKind::Claude));
+    ProviderEdits::choose_preset(application->panel_targets(), preset(ProviderKind::Claude));
     frame();
     forget_settings_file();
     int const stores = settings.credentials.stores;
@@ -113,21 +113,21 @@ TEST_F(Settings, ATypedTokenIsWrittenOnceOnFocusLossNeverIntoTheFile)
 // Closing the tool while the field holds typed text still writes it.
 TEST_F(Settings, TypedTextIsWrittenWhenThePanelCloses)
 {
-    ProviderEdits::choose_preset(*application, preset(ProviderKind::OpenAI));
+    ProviderEdits::choose_preset(application->panel_targets(), preset(ProviderKind::OpenAI));
     frame();
     forget_settings_file();
     click(token_field);
     type("sk-open");
-    application->active_tool.reset();
+    application->tools.active_tool.reset();
     frame();
     EXPECT_TRUE(settings_written_since_removed());
-    EXPECT_FALSE(application->settings_unsaved);
+    EXPECT_FALSE(application->tools.settings_unsaved);
 }
 
 // Typed text still in its field at exit is written with the exit's own write.
 TEST_F(Settings, TypedTextIsWrittenAtExit)
 {
-    ProviderEdits::choose_preset(*application, preset(ProviderKind::DeepSeek));
+    ProviderEdits::choose_preset(application->panel_targets(), preset(ProviderKind::DeepSeek));
     frame();
     int const stores = settings.credentials.stores;
     click(token_field);
@@ -135,7 +135,7 @@ TEST_F(Settings, TypedTextIsWrittenAtExit)
     EXPECT_EQ(settings.credentials.stores, stores);
     application->exit();
     EXPECT_EQ(settings.credentials.stores, stores + 1);
-    EXPECT_FALSE(application->settings_unsaved);
+    EXPECT_FALSE(application->tools.settings_unsaved);
     auto stored = settings.file.read();
     EXPECT_EQ(stored.provider.configuration.token, "sk-deep");
     EXPECT_EQ(quarvel::test::read_text(data_json()).find("sk-deep"), std::string::npos);
@@ -146,15 +146,15 @@ TEST_F(Settings, AClosedPanelGivesTheKeyboardBack)
 {
     click(first_name_field);
     EXPECT_EQ(application->keyboard_owner(), platform::KeyboardOwner::TextField);
-    application->active_tool = ToolPanel::Library;
+    application->tools.active_tool = ToolPanel::Library;
     frame();
     EXPECT_NE(application->keyboard_owner(), platform::KeyboardOwner::TextField);
 }
 
 TEST_F(Settings, ReadingTheTokenFromAFileDropsTheTokenInMemory)
 {
-    ProviderEdits::choose_preset(*application, preset(ProviderKind::Claude));
-    ProviderEdits::token(*application, "sk-typed");
+    ProviderEdits::choose_preset(application->panel_targets(), preset(ProviderKind::Claude));
+    ProviderEdits::token(application->panel_targets(), "sk-typed");
     frame();
     forget_settings_file();
     click(from_file_box);
@@ -167,7 +167,7 @@ TEST_F(Settings, ReadingTheTokenFromAFileDropsTheTokenInMemory)
     // The file's token is the one a run takes now.
     quarvel::test::TemporaryDirectory folder("quarvel-token");
     quarvel::test::write_text(folder.path() / "token", "sk-file\n");
-    ProviderEdits::token_path(*application, (folder.path() / "token").string());
+    ProviderEdits::token_path(application->panel_targets(), (folder.path() / "token").string());
     auto copy = application->storage.provider;
     EXPECT_EQ(copy.resolve_token(), "sk-file");
 
@@ -189,10 +189,10 @@ TEST_F(Settings, TheRelayIgnoresTheFileBoxAndStillWrites)
 
 TEST_F(Settings, ChoosingAPresetReplacesTheWholeConfiguration)
 {
-    ProviderEdits::choose_preset(*application, preset(ProviderKind::Custom));
-    ProviderEdits::url(*application, "https://llm.example.org/v1/chat/completions");
-    ProviderEdits::model(*application, "local");
-    ProviderEdits::token(*application, "sk-custom");
+    ProviderEdits::choose_preset(application->panel_targets(), preset(ProviderKind::Custom));
+    ProviderEdits::url(application->panel_targets(), "https://llm.example.org/v1/chat/completions");
+    ProviderEdits::model(application->panel_targets(), "local");
+    ProviderEdits::token(application->panel_targets(), "sk-custom");
     frame();
     forget_settings_file();
     click(provider_combo);

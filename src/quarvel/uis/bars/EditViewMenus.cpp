@@ -2,7 +2,7 @@
 
 #include "document/DocumentManager.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "quarvel/Frame.h"
 #include "quarvel/Palette.h"
 #include "quarvel/Commands.h"
 #include "quarvel/ToolPanel.h"
@@ -111,27 +111,25 @@ void perform_edit_view_row(EditViewRow r, ShortcutTargets& targets, ZoomAnchor a
     }
 }
 
-void edit_menu(bool has_document, Application& application, Frame& frame)
+void edit_menu(bool has_document, ShortcutTargets targets, std::vector<std::string>& errors, Frame& frame)
 {
-    auto targets = application.shortcut_targets();
     static constexpr Row history[] = { Row::Undo, Row::Redo };
     static constexpr Row find[] = { Row::Find, Row::Replace };
     static constexpr Row files[] = { Row::FindInFiles, Row::ReplaceInFiles };
     rows(history, has_document, targets, frame);
     ImGui::Separator();
     MenuOutcome outcome;
-    edit_menu_items({ application.document_manager, application.editor, application.pasteboard, application.comparison, application.commands }, frame.fonts, outcome);
+    edit_menu_items({ targets.documents, targets.editor, targets.pasteboard, targets.comparison, targets.commands }, frame.fonts, outcome);
     if (outcome.clipboard_error)
-        application.errors.push_back(std::move(*outcome.clipboard_error));
+        errors.push_back(std::move(*outcome.clipboard_error));
     ImGui::Separator();
     rows(find, has_document, targets, frame);
     ImGui::Separator();
     rows(files, has_document, targets, frame);
 }
 
-void view_menu(Application& application, Frame& frame)
+void view_menu(ShortcutTargets targets, Frame& frame)
 {
-    auto targets = application.shortcut_targets();
     static constexpr Row tools[] = { Row::Library, Row::Searcher, Row::Redliner, Row::Assistant };
     static constexpr Row zoom[] = { Row::ZoomIn, Row::ZoomOut, Row::ResetZoom };
     rows(tools, true, targets, frame);

@@ -5,10 +5,11 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace quarvel::app {
 
-class Application;
 struct Frame;
 
 // The Edit menu's own rows (the clipboard rows are EditMenu's) and the View menu's rows.
@@ -42,7 +43,8 @@ struct ZoomAnchor {
 void perform_edit_view_row(EditViewRow, ShortcutTargets&, ZoomAnchor);
 
 // The bodies of the Edit and View menus, inside the open menu.
-void edit_menu(bool has_document, Application&, Frame&);
-void view_menu(Application&, Frame&);
+// Clipboard failures go to `errors`.
+void edit_menu(bool has_document, ShortcutTargets, std::vector<std::string>& errors, Frame&);
+void view_menu(ShortcutTargets, Frame&);
 
 }

@@ -3,7 +3,7 @@
 #include "document/DocumentManager.h"
 #include "document/Editor.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "quarvel/Frame.h"
 #include "quarvel/Palette.h"
 #include "quarvel/Commands.h"
 #include "quarvel/uis/modals/HyperlinkDialog.h"
@@ -38,9 +38,9 @@ void minimum_width()
 // Runs `body` with the focused document's record: through the caller's guard when it holds
 // that document's, else under a read lock of its own.
 template<typename Body>
-void with_focused(Application& application, HeldDocument const* held, Body const& body)
+void with_focused(FormatTargets const& targets, HeldDocument const* held, Body const& body)
 {
-    auto focused = application.document_manager.focused();
+    auto focused = targets.documents.focused();
     if (!focused)
         return;
     if (held && held->handle == *focused) {
@@ -53,9 +53,9 @@ void with_focused(Application& application, HeldDocument const* held, Body const
 
 }
 
-Modal format_dialog(Application& application, FormatEntry format, HeldDocument const& focused)
+Modal format_dialog(FormatTargets const& targets, FormatEntry format, HeldDocument const& focused)
 {
-    auto const& formatting = application.editor.formatting;
+    auto const& formatting = targets.editor.formatting;
     switch (format) {
     case FormatEntry::PageSetup:
         return page_setup_dialog(focused.record.docx, formatting.section ? &*formatting.section : nullptr);
@@ -71,7 +71,7 @@ Modal format_dialog(Application& application, FormatEntry format, HeldDocument c
         break;
     }
     docx::RPr const none {};
-    return Modal(FontModal::open(formatting.run ? *formatting.run : none, font_dialog_names(application.layout_context.font_registry), focused.handle));
+    return Modal(FontModal::open(formatting.run ? *formatting.run : none, font_dialog_names(targets.fonts), focused.handle));
 }
 
 std::vector<FormatEntry> format_entries(cursor::CursorFormatting const& formatting)
@@ -164,12 +164,12 @@ bool insert_allowed(document::OpenDocument const& document)
     return !document.read_only && document.cursor.container.kind == rendering::StoryKind::Body;
 }
 
-void format_menu(Application& application, Frame& frame, HeldDocument const* held)
+void format_menu(FormatTargets const& targets, Frame& frame, HeldDocument const* held)
 {
     minimum_width();
     // The formatting at the focused caret, kept current by the frame's pump; read without a
     // lock, as the status bar does.
-    auto const entries = format_entries(application.editor.formatting);
+    auto const entries = format_entries(targets.editor.formatting);
     std::optional<FormatEntry> chosen;
     for (auto format : entries) {
         if (menu_entry(format_menu_entry(format), frame.fonts))
@@ -177,19 +177,19 @@ void format_menu(Application& application, Frame& frame, HeldDocument const* hel
     }
     if (!chosen)
         return;
-    with_focused(application, held, [&](document::DocumentHandle const& handle, document::OpenDocument const& record) {
-        application.modal = format_dialog(application, *chosen, HeldDocument { handle, record });
+    with_focused(targets, held, [&](document::DocumentHandle const& handle, document::OpenDocument const& record) {
+        targets.modal = format_dialog(targets, *chosen, HeldDocument { handle, record });
     });
 }
 
-bool insert_menu_enabled(Application& application, HeldDocument const* held)
+bool insert_menu_enabled(FormatTargets const& targets, HeldDocument const* held)
 {
     bool allowed = false;
-    with_focused(application, held, [&](document::DocumentHandle const&, document::OpenDocument const& record) { allowed = insert_allowed(record); });
+    with_focused(targets, held, [&](document::DocumentHandle const&, document::OpenDocument const& record) { allowed = insert_allowed(record); });
     return allowed;
 }
 
-void insert_menu_items(Application& application, Frame& frame, HeldDocument const* held)
+void insert_menu_items(FormatTargets const& targets, Frame& frame, HeldDocument const* held)
 {
     minimum_width();
     std::optional<InsertEntry> chosen;
@@ -207,20 +207,20 @@ void insert_menu_items(Application& application, Frame& frame, HeldDocument cons
     if (!chosen)
         return;
     if (*chosen == InsertEntry::Hyperlink) {
-        application.modal = insert_hyperlink_dialog();
+        targets.modal = insert_hyperlink_dialog();
         return;
     }
-    with_focused(application, held, [&](document::DocumentHandle const& handle, document::OpenDocument const& record) {
-        application.editor.queue_operation(handle, record, std::move(*insert_operation(*chosen)));
+    with_focused(targets, held, [&](document::DocumentHandle const& handle, document::OpenDocument const& record) {
+        targets.editor.queue_operation(handle, record, std::move(*insert_operation(*chosen)));
     });
 }
 
-void insert_submenu(Application& application, Frame& frame, HeldDocument const* held)
+void insert_submenu(FormatTargets const& targets, Frame& frame, HeldDocument const* held)
 {
-    MenuEntry row { .label = tr("menus.insert"), .icon_color = Palette::grey, .enabled = insert_menu_enabled(application, held) };
+    MenuEntry row { .label = tr("menus.insert"), .icon_color = Palette::grey, .enabled = insert_menu_enabled(targets, held) };
     if (!MenuEntryButton::begin_submenu(row, frame.fonts))
         return;
-    insert_menu_items(application, frame, held);
+    insert_menu_items(targets, frame, held);
     ImGui::EndMenu();
 }
 

@@ -16,8 +16,17 @@ struct FontRegistry;
 
 namespace quarvel::app {
 
-class Application;
 struct Frame;
+
+// What the Format and Insert menus change: the focused document's edits and the open dialog.
+struct FormatTargets {
+    document::DocumentManager& documents;
+    document::Editor& editor;
+    // Where an entry's dialog goes, in place of any open one.
+    std::optional<Modal>& modal;
+    // The font dialog's families.
+    rendering::FontRegistry const& fonts;
+};
 
 // The Format menu's entries, each opening its dialog.
 enum class FormatEntry : uint8_t {
@@ -33,7 +42,7 @@ std::vector<FormatEntry> format_entries(cursor::CursorFormatting const&);
 MenuEntry format_menu_entry(FormatEntry);
 // The dialog an entry opens on the focused document, over copies of the editor's formatting at
 // its caret (and, for page setup, of its settings, empty when the package has none).
-Modal format_dialog(Application&, FormatEntry, HeldDocument const& focused);
+Modal format_dialog(FormatTargets const&, FormatEntry, HeldDocument const& focused);
 
 // The font dialog's family names: the families of the loadable fonts, each once and spelt as
 // its fonts spell it, sorted byte by byte. Bold and italic are properties, not families.
@@ -61,15 +70,15 @@ bool insert_allowed(document::OpenDocument const&);
 // The Format menu's body for the focused document, drawn in the menu bar's Format menu and
 // inline in the canvas's context menu; `held` is the caller's read guard, reused when it is
 // the focused document's. An entry opens its dialog in place of any open one.
-void format_menu(Application&, Frame&, HeldDocument const* held);
+void format_menu(FormatTargets const&, Frame&, HeldDocument const* held);
 
 // The Insert title of the menu bar: whether it opens (Insert for the focused document).
-bool insert_menu_enabled(Application&, HeldDocument const* held);
+bool insert_menu_enabled(FormatTargets const&, HeldDocument const* held);
 // The Insert menu's body: the entries queue their edits on the focused document at its
 // selection, through the held guard when it is the focused document's.
-void insert_menu_items(Application&, Frame&, HeldDocument const* held);
+void insert_menu_items(FormatTargets const&, Frame&, HeldDocument const* held);
 // Inside another menu (the canvas's context menu): the Insert row opening its entries beside
 // it, disabled when Insert may not open.
-void insert_submenu(Application&, Frame&, HeldDocument const* held);
+void insert_submenu(FormatTargets const&, Frame&, HeldDocument const* held);
 
 }

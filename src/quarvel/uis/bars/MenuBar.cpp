@@ -5,7 +5,10 @@
 #include "platform/ToolkitColor.h"
 #include "platform/WindowCommands.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "document/DocumentManager.h"
+#include "platform/PanelLayout.h"
+#include "quarvel/Frame.h"
+#include "quarvel/storage/Storage.h"
 #include "quarvel/Palette.h"
 #include "quarvel/Commands.h"
 #include "quarvel/ShortcutTargets.h"
@@ -137,13 +140,13 @@ private:
     ImVec2 m_body_spacing;
 };
 
-void open_recent_menu(Application& application, Frame& frame)
+void open_recent_menu(MenuTargets const& targets, Frame& frame)
 {
     if (!MenuEntryButton::begin_submenu({ .label = tr("menus.file.open_recent"), .icon_color = grey }, frame.fonts))
         return;
     // Copies: a click reorders the stored lists, not the entries of this frame.
-    auto const folders = application.storage.folders;
-    auto const files = application.storage.files;
+    auto const folders = targets.storage.folders;
+    auto const files = targets.storage.files;
     std::optional<std::string> folder_to_open;
     std::optional<std::string> file_to_open;
     for (auto const& folder : folders) {
@@ -158,40 +161,40 @@ void open_recent_menu(Application& application, Frame& frame)
     }
     ImGui::EndMenu();
     if (folder_to_open)
-        application.open_folder(std::move(*folder_to_open));
+        targets.actions.open_folder(std::move(*folder_to_open));
     if (file_to_open)
-        application.open_recent_file(std::move(*file_to_open));
+        targets.actions.open_recent_file(std::move(*file_to_open));
 }
 
 // The Format title opens only for a focused document that is not read-only, the Insert title
 // where an insertion is allowed; both bodies are drawn under the one read guard taken for the
 // titles, which they reuse.
-void format_and_insert_titles(MenuRow& row, Application& application, Frame& frame)
+void format_and_insert_titles(MenuRow& row, MenuTargets const& targets, Frame& frame)
 {
-    auto focused = application.document_manager.focused();
+    auto focused = targets.shortcuts.documents.focused();
     if (!focused) {
         row.menu("menus.format", MenuEnabled::No, [] {});
-        row.menu("menus.insert", insert_menu_enabled(application, nullptr) ? MenuEnabled::Yes : MenuEnabled::No,
-            [&] { insert_menu_items(application, frame, nullptr); });
+        row.menu("menus.insert", insert_menu_enabled(targets.format, nullptr) ? MenuEnabled::Yes : MenuEnabled::No,
+            [&] { insert_menu_items(targets.format, frame, nullptr); });
         return;
     }
     auto guard = focused->read();
     HeldDocument held { *focused, *guard };
-    row.menu("menus.format", guard->read_only ? MenuEnabled::No : MenuEnabled::Yes, [&] { format_menu(application, frame, &held); });
-    row.menu("menus.insert", insert_menu_enabled(application, &held) ? MenuEnabled::Yes : MenuEnabled::No, [&] { insert_menu_items(application, frame, &held); });
+    row.menu("menus.format", guard->read_only ? MenuEnabled::No : MenuEnabled::Yes, [&] { format_menu(targets.format, frame, &held); });
+    row.menu("menus.insert", insert_menu_enabled(targets.format, &held) ? MenuEnabled::Yes : MenuEnabled::No, [&] { insert_menu_items(targets.format, frame, &held); });
 }
 
 }
 
-void MenuBar::show_panel(Application& application, Frame& frame)
+void MenuBar::show_panel(MenuTargets const& targets, Frame& frame)
 {
     platform::PanelFrame panel_frame { .fill = Palette::panel_fill, .separator = platform::PanelSeparator::Line };
-    application.panels.begin_panel("##menu_bar", platform::PanelSide::Top, platform::PanelSize::exactly(height), panel_frame);
-    show(application, frame);
-    application.panels.end_panel();
+    targets.panels.begin_panel("##menu_bar", platform::PanelSide::Top, platform::PanelSize::exactly(height), panel_frame);
+    show(targets, frame);
+    targets.panels.end_panel();
 }
 
-void MenuBar::show(Application& application, Frame& frame)
+void MenuBar::show(MenuTargets const& targets, Frame& frame)
 {
     ImVec2 strip_min = ImGui::GetCursorScreenPos();
     float strip_right = strip_min.x + ImGui::GetContentRegionAvail().x;
@@ -205,18 +208,18 @@ void MenuBar::show(Application& application, Frame& frame)
     float title_height = ImGui::GetFontSize();
     ImGui::SetCursorScreenPos(ImVec2(strip_min.x + 10 + logo_height + title_padding_x, strip_min.y + (height - title_height) / 2));
     {
-        MenuRow row(application.menu_keys);
-        row.menu("menus.file", MenuEnabled::Yes, [&] { file_menu(application, frame); });
-        bool const has_focused = application.document_manager.focused().has_value();
-        row.menu("menus.edit", MenuEnabled::Yes, [&] { edit_menu(has_focused, application, frame); });
-        row.menu("menus.view", MenuEnabled::Yes, [&] { view_menu(application, frame); });
-        format_and_insert_titles(row, application, frame);
+        MenuRow row(targets.keys);
+        row.menu("menus.file", MenuEnabled::Yes, [&] { file_menu(targets, frame); });
+        bool const has_focused = targets.shortcuts.documents.focused().has_value();
+        row.menu("menus.edit", MenuEnabled::Yes, [&] { edit_menu(has_focused, targets.shortcuts, targets.errors, frame); });
+        row.menu("menus.view", MenuEnabled::Yes, [&] { view_menu(targets.shortcuts, frame); });
+        format_and_insert_titles(row, targets, frame);
         row.menu("menus.help", MenuEnabled::Yes, [&] {
             HelpActions actions {
-                .open_url = [&](std::string const& url) { application.open_url(url); },
-                .dialogs = &application.dialogs,
+                .open_url = [&](std::string const& url) { targets.open_url(url); },
+                .dialogs = &targets.dialogs,
             };
-            help_menu(application.storage.install_id, actions, frame.fonts);
+            help_menu(targets.storage.install_id, actions, frame.fonts);
         });
     }
 
@@ -273,47 +276,47 @@ void MenuBar::window_controls(Frame& frame)
     ImGui::PopStyleVar(2);
 }
 
-void MenuBar::file_menu(Application& application, Frame& frame)
+void MenuBar::file_menu(MenuTargets const& targets, Frame& frame)
 {
-    bool focused = application.has_open_documents();
+    bool focused = targets.actions.has_open_documents();
     // Read once per frame from the focused document: PDFs and read-only documents save only
     // through Save As, and PDFs not even that.
     bool focused_is_pdf = false;
     bool focused_read_only = false;
-    if (auto document = application.document_manager.focused()) {
+    if (auto document = targets.shortcuts.documents.focused()) {
         auto record = document->read();
         focused_is_pdf = record->is_pdf;
         focused_read_only = record->read_only;
     }
 
     if (menu_entry({ .label = tr("menus.file.new"), .icon_color = Palette::accent, .shortcut = command_chord(CommandId::new_document), .icon = Icon::Note }, frame.fonts))
-        application.new_document(std::nullopt);
+        targets.actions.new_document(std::nullopt);
     if (menu_entry({ .label = tr("menus.file.new_window"), .icon_color = grey, .shortcut = command_chord(CommandId::new_window), .icon = Icon::NewWindow }, frame.fonts))
-        application.open_new_window();
+        targets.actions.open_new_window();
     ImGui::Separator();
     if (menu_entry({ .label = tr("menus.file.open"), .icon_color = grey, .shortcut = command_chord(CommandId::open_document), .icon = Icon::FileOpen }, frame.fonts))
-        application.show_open_dialog();
+        targets.actions.show_open_dialog();
     if (menu_entry({ .label = tr("menus.file.open_folder"), .icon_color = grey, .shortcut = command_chord(CommandId::open_folder), .icon = Icon::FolderOpen }, frame.fonts))
-        application.show_folder_dialog();
-    if (!application.storage.folders.empty() || !application.storage.files.empty())
-        open_recent_menu(application, frame);
+        targets.actions.show_folder_dialog();
+    if (!targets.storage.folders.empty() || !targets.storage.files.empty())
+        open_recent_menu(targets, frame);
     ImGui::Separator();
     if (menu_entry({ .label = tr("menus.file.save"), .icon_color = grey, .shortcut = command_chord(CommandId::save), .icon = Icon::Save,
                        .enabled = focused && !focused_is_pdf && !focused_read_only },
             frame.fonts)) {
-        if (request_save_of_focused(application.document_manager, application.commands) == SaveRoute::SaveAs)
-            application.save_as_after_refused_save();
+        if (request_save_of_focused(targets.shortcuts.documents, targets.shortcuts.commands) == SaveRoute::SaveAs)
+            targets.actions.save_as_after_refused_save();
     }
     // A PDF's Save As writes a copy of the opened file.
     if (menu_entry({ .label = tr("menus.file.save_as"), .icon_color = grey, .shortcut = command_chord(CommandId::save_as), .icon = Icon::SaveAs,
                        .ellipsis = true, .enabled = focused },
             frame.fonts))
-        application.show_save_as_dialog();
+        targets.actions.show_save_as_dialog();
     ImGui::Separator();
     if (menu_entry({ .label = tr("menus.file.close"), .icon_color = grey, .shortcut = command_chord(CommandId::close_document), .enabled = focused }, frame.fonts))
-        close_tab(application, *application.document_manager.focused());
-    if (menu_entry({ .label = tr("menus.file.close_folder"), .icon_color = grey, .enabled = application.has_library_location() }, frame.fonts))
-        application.after_unsaved_question(std::string(tr("menus.file.close_folder")), [&application] { application.close_folder(); });
+        close_tab(targets.tabs, *targets.shortcuts.documents.focused());
+    if (menu_entry({ .label = tr("menus.file.close_folder"), .icon_color = grey, .enabled = targets.actions.has_library_location() }, frame.fonts))
+        targets.actions.after_unsaved_question(std::string(tr("menus.file.close_folder")), [&actions = targets.actions] { actions.close_folder(); });
     if (menu_entry({ .label = tr("menus.file.exit"), .icon_color = Palette::red, .shortcut = command_chord(CommandId::exit), .icon = Icon::Exit }, frame.fonts))
         frame.window.request_close();
 }

@@ -8,11 +8,12 @@
 #include "platform/PanelLayout.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "quarvel/Frame.h"
 #include "quarvel/Palette.h"
-#include "quarvel/application/PasteProgress.h"
-#include "quarvel/uis/modals/MatterDownload.h"
+#include "document/Editor.h"
 
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -199,29 +200,55 @@ std::vector<StatusItem> StatusBar::items(document::DocumentManager const& manage
     return items;
 }
 
-void StatusBar::show_panel(Application& application, Frame& frame)
+namespace {
+
+// A paste answered sooner says nothing while it waits.
+constexpr auto progress_delay = std::chrono::milliseconds(300);
+
+// "0.3 MB", "12.5 MB": megabytes with one decimal.
+std::string megabytes(size_t bytes)
+{
+    uint64_t const tenths = (static_cast<uint64_t>(bytes) + 50'000) / 100'000;
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, tenths / 10).ptr;
+    return std::string(digits, end) + "." + std::to_string(tenths % 10) + " MB";
+}
+
+}
+
+std::optional<std::string> paste_progress_text(document::Editor const& editor, rendering::MonotonicTime now)
+{
+    auto const& paste = editor.waiting_paste();
+    if (!paste || now - paste->started < progress_delay)
+        return std::nullopt;
+    std::string text(tr("notices.paste.reading"));
+    if (size_t const received = paste->received(); received > 0)
+        text += " (" + megabytes(received) + ")";
+    return text;
+}
+
+
+void StatusBar::show_panel(StatusView const& view, Frame& frame)
 {
     platform::PanelFrame panel { .margins = { .left = 5, .right = 5, .top = 0, .bottom = 0 }, .fill = platform::opaque(0x121212) };
     platform::PanelSize size { min_height, min_height, std::numeric_limits<float>::infinity(), platform::PanelResize::Fixed };
-    application.panels.begin_panel("##status_bar", platform::PanelSide::Bottom, size, panel);
-    show(application, frame);
-    application.panels.end_panel();
+    view.panels.begin_panel("##status_bar", platform::PanelSide::Bottom, size, panel);
+    show(view, frame);
+    view.panels.end_panel();
 }
 
-void StatusBar::show(Application& application, Frame& frame)
+void StatusBar::show(StatusView const& view, Frame& frame)
 {
-    auto unseen = std::span<std::string const>(application.errors).subspan(std::min(application.errors_seen, application.errors.size()));
+    auto unseen = view.unseen_errors;
     // A paste waiting for the clipboard says so in place of the other messages, with a Cancel
     // button after it.
-    auto const progress = paste_progress_text(application.editor, rendering::monotonic_now());
+    auto const progress = paste_progress_text(view.editor, rendering::monotonic_now());
     if (progress)
         unseen = {};
-    auto items = StatusBar::items(application.document_manager, application.editor.formatting, unseen, progress ? progress : application.notice);
+    auto items = StatusBar::items(view.documents, view.editor.formatting, unseen, progress ? progress : view.notice);
     // A matter download in progress says how far it got.
-    if (application.matter_downloads) {
-        if (auto text = application.matter_downloads->status_text())
-            items.push_back({ .text = std::move(*text) });
-    }
+    if (view.download)
+        items.push_back({ .text = *view.download });
     if (items.empty())
         return;
     // One row, vertically centred in the bar.
@@ -266,7 +293,7 @@ void StatusBar::show(Application& application, Frame& frame)
         ImGui::SameLine(0, 8);
         std::string const cancel(tr("cancel"));
         if (ImGui::SmallButton(cancel.c_str()))
-            application.editor.cancel_paste();
+            view.editor.cancel_paste();
         platform::ItemRects::record_last_item(cancel);
     }
     ImGui::PopID();

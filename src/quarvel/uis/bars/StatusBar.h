@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Icon.h"
+#include "rendering/MonotonicTime.h"
 #include "stdx/Color.h"
 
 #include <cstdint>
@@ -21,12 +22,30 @@ enum class ST_Jc : uint8_t;
 
 namespace quarvel::document {
 class DocumentManager;
+class Editor;
+}
+
+namespace quarvel::platform {
+class PanelLayout;
 }
 
 namespace quarvel::app {
 
-class Application;
 struct Frame;
+
+// The status bar's view of the frame, built by the application each frame.
+struct StatusView {
+    // Where the bar takes its strip.
+    platform::PanelLayout& panels;
+    document::DocumentManager const& documents;
+    // The caret's formatting and the paste that waits for the clipboard (its Cancel button).
+    document::Editor& editor;
+    // The failures not yet old news, newest last.
+    std::span<std::string const> unseen_errors;
+    std::optional<std::string> notice;
+    // What a matter download in progress says.
+    std::optional<std::string> download;
+};
 
 // One item of the status bar's row, left to right.
 struct StatusItem {
@@ -58,8 +77,8 @@ public:
     static constexpr float min_height = 20;
     static constexpr float icon_size = 10;
 
-    static void show_panel(Application&, Frame&);
-    static void show(Application&, Frame&);
+    static void show_panel(StatusView const&, Frame&);
+    static void show(StatusView const&, Frame&);
 
     // The row as it stands: the focused document is read under one read lock (zoom, counts and
     // notice), the caret's formatting and the errors without locks. The newest error shows in
@@ -67,6 +86,11 @@ public:
     static std::vector<StatusItem> items(document::DocumentManager const&, cursor::CursorFormatting const&, std::span<std::string const> errors,
         std::optional<std::string> const& notice = std::nullopt);
 };
+
+// The status bar's word on a paste that waits for the clipboard: after a moment, that the
+// clipboard is being read, with what came so far and that Escape cancels it; nothing before
+// that, nor when no paste waits.
+std::optional<std::string> paste_progress_text(document::Editor const&, rendering::MonotonicTime now);
 
 namespace status {
 

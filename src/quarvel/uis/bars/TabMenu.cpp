@@ -3,7 +3,6 @@
 #include "document/DocumentManager.h"
 #include "document/Redline.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
 #include "quarvel/Palette.h"
 #include "quarvel/Commands.h"
 #include "quarvel/uis/bars/MenuEntry.h"
@@ -27,80 +26,80 @@ std::optional<size_t> position_of(std::vector<DocumentHandle> const& documents, 
 }
 
 // Asks about those of `closing` whose edits would be lost, then runs `then`.
-void after_closing_question(Application& application, std::vector<DocumentHandle> const& closing, std::function<void()> then)
+void after_closing_question(TabTargets const& targets, std::vector<DocumentHandle> const& closing, std::function<void()> then)
 {
     std::vector<DocumentHandle> at_risk;
     for (auto const& handle : closing) {
-        if (application.document_manager.library_holds(handle))
+        if (targets.documents.library_holds(handle))
             continue;
         if (handle.read()->has_unsaved_changes())
             at_risk.push_back(handle);
     }
-    application.after_unsaved_question(std::string(tr("menus.file.close")), std::move(at_risk), std::move(then));
+    targets.actions.after_unsaved_question(std::string(tr("menus.file.close")), std::move(at_risk), std::move(then));
 }
 
-bool is_pinned(Application const& application, DocumentHandle const& handle)
+bool is_pinned(TabTargets const& targets, DocumentHandle const& handle)
 {
-    return application.document_views.of(handle).pinned;
+    return targets.views.of(handle).pinned;
 }
 
 // Close Others and Close All: pinned documents stay and ask for the focus, the others close
 // without passing the focus on.
-void close_unpinned(Application& application, std::vector<DocumentHandle> const& documents)
+void close_unpinned(TabTargets const& targets, std::vector<DocumentHandle> const& documents)
 {
-    auto focused = application.document_manager.focused();
+    auto focused = targets.documents.focused();
     for (auto const& handle : documents) {
-        if (is_pinned(application, handle)) {
+        if (is_pinned(targets, handle)) {
             if (!(focused && *focused == handle))
-                application.commands.push(command::FocusDocument { handle });
+                targets.commands.push(command::FocusDocument { handle });
             continue;
         }
-        application.document_manager.close(handle, document::DocumentManager::FocusNext::No);
+        targets.documents.close(handle, document::DocumentManager::FocusNext::No);
     }
 }
 
-std::vector<DocumentHandle> unpinned(Application const& application, std::vector<DocumentHandle> documents)
+std::vector<DocumentHandle> unpinned(TabTargets const& targets, std::vector<DocumentHandle> documents)
 {
-    std::erase_if(documents, [&](DocumentHandle const& handle) { return is_pinned(application, handle); });
+    std::erase_if(documents, [&](DocumentHandle const& handle) { return is_pinned(targets, handle); });
     return documents;
 }
 
 }
 
-void close_tab(Application& application, DocumentHandle const& handle)
+void close_tab(TabTargets const& targets, DocumentHandle const& handle)
 {
-    after_closing_question(application, { handle }, [&application, handle] {
-        application.document_manager.close(handle, document::DocumentManager::FocusNext::Yes);
-        application.store_panes();
+    after_closing_question(targets, { handle }, [targets, handle] {
+        targets.documents.close(handle, document::DocumentManager::FocusNext::Yes);
+        targets.actions.store_panes();
     });
 }
 
-void close_other_tabs(Application& application, DocumentHandle const& handle)
+void close_other_tabs(TabTargets const& targets, DocumentHandle const& handle)
 {
-    auto others = application.document_manager.documents();
+    auto others = targets.documents.documents();
     std::erase(others, handle);
-    after_closing_question(application, unpinned(application, others), [&application, handle] {
-        auto others = application.document_manager.documents();
+    after_closing_question(targets, unpinned(targets, others), [targets, handle] {
+        auto others = targets.documents.documents();
         std::erase(others, handle);
-        close_unpinned(application, others);
-        application.document_manager.focus(handle);
-        application.store_panes();
+        close_unpinned(targets, others);
+        targets.documents.focus(handle);
+        targets.actions.store_panes();
     });
 }
 
-void close_tabs_to_the_right(Application& application, DocumentHandle const& handle)
+void close_tabs_to_the_right(TabTargets const& targets, DocumentHandle const& handle)
 {
-    auto documents = application.document_manager.documents();
+    auto documents = targets.documents.documents();
     auto position = position_of(documents, handle);
     std::vector<DocumentHandle> right;
     if (position)
         right.assign(documents.begin() + std::ptrdiff_t(*position) + 1, documents.end());
-    after_closing_question(application, right, [&application, handle] {
-        auto& manager = application.document_manager;
+    after_closing_question(targets, right, [targets, handle] {
+        auto& manager = targets.documents;
         auto const documents = manager.documents();
         auto const position = position_of(documents, handle);
         if (!position) {
-            application.store_panes();
+            targets.actions.store_panes();
             return;
         }
         for (auto const& other : documents) {
@@ -110,24 +109,24 @@ void close_tabs_to_the_right(Application& application, DocumentHandle const& han
                 manager.close(other, document::DocumentManager::FocusNext::No);
         }
         manager.focus(handle);
-        application.store_panes();
+        targets.actions.store_panes();
     });
 }
 
-void close_all_tabs(Application& application, DocumentHandle const&)
+void close_all_tabs(TabTargets const& targets, DocumentHandle const&)
 {
-    after_closing_question(application, unpinned(application, application.document_manager.documents()), [&application] {
-        close_unpinned(application, application.document_manager.documents());
-        application.store_panes();
+    after_closing_question(targets, unpinned(targets, targets.documents.documents()), [targets] {
+        close_unpinned(targets, targets.documents.documents());
+        targets.actions.store_panes();
     });
 }
 
-void set_comparison_side(Application& application, DocumentHandle const& handle, ComparisonSide side, RedlineNow redline)
+void set_comparison_side(TabTargets const& targets, DocumentHandle const& handle, ComparisonSide side, RedlineNow redline)
 {
-    (side == ComparisonSide::Original ? application.original : application.modified) = handle;
+    (side == ComparisonSide::Original ? targets.original : targets.modified) = handle;
     if (redline == RedlineNow::No)
         return;
-    application.start_redline();
+    targets.actions.start_redline();
 }
 
 namespace {
@@ -178,7 +177,7 @@ void role_separator()
     ImGui::Dummy(ImVec2(0, 6));
 }
 
-void draw_rows(Application& application, platform::InterfaceFonts const& fonts, DocumentHandle const& handle, std::vector<TabMenuRow> const& rows)
+void draw_rows(TabTargets const& targets, platform::InterfaceFonts const& fonts, DocumentHandle const& handle, std::vector<TabMenuRow> const& rows)
 {
     for (auto const& row : rows) {
         if (row.action == TabAction::Separator) {
@@ -188,89 +187,89 @@ void draw_rows(Application& application, platform::InterfaceFonts const& fonts, 
         auto const look = look_of(row.action);
         MenuEntry entry { .label = tr(look.key), .icon_color = Palette::grey, .shortcut = look.shortcut, .icon = look.icon, .enabled = row.enabled };
         if (menu_entry(entry, fonts))
-            run_tab_action(application, handle, row.action);
+            run_tab_action(targets, handle, row.action);
     }
 }
 
 }
 
-std::vector<TabMenuRow> document_role_rows(Application const& application)
+std::vector<TabMenuRow> document_role_rows(TabTargets const& targets)
 {
     return {
         { TabAction::Separator },
         { TabAction::SetAsOriginal },
-        { TabAction::RedlineAsOriginal, application.modified.has_value() },
+        { TabAction::RedlineAsOriginal, targets.modified.has_value() },
         { TabAction::SetAsModified },
-        { TabAction::RedlineAsModified, application.original.has_value() },
+        { TabAction::RedlineAsModified, targets.original.has_value() },
     };
 }
 
-std::vector<TabMenuRow> tab_menu_rows(Application const& application, DocumentHandle const& handle)
+std::vector<TabMenuRow> tab_menu_rows(TabTargets const& targets, DocumentHandle const& handle)
 {
-    bool const pinned = is_pinned(application, handle);
+    bool const pinned = is_pinned(targets, handle);
     bool const pdf = handle.read()->is_pdf;
     // The last tab of the last pane has no right to move to.
-    auto const documents = application.document_manager.documents();
+    auto const documents = targets.documents.documents();
     bool const last = !documents.empty() && documents.back() == handle;
     std::vector<TabMenuRow> rows { { pinned ? TabAction::Unpin : TabAction::Pin } };
     if (!last)
         rows.push_back({ TabAction::MoveRight, documents.size() >= 2 });
     rows.insert(rows.end(), { { TabAction::Close }, { TabAction::CloseOthers }, { TabAction::CloseToTheRight }, { TabAction::CloseAll } });
     if (!pdf) {
-        auto roles = document_role_rows(application);
+        auto roles = document_role_rows(targets);
         rows.insert(rows.end(), roles.begin(), roles.end());
     }
     return rows;
 }
 
-void run_tab_action(Application& application, DocumentHandle const& handle, TabAction action)
+void run_tab_action(TabTargets const& targets, DocumentHandle const& handle, TabAction action)
 {
     switch (action) {
     case TabAction::Pin:
     case TabAction::Unpin:
-        application.document_views.of(handle).pinned = action == TabAction::Pin;
+        targets.views.of(handle).pinned = action == TabAction::Pin;
         return;
     case TabAction::MoveRight:
-        application.document_manager.move_right(handle);
+        targets.documents.move_right(handle);
         return;
     case TabAction::Close:
-        close_tab(application, handle);
+        close_tab(targets, handle);
         return;
     case TabAction::CloseOthers:
-        close_other_tabs(application, handle);
+        close_other_tabs(targets, handle);
         return;
     case TabAction::CloseToTheRight:
-        close_tabs_to_the_right(application, handle);
+        close_tabs_to_the_right(targets, handle);
         return;
     case TabAction::CloseAll:
-        close_all_tabs(application, handle);
+        close_all_tabs(targets, handle);
         return;
     case TabAction::Separator:
         return;
     case TabAction::SetAsOriginal:
-        set_comparison_side(application, handle, ComparisonSide::Original, RedlineNow::No);
+        set_comparison_side(targets, handle, ComparisonSide::Original, RedlineNow::No);
         return;
     case TabAction::RedlineAsOriginal:
-        set_comparison_side(application, handle, ComparisonSide::Original, RedlineNow::Yes);
+        set_comparison_side(targets, handle, ComparisonSide::Original, RedlineNow::Yes);
         return;
     case TabAction::SetAsModified:
-        set_comparison_side(application, handle, ComparisonSide::Modified, RedlineNow::No);
+        set_comparison_side(targets, handle, ComparisonSide::Modified, RedlineNow::No);
         return;
     case TabAction::RedlineAsModified:
-        set_comparison_side(application, handle, ComparisonSide::Modified, RedlineNow::Yes);
+        set_comparison_side(targets, handle, ComparisonSide::Modified, RedlineNow::Yes);
         return;
     }
 }
 
-void document_role_menu(Application& application, platform::InterfaceFonts const& fonts, DocumentHandle const& handle)
+void document_role_menu(TabTargets const& targets, platform::InterfaceFonts const& fonts, DocumentHandle const& handle)
 {
-    draw_rows(application, fonts, handle, document_role_rows(application));
+    draw_rows(targets, fonts, handle, document_role_rows(targets));
 }
 
-void tab_context_menu(Application& application, platform::InterfaceFonts const& fonts, DocumentHandle const& handle)
+void tab_context_menu(TabTargets const& targets, platform::InterfaceFonts const& fonts, DocumentHandle const& handle)
 {
     ImGui::Dummy(ImVec2(MenuEntryButton::min_menu_width, 0));
-    draw_rows(application, fonts, handle, tab_menu_rows(application, handle));
+    draw_rows(targets, fonts, handle, tab_menu_rows(targets, handle));
 }
 
 }

@@ -5,7 +5,7 @@
 #include "platform/InterfaceFonts.h"
 #include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
-#include "quarvel/Application.h"
+#include "quarvel/Frame.h"
 #include "quarvel/Palette.h"
 #include "quarvel/uis/bars/TabMenu.h"
 
@@ -153,26 +153,26 @@ bool shows_pdf_icon(document::OpenDocument const& document)
     return document.is_pdf;
 }
 
-void apply_tab_clicks(Application& application, TabStripPass const& pass)
+void apply_tab_clicks(TabTargets const& targets, TabStripPass const& pass)
 {
-    auto focused = application.document_manager.focused();
+    auto focused = targets.documents.focused();
     // Before the pane draws its document: the frame of the click shows the tab's.
     if (pass.clicked && !(focused && *focused == *pass.clicked))
-        application.focus_document(*pass.clicked);
+        targets.actions.focus_document(*pass.clicked);
     if (!pass.close_request)
         return;
     auto const& handle = *pass.close_request;
-    bool const was_pinned = std::exchange(application.document_views.of(handle).pinned, false);
+    bool const was_pinned = std::exchange(targets.views.of(handle).pinned, false);
     // The pin button unpins; the close button closes.
     if (was_pinned)
-        application.store_panes();
+        targets.actions.store_panes();
     else
-        close_tab(application, handle);
+        close_tab(targets, handle);
 }
 
-TabStripPass tab_strip(Application& application, Frame& frame, size_t pane_index, platform::RichText const& pdf_icon, platform::RichText const& word_icon)
+TabStripPass tab_strip(TabTargets const& targets, Frame& frame, size_t pane_index, platform::RichText const& pdf_icon, platform::RichText const& word_icon)
 {
-    auto& manager = application.document_manager;
+    auto& manager = targets.documents;
     TabStripPass pass;
     if (pane_index >= manager.panes.size())
         return pass;
@@ -191,7 +191,7 @@ TabStripPass tab_strip(Application& application, Frame& frame, size_t pane_index
         auto const& handle = tabs[i];
         auto document = handle.read();
         bool const is_shown = shown == i;
-        draw_tab(frame, handle, *document, application.document_views.of(handle).pinned, is_shown, is_shown && focused && *focused == handle, pdf_icon, word_icon, pass);
+        draw_tab(frame, handle, *document, targets.views.of(handle).pinned, is_shown, is_shown && focused && *focused == handle, pdf_icon, word_icon, pass);
     }
 
     // The shown tab is scrolled into view when the pane comes to show another, when the strip
@@ -210,7 +210,7 @@ TabStripPass tab_strip(Application& application, Frame& frame, size_t pane_index
         if (r.min_x < window->InnerClipRect.Min.x || r.max_x > window->InnerClipRect.Max.x)
             ImGui::ScrollToRect(window, ImRect(r.min_x, r.min_y, r.max_x, r.max_y));
     }
-    apply_tab_clicks(application, pass);
+    apply_tab_clicks(targets, pass);
 
     for (auto& tab : pass.tabs) {
         auto const& label = tab.label;
@@ -225,7 +225,7 @@ TabStripPass tab_strip(Application& application, Frame& frame, size_t pane_index
         ImGui::SameLine();
     ImFont* font = frame.fonts.font(name_size);
     if (glyph_button("new_document", platform::Icon::Add, font, name_size, tab_height))
-        application.new_document(std::nullopt);
+        targets.actions.new_document(std::nullopt);
     platform::ItemRects::record_last_item("New Document");
     ImVec2 const min = ImGui::GetItemRectMin();
     ImVec2 const max = ImGui::GetItemRectMax();
@@ -233,17 +233,17 @@ TabStripPass tab_strip(Application& application, Frame& frame, size_t pane_index
     return pass;
 }
 
-void tab_context_menus(Application& application, Frame& frame, TabStripPass const& pass)
+void tab_context_menus(TabTargets const& targets, Frame& frame, TabStripPass const& pass)
 {
     for (auto const& tab : pass.tabs) {
         if (ImGui::BeginPopupEx(tab.menu, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings)) {
-            tab_context_menu(application, frame.fonts, tab.handle);
+            tab_context_menu(targets, frame.fonts, tab.handle);
             ImGui::EndPopup();
         }
     }
 }
 
-TabStripPass tab_bar_scroller(Application& application, Frame& frame, size_t pane_index)
+TabStripPass tab_bar_scroller(TabTargets const& targets, Frame& frame, size_t pane_index)
 {
     auto const word_icon = note_icon_text(Palette::accent);
     auto const pdf_icon = note_icon_text(Palette::red);
@@ -252,22 +252,22 @@ TabStripPass tab_bar_scroller(Application& application, Frame& frame, size_t pan
     // The wheel scrolls the strip sideways.
     if (ImGui::IsWindowHovered() && ImGui::GetIO().MouseWheel != 0)
         ImGui::SetScrollX(ImGui::GetScrollX() - ImGui::GetIO().MouseWheel * 40);
-    auto pass = tab_strip(application, frame, pane_index, pdf_icon, word_icon);
+    auto pass = tab_strip(targets, frame, pane_index, pdf_icon, word_icon);
     ImGui::EndChild();
     return pass;
 }
 
-void tab_bar_scroller_scope(Application& application, Frame& frame, size_t pane_index)
+void tab_bar_scroller_scope(TabTargets const& targets, Frame& frame, size_t pane_index)
 {
     ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 4);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(1, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    auto const pass = tab_bar_scroller(application, frame, pane_index);
+    auto const pass = tab_bar_scroller(targets, frame, pane_index);
     ImGui::PopStyleVar(4);
     // With the interface's own spacing, as every other menu: the strip's would leave them
     // without margins, the shortcuts clipped at the right edge.
-    tab_context_menus(application, frame, pass);
+    tab_context_menus(targets, frame, pass);
 }
 
 }

@@ -14,7 +14,7 @@
 
 namespace quarvel::app {
 
-class Application;
+struct TabTargets;
 struct Frame;
 
 // The note glyph at 12 points in `color` at half opacity: a document's kind in its tab.
@@ -64,19 +64,19 @@ struct TabStripPass {
 // next frame); a close request unpins a pinned tab, else closes the tab (after the unsaved-
 // changes question when closing would lose edits) and the previous document takes the focus.
 // Either stores the panes.
-void apply_tab_clicks(Application&, TabStripPass const&);
+void apply_tab_clicks(TabTargets const&, TabStripPass const&);
 
 // The pane's tab-bar content: the strip's spacing (1 point between tabs, a 4-point scroll bar)
 // and the strip in a horizontal scroll area whose offset the toolkit keeps per pane; then the
 // open tab menu in the interface's own spacing.
-void tab_bar_scroller_scope(Application&, Frame&, size_t pane_index);
-TabStripPass tab_bar_scroller(Application&, Frame&, size_t pane_index);
+void tab_bar_scroller_scope(TabTargets const&, Frame&, size_t pane_index);
+TabStripPass tab_bar_scroller(TabTargets const&, Frame&, size_t pane_index);
 // The tab menus the pass's tabs opened.
-void tab_context_menus(Application&, Frame&, TabStripPass const&);
+void tab_context_menus(TabTargets const&, Frame&, TabStripPass const&);
 
 // One tab per document of the pane, then "+" (a new document in no folder). Nothing for a
 // pane index past the last pane. Gives back what the pass collected (already acted on).
-TabStripPass tab_strip(Application&, Frame&, size_t pane_index, platform::RichText const& pdf_icon, platform::RichText const& word_icon);
+TabStripPass tab_strip(TabTargets const&, Frame&, size_t pane_index, platform::RichText const& pdf_icon, platform::RichText const& word_icon);
 
 // The strip's height: a 30-point tab row and the thin scroll bar under it.
 inline constexpr float tab_height = 30;

@@ -1,7 +1,7 @@
 #include "quarvel/uis/modals/MatterDownload.h"
 
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "quarvel/storage/SettingsFile.h"
 #include "quarvel/uis/modals/Modal.h"
 #include "stdx/Concat.h"
 
@@ -103,42 +103,42 @@ std::optional<std::string> MatterDownloads::status_text() const
         std::to_string(run.progress.total.load()), " ", tr("modals.dms.documents") });
 }
 
-MatterDownloads& matter_downloads(Application& application)
+MatterDownloads& matter_downloads(ModalTargets const& targets)
 {
-    if (!application.matter_downloads) {
-        application.matter_downloads = std::make_shared<MatterDownloads>();
-        application.matter_downloads->wake = application.wake_window;
+    if (!targets.matter_downloads) {
+        targets.matter_downloads = std::make_shared<MatterDownloads>();
+        targets.matter_downloads->wake = targets.wake_window;
     }
-    return *application.matter_downloads;
+    return *targets.matter_downloads;
 }
 
 // Steps on this thread: the folder, made; the sign-in, search, downloads and writes then run
 // on the worker, one run after another. The library and its tabs stay as they are until a
 // run has something to show: then the matter folder opens as the library.
-void Modal::submit_matter(Matter& matter, Application& application)
+void Modal::submit_matter(Matter& matter, ModalTargets const& targets)
 {
     matter.close = true;
-    auto folder = dms::matter_folder(application.settings.directory(), matter.client_id, matter.matter_id);
+    auto folder = dms::matter_folder(targets.settings.directory(), matter.client_id, matter.matter_id);
     if (folder.is_error()) {
-        application.errors.push_back(folder.error().message());
+        targets.errors.push_back(folder.error().message());
         return;
     }
     auto made = dms::make_matter_folder(*folder);
     if (made.is_error()) {
-        application.errors.push_back(made.error().chain());
+        targets.errors.push_back(made.error().chain());
         return;
     }
 
-    auto& downloads = matter_downloads(application);
+    auto& downloads = matter_downloads(targets);
     dms::MatterJob job;
     job.client_id = matter.client_id;
     job.matter_id = matter.matter_id;
     job.folder = *folder;
     job.made_folders = made.release_value();
     job.account = downloads.account;
-    job.store = &application.settings.credential_store();
+    job.store = &targets.settings.credential_store();
     job.loader = downloads.loader;
-    if (auto const& data = application.settings.directory()) {
+    if (auto const& data = targets.settings.directory()) {
         stdx::AppDirectories directories;
         directories.data_dir = *data;
         job.directories = std::move(directories);

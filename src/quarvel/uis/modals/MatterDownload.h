@@ -57,8 +57,8 @@ private:
     std::vector<std::string> m_to_show;
 };
 
-class Application;
+struct ModalTargets;
 // The application's downloads, made on first use.
-MatterDownloads& matter_downloads(Application&);
+MatterDownloads& matter_downloads(ModalTargets const&);
 
 }

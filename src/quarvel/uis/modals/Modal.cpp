@@ -1,5 +1,7 @@
 #include "quarvel/uis/modals/Modal.h"
 
+#include "document/DocumentManager.h"
+#include "document/Editor.h"
 #include "platform/Controls.h"
 #include "platform/DialogFocus.h"
 #include "platform/Icon.h"
@@ -9,7 +11,7 @@
 #include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Palette.h"
-#include "quarvel/Application.h"
+#include "quarvel/Frame.h"
 #include "quarvel/uis/modals/HyperlinkDialog.h"
 #include "quarvel/uis/modals/MatterDialog.h"
 #include "quarvel/uis/modals/PageSetupDialog.h"
@@ -221,16 +223,16 @@ void Modal::title(Modal const& modal)
     ImGui::TextUnformatted(title.data(), title.data() + title.size());
 }
 
-void Modal::body(Modal& modal, Application& application, platform::InterfaceFonts const& fonts)
+void Modal::body(Modal& modal, ModalTargets const& targets, platform::InterfaceFonts const& fonts)
 {
     header_row(modal, fonts);
     dialog_separator();
     tab_bar(modal);
     contents(modal, fonts);
-    footer(modal, application);
+    footer(modal, targets);
 }
 
-void Modal::footer(Modal& modal, Application& application)
+void Modal::footer(Modal& modal, ModalTargets const& targets)
 {
     // Bottom right of the content area: OK to the left of Cancel.
     auto const cancel = tr("cancel");
@@ -256,44 +258,44 @@ void Modal::footer(Modal& modal, Application& application)
     if (platform::button(cancel_label.c_str(), cancel, ImVec2(cancel_width, height)))
         modal.close();
     if (submitted)
-        submit(modal, application);
+        submit(modal, targets);
 }
 
-void Modal::submit(Modal& modal, Application& application)
+void Modal::submit(Modal& modal, ModalTargets const& targets)
 {
     visit_kind(modal, [&](auto& kind) {
         using Kind = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<Kind, Hyperlink>)
-            submit_hyperlink(kind, application);
+            submit_hyperlink(kind, targets);
         else if constexpr (std::is_same_v<Kind, Font>)
-            submit_font(kind, application.document_manager, application.editor);
+            submit_font(kind, targets.documents, targets.editor);
         else if constexpr (std::is_same_v<Kind, Matter>)
-            submit_matter(kind, application);
+            submit_matter(kind, targets);
         else if constexpr (std::is_same_v<Kind, Paragraph>)
-            submit_paragraph(kind, application.document_manager, application.editor);
+            submit_paragraph(kind, targets.documents, targets.editor);
         else
-            submit_page_setup(kind, application.document_manager, application.editor);
+            submit_page_setup(kind, targets.documents, targets.editor);
     });
     modal.close();
 }
 
-void Modal::submit_hyperlink(Hyperlink& hyperlink, Application& application)
+void Modal::submit_hyperlink(Hyperlink& hyperlink, ModalTargets const& targets)
 {
-    auto focused = application.document_manager.focused();
+    auto focused = targets.documents.focused();
     if (!focused)
         return;
     if (hyperlink.insert)
-        application.editor.queue_operation(*focused, cursor::EditOp(cursor::edit::InsertHyperlink { hyperlink.display, hyperlink.link }));
+        targets.editor.queue_operation(*focused, cursor::EditOp(cursor::edit::InsertHyperlink { hyperlink.display, hyperlink.link }));
     else
-        application.editor.queue_operation(*focused, cursor::EditOp(cursor::edit::EditHyperlink { hyperlink.display, hyperlink.link }));
+        targets.editor.queue_operation(*focused, cursor::EditOp(cursor::edit::EditHyperlink { hyperlink.display, hyperlink.link }));
 }
 
-void modal_step(Application& application, Frame& frame)
+void modal_step(ModalTargets const& targets, Frame& frame)
 {
-    if (!application.modal)
+    if (!targets.modal)
         return;
-    Modal modal = std::move(*application.modal);
-    application.modal.reset();
+    Modal modal = std::move(*targets.modal);
+    targets.modal.reset();
 
     // Tab moves among the dialog's controls, and Enter on a focused button or list is theirs.
     platform::DialogFocus::begin(modal.title_key(), frame.input);
@@ -305,7 +307,7 @@ void modal_step(Application& application, Frame& frame)
         bool const enter = frame.input.consume_dialog_key(platform::Key::Enter) > 0;
         bool const keypad_enter = frame.input.consume_dialog_key(platform::Key::KeypadEnter) > 0;
         if ((enter || keypad_enter) && !modal.closing())
-            Modal::submit(modal, application);
+            Modal::submit(modal, targets);
     }
 
     ImGuiViewport const* viewport = ImGui::GetMainViewport();
@@ -325,13 +327,13 @@ void modal_step(Application& application, Frame& frame)
             ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         if (ImGui::IsWindowAppearing())
             ImGui::SetWindowFocus();
-        Modal::body(modal, application, frame.fonts);
+        Modal::body(modal, targets, frame.fonts);
     }
     ImGui::End();
     platform::DialogFocus::end();
 
     if (!modal.closing())
-        application.modal = std::move(modal);
+        targets.modal = std::move(modal);
 }
 
 }

@@ -6,6 +6,10 @@
 #include "quarvel/uis/modals/ParagraphDialog.h"
 
 #include <cstdint>
+#include <vector>
+#include <optional>
+#include <memory>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,10 +27,12 @@ class InterfaceFonts;
 
 namespace quarvel::app {
 
-class Application;
+class MatterDownloads;
+class SettingsFile;
 struct Frame;
+struct ModalTargets;
 
-// The one open dialog, held in Application::modal: which dialog it is and every value the user
+// The one open dialog, held in WindowFurniture::modal: which dialog it is and every value the user
 // edits in it. Nothing reaches a document before OK or Enter, when the kind's submit queues
 // the edits on the focused document. Opening a dialog is storing a new Modal, which drops the
 // open one.
@@ -108,21 +114,21 @@ public:
     // The title label of the header row.
     static void title(Modal const&);
     // The window's content: header, tab bar, the kind's contents, footer.
-    static void body(Modal&, Application&, platform::InterfaceFonts const&);
+    static void body(Modal&, ModalTargets const&, platform::InterfaceFonts const&);
     // Cancel and OK.
-    static void footer(Modal&, Application&);
+    static void footer(Modal&, ModalTargets const&);
     // Runs the kind's submit (OK and Enter), then sets the close flag.
-    static void submit(Modal&, Application&);
+    static void submit(Modal&, ModalTargets const&);
 
     // Queue the dialog's edits on the focused document; nothing without one.
-    static void submit_hyperlink(Hyperlink&, Application&);
+    static void submit_hyperlink(Hyperlink&, ModalTargets const&);
     // The dialogs whose OK queues an edit of the focused document work on the documents and
     // the editor alone.
     static void submit_font(Font&, document::DocumentManager const&, document::Editor&);
     static void submit_paragraph(Paragraph&, document::DocumentManager const&, document::Editor&);
     static void submit_page_setup(PageSetup&, document::DocumentManager const&, document::Editor&);
     // Fetches the matter's documents into a folder of its own, opened as the library.
-    static void submit_matter(Matter&, Application&);
+    static void submit_matter(Matter&, ModalTargets const&);
 
 private:
     std::variant<Hyperlink, Font, Matter, Paragraph, PageSetup> m_value;
@@ -133,6 +139,21 @@ private:
 // Control held leaves them alone), the dialog's window is drawn centred on the window, and the
 // dialog is dropped once its close flag is set, else put back (a dialog opened meanwhile is
 // dropped).
-void modal_step(Application&, Frame&);
+void modal_step(ModalTargets const&, Frame&);
+
+// What the open dialog reaches: its own slot, the focused document's edits, and for the
+// matter dialog the settings' folder and credentials, the downloads and the failures.
+struct ModalTargets {
+    // The one open dialog; storing one drops the one open.
+    std::optional<Modal>& modal;
+    document::DocumentManager& documents;
+    document::Editor& editor;
+    SettingsFile& settings;
+    std::vector<std::string>& errors;
+    // Made by the matter dialog's first OK; the pump takes their results.
+    std::shared_ptr<MatterDownloads>& matter_downloads;
+    // Wakes the window from a worker.
+    std::function<void()> const& wake_window;
+};
 
 }

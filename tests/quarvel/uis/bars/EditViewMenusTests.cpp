@@ -70,10 +70,10 @@ TEST_F(EditViewMenus, EditRowsQueueHistoryAndOpenTheSearchTools)
 
     // Find in Files does not ask again for a focus the Searcher's field has.
     auto& searcher = application->search_panel;
-    application->active_tool = ToolPanel::Library;
+    application->tools.active_tool = ToolPanel::Library;
     searcher.has_focus = true;
     perform(Row::FindInFiles);
-    EXPECT_EQ(application->active_tool, ToolPanel::Searcher);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Searcher);
     EXPECT_FALSE(commands.search_focus_asked(app::command::SearchField::SearchPanel));
     EXPECT_FALSE(searcher.search.replacement);
     // Replace in Files always asks, shows the Searcher and its replace row empty.
@@ -87,22 +87,22 @@ TEST_F(EditViewMenus, EditRowsQueueHistoryAndOpenTheSearchTools)
 TEST_F(EditViewMenus, ViewRowsChooseToolsToggleTheAssistantAndZoomAboutTheCentre)
 {
     perform(Row::Redliner);
-    EXPECT_EQ(application->active_tool, ToolPanel::Redliner);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Redliner);
     perform(Row::Library);
-    EXPECT_EQ(application->active_tool, ToolPanel::Library);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Library);
     application->search_panel.has_focus = false;
     perform(Row::Searcher);
-    EXPECT_EQ(application->active_tool, ToolPanel::Searcher);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Searcher);
     EXPECT_TRUE(application->commands.search_focus_asked(app::command::SearchField::SearchPanel));
 
     // Shown, then hidden: only showing asks for the input's focus.
-    application->assistant_visible = false;
+    application->tools.assistant_visible = false;
     (void)application->commands.take<app::command::FocusAssistantInput>();
     perform(Row::Assistant);
-    EXPECT_TRUE(application->assistant_visible);
+    EXPECT_TRUE(application->tools.assistant_visible);
     EXPECT_TRUE(application->commands.take_any<app::command::FocusAssistantInput>());
     perform(Row::Assistant);
-    EXPECT_FALSE(application->assistant_visible);
+    EXPECT_FALSE(application->tools.assistant_visible);
     EXPECT_FALSE(application->commands.has<app::command::FocusAssistantInput>());
 
     // Without a document the zoom rows change nothing; with one they step by 0.1 and reset.
@@ -120,7 +120,7 @@ TEST_F(EditViewMenus, ViewRowsChooseToolsToggleTheAssistantAndZoomAboutTheCentre
 TEST_F(EditViewMenus, TheEditBodyDisablesDocumentRowsWithoutOneAndActsOnAClick)
 {
     // Undo is the first row: without a document it does nothing.
-    auto body = [&] { app::edit_menu(application->document_manager.focused().has_value(), *application, context); };
+    auto body = [&] { app::edit_menu(application->document_manager.focused().has_value(), application->shortcut_targets(), application->messages.errors, context); };
     click(row(0), body);
     EXPECT_TRUE(application->document_steps.empty());
     open("docx/mammoth/footnotes.docx");

@@ -33,8 +33,8 @@ std::string written_rpr(docx::RPr const& properties)
 
 class FormatInsertMenus : public quarvel::test::MenuFixture {
 protected:
-    void format_body(app::HeldDocument const* held) { app::format_menu(*application, context, held); }
-    void insert_body(app::HeldDocument const* held) { app::insert_menu_items(*application, context, held); }
+    void format_body(app::HeldDocument const* held) { app::format_menu(application->menu_targets().format, context, held); }
+    void insert_body(app::HeldDocument const* held) { app::insert_menu_items(application->menu_targets().format, context, held); }
 };
 
 namespace {
@@ -155,7 +155,7 @@ TEST(InsertMenu, EntriesAndTheirEdits)
 TEST_F(FormatInsertMenus, InsertIsDisabledWithTheCaretInANoteAndFormatStillOffered)
 {
     auto handle = open(footnotes);
-    EXPECT_TRUE(app::insert_menu_enabled(*application, nullptr));
+    EXPECT_TRUE(app::insert_menu_enabled(application->menu_targets().format, nullptr));
     {
         // In the document's first footnote.
         auto record = handle.write();
@@ -163,7 +163,7 @@ TEST_F(FormatInsertMenus, InsertIsDisabledWithTheCaretInANoteAndFormatStillOffer
         EXPECT_FALSE(app::insert_allowed(*record));
         application->editor.formatting = cursor::cursor_formatting(record->cursor, record->docx);
     }
-    EXPECT_FALSE(app::insert_menu_enabled(*application, nullptr));
+    EXPECT_FALSE(app::insert_menu_enabled(application->menu_targets().format, nullptr));
     auto entries = app::format_entries(application->editor.formatting);
     EXPECT_NE(std::find(entries.begin(), entries.end(), FormatEntry::Paragraph), entries.end());
     EXPECT_NE(std::find(entries.begin(), entries.end(), FormatEntry::Font), entries.end());
@@ -173,7 +173,7 @@ TEST_F(FormatInsertMenus, InsertIsDisabledWithTheCaretInANoteAndFormatStillOffer
         record->cursor = cursor::Cursor::start_of(cursor::Story::body());
         record->read_only = true;
     }
-    EXPECT_FALSE(app::insert_menu_enabled(*application, nullptr));
+    EXPECT_FALSE(app::insert_menu_enabled(application->menu_targets().format, nullptr));
 }
 
 TEST_F(FormatInsertMenus, APackageWithoutSettingsStillOffersEveryEntry)
@@ -185,16 +185,16 @@ TEST_F(FormatInsertMenus, APackageWithoutSettingsStillOffersEveryEntry)
     app::HeldDocument held { handle, *held_record };
     auto body = [&] { format_body(&held); };
     click(row(1, 1), body);
-    ASSERT_TRUE(application->modal);
-    EXPECT_EQ(application->modal->kind(), Modal::Kind::Paragraph);
+    ASSERT_TRUE(application->furniture.modal);
+    EXPECT_EQ(application->furniture.modal->kind(), Modal::Kind::Paragraph);
     click(row(2, 1), body);
-    ASSERT_TRUE(application->modal);
-    ASSERT_EQ(application->modal->kind(), Modal::Kind::Font);
-    EXPECT_TRUE(application->modal->get<Modal::Font>()->document == handle);
+    ASSERT_TRUE(application->furniture.modal);
+    ASSERT_EQ(application->furniture.modal->kind(), Modal::Kind::Font);
+    EXPECT_TRUE(application->furniture.modal->get<Modal::Font>()->document == handle);
     click(row(0, 1), body);
-    ASSERT_TRUE(application->modal);
-    ASSERT_EQ(application->modal->kind(), Modal::Kind::PageSetup);
-    auto const* page = application->modal->get<Modal::PageSetup>();
+    ASSERT_TRUE(application->furniture.modal);
+    ASSERT_EQ(application->furniture.modal->kind(), Modal::Kind::PageSetup);
+    auto const* page = application->furniture.modal->get<Modal::PageSetup>();
     // The package has no settings: the dialog starts from empty ones.
     EXPECT_FALSE(page->settings.holds_anything());
     EXPECT_FALSE(page->initial_settings.holds_anything());
@@ -206,7 +206,7 @@ TEST_F(FormatInsertMenus, TheFontDialogKeepsTheThemeFontsOfTheRun)
     auto handle = open(theme_fonts);
     auto const& run = application->editor.formatting.run;
     ASSERT_TRUE(run);
-    auto modal = app::format_dialog(*application, FormatEntry::Font, { handle, *handle.read() });
+    auto modal = app::format_dialog(application->menu_targets().format, FormatEntry::Font, { handle, *handle.read() });
     auto const* font = modal.get<Modal::Font>();
     ASSERT_TRUE(font);
     // The caret's run names its fonts by the theme's major font: the dialog keeps those
@@ -228,11 +228,11 @@ TEST_F(FormatInsertMenus, InsertRowsQueueAtTheSelectionAndHyperlinkOpensItsDialo
     EXPECT_TRUE(queued.document == handle);
     EXPECT_EQ(queued.request.op.kind(), cursor::EditOp(cursor::edit::InsertTable {}).kind());
     // Hyperlink, the fifth row, opens the insert dialog and queues nothing.
-    application->modal = Modal(Modal::Matter {});
+    application->furniture.modal = Modal(Modal::Matter {});
     click(row(4, 1), body);
-    ASSERT_TRUE(application->modal);
-    ASSERT_EQ(application->modal->kind(), Modal::Kind::Hyperlink);
-    EXPECT_TRUE(application->modal->get<Modal::Hyperlink>()->insert);
+    ASSERT_TRUE(application->furniture.modal);
+    ASSERT_EQ(application->furniture.modal->kind(), Modal::Kind::Hyperlink);
+    EXPECT_TRUE(application->furniture.modal->get<Modal::Hyperlink>()->insert);
     EXPECT_EQ(application->editor.queued(), 1u);
     EXPECT_GE(ImGui::FindWindowByName("##menu_body")->Size.x, app::MenuEntryButton::min_menu_width);
 }
@@ -248,10 +248,10 @@ TEST_F(FormatInsertMenus, UnderTheCallersGuardTheBodiesDrawAndActWhileAWriterWai
             std::this_thread::yield();
         // Format > Paragraph, then Insert > Table, both while the writer waits.
         click(row(1, 1), [&] { format_body(&held); });
-        EXPECT_TRUE(application->modal && application->modal->kind() == Modal::Kind::Paragraph);
+        EXPECT_TRUE(application->furniture.modal && application->furniture.modal->kind() == Modal::Kind::Paragraph);
         click(row(0, 1), [&] { insert_body(&held); });
         EXPECT_EQ(application->editor.queued(), 1u);
-        EXPECT_TRUE(app::insert_menu_enabled(*application, &held));
+        EXPECT_TRUE(app::insert_menu_enabled(application->menu_targets().format, &held));
         EXPECT_TRUE(writer.waiting());
         // The writer goes on once the guard is released.
         guard.reset();
@@ -276,7 +276,7 @@ TEST_F(FormatInsertMenus, TheCanvasMenuDrawsItsFormatAndInsertRowsWhileAWriterWa
                 },
             .insert_entries =
                 [&](app::HeldDocument const& held) {
-                    app::insert_submenu(*application, context, &held);
+                    app::insert_submenu(application->menu_targets().format, context, &held);
                     ++drawn;
                 },
         };

@@ -72,7 +72,7 @@ protected:
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(1, 0));
             auto const word = note_icon_text(Palette::accent);
             auto const pdf = note_icon_text(Palette::red);
-            pass = tab_strip(*application, context, pane, pdf, word);
+            pass = tab_strip(application->tab_targets(), context, pane, pdf, word);
             ImGui::PopStyleVar(2);
             ImGui::End();
         });
@@ -183,14 +183,14 @@ TEST_F(Tabs, ClicksAreActedOnAfterThePass)
     // The pinned tab's button unpins and leaves it open.
     TabStripPass collected;
     collected.close_request = pinned;
-    apply_tab_clicks(*application, collected);
+    apply_tab_clicks(application->tab_targets(), collected);
     EXPECT_FALSE(application->document_views.of(pinned).pinned);
     EXPECT_EQ(names(), (std::vector<std::string> { "first.docx", "second.docx", "pinned.docx" }));
     // The close button of an unpinned, unedited tab closes it; the previous document takes
     // the focus.
     application->document_manager.focus(second);
     collected.close_request = second;
-    apply_tab_clicks(*application, collected);
+    apply_tab_clicks(application->tab_targets(), collected);
     EXPECT_EQ(names(), (std::vector<std::string> { "first.docx", "pinned.docx" }));
     EXPECT_TRUE(focused(first));
     EXPECT_TRUE(scripted.asked.empty());
@@ -215,8 +215,8 @@ TEST_F(Tabs, MenuRows)
     auto word = open("brief.docx");
     using A = TabAction;
     // One document, the last tab: no Move Right; the redlining rows wait for the other side.
-    EXPECT_EQ(actions(tab_menu_rows(*application, word), true), (std::vector<A> { A::Pin, A::Close, A::CloseOthers, A::CloseToTheRight, A::CloseAll, A::Separator, A::SetAsOriginal, A::SetAsModified }));
-    EXPECT_EQ(std::ranges::count(actions(tab_menu_rows(*application, word)), A::MoveRight), 0);
+    EXPECT_EQ(actions(tab_menu_rows(application->tab_targets(), word), true), (std::vector<A> { A::Pin, A::Close, A::CloseOthers, A::CloseToTheRight, A::CloseAll, A::Separator, A::SetAsOriginal, A::SetAsModified }));
+    EXPECT_EQ(std::ranges::count(actions(tab_menu_rows(application->tab_targets(), word)), A::MoveRight), 0);
     auto record = document::OpenDocument::blank();
     record.file_name = "scan.pdf";
     record.is_pdf = true;
@@ -224,15 +224,15 @@ TEST_F(Tabs, MenuRows)
     application->document_views.of(pdf).pinned = true;
     application->document_manager.open_or_focus(pdf);
     // A PDF has no role rows; the last tab has no Move Right, the one before it has it enabled.
-    EXPECT_EQ(actions(tab_menu_rows(*application, pdf)), (std::vector<A> { A::Unpin, A::Close, A::CloseOthers, A::CloseToTheRight, A::CloseAll }));
-    EXPECT_EQ(actions(tab_menu_rows(*application, pdf), true).size(), 5u);
-    EXPECT_EQ(actions(tab_menu_rows(*application, word), true),
+    EXPECT_EQ(actions(tab_menu_rows(application->tab_targets(), pdf)), (std::vector<A> { A::Unpin, A::Close, A::CloseOthers, A::CloseToTheRight, A::CloseAll }));
+    EXPECT_EQ(actions(tab_menu_rows(application->tab_targets(), pdf), true).size(), 5u);
+    EXPECT_EQ(actions(tab_menu_rows(application->tab_targets(), word), true),
         (std::vector<A> { A::Pin, A::MoveRight, A::Close, A::CloseOthers, A::CloseToTheRight, A::CloseAll, A::Separator, A::SetAsOriginal, A::SetAsModified }));
 
     // Redline as Original waits until some document is the modified side.
-    run_tab_action(*application, word, A::SetAsModified);
-    EXPECT_EQ(actions(document_role_rows(*application), true), (std::vector<A> { A::Separator, A::SetAsOriginal, A::RedlineAsOriginal, A::SetAsModified }));
-    run_tab_action(*application, word, A::Pin);
+    run_tab_action(application->tab_targets(), word, A::SetAsModified);
+    EXPECT_EQ(actions(document_role_rows(application->tab_targets()), true), (std::vector<A> { A::Separator, A::SetAsOriginal, A::RedlineAsOriginal, A::SetAsModified }));
+    run_tab_action(application->tab_targets(), word, A::Pin);
     EXPECT_TRUE(application->document_views.of(word).pinned);
 }
 
@@ -240,8 +240,8 @@ TEST_F(Tabs, RedliningOpensTheRedlineWithTheFocus)
 {
     auto original = open("original.docx");
     auto modified = open("modified.docx");
-    run_tab_action(*application, original, TabAction::SetAsOriginal);
-    run_tab_action(*application, modified, TabAction::RedlineAsModified);
+    run_tab_action(application->tab_targets(), original, TabAction::SetAsOriginal);
+    run_tab_action(application->tab_targets(), modified, TabAction::RedlineAsModified);
     ASSERT_EQ(application->original, original);
     ASSERT_EQ(application->modified, modified);
     auto names_now = names();
@@ -256,7 +256,7 @@ TEST_F(Tabs, CloseOthersLeavesPinnedTabsAskingForTheFocus)
     auto a = open("a.docx");
     auto pinned = open("pinned.docx", true);
     auto c = open("c.docx");
-    close_other_tabs(*application, a);
+    close_other_tabs(application->tab_targets(), a);
     EXPECT_EQ(names(), (std::vector<std::string> { "a.docx", "pinned.docx" }));
     EXPECT_TRUE(focused(a));
     EXPECT_TRUE(application->commands.focus_asked(pinned));
@@ -274,7 +274,7 @@ TEST_F(Tabs, CloseToTheRightClosesPinnedTabsToo)
     // Panes: [b, c] [a]: to the right of b are c and a.
     auto b = application->document_manager.documents().front();
     ASSERT_EQ(b.read()->file_name, "b.docx");
-    close_tabs_to_the_right(*application, b);
+    close_tabs_to_the_right(application->tab_targets(), b);
     EXPECT_EQ(names(), (std::vector<std::string> { "b.docx" }));
     EXPECT_TRUE(focused(b));
 }
@@ -284,11 +284,11 @@ TEST_F(Tabs, CloseAllLeavesOnlyThePinnedTabs)
     auto a = open("a.docx");
     open("pinned.docx", true);
     open("c.docx");
-    close_all_tabs(*application, a);
+    close_all_tabs(application->tab_targets(), a);
     EXPECT_EQ(names(), (std::vector<std::string> { "pinned.docx" }));
     auto only = application->document_manager.documents().front();
-    run_tab_action(*application, only, TabAction::Unpin);
-    close_all_tabs(*application, only);
+    run_tab_action(application->tab_targets(), only, TabAction::Unpin);
+    close_all_tabs(application->tab_targets(), only);
     EXPECT_TRUE(names().empty());
 }
 
@@ -296,18 +296,18 @@ TEST_F(Tabs, ClosingUnsavedEditsAsksFirst)
 {
     struct Case {
         char const* name;
-        std::function<void(Application&, DocumentHandle const&)> close;
+        std::function<void(TabTargets const&, DocumentHandle const&)> close;
     };
     Case const cases[] = {
-        { "button", [](Application& app, DocumentHandle const& h) {
+        { "button", [](TabTargets const& tabs, DocumentHandle const& h) {
              TabStripPass pass;
              pass.close_request = h;
-             apply_tab_clicks(app, pass);
+             apply_tab_clicks(tabs, pass);
          } },
-        { "Close", [](Application& app, DocumentHandle const& h) { run_tab_action(app, h, TabAction::Close); } },
-        { "Close Others", [](Application& app, DocumentHandle const& h) { run_tab_action(app, app.document_manager.documents().front() == h ? app.document_manager.documents().back() : app.document_manager.documents().front(), TabAction::CloseOthers); } },
-        { "Close to the Right", [](Application& app, DocumentHandle const&) { run_tab_action(app, app.document_manager.documents().front(), TabAction::CloseToTheRight); } },
-        { "Close All", [](Application& app, DocumentHandle const& h) { run_tab_action(app, h, TabAction::CloseAll); } },
+        { "Close", [](TabTargets const& tabs, DocumentHandle const& h) { run_tab_action(tabs, h, TabAction::Close); } },
+        { "Close Others", [](TabTargets const& tabs, DocumentHandle const& h) { run_tab_action(tabs, tabs.documents.documents().front() == h ? tabs.documents.documents().back() : tabs.documents.documents().front(), TabAction::CloseOthers); } },
+        { "Close to the Right", [](TabTargets const& tabs, DocumentHandle const&) { run_tab_action(tabs, tabs.documents.documents().front(), TabAction::CloseToTheRight); } },
+        { "Close All", [](TabTargets const& tabs, DocumentHandle const& h) { run_tab_action(tabs, h, TabAction::CloseAll); } },
     };
     for (auto const& c : cases) {
         application->document_manager.close_folder();
@@ -317,7 +317,7 @@ TEST_F(Tabs, ClosingUnsavedEditsAsksFirst)
         edit(edited);
 
         // Cancel keeps everything.
-        c.close(*application, edited);
+        c.close(application->tab_targets(), edited);
         ASSERT_EQ(scripted.asked.size(), 1u) << c.name;
         EXPECT_EQ(scripted.asked[0].kind, "choose") << c.name;
         EXPECT_EQ(scripted.asked[0].text, "Close") << c.name;
@@ -325,7 +325,7 @@ TEST_F(Tabs, ClosingUnsavedEditsAsksFirst)
         EXPECT_EQ(names().size(), 2u) << c.name;
 
         // Don't Save closes it, edits and all.
-        c.close(*application, edited);
+        c.close(application->tab_targets(), edited);
         answer(size_t(1));
         auto left = names();
         EXPECT_EQ(std::count(left.begin(), left.end(), "edited.docx"), 0) << c.name;
@@ -343,7 +343,7 @@ TEST_F(Tabs, SaveClosesOnceSavedAndLibraryDocumentsAreNotAsked)
     frame();
     edit(handle);
     auto before = quarvel::test::read_text(path);
-    close_tab(*application, handle);
+    close_tab(application->tab_targets(), handle);
     answer(size_t(0));
     frame();
     frame();
@@ -360,7 +360,7 @@ TEST_F(Tabs, SaveClosesOnceSavedAndLibraryDocumentsAreNotAsked)
     manager.open_or_focus(library_document);
     edit(library_document);
     scripted.asked.clear();
-    close_tab(*application, library_document);
+    close_tab(application->tab_targets(), library_document);
     EXPECT_TRUE(scripted.asked.empty());
     EXPECT_TRUE(names().empty());
     EXPECT_TRUE(library_document.read()->has_unsaved_changes());
@@ -392,7 +392,7 @@ TEST_F(Tabs, EachPaneScrollsItsOwnStrip)
                 ImGui::SetNextWindowPos(ImVec2(float(pane) * 400, 0));
                 ImGui::SetNextWindowSize(ImVec2(400, 100));
                 ImGui::Begin(name.c_str(), nullptr, ImGuiWindowFlags_NoDecoration);
-                tab_bar_scroller_scope(*application, context, pane);
+                tab_bar_scroller_scope(application->tab_targets(), context, pane);
                 ImGui::End();
             }
         });

@@ -84,10 +84,10 @@ TEST_F(FormattingDialog, FontOkWithoutAChangeQueuesNothing)
     auto handle = open_body(two_paragraphs);
     auto formatting = select_both(handle);
     ASSERT_TRUE(formatting.run);
-    application->modal = Modal(app::FontModal::open(*formatting.run, { "Arial", "Courier New" }, handle));
+    application->furniture.modal = Modal(app::FontModal::open(*formatting.run, { "Arial", "Courier New" }, handle));
     frame();
     press(Key::Enter);
-    EXPECT_FALSE(application->modal);
+    EXPECT_FALSE(application->furniture.modal);
     EXPECT_EQ(application->editor.queued(), 0u);
     frame();
     EXPECT_FALSE(application->has_unsaved_changes());
@@ -97,9 +97,9 @@ TEST_F(FormattingDialog, FontOkAppliesOnlyWhatChanged)
 {
     auto handle = open_body(two_paragraphs);
     auto formatting = select_both(handle);
-    application->modal = Modal(app::FontModal::open(*formatting.run, { "Arial", "Courier New", "Liberation Serif" }, handle));
+    application->furniture.modal = Modal(app::FontModal::open(*formatting.run, { "Arial", "Courier New", "Liberation Serif" }, handle));
     frame();
-    auto& font = *application->modal->get<Modal::Font>();
+    auto& font = *application->furniture.modal->get<Modal::Font>();
     app::set_font_style(font.run_properties, rendering::FontStyle::Bold);
     app::set_font_family(font.run_properties, "Liberation Serif");
     app::set_underline(font.run_properties, app::UnderlineChoice::Double);
@@ -123,9 +123,9 @@ TEST_F(FormattingDialog, ParagraphOkAppliesSingleAttributes)
     auto handle = open_body(two_paragraphs);
     auto formatting = select_both(handle);
     ASSERT_TRUE(formatting.paragraph);
-    application->modal = Modal(app::ParagraphModal::open(*formatting.paragraph, {}));
+    application->furniture.modal = Modal(app::ParagraphModal::open(*formatting.paragraph, {}));
     frame();
-    auto& paragraph = *application->modal->get<Modal::Paragraph>();
+    auto& paragraph = *application->furniture.modal->get<Modal::Paragraph>();
     app::set_spacing_before(paragraph.paragraph_properties, 240);
     app::set_toggle(paragraph.paragraph_properties, docx::Kind::ContextualSpacing, true);
     press(Key::Enter);
@@ -145,10 +145,10 @@ TEST_F(FormattingDialog, ParagraphOkWithoutAChangeQueuesNothing)
 {
     auto handle = open_body(two_paragraphs);
     auto formatting = select_both(handle);
-    application->modal = Modal(app::ParagraphModal::open(*formatting.paragraph, {}));
+    application->furniture.modal = Modal(app::ParagraphModal::open(*formatting.paragraph, {}));
     frame();
     // A kind picked and put back: the properties are as they were.
-    auto& paragraph = *application->modal->get<Modal::Paragraph>();
+    auto& paragraph = *application->furniture.modal->get<Modal::Paragraph>();
     app::set_special_indent(paragraph.paragraph_properties, app::SpecialIndentKind::Hanging, 360);
     app::set_special_indent(paragraph.paragraph_properties, app::SpecialIndentKind::FirstLine, 360);
     press(Key::Enter);
@@ -167,7 +167,7 @@ TEST_F(FormattingDialog, ParagraphGridsHoldTheirLongestTextsInEveryLanguage)
     for (auto locale : translations::offered_locales()) {
         SCOPED_TRACE(locale);
         translations::set_current_locale(locale);
-        application->modal = Modal(app::ParagraphModal::open(docx::PPr {}, {}));
+        application->furniture.modal = Modal(app::ParagraphModal::open(docx::PPr {}, {}));
         frame();
         frame();
         // What each column of the two grids must hold; a picker's text beside its arrow.
@@ -226,19 +226,19 @@ TEST_F(FormattingDialog, EveryTabDrawsOnACorpusDocument)
     for (uint8_t tab : { 0, 1 }) {
         auto font = app::FontModal::open(formatting.run ? *formatting.run : themed, { "Calibri", "Times New Roman" }, handle);
         font.tab = tab;
-        application->modal = Modal(std::move(font));
+        application->furniture.modal = Modal(std::move(font));
         frame();
         frame();
-        ASSERT_TRUE(application->modal);
+        ASSERT_TRUE(application->furniture.modal);
         auto paragraph = app::ParagraphModal::open(formatting.paragraph ? *formatting.paragraph : docx::PPr {}, formatting.styles);
         paragraph.tab = tab;
-        application->modal = Modal(std::move(paragraph));
+        application->furniture.modal = Modal(std::move(paragraph));
         frame();
         frame();
-        ASSERT_TRUE(application->modal);
+        ASSERT_TRUE(application->furniture.modal);
     }
     press(Key::Escape);
-    EXPECT_FALSE(application->modal);
+    EXPECT_FALSE(application->furniture.modal);
     EXPECT_EQ(application->editor.queued(), 0u);
 }
 
@@ -253,7 +253,7 @@ TEST_F(FormattingDialog, AnOpenStyleListTakesEscapeBeforeTheDialog)
     ASSERT_GT(formatting.styles.size(), 400u);
     auto paragraph = app::ParagraphModal::open(formatting.paragraph ? *formatting.paragraph : docx::PPr {}, formatting.styles);
     paragraph.open_style_picker = true;
-    application->modal = Modal(std::move(paragraph));
+    application->furniture.modal = Modal(std::move(paragraph));
     frame();
     frame();
     auto list_open = [] { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); };
@@ -276,9 +276,9 @@ TEST_F(FormattingDialog, AnOpenStyleListTakesEscapeBeforeTheDialog)
     io.KeysDown[GLFW_KEY_ESCAPE] = false;
     frame();
     EXPECT_FALSE(list_open());
-    ASSERT_TRUE(application->modal);
+    ASSERT_TRUE(application->furniture.modal);
     press(Key::Escape);
-    EXPECT_FALSE(application->modal);
+    EXPECT_FALSE(application->furniture.modal);
 }
 
 TEST(Picker, LongListsLayOutOnlyTheRowsInView)

@@ -22,7 +22,7 @@ protected:
     MatterSubmit()
     {
         dms_stub::store_credentials(settings.credentials);
-        auto& downloads = app::matter_downloads(*application);
+        auto& downloads = app::matter_downloads(application->modal_targets());
         downloads.account = service.account();
         downloads.loader = &loader;
     }
@@ -30,10 +30,10 @@ protected:
     void submit(std::string client, std::string matter)
     {
         Modal::Matter form { std::move(client), std::move(matter), false };
-        Modal::submit_matter(form, *application);
+        Modal::submit_matter(form, application->modal_targets());
         EXPECT_TRUE(form.close);
     }
-    void finish() { app::matter_downloads(*application).finish_all(application->errors); }
+    void finish() { app::matter_downloads(application->modal_targets()).finish_all(application->messages.errors); }
 
     fs::path matter_path(char const* client, char const* matter) const { return settings.directory.path() / "vuzo" / client / matter; }
 
@@ -61,11 +61,11 @@ TEST_F(MatterSubmit, TheMatterFolderOpensAsTheLibraryOnceTheDocumentsAreInIt)
     application->pump_background();
     EXPECT_EQ(application->storage.active_folder, folder.string());
     EXPECT_EQ(application->document_manager.library.root.path, folder.string());
-    EXPECT_TRUE(application->errors.empty()) << application->errors.front();
+    EXPECT_TRUE(application->messages.errors.empty()) << application->messages.errors.front();
     EXPECT_EQ(read(folder / "Letter.pdf"), "%PDF");
     EXPECT_EQ(read(folder / "Brief.docx"), "docx bytes");
-    EXPECT_FALSE(app::matter_downloads(*application).busy());
-    EXPECT_EQ(app::matter_downloads(*application).status_text(), std::nullopt);
+    EXPECT_FALSE(app::matter_downloads(application->modal_targets()).busy());
+    EXPECT_EQ(app::matter_downloads(application->modal_targets()).status_text(), std::nullopt);
 }
 
 TEST_F(MatterSubmit, AnUnusableNumberDoesNothingButSaySo)
@@ -78,7 +78,7 @@ TEST_F(MatterSubmit, AnUnusableNumberDoesNothingButSaySo)
     EXPECT_FALSE(fs::exists(settings.directory.path() / "vuzo"));
     EXPECT_EQ(application->storage.active_folder, before);
     EXPECT_TRUE(service.server.requests().empty());
-    EXPECT_EQ(application->errors, (std::vector<std::string> { "The matter number cannot be used as a folder name.", "The client number cannot be used as a folder name.", "The matter number cannot be used as a folder name." }));
+    EXPECT_EQ(application->messages.errors, (std::vector<std::string> { "The matter number cannot be used as a folder name.", "The client number cannot be used as a folder name.", "The matter number cannot be used as a folder name." }));
 }
 
 // A run that fails leaves the library, the stored folders and the tabs as they were, with an
@@ -91,19 +91,19 @@ TEST_F(MatterSubmit, AFailedSignInLeavesTheLibraryAsItWasWithAnEntry)
     auto const root = application->document_manager.library.root.path;
     submit("1001", "0042");
     // The pump takes the finished run's entries.
-    for (int i = 0; i < 2000 && app::matter_downloads(*application).busy(); ++i) {
+    for (int i = 0; i < 2000 && app::matter_downloads(application->modal_targets()).busy(); ++i) {
         application->pump_background();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     application->pump_background();
-    EXPECT_FALSE(app::matter_downloads(*application).busy());
+    EXPECT_FALSE(app::matter_downloads(application->modal_targets()).busy());
     EXPECT_EQ(application->storage.active_folder, before);
     EXPECT_EQ(application->storage.folders, folders);
     EXPECT_EQ(application->document_manager.library.root.path, root);
-    ASSERT_EQ(application->errors.size(), 1u);
-    EXPECT_TRUE(application->errors[0].starts_with("Sign-in failed")) << application->errors[0];
+    ASSERT_EQ(application->messages.errors.size(), 1u);
+    EXPECT_TRUE(application->messages.errors[0].starts_with("Sign-in failed")) << application->messages.errors[0];
     for (char const* secret : { dms_stub::client_secret, dms_stub::password, dms_stub::access_token })
-        EXPECT_EQ(application->errors[0].find(secret), std::string::npos);
+        EXPECT_EQ(application->messages.errors[0].find(secret), std::string::npos);
 }
 
 TEST_F(MatterSubmit, AMatterFoundEmptyOpensAsAnEmptyLibrary)
@@ -112,7 +112,7 @@ TEST_F(MatterSubmit, AMatterFoundEmptyOpensAsAnEmptyLibrary)
     submit("1001", "0043");
     finish();
     application->pump_background();
-    EXPECT_TRUE(application->errors.empty()) << application->errors.front();
+    EXPECT_TRUE(application->messages.errors.empty()) << application->messages.errors.front();
     EXPECT_EQ(application->storage.active_folder, matter_path("1001", "0043").string());
 }
 
@@ -121,9 +121,9 @@ TEST_F(MatterSubmit, ASecondOkWaitsForTheFirstRunToEnd)
     service.documents = { { "1", "Brief", "WORDX", "same" } };
     submit("1", "A");
     submit("1", "B");
-    EXPECT_TRUE(app::matter_downloads(*application).busy());
+    EXPECT_TRUE(app::matter_downloads(application->modal_targets()).busy());
     finish();
-    EXPECT_EQ(app::matter_downloads(*application).reports().size(), 2u);
+    EXPECT_EQ(app::matter_downloads(application->modal_targets()).reports().size(), 2u);
     EXPECT_EQ(read(matter_path("1", "A") / "Brief.docx"), "same");
     EXPECT_EQ(read(matter_path("1", "B") / "Brief.docx"), "same");
     // Both runs signed in and searched in turn: the second search came after the first's download.
@@ -214,12 +214,12 @@ TEST_F(MatterSubmit, TheSignInSectionDrawsEmptyFieldsAndReadsNoSecret)
     int const loads_before = settings.credentials.loads;
     toolkit.frame({ -1, -1 }, false, [&] {
         ImGui::Begin("settings");
-        app::dms_sign_in_section(*application);
+        app::dms_sign_in_section(application->panel_targets());
         ImGui::End();
     });
-    ASSERT_NE(application->dms_sign_in, nullptr);
-    EXPECT_EQ(application->dms_sign_in->client_secret[0], '\0');
-    EXPECT_EQ(application->dms_sign_in->username[0], '\0');
-    EXPECT_EQ(application->dms_sign_in->password[0], '\0');
+    ASSERT_NE(application->tools.dms_sign_in, nullptr);
+    EXPECT_EQ(application->tools.dms_sign_in->client_secret[0], '\0');
+    EXPECT_EQ(application->tools.dms_sign_in->username[0], '\0');
+    EXPECT_EQ(application->tools.dms_sign_in->password[0], '\0');
     EXPECT_EQ(settings.credentials.loads, loads_before);
 }

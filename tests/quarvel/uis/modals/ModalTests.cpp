@@ -76,7 +76,7 @@ TEST_F(ModalStep, TheWindowIsCentredAtTheKindsSize)
         { app::page_setup_dialog(docx::Docx {}, nullptr), 350, 450 },
     };
     for (auto& entry : cases) {
-        application->modal = std::move(entry.modal);
+        application->furniture.modal = std::move(entry.modal);
         frame();
         frame();
         ImGuiWindow* window = ImGui::FindWindowByName("modal_inner");
@@ -86,17 +86,17 @@ TEST_F(ModalStep, TheWindowIsCentredAtTheKindsSize)
         EXPECT_FLOAT_EQ(window->Pos.x + window->Size.x / 2, 640);
         EXPECT_FLOAT_EQ(window->Pos.y + window->Size.y / 2, 360);
         EXPECT_FLOAT_EQ(window->ContentRegionRect.GetWidth(), entry.width);
-        ASSERT_TRUE(application->modal);
+        ASSERT_TRUE(application->furniture.modal);
     }
 }
 
 TEST_F(ModalStep, EscapeClosesWithoutQueuing)
 {
     open("docx/mammoth/single-paragraph.docx");
-    application->modal = hyperlink("text", "https://example.com/");
+    application->furniture.modal = hyperlink("text", "https://example.com/");
     frame();
     press(Key::Escape);
-    EXPECT_FALSE(application->modal);
+    EXPECT_FALSE(application->furniture.modal);
     EXPECT_EQ(application->editor.queued(), 0u);
 }
 
@@ -115,11 +115,11 @@ TEST_F(ModalStep, EnterSubmitsWhateverShiftOrAltButNotWithCommandOrControl)
     };
     auto document = open("docx/mammoth/single-paragraph.docx");
     for (auto const& entry : cases) {
-        application->modal = hyperlink("shown", "https://example.com/");
+        application->furniture.modal = hyperlink("shown", "https://example.com/");
         frame();
         size_t const before = application->editor.queued();
         press(Key::Enter, entry.modifiers);
-        EXPECT_EQ(!application->modal, entry.submits);
+        EXPECT_EQ(!application->furniture.modal, entry.submits);
         if (!entry.submits) {
             EXPECT_EQ(application->editor.queued(), before);
             continue;
@@ -137,7 +137,7 @@ TEST_F(ModalStep, EnterSubmitsWhateverShiftOrAltButNotWithCommandOrControl)
 TEST_F(ModalStep, AnOpenPopupTakesEscapeAndEnterFirst)
 {
     open("docx/mammoth/single-paragraph.docx");
-    application->modal = app::page_setup_dialog(docx::Docx {}, nullptr);
+    application->furniture.modal = app::page_setup_dialog(docx::Docx {}, nullptr);
     frame();
     toolkit.frame({ -1, -1 }, false, [&] {
         ImGui::OpenPopup("a picker's list");
@@ -151,7 +151,7 @@ TEST_F(ModalStep, AnOpenPopupTakesEscapeAndEnterFirst)
         if (open)
             ImGui::EndPopup();
     });
-    EXPECT_TRUE(application->modal);
+    EXPECT_TRUE(application->furniture.modal);
     EXPECT_EQ(application->editor.queued(), 0u);
 }
 
@@ -160,69 +160,69 @@ TEST_F(ModalStep, TheCloseButtonAndCancelCloseOkSubmits)
     open("docx/mammoth/single-paragraph.docx");
     frame();
 
-    application->modal = hyperlink("a", "b");
+    application->furniture.modal = hyperlink("a", "b");
     frame();
     ImRect area = content();
     click(ImVec2(area.Max.x - 4, area.Min.y + 6));
-    EXPECT_FALSE(application->modal) << "close glyph";
+    EXPECT_FALSE(application->furniture.modal) << "close glyph";
     EXPECT_FALSE(application->has_unsaved_changes());
 
-    application->modal = hyperlink("a", "b");
+    application->furniture.modal = hyperlink("a", "b");
     frame();
     area = content();
     click(ImVec2(area.Max.x - 10, area.Max.y - 8));
-    EXPECT_FALSE(application->modal) << "Cancel";
+    EXPECT_FALSE(application->furniture.modal) << "Cancel";
     EXPECT_FALSE(application->has_unsaved_changes());
 
-    application->modal = hyperlink("a", "b");
+    application->furniture.modal = hyperlink("a", "b");
     frame();
     area = content();
     click(ImVec2(area.Max.x - 72 - 8 - 30, area.Max.y - 8));
-    EXPECT_FALSE(application->modal) << "OK";
+    EXPECT_FALSE(application->furniture.modal) << "OK";
     // The frames after the click applied the insertion.
     EXPECT_TRUE(application->has_unsaved_changes());
 }
 
 TEST_F(ModalStep, TabsSwitchByClickAndStartAtZero)
 {
-    application->modal = app::page_setup_dialog(docx::Docx {}, nullptr);
+    application->furniture.modal = app::page_setup_dialog(docx::Docx {}, nullptr);
     frame();
     ImRect area = content();
     float const tab_row = area.Min.y + ImGui::GetFrameHeight() + 6 + ImGui::GetFontSize() / 2 + 4;
     // The third tab, past the first two labels.
     float const third = area.Min.x + ImGui::CalcTextSize("Margins").x + ImGui::CalcTextSize("Paper").x + 2 * ImGui::GetStyle().ItemSpacing.x + 6;
     click(ImVec2(third, tab_row));
-    ASSERT_TRUE(application->modal);
-    EXPECT_EQ(application->modal->get<Modal::PageSetup>()->tab, 2);
+    ASSERT_TRUE(application->furniture.modal);
+    EXPECT_EQ(application->furniture.modal->get<Modal::PageSetup>()->tab, 2);
 
-    application->modal = app::page_setup_dialog(docx::Docx {}, nullptr);
-    EXPECT_EQ(application->modal->get<Modal::PageSetup>()->tab, 0);
+    application->furniture.modal = app::page_setup_dialog(docx::Docx {}, nullptr);
+    EXPECT_EQ(application->furniture.modal->get<Modal::PageSetup>()->tab, 0);
 }
 
 TEST_F(ModalStep, AnotherOpenerReplacesTheDialogAndItsEdits)
 {
     open("docx/mammoth/single-paragraph.docx");
-    application->modal = hyperlink("edited", "x");
+    application->furniture.modal = hyperlink("edited", "x");
     frame();
-    application->modal = Modal(Modal::Matter {});
+    application->furniture.modal = Modal(Modal::Matter {});
     frame();
-    ASSERT_TRUE(application->modal);
-    EXPECT_EQ(application->modal->kind(), Modal::Kind::Matter);
+    ASSERT_TRUE(application->furniture.modal);
+    EXPECT_EQ(application->furniture.modal->kind(), Modal::Kind::Matter);
     EXPECT_EQ(application->editor.queued(), 0u);
 }
 
 TEST_F(ModalStep, CommandShiftMOpensTheMatterDialog)
 {
-    application->modal = hyperlink("edited", "x");
+    application->furniture.modal = hyperlink("edited", "x");
     frame();
     // Not while a dialog is open: the shortcuts wait.
     press(Key::M, Modifiers::command() | Modifiers::shift());
-    EXPECT_EQ(application->modal->kind(), Modal::Kind::Hyperlink);
-    application->modal.reset();
+    EXPECT_EQ(application->furniture.modal->kind(), Modal::Kind::Hyperlink);
+    application->furniture.modal.reset();
     press(Key::M, Modifiers::command() | Modifiers::shift());
-    ASSERT_TRUE(application->modal);
-    EXPECT_EQ(application->modal->kind(), Modal::Kind::Matter);
-    EXPECT_EQ(application->modal->get<Modal::Matter>()->client_id, "");
+    ASSERT_TRUE(application->furniture.modal);
+    EXPECT_EQ(application->furniture.modal->kind(), Modal::Kind::Matter);
+    EXPECT_EQ(application->furniture.modal->get<Modal::Matter>()->client_id, "");
 }
 
 TEST_F(ModalStep, WithoutAFocusedDocumentOkClosesAndQueuesNothing)
@@ -234,10 +234,10 @@ TEST_F(ModalStep, WithoutAFocusedDocumentOkClosesAndQueuesNothing)
     for (auto& modal : modals) {
         if (auto* page_setup = modal.get<Modal::PageSetup>())
             app::turn_page(page_setup->section, docx::ST_PageOrientation::Landscape);
-        application->modal = std::move(modal);
+        application->furniture.modal = std::move(modal);
         frame();
         press(Key::Enter);
-        EXPECT_FALSE(application->modal);
+        EXPECT_FALSE(application->furniture.modal);
         EXPECT_EQ(application->editor.queued(), 0u);
     }
 }
@@ -253,10 +253,10 @@ TEST_F(ModalStep, EditingACorpusHyperlinkChangesOnlyItsAddress)
     EXPECT_EQ(outcome.hyperlink_dialog->address, "http://yahoo.com/");
     EXPECT_EQ(outcome.hyperlink_dialog->text, "awesome hyperlink");
 
-    application->modal = app::edit_hyperlink_dialog(outcome.hyperlink_dialog->address, outcome.hyperlink_dialog->text);
-    EXPECT_EQ(application->modal->title_key(), "modals.hyperlink.edit_hyperlink");
+    application->furniture.modal = app::edit_hyperlink_dialog(outcome.hyperlink_dialog->address, outcome.hyperlink_dialog->text);
+    EXPECT_EQ(application->furniture.modal->title_key(), "modals.hyperlink.edit_hyperlink");
     frame();
-    application->modal->get<Modal::Hyperlink>()->link = "https://example.org/ünïcode path";
+    application->furniture.modal->get<Modal::Hyperlink>()->link = "https://example.org/ünïcode path";
     press(Key::Enter);
     ASSERT_EQ(queued_kinds(), std::vector<size_t> { edit_hyperlink });
     frame();
@@ -277,7 +277,7 @@ TEST_F(ModalStep, TypedTextReachesTheHyperlinkExactlyAndEnterInAFieldSubmits)
 {
     open("docx/mammoth/single-paragraph.docx");
     frame();
-    application->modal = app::insert_hyperlink_dialog();
+    application->furniture.modal = app::insert_hyperlink_dialog();
     frame();
     ImRect const area = content();
     float const row = ImGui::GetFrameHeight();
@@ -289,11 +289,11 @@ TEST_F(ModalStep, TypedTextReachesTheHyperlinkExactlyAndEnterInAFieldSubmits)
         typed += "long text with spaces ";
     ImGui::GetIO().AddInputCharactersUTF8(typed.c_str());
     toolkit.frame(display_field, false, [&] { application->update(context); });
-    ASSERT_TRUE(application->modal);
-    EXPECT_EQ(application->modal->get<Modal::Hyperlink>()->display, typed);
+    ASSERT_TRUE(application->furniture.modal);
+    EXPECT_EQ(application->furniture.modal->get<Modal::Hyperlink>()->display, typed);
 
     press(Key::Enter);
-    EXPECT_FALSE(application->modal);
+    EXPECT_FALSE(application->furniture.modal);
     ASSERT_EQ(queued_kinds(), std::vector<size_t> { insert_hyperlink });
     auto const* op = application->editor.queue().back().request.op.get<cursor::edit::InsertHyperlink>();
     EXPECT_EQ(op->text, typed);

@@ -1,4 +1,4 @@
-#include "quarvel/application/RunRedlines.h"
+#include "quarvel/RunRedlines.h"
 
 #include "document/Redline.h"
 

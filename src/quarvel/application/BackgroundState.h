@@ -1,0 +1,40 @@
+#pragma once
+
+#include "document/DefinedTerms.h"
+#include "document/OpenDocument.h"
+#include "quarvel/AssistantState.h"
+#include "quarvel/application/Pump.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quarvel::app {
+
+class MatterDownloads;
+
+// Redlines built on a worker, handed over to the window's thread.
+struct BuiltRedlines {
+    std::mutex mutex;
+    std::vector<document::OpenDocument> documents;
+    std::vector<std::string> failures;
+    // Redlines still being built.
+    size_t building { 0 };
+};
+
+
+// What the background pump and the workers it starts keep between frames: one part of the
+// application.
+struct BackgroundState {
+    // The defined terms of the open documents, kept current by the pump.
+    document::DefinedTerms defined_terms;
+    AssistantState assistant;
+    UpdateState update_state;
+    std::shared_ptr<BuiltRedlines> built_redlines { std::make_shared<BuiltRedlines>() };
+    // The open-matter downloads, made by the matter dialog's first OK
+    // (uis/modals/MatterDownload.h); the pump takes their results.
+    std::shared_ptr<MatterDownloads> matter_downloads;
+};
+
+}

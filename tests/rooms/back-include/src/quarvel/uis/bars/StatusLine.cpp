@@ -1,0 +1,2 @@
+// A bar of the window's furniture reaching for the whole application: refused.
+#include "quarvel/Application.h"
