@@ -1056,15 +1056,22 @@ bool Paginator::chain_moves_on(LayoutNode const& node, std::span<LayoutNode cons
             // The rows up to the first that does not keep with the next, or the whole table.
             keeps = true;
             float rows = container->margin_top;
+            // Past the row where the chain outgrows a page it is longer than a page whatever
+            // the rows below hold.
+            std::optional<size_t> outgrown;
             for (size_t r = 0; r < container->children.size(); ++r) {
                 auto const& row = container->children[r];
                 rows += finite_or_zero(row.height());
+                if (!outgrown && needed + rows - first_before > page)
+                    outgrown = r;
                 if (is_row(row) && !row_keeps_with_next(row)) {
                     keeps = false;
                     measured_end = r + 1;
                     break;
                 }
             }
+            if (outgrown)
+                measured_end = std::min<uint64_t>(measured_end, *outgrown + 1);
             needed += keeps ? finite_or_zero(member.height()) : rows;
             previous = nullptr;
         } else {
