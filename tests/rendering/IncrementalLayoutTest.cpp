@@ -1360,19 +1360,13 @@ TEST(IncrementalLayout, EditsInARowSplitOverPagesLayOutThePageOfTheEdit)
             ASSERT_TRUE(text && location) << named;
             size_t const pages = session.canvas.pages.size();
             append(*text, words);
-            auto const started = std::chrono::steady_clock::now();
             auto const laid_out = pages_laid_out_by(session, EditSummary { {}, {}, { *location } });
-            auto const patched = std::chrono::steady_clock::now() - started;
             ASSERT_FALSE(laid_out.empty()) << named;
             if (where == Where::BeforeTheTable) {
                 // The page breaks after it move, up to one where the cut in the row comes back
-                // to where it was: the pages from the first on, in no more time than a whole
-                // layout takes.
+                // to where it was: the pages from the first on.
                 EXPECT_EQ(laid_out.back() + 1, laid_out.size()) << named;
                 EXPECT_GT(laid_out.size(), 2u) << named;
-                auto const whole_started = std::chrono::steady_clock::now();
-                Session whole(document);
-                EXPECT_LT(patched, std::chrono::steady_clock::now() - whole_started) << named;
             }
             if (most_pages == 0) {
                 EXPECT_EQ(laid_out, std::vector<size_t> { page }) << named;

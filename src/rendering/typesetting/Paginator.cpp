@@ -1056,8 +1056,8 @@ bool Paginator::chain_moves_on(LayoutNode const& node, std::span<LayoutNode cons
             // The rows up to the first that does not keep with the next, or the whole table.
             keeps = true;
             float rows = container->margin_top;
-            // Past the row where the chain outgrows a page it is longer than a page whatever
-            // the rows below hold.
+            // Past the row where the rows summed outgrow a page the chain is longer than a page
+            // whatever the rows below hold.
             std::optional<size_t> outgrown;
             for (size_t r = 0; r < container->children.size(); ++r) {
                 auto const& row = container->children[r];
@@ -1070,7 +1070,7 @@ bool Paginator::chain_moves_on(LayoutNode const& node, std::span<LayoutNode cons
                     break;
                 }
             }
-            if (outgrown)
+            if (outgrown && !keeps)
                 measured_end = std::min<uint64_t>(measured_end, *outgrown + 1);
             needed += keeps ? finite_or_zero(member.height()) : rows;
             previous = nullptr;
