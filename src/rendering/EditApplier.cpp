@@ -853,8 +853,10 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
         layout.page_reuse = PageReuse { std::move(previous->pages), std::move(previous->starts), edits.first(), tail, delta, plan->endnotes_edited };
         // One paragraph of a table's row shaped again alone: the rows around it stand.
         if (edits.removed.empty() && edits.inserted.empty() && edits.changed.size() == 1 && edits.is_paragraph_only(edits.changed.front())) {
-            if (auto const* within = edits.within_of(edits.changed.front()); within && !within->empty())
+            if (auto const* within = edits.within_of(edits.changed.front()); within && !within->empty()) {
                 layout.page_reuse->edited_child = within->front();
+                layout.page_reuse->edited_within = *within;
+            }
         }
     }
 }

@@ -867,17 +867,6 @@ TEST(IncrementalLayout, TypingThatKeepsTheLineCountLaysOutOnePage)
     }
 }
 
-// A real document: typing into its first paragraph, above tables that run over many pages.
-TEST(IncrementalLayout, TypingOnTheFirstPageOfARealDocumentLaysOutThatPage)
-{
-    docx::Docx document = open_corpus_document("poi/bug65649.docx");
-    Session session(document);
-    ASSERT_TRUE(session.layout.package.paginated());
-    ASSERT_GT(session.canvas.pages.size(), 100u);
-    EXPECT_EQ(pages_laid_out_by_typing(session, 0), std::vector<size_t> { 0 });
-    expect_rebuild_equal(session, "typing in the first paragraph of bug65649.docx");
-}
-
 TEST(IncrementalLayout, TypingInAParagraphSplitBetweenPagesLaysOutOnePage)
 {
     // Paragraphs of several lines: pages start inside them.
@@ -1221,4 +1210,205 @@ TEST(IncrementalLayout, TypingUnderCellsMergedDownEveryRowLaysOutThePageOfTheRow
         }
         expect_rebuild_equal(session, what);
     }
+}
+
+namespace {
+
+// A table whose second row holds, beside a short cell, a cell of many paragraphs (every third
+// of several lines, up to the last twenty) that runs over several pages, between paragraphs. `chained`: a heading
+// that keeps with the next stands before it, and a first row of one long paragraph that keeps
+// with the next, so that the chain runs past a page before the long row begins.
+docx::Docx long_row_document(bool chained)
+{
+    auto paragraph = [](std::string const& text, bool keep = false) {
+        return "<w:p>" + std::string(keep ? "<w:pPr><w:keepNext/></w:pPr>" : "") + "<w:r><w:t>" + text + "</w:t></w:r></w:p>";
+    };
+    auto cell = [](std::string const& content, int width) { return "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(width) + "\" w:type=\"dxa\"/></w:tcPr>" + content + "</w:tc>"; };
+    std::string const more = "with words enough to run over several lines of the cell, so that a page break falls inside it as well as between the entries";
+    std::string entries;
+    for (int i = 0; i < 150; ++i)
+        entries += paragraph(i % 3 == 2 && i < 130 ? "Entry " + std::to_string(i) + " " + more + ", " + more + "." : "Entry " + std::to_string(i) + ".");
+    PackageParts parts;
+    for (int i = 0; i < 8; ++i)
+        parts.body += run_paragraph("Paragraph " + std::to_string(i) + " before the table.");
+    std::string first_row = "<w:tr>" + cell(paragraph("Schedule"), 2000) + cell(paragraph("Entries"), 6000) + "</w:tr>";
+    if (chained) {
+        parts.body += paragraph("The heading of the schedule", true);
+        std::string preamble;
+        for (int i = 0; i < 40; ++i)
+            preamble += more + ", " + more + ". ";
+        first_row = "<w:tr>" + cell(paragraph("Schedule", true), 2000) + cell(paragraph("The preamble, " + preamble, true), 6000) + "</w:tr>";
+    }
+    parts.body += "<w:tbl><w:tblPr><w:tblBorders><w:insideH w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"6000\"/></w:tblGrid>"
+        + first_row + "<w:tr>" + cell(paragraph("The long entry"), 2000) + cell(entries, 6000) + "</w:tr>" + "<w:tr>" + cell(paragraph("Last"), 2000)
+        + cell(paragraph("The last entry."), 6000) + "</w:tr></w:tbl>";
+    for (int i = 0; i < 60; ++i)
+        parts.body += run_paragraph("Paragraph " + std::to_string(i) + " after the table, with words enough to fill a line of the page.");
+    parts.body += "<w:sectPr/>";
+    return open_package(parts);
+}
+
+// The row of a table that most pages start inside, and those pages.
+struct SplitRow {
+    uint64_t table { 0 };
+    uint64_t row { 0 };
+    std::vector<size_t> pages;
+};
+
+std::optional<SplitRow> longest_split_row(Paginated const& paginated)
+{
+    std::map<std::pair<uint64_t, uint64_t>, std::vector<size_t>> inside;
+    for (size_t p = 0; p < paginated.starts.size(); ++p) {
+        auto const& start = paginated.starts[p];
+        if (start.row_cut && start.resumable)
+            inside[{ start.node, start.item }].push_back(p);
+    }
+    std::optional<SplitRow> longest;
+    for (auto const& [where, pages] : inside) {
+        if (!longest || pages.size() > longest->pages.size())
+            longest = SplitRow { where.first, where.second, pages };
+    }
+    return longest;
+}
+
+}
+
+// Edits inside a table row that runs over several pages, alone or in a chain that keeps with
+// the next and runs past a page: pagination is taken up at the page of the edit, inside the
+// row, and ends at the next page that starts as it did.
+TEST(IncrementalLayout, EditsInARowSplitOverPagesLayOutThePageOfTheEdit)
+{
+    enum class Where {
+        RowsFirstPage,
+        MiddlePage,
+        LastPage,
+        ShortCell,
+        CutEntry,
+        BeforeTheTable,
+    };
+    struct Case {
+        char const* what;
+        Where where;
+        std::string_view words;
+        // The most pages laid out again; 0: only the page of the edit; 2: it and the one before.
+        size_t most_pages;
+    };
+    std::string_view const line = " and then enough words typed into the entry to make another line of it, and a few more words";
+    Case const cases[] = {
+        { "typing on the row's first page", Where::RowsFirstPage, "x", 0 },
+        { "typing on a page in the middle of the row", Where::MiddlePage, "x", 0 },
+        { "typing on the row's last page", Where::LastPage, "x", 0 },
+        { "typing in the short cell beside the long one", Where::ShortCell, "x", 0 },
+        { "typing in the entry that a page break cut", Where::CutEntry, "x", 2 },
+        { "an entry in the middle of the row grown by a line", Where::MiddlePage, line, 100 },
+        { "typing on a page in the middle of the row again", Where::MiddlePage, "y", 0 },
+        { "the paragraph before the table grown by a line", Where::BeforeTheTable, line, 100 },
+    };
+    for (bool chained : { false, true }) {
+        docx::Docx document = long_row_document(chained);
+        Session session(document);
+        ASSERT_TRUE(session.layout.package.paginated());
+        auto const found = longest_split_row(*session.layout.package.paginated());
+        ASSERT_TRUE(found);
+        ASSERT_GE(found->pages.size(), 4u) << "pages that start inside the long row";
+        if (chained) {
+            auto const& start = session.layout.package.paginated()->starts[found->pages.front()];
+            EXPECT_TRUE(start.long_chain_end) << "the row lies in a chain longer than a page";
+        }
+        for (auto const& [what, where, words, most_pages] : cases) {
+            std::string const named = std::string(what) + (chained ? " (in a chain)" : "");
+            auto const* paginated = session.layout.package.paginated();
+            ASSERT_TRUE(paginated);
+            auto const split = longest_split_row(*paginated);
+            ASSERT_TRUE(split && split->table == found->table && split->row == found->row) << named;
+            // The page of the edit, and the child of the long cell (the second) edited.
+            size_t page = split->pages.front() - 1;
+            uint64_t cell = 1;
+            uint64_t child = 0;
+            if (where == Where::MiddlePage || where == Where::LastPage) {
+                page = where == Where::LastPage ? split->pages.back() : split->pages[split->pages.size() / 2];
+                // The first entry past those the page break measured.
+                child = paginated->starts[page].row_cut->cells[1].looked_to + 1;
+            } else if (where == Where::CutEntry) {
+                // The entry the page break measured: the page before is laid out again too.
+                page = split->pages[split->pages.size() / 2];
+                child = paginated->starts[page].row_cut->cells[1].child;
+            } else if (where == Where::ShortCell) {
+                cell = 0;
+            }
+            auto& body = document.document.body.children;
+            docx::T* text = nullptr;
+            std::optional<BlockLocation> location;
+            if (where == Where::BeforeTheTable) {
+                page = 0;
+                text = first_text(body[0]);
+                location = body_at(document, 0);
+            } else {
+                // The entries that stand alone on a line, so that typing keeps its lines.
+                auto const entries = cell_paragraphs(document);
+                for (auto const& at : entries) {
+                    if (at.index != split->table || at.within.size() != 3 || at.within[0] != split->row || at.within[1] != cell || at.within[2] < child)
+                        continue;
+                    text = first_text(*element_within(body, at));
+                    if (words.size() > 1 || cell == 0 || where == Where::CutEntry || text->text.str().size() < 16) {
+                        location = body_at(document, at.index);
+                        location->within = at.within;
+                        break;
+                    }
+                }
+            }
+            ASSERT_TRUE(text && location) << named;
+            size_t const pages = session.canvas.pages.size();
+            append(*text, words);
+            auto const laid_out = pages_laid_out_by(session, EditSummary { {}, {}, { *location } });
+            ASSERT_FALSE(laid_out.empty()) << named;
+            if (where == Where::BeforeTheTable) {
+                // The page breaks after it move, up to one where the cut in the row comes back
+                // to where it was: the pages from the first on.
+                EXPECT_EQ(laid_out.back() + 1, laid_out.size()) << named;
+                EXPECT_GT(laid_out.size(), 2u) << named;
+            }
+            if (most_pages == 0) {
+                EXPECT_EQ(laid_out, std::vector<size_t> { page }) << named;
+            } else if (most_pages == 2) {
+                EXPECT_GE(laid_out.front() + 1, page) << named;
+                EXPECT_LE(laid_out.back(), page) << named;
+            } else {
+                EXPECT_GE(laid_out.front(), page) << named;
+                EXPECT_GE(session.canvas.pages.size(), pages) << named;
+            }
+            expect_rebuild_equal(session, named);
+        }
+    }
+}
+
+// A real document: typing into its first paragraph, above tables that run over many pages,
+// and into the paragraph after the last of them, whose page starts inside a row of a table in
+// a chain that keeps with the next and runs over many pages.
+TEST(IncrementalLayout, TypingOnTheFirstAndLastPagesOfARealDocumentLaysOutThatPage)
+{
+    docx::Docx document = open_corpus_document("poi/bug65649.docx");
+    Session session(document);
+    auto const* paginated = session.layout.package.paginated();
+    ASSERT_TRUE(paginated);
+    ASSERT_GT(session.canvas.pages.size(), 100u);
+    EXPECT_EQ(pages_laid_out_by_typing(session, 0), std::vector<size_t> { 0 });
+    expect_rebuild_equal(session, "typing in the first paragraph of bug65649.docx");
+
+    paginated = session.layout.package.paginated();
+    ASSERT_TRUE(paginated);
+    auto const& starts = paginated->starts;
+    auto const inside_row = std::find_if(starts.rbegin(), starts.rend(), [](PageStart const& start) { return start.row_cut != nullptr; });
+    ASSERT_NE(inside_row, starts.rend());
+    EXPECT_TRUE(inside_row->long_chain_end) << "the page starts inside a chain longer than a page";
+    size_t const page = static_cast<size_t>(starts.rend() - inside_row) - 1;
+    // The text there stands in a table of one row.
+    auto const cells = cell_paragraphs(document);
+    auto const typed = std::find_if(cells.begin(), cells.end(), [&](CellParagraph const& at) { return at.index > inside_row->node; });
+    ASSERT_NE(typed, cells.end());
+    append(*first_text(*element_within(document.document.body.children, *typed)), "x");
+    auto location = body_at(document, typed->index);
+    location.within = typed->within;
+    EXPECT_EQ(pages_laid_out_by(session, EditSummary { {}, {}, { location } }), std::vector<size_t> { page });
+    expect_rebuild_equal(session, "typing on the last page with text of bug65649.docx");
 }

@@ -2,6 +2,7 @@
 
 #include "rendering/shaping/Shaped.h"
 #include "rendering/typesetting/PaginatedPage.h"
+#include "rendering/typesetting/RowCut.h"
 
 #include <memory>
 #include <optional>
@@ -33,7 +34,8 @@ struct PageStart {
     uint64_t section { 0 };
     uint64_t node { 0 };
     // The items of a split paragraph (the children of a table cut between rows) that earlier
-    // pages took: the page starts at this one (0 for a page that starts with a whole node).
+    // pages took: the page starts at this one (0 for a page that starts with a whole node). In a
+    // table cut inside a row, the row's index.
     uint64_t item { 0 };
     // The page's own number (from 1).
     uint64_t page_number { 0 };
@@ -52,15 +54,24 @@ struct PageStart {
     // start depended on: at least `node`, more where a chain that keeps with the next was
     // measured ahead. Not part of where the page starts.
     uint64_t looked_ahead_to { 0 };
-    // A table taken up at `item` under cells merged down past the cut: the state of that row's
-    // cells as the cut left it; none for a cut below every merged cell.
+    // The children of that node before this index were measured ahead (0: none).
+    uint64_t looked_ahead_end { 0 };
+    // A table taken up at `item` under cells merged down past the cut (or inside the row): the
+    // state of that row's cells as the cut left it; none for a cut below every merged cell.
     std::shared_ptr<CarriedRow const> carried;
+    // A table taken up inside its row `item`: where each of its cells goes on.
+    std::shared_ptr<RowCut const> row_cut;
+    // The page starts inside a chain that keeps with the next but is longer than a page, which
+    // ends at this node: the chain's nodes flow as they come.
+    std::optional<uint64_t> long_chain_end;
 
     bool operator==(PageStart const& other) const
     {
         bool const same_carried = carried == other.carried || (carried && other.carried && *carried == *other.carried);
+        bool const same_cut = row_cut == other.row_cut || (row_cut && other.row_cut && *row_cut == *other.row_cut);
         return section == other.section && node == other.node && item == other.item && page_number == other.page_number && space_before == other.space_before
-            && resumable == other.resumable && section_first == other.section_first && opened_by_flow == other.opened_by_flow && same_carried;
+            && resumable == other.resumable && section_first == other.section_first && opened_by_flow == other.opened_by_flow && same_carried && same_cut
+            && long_chain_end == other.long_chain_end;
     }
 };
 

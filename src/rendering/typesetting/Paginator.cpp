@@ -76,14 +76,69 @@ bool resumes_in(std::vector<ShapedSection> const& sections, PageStart const& sta
         return false;
     auto const& body = sections[start.section].body;
     uint64_t const i = start.node - first_node;
-    if (start.item == 0)
+    if (start.item == 0 && !start.row_cut)
         return i <= body.size();
     if (i >= body.size())
         return false;
-    if (auto const* table = body[i].as_container())
-        return table->kind == FramedBlockKind::Table && start.item < table->children.size();
+    if (auto const* table = body[i].as_container()) {
+        if (table->kind != FramedBlockKind::Table || start.item >= table->children.size())
+            return false;
+        return !start.row_cut || start.row_cut->fits(table->children[start.item]);
+    }
     auto const* paragraph = body[i].as_paragraph();
     return paragraph && start.item < paragraph->items.size();
+}
+
+// Whether the pages of before from this start on can be taken over: its nodes, and what
+// pagination carries into it, are as they were.
+bool starts_past_edit(PageReuse const& previous, PageStart const& start)
+{
+    if (start.node >= previous.tail_start)
+        return true;
+    if (!previous.edited_child || start.node != previous.first_edited)
+        return false;
+    if (start.item != *previous.edited_child)
+        return start.item > *previous.edited_child;
+    // Inside the edited row, once the edited child of its cell lies wholly on earlier pages.
+    auto const& within = previous.edited_within;
+    return start.row_cut && within.size() >= 3 && start.row_cut->stands_after(within[1], within[2]);
+}
+
+// The body node a page starts with, if the sections have it.
+LayoutNode const* body_node(std::vector<ShapedSection> const& sections, PageStart const& start)
+{
+    uint64_t first_node = 0;
+    for (size_t s = 0; s < start.section && s < sections.size(); ++s)
+        first_node += sections[s].body.size();
+    if (start.section >= sections.size() || start.node < first_node || start.node - first_node >= sections[start.section].body.size())
+        return nullptr;
+    return &sections[start.section].body[start.node - first_node];
+}
+
+// Whether pagination can be taken up at a page start in the edited table: it starts before
+// the edited row (or inside it, before what the edit touched), and no page break up to it
+// measured the rows from there on.
+bool starts_before_edit(PageReuse const& previous, PageStart const& start, std::vector<ShapedSection> const& sections)
+{
+    if (!previous.edited_child || start.node != previous.first_edited)
+        return false;
+    uint64_t const row = *previous.edited_child;
+    if (start.looked_ahead_to != start.node || start.looked_ahead_end > row)
+        return false;
+    if (start.item == 0 && !start.row_cut) {
+        // The whole table moved to this page: the break measured its first row of children.
+        auto const* node = body_node(sections, start);
+        auto const* table = node ? node->as_container() : nullptr;
+        if (!table || table->kind != FramedBlockKind::Table)
+            return false;
+        ContainerRowWalk walk(*table);
+        auto const first = walk.next();
+        return first && first->end < row;
+    }
+    if (start.item != row)
+        return start.item < row;
+    auto const& within = previous.edited_within;
+    return start.row_cut && within.size() >= 3 && start.row_cut->stands_before(within[1], within[2]);
 }
 
 // Whether every paragraph inside a table row keeps with the next (and there is one): the row
@@ -272,6 +327,7 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
         m_node_item = 0;
         m_node_split_clean = true;
         m_node_carried.reset();
+        m_node_row_cut.reset();
         auto const& first_body = originals && s < originals->size() ? (*originals)[s].body : section.body;
         m_node_space_before = first_body.empty() || !first_body.front().as_paragraph() ? 0.0f : section_start_space(*first_body.front().as_paragraph());
         m_section_first_page = true;
@@ -344,6 +400,7 @@ void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, L
     m_node_item = 0;
     m_node_split_clean = true;
     m_node_carried.reset();
+    m_node_row_cut.reset();
     auto* paragraph = node.as_paragraph();
     if (paragraph && i == 0)
         paragraph->space_before = section_start_space(*paragraph);
@@ -361,22 +418,30 @@ void Paginator::record_start(ShapedSection const&)
     // The rest of a split paragraph starts its page without space before.
     start.item = whole ? 0 : m_node_item;
     start.space_before = whole ? m_node_space_before : 0.0f;
-    // Within a chain longer than a page, where the chain began decides what comes next.
-    bool const in_long_chain = m_long_chain_end && m_node <= *m_long_chain_end;
-    start.resumable = !m_blank_page && !m_placing_notes && !in_long_chain && (whole || (m_node_item > 0 && m_node_split_clean));
-    if (!whole && start.resumable)
+    start.resumable = !m_blank_page && !m_placing_notes && (whole || ((m_node_item > 0 || m_node_row_cut) && m_node_split_clean));
+    if (!whole && start.resumable) {
         start.carried = m_node_carried;
+        start.row_cut = m_node_row_cut;
+    }
+    // Within a chain longer than a page, where the chain began decides what comes next: the
+    // page start carries where it ends.
+    if (m_long_chain_end && m_node <= *m_long_chain_end)
+        start.long_chain_end = m_long_chain_end;
     start.section_first = m_section_first_page;
     start.opened_by_flow = m_cursor.opened_by_flow;
     start.looked_ahead_to = std::max(m_looked_ahead, start.node);
-    bool const past_edit = m_previous
-        && (start.node >= m_previous->tail_start || (m_previous->edited_child && start.node == m_previous->first_edited && start.item > *m_previous->edited_child));
-    if (m_previous && !m_match && !m_previous->endnotes_edited && start.resumable && past_edit) {
+    start.looked_ahead_end = m_looked_ahead >= start.node ? m_looked_ahead_end : 0;
+    if (m_previous && !m_match && !m_previous->endnotes_edited && start.resumable && starts_past_edit(*m_previous, start)) {
         PageStart before = start;
-        before.node -= static_cast<uint64_t>(m_previous->delta);
-        auto found = m_previous_by_node.find({ before.node, before.item });
-        if (found != m_previous_by_node.end() && m_previous->starts[found->second] == before)
-            m_match = std::pair { m_cursor.pages.size(), found->second };
+        auto const delta = static_cast<uint64_t>(m_previous->delta);
+        before.node -= delta;
+        if (before.long_chain_end)
+            *before.long_chain_end -= delta;
+        auto const [first, last] = m_previous_by_node.equal_range({ before.node, before.item });
+        for (auto found = first; found != last && !m_match; ++found) {
+            if (m_previous->starts[found->second] == before)
+                m_match = std::pair { m_cursor.pages.size(), found->second };
+        }
     }
     m_starts.push_back(start);
 }
@@ -390,10 +455,7 @@ Pagination Paginator::paginate_with_starts(Shaped const& shaped, FontSetSlot& sl
         std::optional<size_t> restart;
         for (size_t j = 0; j < previous->starts.size(); ++j) {
             auto const& start = previous->starts[j];
-            // Inside the edited table, a page that starts with a row before the edited one.
-            bool const before_edited_row = previous->edited_child && start.node == previous->first_edited && start.item > 0 && start.item < *previous->edited_child
-                && start.looked_ahead_to == start.node;
-            if (!before_edited_row && (start.node >= previous->first_edited || start.looked_ahead_to >= previous->first_edited))
+            if (!starts_before_edit(*previous, start, shaped.sections) && (start.node >= previous->first_edited || start.looked_ahead_to >= previous->first_edited))
                 break;
             if (start.resumable && start.section < shaped.sections.size() && resumes_in(shaped.sections, start))
                 restart = j;
@@ -472,7 +534,7 @@ void Paginator::watch_for_pages_of(PageReuse& previous, size_t restart)
     m_previous = &previous;
     for (size_t j = restart + 1; j < previous.starts.size(); ++j) {
         if (previous.starts[j].resumable)
-            m_previous_by_node.try_emplace(std::pair { previous.starts[j].node, previous.starts[j].item }, j);
+            m_previous_by_node.emplace(std::pair { previous.starts[j].node, previous.starts[j].item }, j);
     }
 }
 
@@ -496,6 +558,8 @@ Pagination Paginator::take_over(PageReuse& previous, size_t restart, std::vector
             m_starts.push_back(previous.starts[j]);
             m_starts.back().node += static_cast<uint64_t>(previous.delta);
             m_starts.back().looked_ahead_to += static_cast<uint64_t>(previous.delta);
+            if (m_starts.back().long_chain_end)
+                *m_starts.back().long_chain_end += static_cast<uint64_t>(previous.delta);
         }
     }
     pagination.starts = std::move(m_starts);
@@ -509,6 +573,8 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
     m_starts.assign(previous.starts.begin(), previous.starts.begin() + static_cast<std::ptrdiff_t>(restart));
     m_cursor.page_number = start.page_number - 1;
     m_looked_ahead = start.looked_ahead_to;
+    m_looked_ahead_end = start.looked_ahead_end;
+    m_long_chain_end = start.long_chain_end;
 
     size_t const count = std::min(sections.size(), framed.size());
     uint64_t first_node = 0;
@@ -535,14 +601,16 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             m_framed_block = nullptr;
             m_node_split_clean = true;
             m_node_carried = start.carried;
+            m_node_row_cut = start.row_cut;
             m_node_space_before = start.space_before;
             m_section_first_page = start.section_first;
-            if (start.item > 0 && body[i].as_container()) {
-                // The page starts with the rows of a table after those earlier pages took.
+            if ((start.item > 0 || start.row_cut) && body[i].as_container()) {
+                // The page starts with the rows of a table after those earlier pages took, or
+                // inside a row, with what goes on of its cells.
                 m_cursor.new_page(section, framed_section, start.opened_by_flow ? PageOpening::Flow : PageOpening::Asked);
                 m_section_first_page = false;
                 TableTail tail;
-                auto rest = table_rest(*body[i].as_container(), start.item, tail, start.carried.get());
+                auto rest = table_rest(*body[i].as_container(), start.item, tail, start.carried.get(), start.row_cut.get());
                 flow_container(section, framed_section, std::move(rest), tail);
                 ++i;
             } else if (start.item > 0) {
@@ -565,6 +633,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             m_node_item = 0;
             m_node_split_clean = true;
             m_node_carried.reset();
+            m_node_row_cut.reset();
             m_node_space_before = body.empty() || !body.front().as_paragraph() ? 0.0f : section_start_space(*body.front().as_paragraph());
             m_section_first_page = true;
             if (section.starts_new_page)
@@ -739,7 +808,7 @@ void Paginator::note_columns_start(ShapedSection const& section)
     bool const whole = m_cursor.placed == m_placed_before_node && m_node_item == 0;
     start.valid = true;
     // A page part that starts under merged cells is flowed again from before it.
-    start.resumable = !m_placing_notes && (whole || (m_node_item > 0 && m_node_split_clean && !m_node_carried));
+    start.resumable = !m_placing_notes && (whole || (m_node_item > 0 && m_node_split_clean && !m_node_carried && !m_node_row_cut));
     start.page = m_cursor.pages.size() - 1;
     start.body_size = m_cursor.pages.back().body.size();
     start.node = m_node;
@@ -964,9 +1033,13 @@ bool Paginator::chain_moves_on(LayoutNode const& node, std::span<LayoutNode cons
     float needed = 0;
     float first_before = 0;
     size_t members = 0;
+    // The children of the last member measured: all, or a table's rows up to the first that
+    // does not keep with the next.
+    uint64_t measured_end = std::numeric_limits<uint64_t>::max();
     for (; members <= following.size() && members < max_chain_nodes; ++members) {
         LayoutNode const& member = members == 0 ? node : following[members - 1];
         bool keeps = false;
+        measured_end = std::numeric_limits<uint64_t>::max();
         if (auto const* paragraph = member.as_paragraph()) {
             // A page break before the next ends the chain where it stands.
             if (members > 0 && paragraph->page_break_before)
@@ -983,13 +1056,22 @@ bool Paginator::chain_moves_on(LayoutNode const& node, std::span<LayoutNode cons
             // The rows up to the first that does not keep with the next, or the whole table.
             keeps = true;
             float rows = container->margin_top;
-            for (auto const& row : container->children) {
+            // Past the row where the rows summed outgrow a page the chain is longer than a page
+            // whatever the rows below hold.
+            std::optional<size_t> outgrown;
+            for (size_t r = 0; r < container->children.size(); ++r) {
+                auto const& row = container->children[r];
                 rows += finite_or_zero(row.height());
+                if (!outgrown && needed + rows - first_before > page)
+                    outgrown = r;
                 if (is_row(row) && !row_keeps_with_next(row)) {
                     keeps = false;
+                    measured_end = r + 1;
                     break;
                 }
             }
+            if (outgrown && !keeps)
+                measured_end = std::min<uint64_t>(measured_end, *outgrown + 1);
             needed += keeps ? finite_or_zero(member.height()) : rows;
             previous = nullptr;
         } else {
@@ -1003,7 +1085,14 @@ bool Paginator::chain_moves_on(LayoutNode const& node, std::span<LayoutNode cons
         if (!keeps)
             break;
     }
-    m_looked_ahead = std::max(m_looked_ahead, m_node + members);
+    // The loop ends on the member it measured last, or past the last one.
+    uint64_t const reached = m_node + members;
+    bool const ended_on_member = members <= following.size() && members < max_chain_nodes;
+    uint64_t const end = ended_on_member ? measured_end : std::numeric_limits<uint64_t>::max();
+    if (reached > m_looked_ahead || (reached == m_looked_ahead && end > m_looked_ahead_end)) {
+        m_looked_ahead = reached;
+        m_looked_ahead_end = end;
+    }
     if (needed - first_before > page) {
         m_long_chain_end = m_node + members;
         return false;
@@ -1393,13 +1482,20 @@ void Paginator::extend_from_tail(ShapedContainer& container, TableTail& tail, fl
     }
 }
 
-ShapedContainer Paginator::table_rest(ShapedContainer const& table, size_t child, TableTail& tail, CarriedRow const* carried) const
+ShapedContainer Paginator::table_rest(ShapedContainer const& table, size_t child, TableTail& tail, CarriedRow const* carried, RowCut const* cut) const
 {
     ShapedContainer rest = table.clone_properties();
     rest.is_split = false;
     rest.children = repeated_header(table);
     tail = TableTail { &table, std::min(child, table.children.size()) };
-    if (carried && tail.next < table.children.size()) {
+    if (cut && tail.next < table.children.size()) {
+        // What goes on of the row cut, its cells' sides and fill as the cut left them.
+        LayoutNode row = cut->rest_of(table.children[tail.next]);
+        if (carried)
+            apply_carried(row, *carried);
+        rest.children.push_back(std::move(row));
+        ++tail.next;
+    } else if (carried && tail.next < table.children.size()) {
         // The row under the cut with what the merges above it carried in.
         LayoutNode row = table.children[tail.next].clone();
         apply_carried(row, *carried);
@@ -1488,6 +1584,15 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
         LayoutNode kept(std::move(container));
         bool const progress = count_lines(kept) > 0 || rest->children.empty();
         size_t const kept_count = kept.as_container()->children.size();
+        size_t const cloned_end = tail.original ? tail.next : total;
+        // Cut inside a row (the part kept last here, the rest first on the next page): where
+        // each of its cells goes on, for the page start.
+        std::optional<RowCut> row_cut;
+        if (cuttable && progress && tail.original && kept_count > 0 && !rest->children.empty() && kept_count + rest->children.size() == before_split + 1
+            && cloned_end >= rest->children.size()) {
+            size_t const row = cloned_end - rest->children.size();
+            row_cut = RowCut::of(tail.original->children[row], kept.as_container()->children.back(), rest->children.front());
+        }
         m_cursor.place_container(section, framed, std::move(*kept.as_container()));
         if (rest->children.empty() && !(tail.original && tail.next < total))
             return;
@@ -1500,13 +1605,16 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
         }
         // Cut between whole rows: the next page starts with the table's child of this index.
         bool const clean = cuttable && progress && kept_count + rest->children.size() == before_split && starts_with_whole_row(*rest);
-        size_t const cloned_end = tail.original ? tail.next : total;
         // Under cells merged down past the cut, the first row below it carries their state.
-        m_node_split_clean = clean && cloned_end >= rest->children.size();
+        m_node_split_clean = (clean || row_cut) && cloned_end >= rest->children.size();
         m_node_carried.reset();
+        m_node_row_cut.reset();
         if (m_node_split_clean) {
             m_node_item = cloned_end - rest->children.size();
-            if (!free[m_node_item])
+            if (row_cut)
+                m_node_row_cut = std::make_shared<RowCut const>(std::move(*row_cut));
+            // A row cut inside carries the sides its cut gave its cells.
+            if (row_cut || !free[m_node_item])
                 m_node_carried = std::make_shared<CarriedRow const>(carried_row(rest->children.front()));
         }
         container = std::move(*rest);

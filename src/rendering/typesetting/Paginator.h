@@ -43,6 +43,9 @@ struct PageReuse {
     // a page that starts with an earlier row is as it was, a page that starts with a later one
     // can be taken over.
     std::optional<uint64_t> edited_child;
+    // The child indices from that table down to the one paragraph edited (that row, its cell,
+    // the cell's child, ...), for pages that start inside the row.
+    std::vector<uint64_t> edited_within;
 };
 
 // The children of a table not yet cloned into the container in flow: those of `original`
@@ -160,7 +163,8 @@ private:
     static void extend_from_tail(ShapedContainer&, TableTail&, float room);
     // The rest of a table that starts a page at child `child`, the header rows repeated above
     // it, as the flow cut it there.
-    ShapedContainer table_rest(ShapedContainer const& table, size_t child, TableTail& tail, CarriedRow const* carried = nullptr) const;
+    // A page start inside that child, a row, takes it up where `cut` says.
+    ShapedContainer table_rest(ShapedContainer const& table, size_t child, TableTail& tail, CarriedRow const* carried = nullptr, RowCut const* cut = nullptr) const;
     // Copies of a table's header rows for the pages it goes on to; none when they would take
     // half the body or more.
     std::vector<LayoutNode> repeated_header(ShapedContainer const& table) const;
@@ -205,9 +209,13 @@ private:
     // A table node cut cleanly under cells merged down past the cut: its first row's cells
     // as the cut left them.
     std::shared_ptr<CarriedRow const> m_node_carried;
+    // A table node cut inside a row, the row at `m_node_item`: where each of its cells goes on.
+    std::shared_ptr<RowCut const> m_node_row_cut;
     // The last node whose size some page break so far depended on: a chain that keeps with the
     // next is measured ahead of its place.
     uint64_t m_looked_ahead { 0 };
+    // Of that node, the children before this index were measured (a table's rows).
+    uint64_t m_looked_ahead_end { 0 };
     // The last node of a chain that keeps with the next but is longer than a page.
     std::optional<uint64_t> m_long_chain_end;
     // Endnotes are being placed: the pages opened now start with no node.
@@ -244,7 +252,7 @@ private:
     // Pages of before, by the node and item that start them; the first page laid out anew that
     // starts as one of them (its index here and there).
     PageReuse const* m_previous { nullptr };
-    std::map<std::pair<uint64_t, uint64_t>, size_t> m_previous_by_node;
+    std::multimap<std::pair<uint64_t, uint64_t>, size_t> m_previous_by_node;
     std::optional<std::pair<size_t, size_t>> m_match;
 };
 
