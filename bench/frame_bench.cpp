@@ -108,7 +108,7 @@ struct Session {
             repeat_body(record.docx, thousand_page_agreement_copies);
         // The loader makes the history's base copy off the interface thread, as for a
         // document opened in the application.
-        record.spare_base = record.docx.clone();
+        record.spare_base = std::make_shared<docx::Docx const>(record.docx.clone());
         document = application->open_focused(std::move(record));
         for (int i = 0; i < 20 && !application->focused_document_laid_out(); ++i)
             frame();
@@ -131,7 +131,7 @@ struct Session {
         if (loaded.is_error())
             return {};
         auto record = loaded.release_value();
-        record.spare_base = record.docx.clone();
+        record.spare_base = std::make_shared<docx::Docx const>(record.docx.clone());
         auto opened = application->open_focused(std::move(record));
         for (int i = 0; i < 20 && !application->focused_document_laid_out(); ++i)
             frame();

@@ -20,6 +20,7 @@
 #include "quarvel/application/OutsideChanges.h"
 #include "quarvel/application/ClosedDocuments.h"
 #include "quarvel/application/PageSheetStore.h"
+#include "quarvel/application/RedlineWork.h"
 #include "quarvel/application/PageTextures.h"
 #include "quarvel/application/Services.h"
 #include "quarvel/application/Pump.h"
@@ -79,15 +80,6 @@ struct PendingFiles {
     std::vector<PendingFile> files;
     // Picked files still being read on the dialog's thread.
     size_t reading { 0 };
-};
-
-// Redlines built on a worker, handed over to the window's thread.
-struct BuiltRedlines {
-    std::mutex mutex;
-    std::vector<document::OpenDocument> documents;
-    std::vector<std::string> failures;
-    // Redlines still being built.
-    size_t building { 0 };
 };
 
 // Puts a request at the end of the loader thread's channel without waiting; gives it back when
@@ -294,7 +286,7 @@ public:
     SettingsFile settings;
     std::vector<QueuedFile> files_to_open;
     std::shared_ptr<PendingFiles> pending_files { std::make_shared<PendingFiles>() };
-    std::shared_ptr<BuiltRedlines> built_redlines { std::make_shared<BuiltRedlines>() };
+    RedlineWork redline_work;
     // Starts the open dialog's reading of the picked files (tests run it in place).
     WorkerStart start_worker;
     // Wakes the window from its wait, from any thread: every worker calls it when it has

@@ -71,6 +71,7 @@ void Application::pump_background()
         },
         &errors,
         blackline_mode(),
+        &redline_work,
     };
     app::pump_background(state);
 }

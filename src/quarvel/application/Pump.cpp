@@ -73,13 +73,6 @@ bool contains(std::vector<DocumentHandle> const& list, DocumentHandle const& han
     return std::find(list.begin(), list.end(), handle) != list.end();
 }
 
-void open_to_the_right(PumpState& state, document::OpenDocument redline)
-{
-    auto handle = state.documents.add_loaded(std::move(redline));
-    state.documents.move_right(handle);
-    state.commands.push(command::FocusDocument { handle });
-}
-
 // Step 1: the update check's result, then the installation it starts.
 void take_update(PumpState& state)
 {
@@ -253,19 +246,10 @@ void apply_document_actions(PumpState& state)
                     auto modified = resolve(payload.modified_index);
                     if (!original || !modified)
                         return;
-                    std::optional<document::OpenDocument> redline;
-                    {
-                        auto original_access = original->read();
-                        // A second read lock of one document could wait behind a writer.
-                        if (*original == *modified) {
-                            redline = guarded_redline(state, original_access->file_name, [&] { return document::build_redline(*original_access, document::original_model(*original_access), state.blackline); });
-                        } else {
-                            auto modified_access = modified->read();
-                            redline = guarded_redline(state, modified_access->file_name, [&] { return document::build_redline(*modified_access, document::original_model(*original_access), state.blackline); });
-                        }
-                    }
-                    if (redline)
-                        open_to_the_right(state, std::move(*redline));
+                    // Built on a worker; the window answers meanwhile and opens it when it is done.
+                    std::vector<std::string> dropped;
+                    if (state.redlines)
+                        state.redlines->start(original, modified, state.blackline, RedlineWork::Place::Right, state.errors ? *state.errors : dropped);
                 } else if constexpr (std::is_same_v<Payload, DocumentAction::Focus>) {
                     auto target = resolve(payload.document_index);
                     if (!target)

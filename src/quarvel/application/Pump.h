@@ -6,6 +6,7 @@
 #include "document/DocumentManager.h"
 #include "document/Editor.h"
 #include "quarvel/ComparisonTexts.h"
+#include "quarvel/application/RedlineWork.h"
 #include "quarvel/application/RunRedlines.h"
 #include "quarvel/application/SelfUpdate.h"
 #include "quarvel/application/UpdateCheck.h"
@@ -93,6 +94,8 @@ struct PumpState {
     std::vector<std::string>* errors { nullptr };
     // The marks of the redlines the pump builds.
     comparison::BlacklineMode blackline { comparison::BlacklineMode::Off };
+    // Where the assistant's comparisons are built; none are without it.
+    RedlineWork* redlines { nullptr };
 };
 
 // Once per frame on the main thread: takes in the update check's result and drives the

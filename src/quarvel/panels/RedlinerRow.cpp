@@ -97,21 +97,11 @@ bool redliner_document_row(document::OpenDocument const& document, platform::Int
     return pressed;
 }
 
-std::optional<document::DocumentHandle> redline_to_the_right(Application& application, document::DocumentHandle const& handle)
+void redline_to_the_right(Application& application, document::DocumentHandle const& handle)
 {
-    std::optional<document::OpenDocument> redline;
-    {
-        auto document = handle.read();
-        docx::Docx const& original = document->history ? document->history->base() : document->docx;
-        redline = document::guarded_redline(document->file_name, [&] { return document::build_redline(*document, original, application.blackline_mode()); }, application.errors);
-    }
-    if (!redline)
-        return std::nullopt;
-    auto& manager = application.document_manager;
-    auto added = manager.add_loaded(std::move(*redline));
-    manager.move_right(added);
-    application.commands.push(command::FocusDocument { added });
-    return added;
+    application.redline_work.start(handle, handle, application.blackline_mode(), RedlineWork::Place::Right, application.errors);
+    // A worker that ran in place (tests) built it already: shown in this frame.
+    application.open_built_redlines();
 }
 
 void revert_and_report(Application& application, document::DocumentHandle const& handle)

@@ -461,13 +461,13 @@ TEST_F(FrameLoop, FontsAnotherDocumentBringsShapeNothingAgain)
 // The redline of two tabs is built on a worker from copies of both models taken at the click:
 // the frame of the click does not wait for the comparison, a side closed meanwhile changes
 // nothing, and the redline opens focused in the frame after it is built.
-TEST_F(FrameLoop, ATabsRedlineIsBuiltOnAWorkerFromCopiesOfItsSides)
+TEST_F(FrameLoop, ATabsRedlineIsBuiltOnAWorkerFromItsSidesAsTheyStood)
 {
     std::vector<std::function<void()>> jobs;
     application->start_worker = [&](std::function<void()> job) { jobs.push_back(std::move(job)); };
     auto original = application->open_focused(load(quarvel::test::single_paragraph_source));
     auto modified = application->open_focused(load(quarvel::test::shared_corpus_file("docx/mammoth/simple-list.docx").string()));
-    auto const expected = document::redline_documents(original, modified).plain_text();
+    auto const expected = document::redline_job(original, modified)().plain_text();
     frame();
     app::set_comparison_side(*application, original, app::ComparisonSide::Original, app::RedlineNow::No);
     app::set_comparison_side(*application, modified, app::ComparisonSide::Modified, app::RedlineNow::Yes);

@@ -414,6 +414,36 @@ TEST(Pump, CompareAddsOneRedlineToTheRightAndChangesNeitherSide)
     EXPECT_EQ(app.documents.unique_documents().size(), 4u);
 }
 
+TEST(Pump, ACompareIsBuiltOnAWorkerWhileTheWindowGoesOn)
+{
+    PumpFixture app;
+    std::vector<std::function<void()>> jobs;
+    int wakes = 0;
+    app.redline_work.set_worker([&](std::function<void()> job) { jobs.push_back(std::move(job)); }, [&] { ++wakes; });
+    auto a = app.open("/docs/a.docx", "the old text");
+    auto b = app.open("/docs/b.docx", "the new text");
+    auto agent = app.begin_run();
+    agent.send(tool_result_with("call-1", DocumentAction { DocumentAction::Compare { 0, 1 } }));
+    app.pump();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(app.redline_work.pending());
+    EXPECT_EQ(app.documents.unique_documents().size(), 2u) << "nothing opens before the worker is done";
+    // The window goes on: an edit goes in while the redline is built, and stays.
+    app.editor.queue_request(b, typing("later "));
+    EXPECT_EQ(app.editor.drain(), 1u);
+    app.pump();
+    EXPECT_EQ(app.documents.unique_documents().size(), 2u);
+    jobs.front()();
+    EXPECT_EQ(wakes, 1) << "the worker wakes the window";
+    app.pump();
+    EXPECT_FALSE(app.redline_work.pending());
+    ASSERT_EQ(app.documents.panes.size(), 2u);
+    auto redline = app.documents.panes[1].tabs.at(0);
+    EXPECT_EQ(redline.read()->file_name, "redline.b.docx");
+    EXPECT_EQ(body_text(redline), "the oldnew textpowered with Quarvel ") << "the sides as they were when asked, without the later edit";
+    EXPECT_EQ(body_text(b), "later the new text");
+}
+
 TEST(Pump, CreateDocumentOpensOnlyTheCreatedDocument)
 {
     PumpFixture app;
