@@ -276,7 +276,10 @@ void BM_FrameKeystroke(benchmark::State& state)
     }
     session.frame();
     session.frame();
+    uint64_t const painted_before = session.application->page_sheets.painted();
     type_keys(state, session);
+    // The page sheets painted (texture uploads) per keystroke.
+    state.counters["sheets_painted_per_key"] = double(session.application->page_sheets.painted() - painted_before) / double(state.iterations());
     // The pages whose canvas items the last keystroke built again.
     state.counters["pages_built"] = double(session.page_count() - session.document.read()->canvas.reused_pages());
     state.counters["page"] = double(page_index + 1);
