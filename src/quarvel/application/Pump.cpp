@@ -293,10 +293,13 @@ void open_run_redlines(PumpState& state, bool was_running)
     assistant.context_documents.clear();
     if (!was_running)
         return;
+    if (!state.redlines)
+        return;
+    std::vector<std::string> dropped;
     auto open = state.documents.unique_documents();
     for (auto const& handle : edited) {
         if (contains(open, handle))
-            assistant.redlines.show(state.documents, state.commands, handle, state.blackline);
+            assistant.redlines.show(*state.redlines, handle, state.blackline, state.errors ? *state.errors : dropped);
     }
 }
 
@@ -314,7 +317,10 @@ void pump_background(PumpState& state)
     apply_document_actions(state);
     answer_context_request(state);
     open_run_redlines(state, was_running);
-    state.assistant.redlines.keep_current(state.documents, rendering::monotonic_now(), state.blackline);
+    if (state.redlines) {
+        std::vector<std::string> dropped;
+        state.assistant.redlines.keep_current(state.documents, *state.redlines, rendering::monotonic_now(), state.blackline, state.errors ? *state.errors : dropped);
+    }
 }
 
 void install_update_at_exit(UpdateState& update)

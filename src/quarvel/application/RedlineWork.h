@@ -27,6 +27,9 @@ public:
         Right,
     };
 
+    // Takes a built redline on the window's thread, or nothing when it could not be built.
+    using Deliver = std::function<void(std::optional<document::OpenDocument>, document::DocumentManager&, FrameCommands&)>;
+
     RedlineWork();
     // Jobs run through `start` (in place until it is set) and `wake` is called when one ends.
     void set_worker(WorkerStart start, std::function<void()> wake);
@@ -34,6 +37,8 @@ public:
     // The redline of the sides, built on a worker; nothing built when the sides cannot be read
     // (the reason among `errors`).
     void start(std::optional<document::DocumentHandle> const& original, std::optional<document::DocumentHandle> const& modified, comparison::BlacklineMode, Place, std::vector<std::string>& errors);
+    // The same, handed to `deliver` in the frame it is taken up, whether it was built or not.
+    void start(std::optional<document::DocumentHandle> const& original, std::optional<document::DocumentHandle> const& modified, comparison::BlacklineMode, Deliver deliver, std::vector<std::string>& errors);
     // The redlines built since, opened where they were asked for and focused; failures to
     // `errors`.
     void open_built(document::DocumentManager&, FrameCommands&, std::vector<std::string>& errors);
@@ -44,9 +49,11 @@ public:
 
 private:
     struct Built {
-        document::OpenDocument document;
-        Place place;
+        std::optional<document::OpenDocument> document;
+        Place place { Place::Focused };
+        Deliver deliver;
     };
+    void start_job(std::optional<document::DocumentHandle> const& original, std::optional<document::DocumentHandle> const& modified, comparison::BlacklineMode, Place, Deliver, std::vector<std::string>& errors);
     struct Shared {
         mutable std::mutex mutex;
         std::vector<Built> documents;
