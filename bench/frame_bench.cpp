@@ -108,7 +108,7 @@ struct Session {
             repeat_body(record.docx, thousand_page_agreement_copies);
         // The loader makes the history's base copy off the interface thread, as for a
         // document opened in the application.
-        record.spare_base = record.docx.clone();
+        record.spare_base = std::make_shared<docx::Docx const>(record.docx.clone());
         document = application->open_focused(std::move(record));
         for (int i = 0; i < 20 && !application->focused_document_laid_out(); ++i)
             frame();
@@ -131,7 +131,7 @@ struct Session {
         if (loaded.is_error())
             return {};
         auto record = loaded.release_value();
-        record.spare_base = record.docx.clone();
+        record.spare_base = std::make_shared<docx::Docx const>(record.docx.clone());
         auto opened = application->open_focused(std::move(record));
         for (int i = 0; i < 20 && !application->focused_document_laid_out(); ++i)
             frame();
@@ -277,8 +277,11 @@ void BM_FrameKeystroke(benchmark::State& state)
     session.frame();
     session.frame();
     uint64_t const meshes_before = session.application->view.row_meshes->built();
+    uint64_t const painted_before = session.application->textures.page_sheets.painted();
     type_keys(state, session);
     state.counters["lines_tessellated_per_frame"] = double(session.application->view.row_meshes->built() - meshes_before) / double(state.iterations());
+    // The page sheets painted (texture uploads) per keystroke.
+    state.counters["sheets_painted_per_key"] = double(session.application->textures.page_sheets.painted() - painted_before) / double(state.iterations());
     // The pages whose canvas items the last keystroke built again.
     state.counters["pages_built"] = double(session.page_count() - session.document.read()->canvas.reused_pages());
     state.counters["page"] = double(page_index + 1);

@@ -5,6 +5,7 @@
 // and of one paragraph of 40,000 words against such a revision of it (4,000 changes: one in ten words).
 #include "comparison/SequenceMatcher.h"
 #include "comparison/TokenPackage.h"
+#include "document/Editor.h"
 #include "document/Redline.h"
 #include "docx/core/PartReader.h"
 #include "docx/elements/paragraph/P.h"
@@ -99,8 +100,9 @@ void BM_RedlineDocument(benchmark::State& state)
 }
 BENCHMARK(BM_RedlineDocument)->Unit(benchmark::kMillisecond);
 
-// What a tab's redline does on the window's thread: the copies of both sides' models the
-// worker builds it from (the same document against its revision as above).
+// What a tab's redline does on the window's thread: what the worker builds it from is taken
+// (the same document against its revision as above, both as the loader hands them over, with the
+// model as loaded beside each); with 1, the modified side has an edit in effect.
 void BM_RedlineCopies(benchmark::State& state)
 {
     auto opened = docx::Docx::open(read_corpus_file("docx/poi/bug65649.docx"));
@@ -110,14 +112,33 @@ void BM_RedlineCopies(benchmark::State& state)
     }
     docx::Docx original = opened.release_value();
     auto revised = quarvel::test::revised_document(original, 65649);
-    auto original_side = document::DocumentHandle::make(document::OpenDocument::from_docx("bug65649.docx", std::move(original)));
-    auto modified_side = document::DocumentHandle::make(document::OpenDocument::from_docx("revised.docx", std::move(revised)));
+    auto loaded = [](std::string name, docx::Docx model) {
+        auto record = document::OpenDocument::from_docx(std::move(name), std::move(model));
+        record.spare_base = std::make_shared<docx::Docx const>(record.docx.clone());
+        return document::DocumentHandle::make(std::move(record));
+    };
+    auto original_side = loaded("bug65649.docx", std::move(original));
+    auto modified_side = loaded("revised.docx", std::move(revised));
+    if (state.range(0) == 1) {
+        document::Editor editor;
+        editor.queue_request(modified_side, cursor::EditRequest(cursor::EditTarget::caret(cursor::Cursor::start_of(cursor::Story::body())), cursor::EditOp(cursor::edit::InsertText { "x" }), true));
+        (void)editor.drain();
+    }
+    double job_ms = 0;
     for (auto _ : state) {
         auto job = document::redline_job(original_side, modified_side);
         benchmark::DoNotOptimize(job);
+        state.PauseTiming();
+        auto const started = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(job().docx.document.body.children.data());
+        job_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        state.ResumeTiming();
     }
+    // What the worker then does (models copied or replayed, the comparison).
+    state.counters["worker_ms"] = job_ms / double(state.iterations());
 }
-BENCHMARK(BM_RedlineCopies)->Unit(benchmark::kMillisecond);
+// A few rounds: the worker's part, timed apart, takes far longer than the window's.
+BENCHMARK(BM_RedlineCopies)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 
 // A document of one paragraph holding the tokens, in runs of `tokens_per_run` tokens, every

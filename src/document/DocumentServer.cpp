@@ -255,7 +255,7 @@ void DocumentServer::load(LoadJob job)
     record.file_stamp = job.stamp;
     // A document to be shown gets its history's base copy here, off the interface thread.
     if (job.flag && !record.read_only)
-        record.spare_base = record.docx.clone();
+        record.spare_base = std::make_shared<docx::Docx const>(record.docx.clone());
     m_results.push_back(response::Loaded { std::make_unique<OpenDocument>(std::move(record)), job.flag });
     if (fonts_note)
         m_results.push_back(response::LoadNote { job.path, std::move(*fonts_note) });

@@ -86,7 +86,7 @@ History& base_snapshot(OpenDocument& document)
 {
     if (!document.history) {
         if (document.spare_base)
-            document.history.emplace(std::move(*document.spare_base));
+            document.history.emplace(std::move(document.spare_base));
         else
             document.history.emplace(document.docx.clone());
         document.spare_base.reset();

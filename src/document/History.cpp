@@ -15,7 +15,35 @@ std::optional<cursor::EditTarget> apply_request(docx::Docx& model, cursor::EditR
     return cursor::EditTarget::caret(std::move(*caret));
 }
 
+HistoryEntry HistoryEntry::clone() const
+{
+    std::vector<cursor::DecisionTape::Decision> copied;
+    copied.reserve(decisions.size());
+    for (auto const& decision : decisions) {
+        if (auto const* patch = std::get_if<cursor::DecisionTape::TogglePatch>(&decision))
+            copied.emplace_back(cursor::DecisionTape::TogglePatch { patch->patch.clone() });
+        else
+            copied.emplace_back(std::get<cursor::DecisionTape::CommentDate>(decision));
+    }
+    return HistoryEntry { selection, request.clone(), identity, std::move(copied), typed_at, joins_previous };
+}
+
+docx::Docx replay(docx::Docx const& base, std::span<HistoryEntry const> entries)
+{
+    docx::Docx model = base.clone();
+    for (HistoryEntry const& entry : entries) {
+        auto tape = cursor::DecisionTape::replaying(entry.decisions);
+        (void)apply_request(model, entry.request, entry.identity, tape);
+    }
+    return model;
+}
+
 History::History(docx::Docx base)
+    : History(std::make_shared<docx::Docx const>(std::move(base)))
+{
+}
+
+History::History(std::shared_ptr<docx::Docx const> base)
     : m_base(std::move(base))
     , m_changed_at(rendering::monotonic_now())
 {
@@ -71,13 +99,7 @@ docx::Docx History::replayed(size_t count) const
 {
     // A position past the entries replays them all rather than stopping the program.
     count = std::min(count, m_entries.size());
-    docx::Docx model = m_base.clone();
-    for (size_t i = 0; i < count; ++i) {
-        HistoryEntry const& entry = m_entries[i];
-        auto tape = cursor::DecisionTape::replaying(entry.decisions);
-        (void)apply_request(model, entry.request, entry.identity, tape);
-    }
-    return model;
+    return replay(*m_base, std::span(m_entries).first(count));
 }
 
 std::optional<HistoryState> History::state_at() const

@@ -7,6 +7,7 @@
 #include "rendering/MonotonicTime.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -16,6 +17,9 @@ namespace quarvel::document {
 // One recorded edit: the target it was applied to, a deep copy of the request, the identity of
 // the moment (a replayed comment keeps its author) and what its first application decided.
 struct HistoryEntry {
+    // A deep copy (the request is moved, never copied in passing).
+    HistoryEntry clone() const;
+
     cursor::EditTarget selection;
     cursor::EditRequest request;
     cursor::Identity identity;
@@ -30,6 +34,9 @@ struct HistoryEntry {
 // its operation, which they consume); decisions come from and go to the tape. The new caret or
 // range, or nothing when the selection is to stay.
 std::optional<cursor::EditTarget> apply_request(docx::Docx&, cursor::EditRequest const&, cursor::Identity const&, cursor::DecisionTape&);
+
+// The model after `entries`, applied in order to a copy of `base`.
+docx::Docx replay(docx::Docx const& base, std::span<HistoryEntry const> entries);
 
 // A state to put back into a document: a model and its caret or range.
 struct HistoryState {
@@ -48,10 +55,14 @@ public:
     // `base` is the model the history starts from; the caller hands over a copy
     // (docx::Docx::clone()).
     explicit History(docx::Docx base);
+    // A base shared with others: it is never changed.
+    explicit History(std::shared_ptr<docx::Docx const> base);
     History(History&&) noexcept = default;
     History& operator=(History&&) noexcept = default;
 
-    docx::Docx const& base() const { return m_base; }
+    docx::Docx const& base() const { return *m_base; }
+    // The base itself, for another thread to read while the history goes on.
+    std::shared_ptr<docx::Docx const> const& shared_base() const { return m_base; }
     std::span<HistoryEntry const> entries() const { return m_entries; }
     size_t position() const { return m_position; }
     // How many times the model has changed (edits, undos and redos), never going back.
@@ -88,7 +99,7 @@ public:
     bool base_is_saved() const { return m_saved_position == size_t(0); }
 
 private:
-    docx::Docx m_base;
+    std::shared_ptr<docx::Docx const> m_base;
     std::optional<cursor::EditTarget> m_latest_selection;
     std::vector<HistoryEntry> m_entries;
     rendering::MonotonicTime m_changed_at;

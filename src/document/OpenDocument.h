@@ -132,8 +132,9 @@ struct OpenDocument {
     docx::Docx docx;
     std::optional<History> history;
     // A copy of the model as loaded, made on the loader thread, which the first edit takes as
-    // the history's base instead of copying the model on the interface thread.
-    std::optional<docx::Docx> spare_base;
+    // the history's base instead of copying the model on the interface thread. Never changed:
+    // a redline reads it on a worker.
+    std::shared_ptr<docx::Docx const> spare_base;
     cursor::Cursor cursor;
     cursor::Selection selection;
     std::optional<cursor::EditTarget> scroll_target;

@@ -4,17 +4,33 @@
 #include "docx/parts/NewDocument.h"
 #include "stdx/Guard.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace quarvel::document {
 
-OpenDocument build_redline(OpenDocument const& modified, docx::Docx const& original, comparison::BlacklineMode blackline)
+namespace {
+
+// What a redline takes of the modified document besides its model.
+struct RedlineView {
+    cursor::Cursor cursor;
+    cursor::Selection selection;
+    float zoom { 1 };
+    float drawn_zoom { 1 };
+    std::string file_name;
+
+    static RedlineView of(OpenDocument const& document) { return { document.cursor, document.selection, document.zoom, document.drawn_zoom, document.file_name }; }
+};
+
+OpenDocument redline_of(docx::Docx const& modified, RedlineView const& view, docx::Docx const& original, comparison::BlacklineMode blackline)
 {
     OpenDocument redline = OpenDocument::blank();
-    redline.docx = comparison::redline_package(original, modified.docx, blackline);
-    redline.cursor = modified.cursor;
-    redline.selection = modified.selection;
-    redline.zoom = modified.zoom;
-    redline.drawn_zoom = modified.drawn_zoom;
-    redline.file_name = "redline." + modified.file_name;
+    redline.docx = comparison::redline_package(original, modified, blackline);
+    redline.cursor = view.cursor;
+    redline.selection = view.selection;
+    redline.zoom = view.zoom;
+    redline.drawn_zoom = view.drawn_zoom;
+    redline.file_name = "redline." + view.file_name;
     // A copy of the path would make the library, the watcher and every lookup by path take
     // one document for the other.
     redline.path.reset();
@@ -24,53 +40,95 @@ OpenDocument build_redline(OpenDocument const& modified, docx::Docx const& origi
     return redline;
 }
 
+// One side's model as a job reads it: a model that never changes and the edits to replay onto
+// a copy of it, or the document to copy under its read lock.
+struct SideModel {
+    std::shared_ptr<docx::Docx const> base;
+    std::vector<HistoryEntry> edits;
+    std::optional<DocumentHandle> copied_from;
+
+    std::shared_ptr<docx::Docx const> model() const
+    {
+        if (!base) {
+            // It had no edits when the job was taken: an edit since made its history, whose
+            // base is the model as it was then.
+            auto access = copied_from->read();
+            if (access->history)
+                return access->history->shared_base();
+            return std::make_shared<docx::Docx const>(access->docx.clone());
+        }
+        if (edits.empty())
+            return base;
+        return std::make_shared<docx::Docx const>(replay(*base, edits));
+    }
+};
+
+// The side as it was before its first recorded edit.
+SideModel as_loaded(OpenDocument const& document, DocumentHandle const& handle)
+{
+    if (document.history)
+        return { document.history->shared_base(), {}, {} };
+    if (document.spare_base)
+        return { document.spare_base, {}, {} };
+    return { nullptr, {}, handle };
+}
+
+// The side with the edits in effect.
+SideModel as_now(OpenDocument const& document, DocumentHandle const& handle)
+{
+    if (!document.history)
+        return as_loaded(document, handle);
+    SideModel side { document.history->shared_base(), {}, {} };
+    auto const entries = document.history->entries().first(std::min(document.history->position(), document.history->entries().size()));
+    side.edits.reserve(entries.size());
+    for (auto const& entry : entries)
+        side.edits.push_back(entry.clone());
+    return side;
+}
+
+}
+
+OpenDocument build_redline(OpenDocument const& modified, docx::Docx const& original, comparison::BlacklineMode blackline)
+{
+    return redline_of(modified.docx, RedlineView::of(modified), original, blackline);
+}
+
 docx::Docx const& original_model(OpenDocument const& document)
 {
     return document.history ? document.history->base() : document.docx;
-}
-
-OpenDocument redline_documents(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified, comparison::BlacklineMode blackline)
-{
-    if (!original || !modified || original->is_null() || modified->is_null())
-        return OpenDocument::blank();
-    auto original_access = original->read();
-    // A second read lock of one document would wait behind a writer that waits for the first.
-    if (*original == *modified)
-        return build_redline(*original_access, original_access->docx, blackline);
-    auto modified_access = modified->read();
-    return build_redline(*modified_access, original_access->docx, blackline);
 }
 
 std::function<OpenDocument()> redline_job(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified, comparison::BlacklineMode blackline)
 {
     if (!original || !modified || original->is_null() || modified->is_null())
         return [] { return OpenDocument::blank(); };
-    // What build_redline reads of the modified side, and the original model (one copy when
-    // both sides are one document).
     struct Sides {
-        OpenDocument modified { OpenDocument::blank() };
-        std::optional<docx::Docx> original;
+        SideModel original;
+        SideModel modified;
+        RedlineView view;
+        // Both sides are one document copied by the job: one copy serves both.
+        bool one_copy { false };
     };
     auto sides = std::make_shared<Sides>();
-    auto copy_modified = [&](OpenDocument const& from) {
-        sides->modified.docx = from.docx.clone();
-        sides->modified.cursor = from.cursor;
-        sides->modified.selection = from.selection;
-        sides->modified.zoom = from.zoom;
-        sides->modified.drawn_zoom = from.drawn_zoom;
-        sides->modified.file_name = from.file_name;
-    };
     {
         auto original_access = original->read();
+        sides->original = as_loaded(*original_access, *original);
+        // A second read lock of one document would wait behind a writer that waits for the first.
         if (*original == *modified) {
-            copy_modified(*original_access);
+            sides->modified = as_now(*original_access, *modified);
+            sides->view = RedlineView::of(*original_access);
+            sides->one_copy = !sides->original.base;
         } else {
-            sides->original.emplace(original_access->docx.clone());
             auto modified_access = modified->read();
-            copy_modified(*modified_access);
+            sides->modified = as_now(*modified_access, *modified);
+            sides->view = RedlineView::of(*modified_access);
         }
     }
-    return [sides, blackline] { return build_redline(sides->modified, sides->original ? *sides->original : sides->modified.docx, blackline); };
+    return [sides, blackline] {
+        auto const modified_model = sides->modified.model();
+        auto const original_model = sides->one_copy ? modified_model : sides->original.model();
+        return redline_of(*modified_model, sides->view, *original_model, blackline);
+    };
 }
 
 OpenDocument new_redline_document(std::string text)

@@ -23,14 +23,14 @@ OpenDocument build_redline(OpenDocument const& modified, docx::Docx const& origi
 // edit (the model itself without a history).
 docx::Docx const& original_model(OpenDocument const&);
 
-// The redline of the two comparison sides under their read locks (the original's first, one
-// lock when both are the same document); a blank document when either side is absent.
-OpenDocument redline_documents(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified, comparison::BlacklineMode blackline = comparison::BlacklineMode::Off);
-
-// The same as a job for another thread: the sides' models (and the modified side's caret,
-// selection, zoom and name) are copied now, under their read locks, so that the job touches
-// nothing shared and the window's thread does not wait for the comparison; a job giving a blank
-// document when either side is absent.
+// The redline of the two comparison sides as a job for another thread; a job giving a blank
+// document when either side is absent. What it reads is taken now, under the sides' read locks
+// (the original's first, one lock when both are the same document), without copying a model:
+// the model a document was loaded with, or its history's base, is shared as it never changes,
+// and the job replays the edits in effect onto its own copy. Only a side with neither (a
+// generated document without edits) is copied, by the job, under its read lock (or shared, when
+// an edit since kept it as its history's base). Edits made meanwhile are not in the redline,
+// and the job touches nothing they change.
 std::function<OpenDocument()> redline_job(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified, comparison::BlacklineMode blackline = comparison::BlacklineMode::Off);
 
 // A generated read-only document of one paragraph holding the text, named

@@ -54,6 +54,10 @@ Pictures::~Pictures()
     }
     m_changed.notify_all();
     m_worker.join();
+    for (auto const& upload : m_uploads) {
+        for (auto const& texture : upload.textures)
+            m_store.release(texture.id);
+    }
     for (auto& [key, entry] : m_entries) {
         for (auto const& texture : entry.textures)
             m_store.release(texture.id);
@@ -181,6 +185,17 @@ void Pictures::take_finished(Clock::time_point now)
     }
     for (auto& one : finished)
         take(one, now);
+    upload_some(now);
+    if (!m_uploads.empty() && m_options.wake)
+        m_options.wake();
+}
+
+size_t Pictures::uploads_waiting() const
+{
+    size_t frames = 0;
+    for (auto const& upload : m_uploads)
+        frames += upload.picture.frames.size() - upload.textures.size();
+    return frames;
 }
 
 void Pictures::take(Finished& finished, Clock::time_point now)
@@ -190,9 +205,9 @@ void Pictures::take(Finished& finished, Clock::time_point now)
     if (found == m_entries.end())
         return;
     Entry& entry = found->second;
-    if (entry.waiting_side == finished.side)
-        entry.waiting_side = 0;
     if (finished.decoded.is_error() || finished.decoded.value().frames.empty()) {
+        if (entry.waiting_side == finished.side)
+            entry.waiting_side = 0;
         // A larger decode that failed leaves the smaller texture and is not asked again.
         if (!entry.textures.empty())
             entry.failed_side = finished.side;
@@ -200,24 +215,56 @@ void Pictures::take(Finished& finished, Clock::time_point now)
             entry.failed = finished.exceeded != stdx::WorkBudget::Limit::None ? Shown::State::Refused : Shown::State::Unreadable;
         return;
     }
+    // Still waited for until its frames are up: no other decode of this side is asked.
     auto& picture = finished.decoded.value();
     uint64_t bytes = 0;
     for (auto const& frame : picture.frames)
         bytes += frame.image.pixels.size();
     make_room(bytes, now, &finished.key);
-    // An animation whose later frames cannot be made plays those before.
-    std::vector<TextureRef> textures;
-    std::vector<std::chrono::milliseconds> delays;
-    bytes = 0;
-    for (auto const& frame : picture.frames) {
-        auto texture = m_store.upload(frame.image);
-        if (!texture)
-            break;
-        textures.push_back(*texture);
-        delays.push_back(frame.delay);
-        bytes += frame.image.pixels.size();
+    m_uploads.push_back(Upload { finished.key, finished.side, std::move(picture), {}, {}, 0, false });
+}
+
+void Pictures::upload_some(Clock::time_point now)
+{
+    uint64_t used = 0;
+    bool made = false;
+    while (!m_uploads.empty()) {
+        Upload& upload = m_uploads.front();
+        while (!upload.stopped && upload.textures.size() < upload.picture.frames.size()) {
+            auto const& frame = upload.picture.frames[upload.textures.size()];
+            uint64_t const size = frame.image.pixels.size();
+            if (made && used + size > m_options.upload_budget)
+                return;
+            auto texture = m_store.upload(frame.image);
+            made = true;
+            if (!texture) {
+                upload.stopped = true;
+                break;
+            }
+            used += size;
+            upload.textures.push_back(*texture);
+            upload.delays.push_back(frame.delay);
+            upload.bytes += size;
+        }
+        Upload done = std::move(upload);
+        m_uploads.pop_front();
+        install(done, now);
     }
-    if (textures.empty()) {
+}
+
+void Pictures::install(Upload& upload, Clock::time_point now)
+{
+    auto found = m_entries.find(upload.key);
+    if (found == m_entries.end()) {
+        // Let go while its frames went up.
+        for (auto const& texture : upload.textures)
+            m_store.release(texture.id);
+        return;
+    }
+    Entry& entry = found->second;
+    if (entry.waiting_side == upload.side)
+        entry.waiting_side = 0;
+    if (upload.textures.empty()) {
         if (entry.textures.empty())
             entry.failed = Shown::State::Unreadable;
         return;
@@ -227,17 +274,17 @@ void Pictures::take(Finished& finished, Clock::time_point now)
         entry.started = now;
     size_t const shown_frame = entry.shown_frame;
     release(entry);
-    entry.shown_frame = shown_frame;
-    auto const& image = picture.frames.front().image;
-    entry.textures = std::move(textures);
-    entry.delays = std::move(delays);
-    entry.plays = picture.plays;
-    entry.bytes = bytes;
-    m_texture_bytes += bytes;
-    entry.texture_side = finished.side;
-    entry.whole = uint32_t(std::max(image.width, image.height)) < finished.side;
-    entry.width = picture.width;
-    entry.height = picture.height;
+    entry.shown_frame = std::min(shown_frame, upload.textures.size() - 1);
+    auto const& image = upload.picture.frames.front().image;
+    entry.textures = std::move(upload.textures);
+    entry.delays = std::move(upload.delays);
+    entry.plays = upload.picture.plays;
+    entry.bytes = upload.bytes;
+    m_texture_bytes += upload.bytes;
+    entry.texture_side = upload.side;
+    entry.whole = uint32_t(std::max(image.width, image.height)) < upload.side;
+    entry.width = upload.picture.width;
+    entry.height = upload.picture.height;
 }
 
 void Pictures::release(Entry& entry)
@@ -366,6 +413,8 @@ std::optional<Clock::time_point> Pictures::next_frame() const
 
 bool Pictures::busy() const
 {
+    if (!m_uploads.empty())
+        return true;
     std::lock_guard lock(m_mutex);
     return !m_jobs.empty() || m_running || !m_finished.empty();
 }
@@ -383,6 +432,8 @@ void Pictures::settle(Clock::time_point now)
         m_changed.wait(lock, [&] { return m_jobs.empty() && !m_running; });
     }
     take_finished(now);
+    while (!m_uploads.empty())
+        upload_some(now);
 }
 
 size_t Pictures::decode_count() const

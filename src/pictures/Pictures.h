@@ -53,6 +53,9 @@ struct PicturesOptions {
     std::chrono::seconds idle_release { 120 };
     // A decode waiting for a picture not shown for this long is dropped.
     std::chrono::milliseconds forget_waiting { 2000 };
+    // The bytes of decoded frames made into textures in one frame (at least one frame each
+    // time): an animation's frames go up over several frames, the window woken for the next.
+    uint64_t upload_budget { uint64_t(8) << 20 };
     // Called on the worker's thread when a decode has finished: wakes the window.
     std::function<void()> wake;
     Isolation isolation { Isolation::ChildProcess };
@@ -83,8 +86,12 @@ public:
     // buffer is seen.
     Shown show(std::string_view uri, std::shared_ptr<std::string const> const& bytes, uint32_t pixels, Clock::time_point now = Clock::now());
 
-    // Makes textures of the decodes that finished; on the window's thread, before painting.
+    // Makes textures of the decodes that finished, within the upload budget; on the window's
+    // thread, before painting. A picture shows its new textures once all its frames are up,
+    // and the window is woken while frames wait.
     void take_finished(Clock::time_point now = Clock::now());
+    // Decoded frames still to be made into textures.
+    size_t uploads_waiting() const;
     // After painting the frame of time `now` (the time its pictures were shown at): frees
     // textures past the memory budget, least recently shown first (none on screen), and those
     // idle too long; drops waiting decodes of pictures no longer shown.
@@ -100,7 +107,7 @@ public:
     // How often the animations shown turned to another frame, as painted (tests).
     uint64_t frames_turned() const { return m_frames_turned; }
 
-    // Whether decodes wait, run, or finished and were not taken yet.
+    // Whether decodes wait, run, or finished and were not taken yet, or frames wait to go up.
     bool busy() const;
     // The decodes waiting for the worker.
     size_t waiting() const;
@@ -150,9 +157,25 @@ private:
         stdx::WorkBudget::Limit exceeded { stdx::WorkBudget::Limit::None };
     };
 
+    // A decode whose frames are being made into textures, a few a frame.
+    struct Upload {
+        std::string key;
+        uint32_t side { 0 };
+        DecodedPicture picture;
+        std::vector<TextureRef> textures;
+        std::vector<std::chrono::milliseconds> delays;
+        uint64_t bytes { 0 };
+        // A frame could not be made: the animation plays those before.
+        bool stopped { false };
+    };
+
     std::string const& key_of(std::string_view uri, std::shared_ptr<std::string const> const& bytes, std::string& made);
     void ask(std::string const& key, Entry&, std::shared_ptr<std::string const> const& bytes, uint32_t side);
     void take(Finished&, Clock::time_point now);
+    // Uploads frames of the waiting decodes within the budget; those with every frame up are
+    // shown.
+    void upload_some(Clock::time_point now);
+    void install(Upload&, Clock::time_point now);
     void release(Entry&);
     struct FrameAt {
         size_t index { 0 };
@@ -177,6 +200,7 @@ private:
     std::optional<Clock::time_point> m_frame_time;
     size_t m_decodes { 0 };
     uint64_t m_frames_turned { 0 };
+    std::deque<Upload> m_uploads;
 
     // Shared with the worker, under the mutex.
     mutable std::mutex m_mutex;

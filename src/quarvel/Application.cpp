@@ -45,6 +45,8 @@ Application::Application(Services const& services, std::optional<std::string> se
     , pasteboard(services.pasteboard)
 {
     loader.start_worker = services.start_worker;
+    // Through the member: tests give another worker after the start.
+    background.redline_work.set_worker([this](std::function<void()> job) { loader.start_worker(std::move(job)); }, {});
 }
 
 std::unique_ptr<Application> Application::create(StartupContext context, std::vector<std::string> paths)
@@ -140,6 +142,7 @@ bool Application::build_state(StartupContext& context)
         settings.write(storage);
 
     wake_window = context.wake;
+    background.redline_work.set_worker([this](std::function<void()> job) { loader.start_worker(std::move(job)); }, wake_window);
     loader.watcher_state = context.watcher_state ? std::move(context.watcher_state) : std::make_shared<document::WatcherState>();
     {
         // The watcher's finds are taken in the frame its wake-up brings.
@@ -212,11 +215,8 @@ bool Application::focused_document_laid_out() const
     // An edit queued (by a pane or the find bar, drawn after the frame's edits) is not shown yet.
     if (!laid_out || !m_awaited.empty() || editor.waiting_paste() || editor.queued() > 0)
         return false;
-    {
-        std::lock_guard lock(background.built_redlines->mutex);
-        if (background.built_redlines->building > 0 || !background.built_redlines->documents.empty())
-            return false;
-    }
+    if (background.redline_work.pending())
+        return false;
     std::lock_guard lock(loader.pending_files->mutex);
     return loader.pending_files->files.empty() && loader.pending_files->reading == 0;
 }

@@ -10,13 +10,6 @@ namespace {
 
 using document::DocumentHandle;
 
-document::OpenDocument redline_of(DocumentHandle const& source, uint64_t& change_count, comparison::BlacklineMode blackline)
-{
-    auto access = source.read();
-    change_count = access->change_count();
-    return document::build_redline(*access, document::original_model(*access), blackline);
-}
-
 // The tab stays where it is and as it is shown; only its content is new.
 void replace_content(DocumentHandle const& tab, document::OpenDocument built, FrameCommands* focus)
 {
@@ -58,29 +51,53 @@ void open_right_of(document::DocumentManager& documents, DocumentHandle const& s
 
 }
 
-void RunRedlines::show(document::DocumentManager& documents, FrameCommands& commands, DocumentHandle const& edited, comparison::BlacklineMode blackline)
+void RunRedlines::show(RedlineWork& work, DocumentHandle const& edited, comparison::BlacklineMode blackline, std::vector<std::string>& errors)
 {
-    uint64_t built_from = 0;
-    auto built = redline_of(edited, built_from, blackline);
+    uint64_t const asked_at = edited.read()->change_count();
     auto entry = std::find_if(m_entries.begin(), m_entries.end(), [&](Entry const& e) { return e.source.lock() == edited; });
-    if (entry != m_entries.end()) {
-        auto tab = entry->redline.lock();
-        if (!tab.is_null() && has_tab(documents, tab)) {
-            replace_content(tab, std::move(built), &commands);
-            entry->built_from = built_from;
-            return;
-        }
-        m_entries.erase(entry);
-    }
-    auto handle = DocumentHandle::make(std::move(built));
-    open_right_of(documents, edited, handle);
-    commands.push(command::FocusDocument { handle });
-    m_entries.push_back({ edited.weak(), handle.weak(), built_from });
+    if (entry == m_entries.end())
+        m_entries.push_back({ edited.weak(), {}, asked_at, true });
+    else
+        entry->building = true;
+    work.start(edited, edited, blackline, [this, source = edited.weak(), asked_at](std::optional<document::OpenDocument> built, document::DocumentManager& documents, FrameCommands& commands) {
+        take(documents, &commands, source, asked_at, std::move(built));
+    }, errors);
 }
 
-void RunRedlines::keep_current(document::DocumentManager& documents, rendering::MonotonicTime now, comparison::BlacklineMode blackline)
+void RunRedlines::take(document::DocumentManager& documents, FrameCommands* commands, document::WeakDocumentHandle const& source, uint64_t asked_at, std::optional<document::OpenDocument> built)
+{
+    auto const handle = source.lock();
+    auto entry = std::find_if(m_entries.begin(), m_entries.end(), [&](Entry const& e) { return !handle.is_null() && e.source.lock() == handle; });
+    if (entry == m_entries.end())
+        return;
+    entry->building = false;
+    if (!built)
+        return;
+    auto tab = entry->redline.lock();
+    if (!tab.is_null() && has_tab(documents, tab)) {
+        replace_content(tab, std::move(*built), commands);
+        entry->built_from = asked_at;
+        return;
+    }
+    // The tab was closed meanwhile: only a run opens another.
+    if (!commands) {
+        m_entries.erase(entry);
+        return;
+    }
+    auto made = DocumentHandle::make(std::move(*built));
+    open_right_of(documents, handle, made);
+    commands->push(command::FocusDocument { made });
+    entry->redline = made.weak();
+    entry->built_from = asked_at;
+}
+
+void RunRedlines::keep_current(document::DocumentManager& documents, RedlineWork& work, rendering::MonotonicTime now, comparison::BlacklineMode blackline, std::vector<std::string>& errors)
 {
     for (auto entry = m_entries.begin(); entry != m_entries.end();) {
+        if (entry->building) {
+            ++entry;
+            continue;
+        }
         auto source = entry->source.lock();
         auto redline = entry->redline.lock();
         // The document or its redline tab was closed: nothing to keep.
@@ -107,8 +124,11 @@ void RunRedlines::keep_current(document::DocumentManager& documents, rendering::
             continue;
         }
         if (now - changed_at >= settle_time) {
-            auto built = redline_of(source, entry->built_from, blackline);
-            replace_content(redline, std::move(built), nullptr);
+            // Taken up in a later frame's step, never while this loop runs.
+            entry->building = true;
+            work.start(source, source, blackline, [this, weak = source.weak(), change_count](std::optional<document::OpenDocument> built, document::DocumentManager& taking, FrameCommands&) {
+                take(taking, nullptr, weak, change_count, std::move(built));
+            }, errors);
         }
         ++entry;
     }

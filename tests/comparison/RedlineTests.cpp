@@ -4,6 +4,7 @@
 #include "cursor/ElementText.h"
 #include "docx/core/PartReader.h"
 #include "docx/parts/NewDocument.h"
+#include "document/Editor.h"
 #include "document/Redline.h"
 #include "support/CleanSave.h"
 #include "support/TestSupport.h"
@@ -313,17 +314,17 @@ TEST(Redline, AHeaderReferencedTwiceIsMarkedOnce)
     EXPECT_EQ(story_text(redline.docx, header("rId7")), "Header [-old-][+new+]");
 }
 
-TEST(Redline, RedlineDocumentsWithAnAbsentSideIsBlank)
+TEST(Redline, AJobWithAnAbsentSideIsBlank)
 {
     auto handle = document::DocumentHandle::make(open_document(make_document(paragraph("x")), "/tmp/x.docx"));
     for (auto const& [original, modified] : { std::pair { std::optional(handle), std::optional<document::DocumentHandle>() }, std::pair { std::optional<document::DocumentHandle>(), std::optional(handle) } }) {
-        auto result = document::redline_documents(original, modified);
+        auto result = document::redline_job(original, modified)();
         EXPECT_EQ(result.file_name, "untitled.docx");
         EXPECT_EQ(body_text(result.docx).find("powered"), std::string::npos);
     }
 }
 
-TEST(Redline, RedlineDocumentsOfOneDocumentAgainstItselfBesideAWriter)
+TEST(Redline, AJobOfOneDocumentAgainstItselfBesideAWriter)
 {
     auto handle = document::DocumentHandle::make(open_document(make_document(paragraph("Clause.")), "/tmp/x.docx"));
     auto other = document::DocumentHandle::make(open_document(make_document(paragraph("Other clause.")), "/tmp/y.docx"));
@@ -335,13 +336,48 @@ TEST(Redline, RedlineDocumentsOfOneDocumentAgainstItselfBesideAWriter)
             handle.write()->zoom = 1.0f;
     });
     for (int round = 0; round < 200; ++round) {
-        auto redline = document::redline_documents(handle, handle);
+        auto redline = document::redline_job(handle, handle)();
         ASSERT_EQ(body_text(redline.docx), "Clause." + tagline);
     }
     done = true;
     writer.join();
-    auto redline = document::redline_documents(other, handle);
+    auto redline = document::redline_job(other, handle)();
     EXPECT_EQ(body_text(redline.docx), "[-Other clause-][+Clause+]." + tagline);
+}
+
+TEST(Redline, AJobSharesTheModelAsLoadedAndReplaysTheEditsInEffectWhenItWasTaken)
+{
+    // As the loader hands a document over: the model as loaded kept beside it.
+    auto record = open_document(make_document(paragraph("Old clause.")), "/tmp/x.docx");
+    record.spare_base = std::make_shared<docx::Docx const>(record.docx.clone());
+    auto handle = document::DocumentHandle::make(std::move(record));
+    document::Editor editor;
+    auto type = [&](std::string text) {
+        editor.queue_request(handle, cursor::EditRequest(cursor::EditTarget::caret(cursor::test::body_at({ 0 }, 0)), cursor::EditOp(cursor::edit::InsertText { std::move(text) }), true));
+        EXPECT_EQ(editor.drain(), 1u);
+    };
+    auto const loaded = handle.read()->spare_base;
+    auto const holders = loaded.use_count();
+    auto unedited = document::redline_job(handle, handle);
+    EXPECT_GT(loaded.use_count(), holders) << "the job holds the model as loaded, not a copy";
+    type("New ");
+    auto const base = handle.read()->history->shared_base();
+    EXPECT_EQ(base.get(), loaded.get()) << "the first edit took the model as loaded as its base";
+    auto job = document::redline_job(handle, handle);
+    // Typed while the jobs wait for their worker: in the document, in neither redline.
+    type("Later ");
+    EXPECT_EQ(body_text(unedited().docx), "Old clause." + tagline);
+    EXPECT_EQ(body_text(job().docx), "[+New +]Old clause." + tagline);
+    EXPECT_EQ(body_text(handle.read()->docx), "Later New Old clause.");
+    // The edits replayed give the model the document holds.
+    auto const now = document::redline_job(handle, handle)();
+    EXPECT_EQ(now.docx.save_to_bytes().value(), document::build_redline(*handle.read(), *base).docx.save_to_bytes().value());
+    // Undone edits are not in effect.
+    {
+        auto access = handle.write();
+        ASSERT_TRUE(access->history->step_back());
+    }
+    EXPECT_EQ(body_text(document::redline_job(handle, handle)().docx), "[+New +]Old clause." + tagline);
 }
 
 TEST(Redline, RedlineTexts)

@@ -315,3 +315,54 @@ TEST(Pictures, AnAnimationThatEndedAndAStillAskForNoFrames)
 }
 
 }
+
+namespace quarvel::pictures {
+
+// An animation's frames go up a few a frame, within the budget, the window woken for the next;
+// the picture shows once every frame is up.
+TEST(Pictures, AnAnimationsFramesAreUploadedOverFramesWithinTheBudget)
+{
+    FakeTextures textures;
+    // The wakes the window's thread gives itself (the worker's own come from its thread).
+    std::atomic<int> wakes { 0 };
+    auto const window = std::this_thread::get_id();
+    // 10 x 10 frames of 400 bytes: two a frame.
+    Pictures pictures(textures, PicturesOptions { .upload_budget = 800, .wake = [&] {
+        if (std::this_thread::get_id() == window)
+            ++wakes;
+    } });
+    auto const gif = shared(test::animated_gif(10, 10, { { test::red_rgb, 100 }, { test::green_rgb, 100 }, { test::blue_rgb, 100 }, { test::red_rgb, 100 }, { test::blue_rgb, 100 } }));
+    auto const start = Clock::now();
+    (void)pictures.show("bytes://seal", gif, 10, start);
+    auto const deadline = Clock::now() + std::chrono::seconds(30);
+    while (textures.uploads == 0 && Clock::now() < deadline) {
+        pictures.take_finished(start);
+        std::this_thread::yield();
+    }
+    struct Frame {
+        size_t uploaded;
+        State shown;
+    };
+    Frame const frames[] = {
+        { 2, State::Decoding },
+        { 4, State::Decoding },
+        { 5, State::Ready },
+        { 5, State::Ready },
+    };
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        if (i > 0)
+            pictures.take_finished(start);
+        EXPECT_EQ(textures.uploads, frames[i].uploaded) << "frame " << i;
+        EXPECT_EQ(pictures.uploads_waiting(), 5 - frames[i].uploaded) << "frame " << i;
+        auto const shown = pictures.show("bytes://seal", gif, 10, start);
+        EXPECT_EQ(shown.state, frames[i].shown) << "frame " << i;
+        EXPECT_EQ(shown.animating, frames[i].shown == State::Ready) << "frame " << i;
+        EXPECT_EQ(pictures.busy(), frames[i].uploaded < 5) << "frame " << i;
+        pictures.end_frame(start);
+    }
+    EXPECT_EQ(pictures.decode_count(), 1u) << "frames waiting to go up ask no decode again";
+    // One for each frame that left frames waiting.
+    EXPECT_EQ(wakes, 2);
+}
+
+}

@@ -94,9 +94,15 @@ bool paint_page_from_sheet(Tessellator& tessellator, document::OpenDocument cons
     double const height = std::ceil((double(phase.y) + screen.height()) * ppp);
     if (!(width >= 1 && height >= 1 && width <= max_sheet_side && height <= max_sheet_side))
         return false;
+    // The rendered page stands for what the page shows: a layout hands over the same one for
+    // a page that did not change.
+    auto const rendered = document.canvas.pages();
+    if (index >= rendered.size() || !rendered[index])
+        return false;
+    std::shared_ptr<void const> const content = rendered[index];
     PageSheetKey const key {
         .document = &document,
-        .laid_out_at = document.canvas.laid_out_at().time_since_epoch().count(),
+        .content = content.get(),
         .page = index,
         .zoom = document.zoom,
         .pixels_per_point = ppp,
@@ -130,7 +136,7 @@ bool paint_page_from_sheet(Tessellator& tessellator, document::OpenDocument cons
     tessellator.pictures_changing += sheet.pictures_changing;
     if (sheet.text_skipped > 0 || sheet.pictures_waiting > 0 || sheet.pictures_changing > 0)
         return false;
-    auto texture = tessellator.page_sheets->paint(key, uint32_t(width), uint32_t(height), list);
+    auto texture = tessellator.page_sheets->paint(key, content, uint32_t(width), uint32_t(height), list);
     if (!texture)
         return false;
     painter.image(shown, *texture);

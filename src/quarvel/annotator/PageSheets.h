@@ -4,18 +4,20 @@
 
 #include <compare>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 struct ImDrawList;
 
 namespace quarvel::annotator {
 
-// What a page painted into a texture of its own depends on: the document and its layout, the
-// page, the view's scale and colours, the glyph atlas, and where the page's corner falls
-// within a device pixel (text is snapped to the screen's pixels).
+// What a page painted into a texture of its own depends on: the document, what the page shows
+// (the rendered page, which a layout after an edit hands over as it was when the page did not
+// change), the page's place, the view's scale and colours, the glyph atlas, and where the
+// page's corner falls within a device pixel (text is snapped to the screen's pixels).
 struct PageSheetKey {
     void const* document { nullptr };
-    int64_t laid_out_at { 0 };
+    void const* content { nullptr };
     uint64_t page { 0 };
     float zoom { 1 };
     float pixels_per_point { 1 };
@@ -39,8 +41,9 @@ public:
     virtual std::optional<TextureHandle> find(PageSheetKey const&) = 0;
     // A new texture of `width` x `height` device pixels into which `list` (in points, from
     // the texture's top-left corner) is painted before the frame is drawn; nothing when no
-    // texture can be made (the page is then painted as it is).
-    virtual std::optional<TextureHandle> paint(PageSheetKey const&, uint32_t width, uint32_t height, ImDrawList const& list) = 0;
+    // texture can be made (the page is then painted as it is). `content` is the key's content,
+    // watched: the sheet goes once nothing holds it.
+    virtual std::optional<TextureHandle> paint(PageSheetKey const&, std::weak_ptr<void const> content, uint32_t width, uint32_t height, ImDrawList const& list) = 0;
 };
 
 }

@@ -3,6 +3,7 @@
 #include "document/DefinedTerms.h"
 #include "document/OpenDocument.h"
 #include "quarvel/AssistantState.h"
+#include "quarvel/RedlineWork.h"
 #include "quarvel/application/Pump.h"
 
 #include <memory>
@@ -14,16 +15,6 @@ namespace quarvel::app {
 
 class MatterDownloads;
 
-// Redlines built on a worker, handed over to the window's thread.
-struct BuiltRedlines {
-    std::mutex mutex;
-    std::vector<document::OpenDocument> documents;
-    std::vector<std::string> failures;
-    // Redlines still being built.
-    size_t building { 0 };
-};
-
-
 // What the background pump and the workers it starts keep between frames: one part of the
 // application.
 struct BackgroundState {
@@ -31,7 +22,8 @@ struct BackgroundState {
     document::DefinedTerms defined_terms;
     AssistantState assistant;
     UpdateState update_state;
-    std::shared_ptr<BuiltRedlines> built_redlines { std::make_shared<BuiltRedlines>() };
+    // Redlines built on a worker, opened on the window's thread.
+    RedlineWork redline_work;
     // The open-matter downloads, made by the matter dialog's first OK
     // (uis/modals/MatterDownload.h); the pump takes their results.
     std::shared_ptr<MatterDownloads> matter_downloads;

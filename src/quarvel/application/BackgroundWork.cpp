@@ -71,6 +71,7 @@ void Application::pump_background()
         },
         &messages.errors,
         blackline_mode(),
+        &background.redline_work,
     };
     app::pump_background(state);
 }

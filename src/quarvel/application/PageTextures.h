@@ -4,6 +4,7 @@
 #include "platform/RgbaImage.h"
 #include "quarvel/annotator/PdfCanvas.h"
 #include "quarvel/application/TextureBudget.h"
+#include "quarvel/application/TextureShelf.h"
 #include "rendering/MonotonicTime.h"
 
 #include <cstddef>
@@ -43,20 +44,20 @@ public:
     };
 
     explicit PageTextures(size_t budget = default_budget)
-        : m_budget(std::make_shared<TextureBudget>(TextureBudget { budget }))
+        : m_shelf(std::make_shared<TextureBudget>(TextureBudget { budget }))
     {
     }
     explicit PageTextures(std::shared_ptr<TextureBudget> budget)
-        : m_budget(std::move(budget))
+        : m_shelf(std::move(budget))
     {
     }
 
     // Textures shown or made from now on are shown at `now`.
-    void begin_frame(rendering::MonotonicTime now) { m_now = now; }
+    void begin_frame(rendering::MonotonicTime now) { m_shelf.set_now(now); }
     // Frees the textures not shown since `texture_kept_unshown` before `now` and gives their pages.
     std::vector<Evicted> release_unshown(FrameHost&, rendering::MonotonicTime now);
     // When the next texture not shown is due to go; nothing without textures.
-    std::optional<rendering::MonotonicTime> next_release() const;
+    std::optional<rendering::MonotonicTime> next_release() const { return m_shelf.next_release(); }
 
     static std::string name(std::string const& path, uint64_t page);
 
@@ -69,28 +70,14 @@ public:
     void keep(std::string const& path, uint64_t page) override { (void)show(path, page); }
     // Frees the textures of every document whose path is not in `open_paths`.
     void retain(FrameHost&, std::set<std::string, std::less<>> const& open_paths);
-    void clear(FrameHost&);
+    void clear(FrameHost& host) { m_shelf.clear(host); }
 
-    size_t size() const { return m_entries.size(); }
-    size_t bytes() const { return m_bytes; }
-    bool contains(std::string const& path, uint64_t page) const { return m_entries.contains(name(path, page)); }
+    size_t size() const { return m_shelf.size(); }
+    size_t bytes() const { return m_shelf.bytes(); }
+    bool contains(std::string const& path, uint64_t page) const { return m_shelf.find(name(path, page)) != nullptr; }
 
 private:
-    struct Entry {
-        void* texture { nullptr };
-        std::string path;
-        uint64_t page { 0 };
-        size_t bytes { 0 };
-        uint64_t shown { 0 };
-        rendering::MonotonicTime shown_at {};
-    };
-    void free(FrameHost&, std::map<std::string, Entry>::iterator);
-
-    std::shared_ptr<TextureBudget> m_budget;
-    size_t m_bytes { 0 };
-    uint64_t m_clock { 0 };
-    rendering::MonotonicTime m_now {};
-    std::map<std::string, Entry> m_entries;
+    TextureShelf<std::string, Evicted> m_shelf;
 };
 
 }

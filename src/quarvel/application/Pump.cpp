@@ -24,13 +24,6 @@ bool contains(std::vector<DocumentHandle> const& list, DocumentHandle const& han
     return std::find(list.begin(), list.end(), handle) != list.end();
 }
 
-void open_to_the_right(PumpState& state, document::OpenDocument redline)
-{
-    auto handle = state.documents.add_loaded(std::move(redline));
-    state.documents.move_right(handle);
-    state.commands.push(command::FocusDocument { handle });
-}
-
 // Step 1: the update check's result, then the installation it starts.
 void take_update(PumpState& state)
 {
@@ -213,19 +206,10 @@ void apply_document_actions(PumpState& state)
                     auto modified = resolve(payload.modified_index);
                     if (!original || !modified)
                         return;
-                    std::optional<document::OpenDocument> redline;
-                    {
-                        auto original_access = original->read();
-                        // A second read lock of one document could wait behind a writer.
-                        if (*original == *modified) {
-                            redline = guarded_redline(state, original_access->file_name, [&] { return document::build_redline(*original_access, document::original_model(*original_access), state.blackline); });
-                        } else {
-                            auto modified_access = modified->read();
-                            redline = guarded_redline(state, modified_access->file_name, [&] { return document::build_redline(*modified_access, document::original_model(*original_access), state.blackline); });
-                        }
-                    }
-                    if (redline)
-                        open_to_the_right(state, std::move(*redline));
+                    // Built on a worker; the window answers meanwhile and opens it when it is done.
+                    std::vector<std::string> dropped;
+                    if (state.redlines)
+                        state.redlines->start(original, modified, state.blackline, RedlineWork::Place::Right, state.errors ? *state.errors : dropped);
                 } else if constexpr (std::is_same_v<Payload, DocumentAction::Focus>) {
                     auto target = resolve(payload.document_index);
                     if (!target)
@@ -268,10 +252,13 @@ void open_run_redlines(PumpState& state, bool was_running)
     assistant.context_documents.clear();
     if (!was_running)
         return;
+    if (!state.redlines)
+        return;
+    std::vector<std::string> dropped;
     auto open = state.documents.unique_documents();
     for (auto const& handle : edited) {
         if (contains(open, handle))
-            assistant.redlines.show(state.documents, state.commands, handle, state.blackline);
+            assistant.redlines.show(*state.redlines, handle, state.blackline, state.errors ? *state.errors : dropped);
     }
 }
 
@@ -289,7 +276,10 @@ void pump_background(PumpState& state)
     apply_document_actions(state);
     answer_context_request(state, drained.context_asked);
     open_run_redlines(state, was_running);
-    state.assistant.redlines.keep_current(state.documents, rendering::monotonic_now(), state.blackline);
+    if (state.redlines) {
+        std::vector<std::string> dropped;
+        state.assistant.redlines.keep_current(state.documents, *state.redlines, rendering::monotonic_now(), state.blackline, state.errors ? *state.errors : dropped);
+    }
 }
 
 void install_update_at_exit(UpdateState& update)

@@ -7,6 +7,7 @@
 #include "document/Editor.h"
 #include "quarvel/AssistantState.h"
 #include "quarvel/ComparisonTexts.h"
+#include "quarvel/RedlineWork.h"
 #include "quarvel/application/SelfUpdate.h"
 #include "quarvel/application/UpdateCheck.h"
 
@@ -50,6 +51,8 @@ struct PumpState {
     std::vector<std::string>* errors { nullptr };
     // The marks of the redlines the pump builds.
     comparison::BlacklineMode blackline { comparison::BlacklineMode::Off };
+    // Where the assistant's comparisons are built; none are without it.
+    RedlineWork* redlines { nullptr };
 };
 
 // Once per frame on the main thread: takes in the update check's result and drives the

@@ -53,6 +53,7 @@ PanelTargets Application::panel_targets()
         .assistant = background.assistant,
         .errors = messages.errors,
         .wake_window = wake_window,
+        .redlines = background.redline_work,
         .blackline = blackline_mode(),
         .frame_started_at = frame_state.started_at,
     };

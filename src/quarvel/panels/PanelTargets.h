@@ -10,6 +10,7 @@
 #include "rendering/LayoutContext.h"
 #include "quarvel/AssistantState.h"
 #include "quarvel/FrameCommands.h"
+#include "quarvel/RedlineWork.h"
 #include "quarvel/ShortcutTargets.h"
 #include "quarvel/ToolPanel.h"
 #include "quarvel/WindowActions.h"
@@ -74,6 +75,8 @@ struct PanelTargets {
     std::vector<std::string>& errors;
     // Wakes the window from a worker (the assistant's run).
     std::function<void()> const& wake_window;
+    // Where the redlines the panels ask for are built, off the window's thread.
+    RedlineWork& redlines;
     // The marks of the redlines the panels build.
     comparison::BlacklineMode blackline;
     rendering::MonotonicTime frame_started_at;

@@ -97,21 +97,11 @@ bool redliner_document_row(document::OpenDocument const& document, platform::Int
     return pressed;
 }
 
-std::optional<document::DocumentHandle> redline_to_the_right(PanelTargets const& targets, document::DocumentHandle const& handle)
+void redline_to_the_right(PanelTargets const& targets, document::DocumentHandle const& handle)
 {
-    std::optional<document::OpenDocument> redline;
-    {
-        auto document = handle.read();
-        docx::Docx const& original = document->history ? document->history->base() : document->docx;
-        redline = document::guarded_redline(document->file_name, [&] { return document::build_redline(*document, original, targets.blackline); }, targets.errors);
-    }
-    if (!redline)
-        return std::nullopt;
-    auto& manager = targets.documents;
-    auto added = manager.add_loaded(std::move(*redline));
-    manager.move_right(added);
-    targets.commands.push(command::FocusDocument { added });
-    return added;
+    targets.redlines.start(handle, handle, targets.blackline, RedlineWork::Place::Right, targets.errors);
+    // A worker that ran in place (tests) built it already: shown in this frame.
+    targets.redlines.open_built(targets.documents, targets.commands, targets.errors);
 }
 
 void revert_and_report(PanelTargets const& targets, document::DocumentHandle const& handle)

@@ -56,10 +56,10 @@ bool redliner_document_row(document::OpenDocument const&, platform::InterfaceFon
 // in-app OK/Cancel dialog first; without dialogs it does nothing.
 void redlining_context_menu(PanelTargets const&, document::DocumentHandle const&, platform::InterfaceFonts const&);
 
-// Redline: the document against its history's base (itself without one), built under its read
-// lock, filed as a new document and moved one pane to the right; nothing when it failed, with
-// the reason among the targets's errors.
-std::optional<document::DocumentHandle> redline_to_the_right(PanelTargets const&, document::DocumentHandle const&);
+// Redline: the document against its history's base (itself without one), built on a worker,
+// then filed as a new document and moved one pane to the right; nothing when it failed, with
+// the reason among the targets' errors.
+void redline_to_the_right(PanelTargets const&, document::DocumentHandle const&);
 
 // Revert once the user said OK: errors reach the status bar.
 void revert_and_report(PanelTargets const&, document::DocumentHandle const&);

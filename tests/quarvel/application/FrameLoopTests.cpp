@@ -461,13 +461,13 @@ TEST_F(FrameLoop, FontsAnotherDocumentBringsShapeNothingAgain)
 // The redline of two tabs is built on a worker from copies of both models taken at the click:
 // the frame of the click does not wait for the comparison, a side closed meanwhile changes
 // nothing, and the redline opens focused in the frame after it is built.
-TEST_F(FrameLoop, ATabsRedlineIsBuiltOnAWorkerFromCopiesOfItsSides)
+TEST_F(FrameLoop, ATabsRedlineIsBuiltOnAWorkerFromItsSidesAsTheyStood)
 {
     std::vector<std::function<void()>> jobs;
     application->loader.start_worker = [&](std::function<void()> job) { jobs.push_back(std::move(job)); };
     auto original = application->open_focused(load(quarvel::test::single_paragraph_source));
     auto modified = application->open_focused(load(quarvel::test::shared_corpus_file("docx/mammoth/simple-list.docx").string()));
-    auto const expected = document::redline_documents(original, modified).plain_text();
+    auto const expected = document::redline_job(original, modified)().plain_text();
     frame();
     app::set_comparison_side(application->tab_targets(), original, app::ComparisonSide::Original, app::RedlineNow::No);
     app::set_comparison_side(application->tab_targets(), modified, app::ComparisonSide::Modified, app::RedlineNow::Yes);
@@ -489,6 +489,60 @@ TEST_F(FrameLoop, ATabsRedlineIsBuiltOnAWorkerFromCopiesOfItsSides)
     for (int i = 0; i < 10 && !application->focused_document_laid_out(); ++i)
         frame();
     EXPECT_TRUE(application->focused_document_laid_out());
+}
+
+TEST_F(FrameLoop, AnEditPaintsTheSheetOfItsPageAgainAndKeepsTheOthers)
+{
+    host.paints_sheets = true;
+    // Several pages in sight.
+    toolkit.resize(1280, 2400);
+    auto record = load(quarvel::test::shared_corpus_file("docx/legal/openagreements-confidentiality-invention-assignment-agreement-fill.docx").string());
+    record.zoom = record.drawn_zoom = 0.5f;
+    auto handle = application->open_focused(std::move(record));
+    for (int i = 0; i < 40 && !application->focused_document_laid_out(); ++i)
+        frame();
+    frame();
+    frame();
+    auto const& sheets = application->textures.page_sheets;
+    size_t const kept = sheets.size();
+    ASSERT_GE(kept, 4u) << "pages in sight, each on its sheet";
+    size_t const painted = host.sheets_painted;
+    frame();
+    EXPECT_EQ(host.sheets_painted, painted) << "a frame without change paints no sheet";
+
+    // One character on the first line of a top-level paragraph of the second page.
+    std::vector<void const*> before;
+    std::optional<cursor::Cursor> caret;
+    {
+        auto document = handle.read();
+        for (auto const& page : document->canvas.pages())
+            before.push_back(page.get());
+        auto const& second = document->canvas.pages()[1]->page_rect;
+        for (auto const& item : document->canvas.items()) {
+            if (item.rect.min_y >= second.min_y && item.rect.max_y <= second.max_y && !item.glyphs.empty() && item.cursor.container.kind == cursor::StoryKind::Body && item.cursor.path.depth == 0) {
+                caret = item.cursor;
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(caret);
+    handle.write()->cursor = *caret;
+    application->editor.queue_operation(handle, cursor::EditOp(cursor::edit::InsertText { "x" }));
+    for (int i = 0; i < 40 && !application->focused_document_laid_out(); ++i)
+        frame();
+    frame();
+    size_t changed = 0;
+    {
+        auto document = handle.read();
+        ASSERT_EQ(document->canvas.pages().size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i)
+            changed += document->canvas.pages()[i].get() != before[i];
+    }
+    // The pagination takes up from the page before the edit's and hands the rest over.
+    EXPECT_GE(changed, 1u);
+    EXPECT_LE(changed, 2u) << "the layout handed the other pages over as they were";
+    EXPECT_EQ(host.sheets_painted - painted, changed) << "only the pages laid out again are painted again";
+    EXPECT_EQ(sheets.size(), kept) << "the old sheets of those pages went at once";
 }
 
 TEST(Panes, ShareTheAvailableWidthAndAreFixedForAFrameAfterAChange)

@@ -66,7 +66,17 @@ public:
         return reinterpret_cast<void*>(++next_texture);
     }
     void free_image(void* texture) override { freed.push_back(reinterpret_cast<uintptr_t>(texture)); }
+    // Pages painted into textures of their own when `paints_sheets` is set (each a new texture).
+    void* paint_into_texture(ImDrawList const&, uint32_t, uint32_t, float) override
+    {
+        if (!paints_sheets)
+            return nullptr;
+        ++sheets_painted;
+        return reinterpret_cast<void*>(++next_texture);
+    }
 
+    bool paints_sheets { false };
+    size_t sheets_painted { 0 };
     std::optional<float> pixels_per_point { 1.0f };
     size_t texture_side { 8192 };
     std::vector<app::DroppedFile> dropped;

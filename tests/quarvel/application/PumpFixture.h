@@ -28,7 +28,10 @@ struct PumpFixture {
     FrameCommands commands;
     AssistantState assistant;
     UpdateState update;
-    PumpState state { documents, editor, defined_terms, comparison, commands, assistant, update, {} };
+    // Jobs run in place unless a test gives a worker.
+    RedlineWork redline_work;
+    std::vector<std::string> errors;
+    PumpState state { documents, editor, defined_terms, comparison, commands, assistant, update, {}, &errors, comparison::BlacklineMode::Off, &redline_work };
 
     DocumentHandle open(std::optional<std::string> path, std::string_view text)
     {
@@ -42,7 +45,12 @@ struct PumpFixture {
         return handle;
     }
 
-    void pump() { pump_background(state); }
+    // The pump, then the redlines built since opened (as the frame's step does).
+    void pump()
+    {
+        pump_background(state);
+        redline_work.open_built(documents, commands, errors);
+    }
 
     // Frames until the condition holds (an agent thread works meanwhile).
     void pump_until(std::function<bool()> const& done)

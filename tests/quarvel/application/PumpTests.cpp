@@ -239,6 +239,30 @@ TEST(Pump, SeveralEditsOfARunGiveOneRedlineAgainstTheModelBeforeTheFirst)
     EXPECT_TRUE(app.assistant.agent_edited_documents.empty());
 }
 
+TEST(Pump, ARunsRedlineIsBuiltOnAWorkerAndShownWhenItIsDone)
+{
+    PumpFixture app;
+    std::vector<std::function<void()>> jobs;
+    app.redline_work.set_worker([&](std::function<void()> job) { jobs.push_back(std::move(job)); }, {});
+    auto a = app.open("/docs/a.docx", "alpha beta");
+    auto agent = app.begin_run();
+    agent.send(tool_result_with("call", edit_action(0, "one ")));
+    agent.send({ AgentEvent::FinalMessage { "Done." } });
+    agent.send({ AgentEvent::Finished {} });
+    app.pump();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(redline_count(app.documents), 0u) << "nothing shown before the worker is done";
+    app.pump();
+    EXPECT_EQ(jobs.size(), 1u) << "one redline asked for";
+    jobs.front()();
+    app.pump();
+    ASSERT_EQ(redline_count(app.documents), 1u);
+    ASSERT_EQ(app.documents.panes.size(), 2u);
+    auto redline = app.documents.panes[1].tabs.at(0);
+    EXPECT_EQ(saved(redline.read()->docx), saved(document::build_redline(*a.read(), a.read()->history->base()).docx));
+    EXPECT_TRUE(app.commands.has<command::FocusDocument>());
+}
+
 // A second run reuses the document's redline tab; undoing the edits first refreshes it, then,
 // once none is left, closes it.
 TEST(Pump, RunsOfOneDocumentShareOneRedlineThatFollowsItsUndo)
@@ -266,7 +290,8 @@ TEST(Pump, RunsOfOneDocumentShareOneRedlineThatFollowsItsUndo)
     document::undo(*a.write());
     app.pump();
     EXPECT_NE(saved(redline.read()->docx), saved(document::build_redline(*a.read(), a.read()->history->base()).docx)) << "rebuilt while the edits were not still";
-    app.assistant.redlines.keep_current(app.documents, rendering::monotonic_now() + RunRedlines::settle_time, comparison::BlacklineMode::Off);
+    app.assistant.redlines.keep_current(app.documents, app.redline_work, rendering::monotonic_now() + RunRedlines::settle_time, comparison::BlacklineMode::Off, app.errors);
+    app.redline_work.open_built(app.documents, app.commands, app.errors);
     EXPECT_EQ(saved(redline.read()->docx), saved(document::build_redline(*a.read(), a.read()->history->base()).docx));
     EXPECT_EQ(redline_count(app.documents), 1u);
 
@@ -410,6 +435,36 @@ TEST(Pump, CompareAddsOneRedlineToTheRightAndChangesNeitherSide)
     agent.send(tool_result_with("call-2", DocumentAction { DocumentAction::Compare { 1, 1 } }));
     app.pump();
     EXPECT_EQ(app.documents.unique_documents().size(), 4u);
+}
+
+TEST(Pump, ACompareIsBuiltOnAWorkerWhileTheWindowGoesOn)
+{
+    PumpFixture app;
+    std::vector<std::function<void()>> jobs;
+    int wakes = 0;
+    app.redline_work.set_worker([&](std::function<void()> job) { jobs.push_back(std::move(job)); }, [&] { ++wakes; });
+    auto a = app.open("/docs/a.docx", "the old text");
+    auto b = app.open("/docs/b.docx", "the new text");
+    auto agent = app.begin_run();
+    agent.send(tool_result_with("call-1", DocumentAction { DocumentAction::Compare { 0, 1 } }));
+    app.pump();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(app.redline_work.pending());
+    EXPECT_EQ(app.documents.unique_documents().size(), 2u) << "nothing opens before the worker is done";
+    // The window goes on: an edit goes in while the redline is built, and stays.
+    app.editor.queue_request(b, typing("later "));
+    EXPECT_EQ(app.editor.drain(), 1u);
+    app.pump();
+    EXPECT_EQ(app.documents.unique_documents().size(), 2u);
+    jobs.front()();
+    EXPECT_EQ(wakes, 1) << "the worker wakes the window";
+    app.pump();
+    EXPECT_FALSE(app.redline_work.pending());
+    ASSERT_EQ(app.documents.panes.size(), 2u);
+    auto redline = app.documents.panes[1].tabs.at(0);
+    EXPECT_EQ(redline.read()->file_name, "redline.b.docx");
+    EXPECT_EQ(body_text(redline), "the oldnew textpowered with Quarvel ") << "the sides as they were when asked, without the later edit";
+    EXPECT_EQ(body_text(b), "later the new text");
 }
 
 TEST(Pump, CreateDocumentOpensOnlyTheCreatedDocument)
