@@ -1,0 +1,127 @@
+#include "docx/core/SharedProperties.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RPr.h"
+
+#include "ReadHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace quarvel::docx;
+using quarvel::docx::test::read;
+
+namespace {
+
+// The runs of a paragraph read from `runs`.
+std::vector<R const*> runs_of(Element const& paragraph)
+{
+    std::vector<R const*> runs;
+    for (auto const& child : paragraph.as<P>()->children) {
+        if (auto const* run = child.as<R>())
+            runs.push_back(run);
+    }
+    return runs;
+}
+
+}
+
+TEST(PropertiesPool, EqualValuesShareOneCopyAndOthersDoNot)
+{
+    struct Case {
+        char const* first;
+        char const* second;
+        bool shared;
+    };
+    Case const cases[] = {
+        { "<w:rPr><w:b/><w:sz w:val=\"20\"/></w:rPr>", "<w:rPr><w:b/><w:sz w:val=\"20\"/></w:rPr>", true },
+        { "<w:rPr/>", "<w:rPr></w:rPr>", true },
+        { "<w:rPr><w:b/><w:sz w:val=\"20\"/></w:rPr>", "<w:rPr><w:b/><w:sz w:val=\"22\"/></w:rPr>", false },
+        { "<w:rPr><w:b/></w:rPr>", "<w:rPr><w:i/></w:rPr>", false },
+        { "<w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr>", "<w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/></w:rPr>", false },
+        { "<w:pPr><w:jc w:val=\"both\"/></w:pPr>", "<w:rPr><w:jc w:val=\"both\"/></w:rPr>", false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+        PropertiesPool pool;
+        auto first = read(c.first);
+        auto second = read(c.second);
+        ASSERT_TRUE(first.root && second.root);
+        SharedElement a = pool.intern(*first.root);
+        SharedElement b = pool.intern(std::move(*second.root));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a == b, c.shared);
+        EXPECT_EQ(pool.size(), c.shared ? 1u : 2u);
+        // Each value reads as what it was made from.
+        EXPECT_EQ(write_element_to_string(*a), first.written());
+        EXPECT_EQ(pool.intern(*a), a);
+    }
+}
+
+TEST(PropertiesPool, CopiesMadeWhileSharingTakeThePoolsValuesAndAChangeTouchesOnlyItsOwner)
+{
+    auto paragraph = read("<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr>"
+                          "<w:r><w:rPr><w:b/></w:rPr><w:t>one</w:t></w:r>"
+                          "<w:r><w:rPr><w:b/></w:rPr><w:t>two</w:t></w:r>"
+                          "<w:r><w:rPr><w:i/></w:rPr><w:t>three</w:t></w:r>"
+                          "<w:r><w:t>four</w:t></w:r></w:p>");
+    ASSERT_TRUE(paragraph.root);
+    std::string const written = paragraph.written();
+
+    PropertiesPool pool;
+    std::optional<Element> copy;
+    {
+        SharingCopies sharing(&pool);
+        copy = paragraph.root->clone();
+    }
+    // Outside the scope copies are deep again.
+    Element plain = paragraph.root->clone();
+    EXPECT_FALSE(plain.as<P>()->shared_ppr());
+
+    auto runs = runs_of(*copy);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_TRUE(copy->as<P>()->shared_ppr());
+    ASSERT_TRUE(runs[0]->shared_rpr() && runs[1]->shared_rpr() && runs[2]->shared_rpr());
+    EXPECT_EQ(runs[0]->shared_rpr(), runs[1]->shared_rpr());
+    EXPECT_NE(runs[0]->shared_rpr(), runs[2]->shared_rpr());
+    EXPECT_FALSE(runs[3]->shared_rpr());
+    EXPECT_FALSE(runs[3]->rpr());
+    EXPECT_EQ(pool.size(), 3u);
+    EXPECT_EQ(write_element_to_string(*copy), written);
+    // A copy of a copy shares the same values, whether a pool is active or not.
+    Element again = copy->clone();
+    EXPECT_EQ(runs_of(again)[0]->shared_rpr(), runs[0]->shared_rpr());
+    EXPECT_EQ(again.as<P>()->shared_ppr(), copy->as<P>()->shared_ppr());
+
+    // Changing the first run's properties gives it its own; the second and the pool keep the old value.
+    SharedElement const old_value = runs[0]->shared_rpr();
+    auto* first = copy->as<P>()->children[0].as<R>();
+    first->ensure_rpr().remove_children(Kind::B);
+    first->ensure_rpr().ensure<I>();
+    EXPECT_FALSE(first->shared_rpr());
+    EXPECT_TRUE(first->rpr()->i());
+    EXPECT_FALSE(first->rpr()->b());
+    EXPECT_EQ(runs[1]->shared_rpr(), old_value);
+    EXPECT_TRUE(runs[1]->rpr()->b());
+    EXPECT_FALSE(runs[1]->rpr()->i());
+    EXPECT_EQ(write_element_to_string(*old_value), "<w:rPr><w:b /></w:rPr>");
+    EXPECT_TRUE(runs_of(again)[0]->rpr()->b());
+
+    // So does the paragraph's.
+    copy->as<P>()->ensure_ppr().remove_children(Kind::Jc);
+    EXPECT_FALSE(copy->as<P>()->shared_ppr());
+    EXPECT_FALSE(copy->as<P>()->ppr()->jc());
+    EXPECT_TRUE(std::as_const(again).as<P>()->ppr()->jc());
+
+    // Replacing or clearing drops the shared value.
+    auto* second = copy->as<P>()->children[1].as<R>();
+    second->clear_rpr();
+    EXPECT_FALSE(std::as_const(*second).rpr());
+    auto* third = copy->as<P>()->children[2].as<R>();
+    third->set_rpr(RPr {});
+    EXPECT_FALSE(third->shared_rpr());
+    EXPECT_EQ(paragraph.written(), written);
+}
