@@ -70,6 +70,11 @@ TEST(PropertiesPool, CopiesMadeWhileSharingTakeThePoolsValuesAndAChangeTouchesOn
                           "<w:r><w:t>four</w:t></w:r></w:p>");
     ASSERT_TRUE(paragraph.root);
     std::string const written = paragraph.written();
+    // Properties asked for change are the element's own.
+    (void)paragraph.root->as<P>()->ppr();
+    for (auto& child : paragraph.root->as<P>()->children)
+        (void)child.as<R>()->rpr();
+    ASSERT_FALSE(std::as_const(*paragraph.root).as<P>()->shared_ppr());
 
     PropertiesPool pool;
     std::optional<Element> copy;
@@ -124,4 +129,43 @@ TEST(PropertiesPool, CopiesMadeWhileSharingTakeThePoolsValuesAndAChangeTouchesOn
     third->set_rpr(RPr {});
     EXPECT_FALSE(third->shared_rpr());
     EXPECT_EQ(paragraph.written(), written);
+}
+
+TEST(PropertiesPool, RunsAndParagraphsReadWithTheSameBytesOfPropertiesShareThem)
+{
+    auto body = read("<w:body>"
+                     "<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>one</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>two</w:t></w:r></w:p>"
+                     "<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr><w:r><w:rPr><w:b /></w:rPr><w:t>three</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>four</w:t></w:r></w:p>"
+                     "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr><w:t>five</w:t></w:r><w:r><w:t>six</w:t></w:r></w:p>"
+                     "</w:body>");
+    ASSERT_TRUE(body.root);
+    auto const paragraphs = *std::as_const(*body.root).children();
+    ASSERT_EQ(paragraphs.size(), 3u);
+    auto first = runs_of(paragraphs[0]);
+    auto second = runs_of(paragraphs[1]);
+    auto third = runs_of(paragraphs[2]);
+    ASSERT_TRUE(first[0]->shared_rpr() && first[1]->shared_rpr() && second[0]->shared_rpr() && second[1]->shared_rpr());
+    // The same bytes share one value; other bytes, even of the same value, and other values do not.
+    EXPECT_EQ(first[0]->shared_rpr(), first[1]->shared_rpr());
+    EXPECT_NE(first[0]->shared_rpr(), second[0]->shared_rpr());
+    EXPECT_NE(first[0]->shared_rpr(), second[1]->shared_rpr());
+    EXPECT_EQ(paragraphs[0].as<P>()->shared_ppr(), paragraphs[1].as<P>()->shared_ppr());
+    EXPECT_NE(paragraphs[0].as<P>()->shared_ppr(), paragraphs[2].as<P>()->shared_ppr());
+    // Properties given twice are merged into the run's own, the later in effect.
+    EXPECT_FALSE(third[0]->shared_rpr());
+    ASSERT_TRUE(third[0]->rpr());
+    EXPECT_TRUE(third[0]->rpr()->i());
+    EXPECT_FALSE(third[1]->rpr());
+    // Everything is written back as read (a section's properties after it).
+    EXPECT_EQ(body.written().substr(0, body.written().find("<w:sectPr")), "<w:body>"
+                              "<w:p><w:pPr><w:jc w:val=\"both\" /></w:pPr><w:r><w:rPr><w:b /></w:rPr><w:t>one</w:t></w:r><w:r><w:rPr><w:b /></w:rPr><w:t>two</w:t></w:r></w:p>"
+                              "<w:p><w:pPr><w:jc w:val=\"both\" /></w:pPr><w:r><w:rPr><w:b /></w:rPr><w:t>three</w:t></w:r><w:r><w:rPr><w:i /></w:rPr><w:t>four</w:t></w:r></w:p>"
+                              "<w:p><w:pPr><w:jc w:val=\"left\" /></w:pPr><w:r><w:rPr><w:b /></w:rPr><w:rPr><w:i /></w:rPr><w:t>five</w:t></w:r><w:r><w:t>six</w:t></w:r></w:p>");
+
+    // A change to one run's properties leaves the run that shared them as it was.
+    auto* changed = body.root->children_mut()->front().as<P>()->children[0].as<R>();
+    changed->ensure_rpr().ensure<I>();
+    EXPECT_TRUE(std::as_const(*changed).rpr()->i());
+    EXPECT_FALSE(first[1]->rpr()->i());
+    EXPECT_TRUE(first[1]->rpr()->b());
 }

@@ -64,7 +64,7 @@ void P::add_run(R run)
 
 void P::read(StartTag const& tag, ElementReader& reader)
 {
-    read_properties_and_children(tag, reader, Kind::P, Kind::PPr, m_ppr, m_ppr_as_read, children, [](Element& held, Element& later) {
+    read_properties_and_children(tag, reader, Kind::P, Kind::PPr, m_ppr, m_shared_ppr, m_ppr_as_read, children, [](Element& held, Element& later) {
         held.as<PPr>()->absorb(std::move(*later.as<PPr>()));
     });
 }

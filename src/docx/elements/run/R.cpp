@@ -67,7 +67,7 @@ void R::add_t(T text)
 
 void R::read(StartTag const& tag, ElementReader& reader)
 {
-    read_properties_and_children(tag, reader, Kind::R, Kind::RPr, m_rpr, m_rpr_as_read, children, [](Element& held, Element& later) {
+    read_properties_and_children(tag, reader, Kind::R, Kind::RPr, m_rpr, m_shared_rpr, m_rpr_as_read, children, [](Element& held, Element& later) {
         held.as<RPr>()->absorb(std::move(*later.as<RPr>()));
     });
 }
@@ -81,12 +81,18 @@ stdx::ErrorOr<void> R::write(TextSink& sink) const
 }
 
 void read_properties_and_children(StartTag const& tag, ElementReader& reader, Kind self, Kind properties_kind, ElementSlot& properties,
-    PropertiesAsRead& as_read, ElementList& children, PropertiesAsRead::Absorb absorb)
+    SharedElement& shared, PropertiesAsRead& as_read, ElementList& children, PropertiesAsRead::Absorb absorb)
 {
     ElementList repeats;
-    reader.read_children_and_properties(tag, self, children, properties_kind, properties, repeats);
-    if (!repeats.empty()) [[unlikely]]
+    reader.read_children_and_properties(tag, self, children, properties_kind, properties, shared, repeats);
+    if (!repeats.empty()) [[unlikely]] {
+        // The repeats join properties of the element's own.
+        if (shared) {
+            properties = shared->clone();
+            shared.reset();
+        }
         as_read.absorb(*properties, std::move(repeats), absorb);
+    }
 }
 
 stdx::ErrorOr<void> write_properties_and_children(TextSink& sink, Kind self, Element const* properties, PropertiesAsRead const& as_read,

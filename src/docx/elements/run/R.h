@@ -67,8 +67,8 @@ private:
 // its w:rPr): a child of `properties` becomes the properties, every other child goes to
 // `children`. A second set of properties is absorbed into the first (`absorb(held, later)`):
 // nothing of it is lost, the later properties are in effect, and `as_read` keeps them apart.
-void read_properties_and_children(StartTag const&, ElementReader&, Kind self, Kind properties, ElementSlot&, PropertiesAsRead& as_read,
-    ElementList& children, PropertiesAsRead::Absorb absorb);
+void read_properties_and_children(StartTag const&, ElementReader&, Kind self, Kind properties, ElementSlot&, SharedElement& shared,
+    PropertiesAsRead& as_read, ElementList& children, PropertiesAsRead::Absorb absorb);
 // ">", the properties, the children in schema order and the end tag.
 // `properties` may be null.
 stdx::ErrorOr<void> write_properties_and_children(TextSink&, Kind self, Element const* properties, PropertiesAsRead const& as_read, std::span<Element const> children);
