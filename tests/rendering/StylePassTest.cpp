@@ -14,10 +14,15 @@
 #include "docx/parts/Docx.h"
 #include "docx/parts/PartRoot.h"
 #include "docx/style/StylePass.h"
+#include "rendering/DocumentLayout.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/RenderingFixtures.h"
 #include "rendering/StylePass.h"
 #include "rendering/framing/FramingFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace quarvel;
 using namespace quarvel::rendering;
@@ -168,4 +173,40 @@ TEST(StylePass, StyledRunsAndParagraphsOfEqualPropertiesShareOneCopyAndStyleAsWi
     EXPECT_EQ(run_at(copy, 1, 1).shared_rpr(), old_value);
     EXPECT_FALSE(run_at(copy, 0, 1).rpr()->caps());
     EXPECT_FALSE(run_at(copy, 1, 1).rpr()->caps());
+}
+
+TEST(StylePass, ALaidOutDocumentsStyledCopyStillSharesItsProperties)
+{
+    quarvel::rendering::test::PackageParts parts;
+    std::string paragraph = "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>Clause </w:t></w:r><w:r><w:t>text of the clause, </w:t></w:r>"
+                            "<w:r><w:t>long enough to wrap a line or two across the page.</w:t></w:r></w:p>";
+    for (int i = 0; i < 120; ++i)
+        parts.body += paragraph;
+    docx::Docx document = quarvel::rendering::test::open_package(parts);
+    LayoutContext context = rendering::test::builtin_font_context();
+    DocumentLayout layout;
+    rendering::test::NullCanvas canvas;
+    LayoutPackage::update_until_paginated(context, layout, document, canvas, 2048);
+    ASSERT_TRUE(layout.package.paginated());
+    ASSERT_GT(layout.package.paginated()->pages.size(), 1u);
+
+    // Framing, shaping and pagination read the copy without taking properties of their own.
+    auto const& body = std::as_const(layout.package).styled()->document.document.body.children;
+    std::set<docx::Element const*> runs;
+    std::set<docx::Element const*> paragraphs;
+    size_t run_count = 0;
+    for (auto const& block : body) {
+        auto const* p = block.as<docx::P>();
+        ASSERT_TRUE(p && p->shared_ppr());
+        paragraphs.insert(p->shared_ppr().get());
+        for (auto const& child : p->children) {
+            auto const* run = child.as<docx::R>();
+            ASSERT_TRUE(run && run->shared_rpr());
+            runs.insert(run->shared_rpr().get());
+            ++run_count;
+        }
+    }
+    EXPECT_EQ(run_count, 360u);
+    EXPECT_EQ(runs.size(), 2u);
+    EXPECT_EQ(paragraphs.size(), 1u);
 }
