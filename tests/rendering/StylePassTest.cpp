@@ -99,12 +99,12 @@ TEST(StylePass, TheCopyKeepsTheModelsBlockIdsAndCarriesTheStyles)
 
 namespace {
 
-docx::R const& run_at(docx::Docx const& document, size_t paragraph, size_t run)
+docx::R const& styled_run_at(docx::Docx const& document, size_t paragraph, size_t run)
 {
     return *document.document.body.children[paragraph].as<docx::P>()->children[run].as<docx::R>();
 }
 
-docx::P const& paragraph_at(docx::Docx const& document, size_t paragraph)
+docx::P const& styled_paragraph_at(docx::Docx const& document, size_t paragraph)
 {
     return *document.document.body.children[paragraph].as<docx::P>();
 }
@@ -144,15 +144,15 @@ TEST(StylePass, StyledRunsAndParagraphsOfEqualPropertiesShareOneCopyAndStyleAsWi
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(std::to_string(c.paragraph) + "." + std::to_string(c.run) + " / " + std::to_string(c.other_paragraph) + "." + std::to_string(c.other_run));
-        auto const& a = run_at(copy, c.paragraph, c.run);
-        auto const& b = run_at(copy, c.other_paragraph, c.other_run);
+        auto const& a = styled_run_at(copy, c.paragraph, c.run);
+        auto const& b = styled_run_at(copy, c.other_paragraph, c.other_run);
         ASSERT_TRUE(a.shared_rpr() && b.shared_rpr());
         EXPECT_EQ(a.shared_rpr() == b.shared_rpr(), c.shared);
     }
-    EXPECT_EQ(paragraph_at(copy, 0).shared_ppr(), paragraph_at(copy, 1).shared_ppr());
-    EXPECT_NE(paragraph_at(copy, 0).shared_ppr(), paragraph_at(copy, 2).shared_ppr());
-    EXPECT_TRUE(run_at(copy, 2, 0).rpr()->b());
-    EXPECT_TRUE(run_at(copy, 1, 0).rpr()->i());
+    EXPECT_EQ(styled_paragraph_at(copy, 0).shared_ppr(), styled_paragraph_at(copy, 1).shared_ppr());
+    EXPECT_NE(styled_paragraph_at(copy, 0).shared_ppr(), styled_paragraph_at(copy, 2).shared_ppr());
+    EXPECT_TRUE(styled_run_at(copy, 2, 0).rpr()->b());
+    EXPECT_TRUE(styled_run_at(copy, 1, 0).rpr()->i());
 
     // The same properties as a pass in which each holds its own.
     docx::Docx plain = document.clone();
@@ -163,16 +163,16 @@ TEST(StylePass, StyledRunsAndParagraphsOfEqualPropertiesShareOneCopyAndStyleAsWi
     EXPECT_FALSE(std::as_const(plain).document.body.children[0].as<docx::P>()->children[0].as<docx::R>()->shared_rpr());
 
     // An edit of one run's properties restyles its block; the runs that shared its old value keep it.
-    docx::SharedElement const old_value = run_at(copy, 0, 1).shared_rpr();
+    docx::SharedElement const old_value = styled_run_at(copy, 0, 1).shared_rpr();
     document.document.body.children[0].as<docx::P>()->children[0].as<docx::R>()->ensure_rpr().ensure<docx::Caps>();
     ASSERT_TRUE(styled.restyle_block(styled.style_pass(), document, BlockReference { Story::body(), 0, 0 }, BlockPlacement::Replace));
-    EXPECT_TRUE(run_at(copy, 0, 0).rpr()->caps());
-    EXPECT_TRUE(run_at(copy, 0, 0).shared_rpr());
-    EXPECT_NE(run_at(copy, 0, 0).shared_rpr(), old_value);
-    EXPECT_EQ(run_at(copy, 0, 1).shared_rpr(), old_value);
-    EXPECT_EQ(run_at(copy, 1, 1).shared_rpr(), old_value);
-    EXPECT_FALSE(run_at(copy, 0, 1).rpr()->caps());
-    EXPECT_FALSE(run_at(copy, 1, 1).rpr()->caps());
+    EXPECT_TRUE(styled_run_at(copy, 0, 0).rpr()->caps());
+    EXPECT_TRUE(styled_run_at(copy, 0, 0).shared_rpr());
+    EXPECT_NE(styled_run_at(copy, 0, 0).shared_rpr(), old_value);
+    EXPECT_EQ(styled_run_at(copy, 0, 1).shared_rpr(), old_value);
+    EXPECT_EQ(styled_run_at(copy, 1, 1).shared_rpr(), old_value);
+    EXPECT_FALSE(styled_run_at(copy, 0, 1).rpr()->caps());
+    EXPECT_FALSE(styled_run_at(copy, 1, 1).rpr()->caps());
 }
 
 TEST(StylePass, ALaidOutDocumentsStyledCopyStillSharesItsProperties)

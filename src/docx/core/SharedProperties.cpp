@@ -10,7 +10,7 @@ namespace {
 thread_local PropertiesPool* active_pool = nullptr;
 
 // How the element is written; nothing when it cannot be.
-std::optional<std::string> written(Element const& element)
+std::optional<std::string> written_form(Element const& element)
 {
     TextSink sink;
     if (element.write(sink).is_error())
@@ -22,7 +22,7 @@ std::optional<std::string> written(Element const& element)
 
 SharedElement PropertiesPool::intern(Element const& element)
 {
-    auto key = written(element);
+    auto key = written_form(element);
     if (!key)
         return nullptr;
     auto [found, inserted] = m_values.try_emplace(std::move(*key));
@@ -33,7 +33,7 @@ SharedElement PropertiesPool::intern(Element const& element)
 
 SharedElement PropertiesPool::intern(Element&& element)
 {
-    auto key = written(element);
+    auto key = written_form(element);
     if (!key)
         return nullptr;
     auto [found, inserted] = m_values.try_emplace(std::move(*key));

@@ -17,7 +17,7 @@ using quarvel::docx::test::read;
 namespace {
 
 // The runs of a paragraph read from `runs`.
-std::vector<R const*> runs_of(Element const& paragraph)
+std::vector<R const*> read_runs_of(Element const& paragraph)
 {
     std::vector<R const*> runs;
     for (auto const& child : paragraph.as<P>()->children) {
@@ -86,7 +86,7 @@ TEST(PropertiesPool, CopiesMadeWhileSharingTakeThePoolsValuesAndAChangeTouchesOn
     Element plain = paragraph.root->clone();
     EXPECT_FALSE(plain.as<P>()->shared_ppr());
 
-    auto runs = runs_of(*copy);
+    auto runs = read_runs_of(*copy);
     ASSERT_EQ(runs.size(), 4u);
     EXPECT_TRUE(copy->as<P>()->shared_ppr());
     ASSERT_TRUE(runs[0]->shared_rpr() && runs[1]->shared_rpr() && runs[2]->shared_rpr());
@@ -98,7 +98,7 @@ TEST(PropertiesPool, CopiesMadeWhileSharingTakeThePoolsValuesAndAChangeTouchesOn
     EXPECT_EQ(write_element_to_string(*copy), written);
     // A copy of a copy shares the same values, whether a pool is active or not.
     Element again = copy->clone();
-    EXPECT_EQ(runs_of(again)[0]->shared_rpr(), runs[0]->shared_rpr());
+    EXPECT_EQ(read_runs_of(again)[0]->shared_rpr(), runs[0]->shared_rpr());
     EXPECT_EQ(again.as<P>()->shared_ppr(), copy->as<P>()->shared_ppr());
 
     // Changing the first run's properties gives it its own; the second and the pool keep the old value.
@@ -113,7 +113,7 @@ TEST(PropertiesPool, CopiesMadeWhileSharingTakeThePoolsValuesAndAChangeTouchesOn
     EXPECT_TRUE(runs[1]->rpr()->b());
     EXPECT_FALSE(runs[1]->rpr()->i());
     EXPECT_EQ(write_element_to_string(*old_value), "<w:rPr><w:b /></w:rPr>");
-    EXPECT_TRUE(runs_of(again)[0]->rpr()->b());
+    EXPECT_TRUE(read_runs_of(again)[0]->rpr()->b());
 
     // So does the paragraph's.
     copy->as<P>()->ensure_ppr().remove_children(Kind::Jc);
@@ -141,9 +141,9 @@ TEST(PropertiesPool, RunsAndParagraphsReadWithTheSameBytesOfPropertiesShareThem)
     ASSERT_TRUE(body.root);
     auto const paragraphs = *std::as_const(*body.root).children();
     ASSERT_EQ(paragraphs.size(), 3u);
-    auto first = runs_of(paragraphs[0]);
-    auto second = runs_of(paragraphs[1]);
-    auto third = runs_of(paragraphs[2]);
+    auto first = read_runs_of(paragraphs[0]);
+    auto second = read_runs_of(paragraphs[1]);
+    auto third = read_runs_of(paragraphs[2]);
     ASSERT_TRUE(first[0]->shared_rpr() && first[1]->shared_rpr() && second[0]->shared_rpr() && second[1]->shared_rpr());
     // The same bytes share one value; other bytes, even of the same value, and other values do not.
     EXPECT_EQ(first[0]->shared_rpr(), first[1]->shared_rpr());
