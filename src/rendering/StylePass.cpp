@@ -65,7 +65,13 @@ void keep_block_ids(std::span<docx::Element const> source, docx::ElementList& co
 
 Styled StylePass::apply(docx::Docx const& document)
 {
-    docx::Docx copy = document.clone();
+    // Runs and paragraphs share their properties, one copy of each distinct value, as copied
+    // and as styled.
+    auto pool = std::make_shared<docx::PropertiesPool>();
+    docx::Docx copy = [&] {
+        docx::SharingCopies sharing(pool.get());
+        return document.clone();
+    }();
     keep_block_ids(document.document.body.children, copy.document.body.children);
     keep_block_ids(document.footnotes.children, copy.footnotes.children);
     keep_block_ids(document.endnotes.children, copy.endnotes.children);
@@ -77,6 +83,7 @@ Styled StylePass::apply(docx::Docx const& document)
     }
 
     docx::StylePass pass(copy);
+    pass.share_through(pool.get());
     for (docx::Kind kind : { docx::Kind::Ftr, docx::Kind::Hdr }) {
         for (auto& [id, part] : copied_parts) {
             auto* root = part ? docx::as_part_root(*part) : nullptr;
@@ -88,7 +95,9 @@ Styled StylePass::apply(docx::Docx const& document)
     pass.apply(copy.comments.children);
     pass.apply(copy.footnotes.children);
     pass.apply(copy.endnotes.children);
-    return Styled { std::move(copy) };
+    Styled styled { std::move(copy) };
+    styled.pool = std::move(pool);
+    return styled;
 }
 
 }

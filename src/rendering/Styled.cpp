@@ -37,14 +37,24 @@ docx::StylePass& KeptStylePass::over(docx::Docx const& document)
     return *m_pass;
 }
 
+docx::StylePass& Styled::style_pass()
+{
+    docx::StylePass& pass = kept_pass.over(document);
+    pass.share_through(pool.get());
+    return pass;
+}
+
 namespace {
 
 // A copy of an element with the block ids of the original, run through the style pass (as
-// part of `table` when it stands in one).
+// part of `table` when it stands in one); its properties come from the pass's pool.
 docx::Element styled_copy(docx::StylePass& pass, docx::Element const& source, docx::Tbl const* table = nullptr)
 {
     docx::ElementList copy;
-    copy.push_back(source.clone());
+    {
+        docx::SharingCopies sharing(pass.pool());
+        copy.push_back(source.clone());
+    }
     keep_block_ids(std::span<docx::Element const>(&source, 1), copy);
     if (table)
         pass.apply_in_table(copy.front(), *table);

@@ -8,6 +8,7 @@
 #include <span>
 
 namespace quarvel::docx {
+class PropertiesPool;
 class StylePass;
 }
 
@@ -45,9 +46,12 @@ struct Styled {
     // The faces the document embeds, loaded before the style pass.
     EmbeddedFonts embedded_fonts;
     KeptStylePass kept_pass {};
+    // The one copy of each distinct value of run and paragraph properties that the styled
+    // runs and paragraphs share; none for a copy styled without sharing.
+    std::shared_ptr<docx::PropertiesPool> pool {};
 
-    // The style pass over `document`, kept for the next edit.
-    docx::StylePass& style_pass() { return kept_pass.over(document); }
+    // The style pass over `document`, kept for the next edit; it shares through `pool`.
+    docx::StylePass& style_pass();
 
     // Puts a styled copy of the open document's block at `reference` into the same place of
     // the styled copy. The copy keeps the block ids of every paragraph, table, row, cell and

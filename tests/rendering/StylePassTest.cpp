@@ -1,6 +1,8 @@
 #include "docx/core/Descendants.h"
 #include "docx/core/BlockId.h"
 #include "docx/core/Element.h"
+#include "docx/core/PartReader.h"
+#include "docx/core/SharedProperties.h"
 #include "docx/core/ShapeRecords.h"
 #include "docx/elements/paragraph/P.h"
 #include "docx/elements/run/R.h"
@@ -11,10 +13,16 @@
 #include "docx/elements/table/Tr.h"
 #include "docx/parts/Docx.h"
 #include "docx/parts/PartRoot.h"
+#include "docx/style/StylePass.h"
+#include "rendering/DocumentLayout.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/RenderingFixtures.h"
 #include "rendering/StylePass.h"
 #include "rendering/framing/FramingFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace quarvel;
 using namespace quarvel::rendering;
@@ -87,4 +95,118 @@ TEST(StylePass, TheCopyKeepsTheModelsBlockIdsAndCarriesTheStyles)
     // The model itself is not changed.
     EXPECT_FALSE(first_run_properties(document.document.body.children));
     EXPECT_EQ(document.save_to_bytes().release_value(), saved);
+}
+
+namespace {
+
+docx::R const& styled_run_at(docx::Docx const& document, size_t paragraph, size_t run)
+{
+    return *document.document.body.children[paragraph].as<docx::P>()->children[run].as<docx::R>();
+}
+
+docx::P const& styled_paragraph_at(docx::Docx const& document, size_t paragraph)
+{
+    return *document.document.body.children[paragraph].as<docx::P>();
+}
+
+}
+
+TEST(StylePass, StyledRunsAndParagraphsOfEqualPropertiesShareOneCopyAndStyleAsWithoutSharing)
+{
+    quarvel::rendering::test::PackageParts parts;
+    parts.styles = "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"22\"/></w:rPr></w:rPrDefault></w:docDefaults>"
+                   "<w:style w:type=\"paragraph\" w:styleId=\"Strong\"><w:rPr><w:b/></w:rPr></w:style>";
+    parts.body = "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p>"
+                 "<w:p><w:r><w:rPr><w:i/></w:rPr><w:t>c</w:t></w:r><w:r><w:t>d</w:t></w:r></w:p>"
+                 "<w:p><w:pPr><w:pStyle w:val=\"Strong\"/></w:pPr><w:r><w:t>e</w:t></w:r></w:p>"
+                 "<w:p><w:r><w:rPr><w:sz w:val=\"22\"/></w:rPr><w:t>f</w:t></w:r></w:p>"
+                 "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>g</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    docx::Docx document = quarvel::rendering::test::open_package(parts);
+    Styled styled = StylePass::apply(document);
+    auto const& copy = styled.document;
+
+    struct Case {
+        size_t paragraph;
+        size_t run;
+        size_t other_paragraph;
+        size_t other_run;
+        bool shared;
+    };
+    // Equal own properties in the same place, none and the defaults' own value, alike;
+    // another own value or another paragraph style, apart.
+    Case const cases[] = {
+        { 0, 0, 0, 1, true },
+        { 0, 0, 1, 1, true },
+        { 0, 0, 3, 0, true },
+        { 0, 0, 1, 0, false },
+        { 0, 0, 2, 0, false },
+        { 1, 0, 2, 0, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.paragraph) + "." + std::to_string(c.run) + " / " + std::to_string(c.other_paragraph) + "." + std::to_string(c.other_run));
+        auto const& a = styled_run_at(copy, c.paragraph, c.run);
+        auto const& b = styled_run_at(copy, c.other_paragraph, c.other_run);
+        ASSERT_TRUE(a.shared_rpr() && b.shared_rpr());
+        EXPECT_EQ(a.shared_rpr() == b.shared_rpr(), c.shared);
+    }
+    EXPECT_EQ(styled_paragraph_at(copy, 0).shared_ppr(), styled_paragraph_at(copy, 1).shared_ppr());
+    EXPECT_NE(styled_paragraph_at(copy, 0).shared_ppr(), styled_paragraph_at(copy, 2).shared_ppr());
+    EXPECT_TRUE(styled_run_at(copy, 2, 0).rpr()->b());
+    EXPECT_TRUE(styled_run_at(copy, 1, 0).rpr()->i());
+
+    // The same properties as a pass in which each holds its own.
+    docx::Docx plain = document.clone();
+    docx::StylePass(plain).apply(plain.document.body.children);
+    ASSERT_EQ(plain.document.body.children.size(), copy.document.body.children.size());
+    for (size_t i = 0; i < plain.document.body.children.size(); ++i)
+        EXPECT_EQ(docx::write_element_to_string(copy.document.body.children[i]), docx::write_element_to_string(plain.document.body.children[i]));
+    EXPECT_FALSE(std::as_const(plain).document.body.children[0].as<docx::P>()->children[0].as<docx::R>()->shared_rpr());
+
+    // An edit of one run's properties restyles its block; the runs that shared its old value keep it.
+    docx::SharedElement const old_value = styled_run_at(copy, 0, 1).shared_rpr();
+    document.document.body.children[0].as<docx::P>()->children[0].as<docx::R>()->ensure_rpr().ensure<docx::Caps>();
+    ASSERT_TRUE(styled.restyle_block(styled.style_pass(), document, BlockReference { Story::body(), 0, 0 }, BlockPlacement::Replace));
+    EXPECT_TRUE(styled_run_at(copy, 0, 0).rpr()->caps());
+    EXPECT_TRUE(styled_run_at(copy, 0, 0).shared_rpr());
+    EXPECT_NE(styled_run_at(copy, 0, 0).shared_rpr(), old_value);
+    EXPECT_EQ(styled_run_at(copy, 0, 1).shared_rpr(), old_value);
+    EXPECT_EQ(styled_run_at(copy, 1, 1).shared_rpr(), old_value);
+    EXPECT_FALSE(styled_run_at(copy, 0, 1).rpr()->caps());
+    EXPECT_FALSE(styled_run_at(copy, 1, 1).rpr()->caps());
+}
+
+TEST(StylePass, ALaidOutDocumentsStyledCopyStillSharesItsProperties)
+{
+    quarvel::rendering::test::PackageParts parts;
+    std::string paragraph = "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>Clause </w:t></w:r><w:r><w:t>text of the clause, </w:t></w:r>"
+                            "<w:r><w:t>long enough to wrap a line or two across the page.</w:t></w:r></w:p>";
+    for (int i = 0; i < 120; ++i)
+        parts.body += paragraph;
+    docx::Docx document = quarvel::rendering::test::open_package(parts);
+    LayoutContext context = rendering::test::builtin_font_context();
+    DocumentLayout layout;
+    rendering::test::NullCanvas canvas;
+    LayoutPackage::update_until_paginated(context, layout, document, canvas, 2048);
+    ASSERT_TRUE(layout.package.paginated());
+    ASSERT_GT(layout.package.paginated()->pages.size(), 1u);
+
+    // Framing, shaping and pagination read the copy without taking properties of their own.
+    auto const& body = std::as_const(layout.package).styled()->document.document.body.children;
+    std::set<docx::Element const*> runs;
+    std::set<docx::Element const*> paragraphs;
+    size_t run_count = 0;
+    for (auto const& block : body) {
+        auto const* p = block.as<docx::P>();
+        ASSERT_TRUE(p && p->shared_ppr());
+        paragraphs.insert(p->shared_ppr().get());
+        for (auto const& child : p->children) {
+            auto const* run = child.as<docx::R>();
+            ASSERT_TRUE(run && run->shared_rpr());
+            runs.insert(run->shared_rpr().get());
+            ++run_count;
+        }
+    }
+    EXPECT_EQ(run_count, 360u);
+    EXPECT_EQ(runs.size(), 2u);
+    EXPECT_EQ(paragraphs.size(), 1u);
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace quarvel::docx {
 
@@ -26,6 +27,12 @@ void arena_free(void* piece) noexcept
 }
 
 void arena_shrink(void*, size_t, size_t) noexcept
+{
+}
+
+ArenaLane::~ArenaLane() = default;
+
+void ArenaLane::swap() noexcept
 {
 }
 
@@ -110,6 +117,21 @@ void arena_free(void* piece) noexcept
     auto* header = reinterpret_cast<BlockHeader*>(block);
     if (header->live.fetch_sub(1, std::memory_order_acq_rel) == 1)
         std::free(block);
+}
+
+ArenaLane::~ArenaLane()
+{
+    if (!m_block)
+        return;
+    swap();
+    current.hand_over();
+    swap();
+}
+
+void ArenaLane::swap() noexcept
+{
+    std::swap(arena_cursor, m_cursor);
+    std::swap(current.block, m_block);
 }
 
 void arena_shrink(void* piece, size_t old_bytes, size_t new_bytes) noexcept

@@ -60,6 +60,41 @@ inline void* arena_allocate(size_t bytes)
     return arena_allocate_slow(bytes);
 }
 
+// A second place for the thread to carve from, for pieces most of which are soon freed (the
+// properties of a run read again where equal ones are shared): its blocks go back to the
+// system once those are freed, whatever the thread carves elsewhere meanwhile. While it is
+// entered, every piece the thread carves comes from it.
+class ArenaLane {
+public:
+    ArenaLane() = default;
+    ~ArenaLane();
+    ArenaLane(ArenaLane const&) = delete;
+    ArenaLane& operator=(ArenaLane const&) = delete;
+
+    // Swaps the thread's place with the lane's: entering, and again leaving.
+    void swap() noexcept;
+
+    // Enters a lane for the life of the scope.
+    class Entered {
+    public:
+        explicit Entered(ArenaLane& lane)
+            : m_lane(lane)
+        {
+            m_lane.swap();
+        }
+        ~Entered() { m_lane.swap(); }
+        Entered(Entered const&) = delete;
+        Entered& operator=(Entered const&) = delete;
+
+    private:
+        ArenaLane& m_lane;
+    };
+
+private:
+    ArenaCursor m_cursor {};
+    char* m_block { nullptr };
+};
+
 template<typename T, typename... Args>
 T* arena_new(Args&&... args)
 {

@@ -314,6 +314,12 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
                 skip_too_deep(tag);
                 continue;
             }
+            if constexpr (taking == Taking::Properties) {
+                if (kind == taken) {
+                    read_properties(tag, kind, guessed.read, guessed.repeatable, *static_cast<PropertiesTarget const*>(context));
+                    continue;
+                }
+            }
             void* record = guessed.repeatable && !tag.is_empty() ? read_repeatable(tag, kind, guessed.read) : guessed.read(tag, *this);
             if constexpr (taking == Taking::Some) {
                 if (kind == taken && take) {
@@ -321,16 +327,6 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
                     if (take(context, child))
                         continue;
                     record = child.release().record;
-                }
-            }
-            if constexpr (taking == Taking::Properties) {
-                if (kind == taken) {
-                    auto const& target = *static_cast<PropertiesTarget const*>(context);
-                    if (!target.properties) [[likely]]
-                        target.properties = Element::adopt(kind, record);
-                    else
-                        keep_repeated_properties(target, kind, record);
-                    continue;
                 }
             }
             // A generic child's mark is never in order: its place is looked up by its name.
@@ -381,6 +377,32 @@ template void ElementReader::read_children_taking<ElementReader::Taking::Propert
 void ElementReader::keep_repeated_properties(PropertiesTarget const& target, Kind kind, void* record)
 {
     target.repeats.push_back(Element::adopt(kind, record));
+}
+
+void ElementReader::read_properties(StartTag const& tag, Kind kind, ReadRecord read, bool repeatable, PropertiesTarget const& target)
+{
+    if (target.properties || target.shared) [[unlikely]] {
+        void* record = repeatable && !tag.is_empty() ? read_repeatable(tag, kind, read) : read(tag, *this);
+        keep_repeated_properties(target, kind, record);
+        return;
+    }
+    uint64_t const offset = tag.offset;
+    uint64_t const block_ids = block_ids_drawn_on_this_thread();
+    Element element = [&] {
+        ArenaLane::Entered lane(m_properties_lane);
+        return Element::adopt(kind, repeatable && !tag.is_empty() ? read_repeatable(tag, kind, read) : read(tag, *this));
+    }();
+    uint64_t const end = m_xml.position();
+    // Properties that hold blocks (never in a valid file) keep them to themselves.
+    if (!element.record() || end <= offset || end > m_input_size || block_ids_drawn_on_this_thread() != block_ids) [[unlikely]] {
+        target.properties = std::move(element);
+        return;
+    }
+    std::string_view const bytes(m_input_begin + offset, end - offset);
+    auto [found, inserted] = m_shared_properties.try_emplace(bytes);
+    if (inserted)
+        found->second = std::make_shared<Element const>(std::move(element));
+    target.shared = found->second;
 }
 
 void ElementReader::read_whole_content(StartTag const& self, Kind self_kind, ElementList& children, Text& leading_text)

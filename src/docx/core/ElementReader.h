@@ -6,6 +6,7 @@
 #include "docx/core/Element.h"
 #include "docx/core/ElementList.h"
 #include "docx/core/ElementSlot.h"
+#include "docx/core/SharedProperties.h"
 #include "docx/core/StartTag.h"
 #include "docx/core/Text.h"
 #include "xml/Reader.h"
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace quarvel::docx {
@@ -104,10 +106,12 @@ public:
     // The child loop of an element with properties of its own (a paragraph, a run): the first
     // child of kind `properties_kind` goes to `properties`, a later one to `repeats`; every
     // other child joins `children`.
+    // Properties whose bytes are those of properties read before in the part are shared with
+    // them (`shared`) instead of held in `properties`.
     void read_children_and_properties(StartTag const& self, Kind self_kind, ElementList& children, Kind properties_kind,
-        ElementSlot& properties, ElementList& repeats)
+        ElementSlot& properties, SharedElement& shared, ElementList& repeats)
     {
-        PropertiesTarget target { properties, repeats };
+        PropertiesTarget target { properties, shared, repeats };
         read_children_taking<Taking::Properties>(self, self_kind, children, properties_kind, nullptr, &target);
     }
     void read_children(StartTag const& self, Kind self_kind, ElementList& children)
@@ -146,9 +150,12 @@ private:
     };
     struct PropertiesTarget {
         ElementSlot& properties;
+        SharedElement& shared;
         ElementList& repeats;
     };
     static void keep_repeated_properties(PropertiesTarget const&, Kind kind, void* record);
+    // Reads properties into their target, shared with properties of the same bytes read before.
+    void read_properties(StartTag const&, Kind, ReadRecord read, bool repeatable, PropertiesTarget const&);
     template<Taking>
     void read_children_taking(StartTag const&, Kind self_kind, ElementList& children, Kind taken, Take, void* context);
     struct KindGuess;
@@ -275,6 +282,10 @@ private:
     };
     // By kind; made when the first element is read through it.
     std::vector<Repeats> m_repeats;
+    // Properties read in the part, by their bytes; each read in `m_properties_lane`, so that
+    // those equal to one read before leave no gaps among the other records when freed.
+    std::unordered_map<std::string_view, SharedElement> m_shared_properties;
+    ArenaLane m_properties_lane;
 };
 
 }

@@ -41,7 +41,13 @@ SectPr const& section_properties_at(Docx const& document, uint64_t n)
 
 SectPr& section_properties_at(Docx& document, uint64_t n)
 {
-    return const_cast<SectPr&>(section_properties_at(std::as_const(document), n));
+    // Through the paragraph's properties for change: properties it shares become its own.
+    uint64_t seen = 0;
+    for (auto& element : document.document.body.children) {
+        if (ends_section(element) && seen++ == n)
+            return *element.as<P>()->ppr()->sect_pr();
+    }
+    return document.document.body.sect_pr;
 }
 
 std::vector<ReferencesInForce> references_in_force(Docx const& document)

@@ -10,6 +10,8 @@
 #include "docx/style/PropertyInheritance.h"
 #include "docx/style/StyleReference.h"
 
+#include <utility>
+
 namespace quarvel::docx {
 
 namespace {
@@ -79,7 +81,7 @@ void StylePass::apply(Element& element, ResolvedStyle const* table)
     if (auto* paragraph = element.as<P>())
         return apply_paragraph(*paragraph, table);
     if (auto* run = element.as<R>())
-        return apply_run(*run, table);
+        return apply_run(*run, nullptr, table);
     if (auto* nested = element.as<Tbl>())
         return apply_table(*nested);
     if (auto* children = element.children_mut()) {
@@ -133,10 +135,24 @@ void StylePass::apply_paragraph_properties(PPr& properties, ResolvedStyle const*
 
 void StylePass::apply_paragraph(P& paragraph, ResolvedStyle const* table)
 {
-    apply_paragraph_properties(paragraph.ensure_ppr(), table);
+    if (m_pool && (paragraph.shared_ppr() || !std::as_const(paragraph).ppr())) {
+        SharedElement const& own = paragraph.shared_ppr();
+        auto [found, inserted] = m_styled_paragraphs.try_emplace({ own.get(), table });
+        if (inserted) {
+            Element styled = own ? own->clone() : Element::make<PPr>();
+            apply_paragraph_properties(*styled.as<PPr>(), table);
+            found->second = { own, m_pool->intern(std::move(styled)) };
+        }
+        if (found->second.styled)
+            paragraph.share_ppr(found->second.styled);
+        else
+            apply_paragraph_properties(paragraph.ensure_ppr(), table);
+    } else {
+        apply_paragraph_properties(paragraph.ensure_ppr(), table);
+    }
 
     RPr const* style_runs = nullptr;
-    if (PStyle const* reference = paragraph.ppr()->p_style()) {
+    if (PStyle const* reference = std::as_const(paragraph).ppr()->p_style()) {
         style_runs = run_properties_of(&m_styles.resolve(style_id_of(reference->val)));
     } else {
         style_runs = run_properties_of(m_styles.default_style(ST_StyleType::Paragraph));
@@ -158,13 +174,34 @@ void StylePass::apply_run_in_paragraph(Element& element, RPr const* paragraph_st
     auto* run = element.as<R>();
     if (!run || !paragraph_style)
         return apply(element, table);
-    inherit_run_properties(run->ensure_rpr(), *paragraph_style);
-    apply_run(*run, table);
+    apply_run(*run, paragraph_style, table);
 }
 
-void StylePass::apply_run(R& run, ResolvedStyle const* table)
+void StylePass::apply_run(R& run, RPr const* paragraph_style, ResolvedStyle const* table)
 {
-    RPr& properties = run.ensure_rpr();
+    if (m_pool && (run.shared_rpr() || !std::as_const(run).rpr())) {
+        SharedElement const& own = run.shared_rpr();
+        auto [found, inserted] = m_styled_runs.try_emplace({ own.get(), paragraph_style, table });
+        if (inserted) {
+            Element styled = own ? own->clone() : Element::make<RPr>();
+            apply_run_properties(*styled.as<RPr>(), paragraph_style, table);
+            found->second = { own, m_pool->intern(std::move(styled)) };
+        }
+        if (found->second.styled)
+            run.share_rpr(found->second.styled);
+        else
+            apply_run_properties(run.ensure_rpr(), paragraph_style, table);
+    } else {
+        apply_run_properties(run.ensure_rpr(), paragraph_style, table);
+    }
+    for (auto& child : run.children)
+        apply(child, table);
+}
+
+void StylePass::apply_run_properties(RPr& properties, RPr const* paragraph_style, ResolvedStyle const* table)
+{
+    if (paragraph_style)
+        inherit_run_properties(properties, *paragraph_style);
     if (RStyle const* reference = properties.r_style()) {
         ResolvedStyle const& style = m_styles.resolve(style_id_of(reference->val));
         if (style.r_pr)
@@ -175,8 +212,6 @@ void StylePass::apply_run(R& run, ResolvedStyle const* table)
     if (auto const* table_properties = run_properties_of(table))
         inherit_run_properties(properties, *table_properties);
     apply_run_defaults(properties);
-    for (auto& child : run.children)
-        apply(child, table);
 }
 
 void StylePass::apply_table(Tbl& table)

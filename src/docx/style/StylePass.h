@@ -1,9 +1,13 @@
 #pragma once
 
 #include "docx/core/ElementList.h"
+#include "docx/core/SharedProperties.h"
 #include "docx/style/NumberingIndex.h"
 #include "docx/style/StyleSheet.h"
 
+#include <map>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace quarvel::docx {
@@ -34,6 +38,12 @@ public:
     // whole table would.
     void apply_in_table(Element&, Tbl const& table);
 
+    // From now on the properties the pass gives runs and paragraphs are values of `pool`, each
+    // worked out once for each distinct value of their own and place (paragraph style,
+    // table style); their own are read alike when they come from the pool. Null: each its own.
+    void share_through(PropertiesPool* pool) { m_pool = pool; }
+    PropertiesPool* pool() const { return m_pool; }
+
     StyleSheet const& styles() const { return m_styles; }
     NumberingIndex const& numbering() const { return m_numbering; }
 
@@ -41,7 +51,8 @@ private:
     void apply(Element&, ResolvedStyle const* table);
     void apply_paragraph(P&, ResolvedStyle const* table);
     void apply_paragraph_properties(PPr&, ResolvedStyle const* table);
-    void apply_run(R&, ResolvedStyle const* table);
+    void apply_run(R&, RPr const* paragraph_style, ResolvedStyle const* table);
+    void apply_run_properties(RPr&, RPr const* paragraph_style, ResolvedStyle const* table);
     void apply_run_in_paragraph(Element&, RPr const* paragraph_style, ResolvedStyle const* table);
     void apply_table(Tbl&);
     // The style a table's content takes: the one it names, else the default table style.
@@ -52,6 +63,14 @@ private:
     StyleSheet m_styles;
     NumberingIndex m_numbering;
     RPr m_builtin_run_properties;
+    PropertiesPool* m_pool { nullptr };
+    // The pool's value that own properties (a pool value, or none) take in a place.
+    struct Styled {
+        SharedElement own;
+        SharedElement styled;
+    };
+    std::map<std::pair<Element const*, ResolvedStyle const*>, Styled> m_styled_paragraphs;
+    std::map<std::tuple<Element const*, RPr const*, ResolvedStyle const*>, Styled> m_styled_runs;
 };
 
 // Styles a list of elements with a pass over `docx`.

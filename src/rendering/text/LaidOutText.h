@@ -19,9 +19,7 @@ struct TextGlyph {
     float advance { 0 };
     float line_height { 0 }; // the section's
     float font_ascent { 0 }; // the section's sized family
-    float font_height { 0 };
     float face_ascent { 0 }; // the face that supplied the glyph; 0 for newline and marker glyphs
-    float face_height { 0 };
     AtlasRect atlas_rect;
     uint32_t section_index { 0 };
     uint8_t kind { 0 };
@@ -30,6 +28,12 @@ struct TextGlyph {
     // than the atlas holds it, drawn at its size by the painter rather than from the atlas; 0
     // for every other glyph.
     uint16_t large { 0 };
+};
+
+// The heights a glyph's baseline is worked out from, wanted only until its row is placed.
+struct GlyphFace {
+    float font_height { 0 }; // the section's sized family
+    float face_height { 0 }; // the face that supplied the glyph; 0 for newline and marker glyphs
 };
 
 // The leader a tab draws across the room it takes: copies of one glyph, every `advance`, on the
@@ -65,6 +69,9 @@ struct TextRow {
     float spacing_extra { 0 };
     // Tabs' leaders, left to right; most rows have none.
     std::vector<RowLeader> leaders;
+    // One for each glyph until the row is placed (none afterwards; a glyph without one reads
+    // as zeros).
+    std::vector<GlyphFace> faces;
 };
 
 struct LaidOutText {

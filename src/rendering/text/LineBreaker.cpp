@@ -51,10 +51,13 @@ float ink_end(std::vector<TextGlyph> const& glyphs)
 
 // A row of glyphs, its rect ending at the last glyph that is no paragraph mark; spaces that
 // hang past the wrap width widen it no further than that.
-TextRow row_of(std::vector<TextGlyph> glyphs, uint32_t section_index, float wrap_width)
+TextRow row_of(std::vector<TextGlyph> glyphs, std::vector<GlyphFace> faces, uint32_t section_index, float wrap_width)
 {
     TextRow row;
     row.glyphs = std::move(glyphs);
+    // A paragraph's glyphs were reserved by bytes and grew by its marks.
+    row.glyphs.shrink_to_fit();
+    row.faces = std::move(faces);
     float const left = row.glyphs.front().x;
     float right = left;
     for (auto it = row.glyphs.rbegin(); it != row.glyphs.rend(); ++it) {
@@ -71,13 +74,17 @@ TextRow row_of(std::vector<TextGlyph> glyphs, uint32_t section_index, float wrap
 }
 
 // Glyphs [begin, end) moved left by `shift`.
-TextRow cut_row(std::vector<TextGlyph> const& glyphs, size_t begin, size_t end, float shift, float wrap_width)
+TextRow cut_row(TextParagraph const& paragraph, size_t begin, size_t end, float shift, float wrap_width)
 {
+    auto const& glyphs = paragraph.glyphs;
     std::vector<TextGlyph> cut(glyphs.begin() + std::ptrdiff_t(begin), glyphs.begin() + std::ptrdiff_t(end));
     for (auto& glyph : cut)
         glyph.x -= shift;
+    std::vector<GlyphFace> faces;
+    if (paragraph.faces.size() >= end)
+        faces.assign(paragraph.faces.begin() + std::ptrdiff_t(begin), paragraph.faces.begin() + std::ptrdiff_t(end));
     uint32_t const section_index = cut.front().section_index;
-    return row_of(std::move(cut), section_index, wrap_width);
+    return row_of(std::move(cut), std::move(faces), section_index, wrap_width);
 }
 
 }
@@ -165,7 +172,7 @@ void LineBreaker::cut_paragraph(TextParagraph& paragraph, TextLayoutJob const& w
         return;
     }
     if (ink_end(glyphs) <= wrap_width) {
-        rows.push_back(row_of(std::move(glyphs), paragraph.section_index_at_start, wrap_width));
+        rows.push_back(row_of(std::move(glyphs), std::move(paragraph.faces), paragraph.section_index_at_start, wrap_width));
         return;
     }
 
@@ -186,7 +193,7 @@ void LineBreaker::cut_paragraph(TextParagraph& paragraph, TextLayoutJob const& w
                 row_start_x += first_row_indentation;
                 first_row_indentation = 0;
             } else if (auto break_index = opportunity ? opportunity : any) {
-                rows.push_back(cut_row(glyphs, row_start_idx, *break_index + 1, row_start_x, wrap_width_now()));
+                rows.push_back(cut_row(paragraph, row_start_idx, *break_index + 1, row_start_x, wrap_width_now()));
                 row_start_idx = *break_index + 1;
                 row_start_x = glyphs[row_start_idx].x;
                 if (opportunity && *opportunity < row_start_idx)
@@ -200,7 +207,7 @@ void LineBreaker::cut_paragraph(TextParagraph& paragraph, TextLayoutJob const& w
             opportunity = i;
     }
     if (row_start_idx < glyphs.size())
-        rows.push_back(cut_row(glyphs, row_start_idx, glyphs.size(), row_start_x, wrap_width_now()));
+        rows.push_back(cut_row(paragraph, row_start_idx, glyphs.size(), row_start_x, wrap_width_now()));
 }
 
 }

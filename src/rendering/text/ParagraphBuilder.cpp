@@ -25,18 +25,19 @@ struct SectionState {
     uint8_t kind { 0 };
 };
 
-// Appends a glyph with the section's metrics and no face metrics or image, in place.
-TextGlyph& append_glyph(std::vector<TextGlyph>& glyphs, uint32_t chr, float x, SectionState const& section, uint8_t kind)
+// Appends a glyph with the section's metrics and no face metrics or image, in place; its
+// face is the paragraph's last.
+TextGlyph& append_glyph(TextParagraph& paragraph, uint32_t chr, float x, SectionState const& section, uint8_t kind)
 {
-    TextGlyph& glyph = glyphs.emplace_back();
+    TextGlyph& glyph = paragraph.glyphs.emplace_back();
     glyph.chr = chr;
     glyph.x = x;
     glyph.y = std::numeric_limits<float>::quiet_NaN();
     glyph.line_height = section.line_height;
     glyph.font_ascent = section.font_ascent;
-    glyph.font_height = section.font_height;
     glyph.section_index = section.index;
     glyph.kind = kind;
+    paragraph.faces.push_back(GlyphFace { section.font_height, 0 });
     return glyph;
 }
 
@@ -161,17 +162,19 @@ void ParagraphBuilder::take_text_line_metrics(FontSet& font_set, TextLayoutJob c
         metrics[s] = std::array { format.line_height.value_or(family.row_height()), family.ascent(), family.row_height() };
     }
     for (auto& paragraph : paragraphs) {
-        for (auto& glyph : paragraph.glyphs) {
+        for (size_t g = 0; g < paragraph.glyphs.size(); ++g) {
+            TextGlyph& glyph = paragraph.glyphs[g];
+            GlyphFace& face = paragraph.faces[g];
             if (glyph.section_index >= metrics.size() || !metrics[glyph.section_index])
                 continue;
             auto const& [line_height, ascent, height] = *metrics[glyph.section_index];
             glyph.line_height = line_height;
             glyph.font_ascent = ascent;
-            glyph.font_height = height;
+            face.font_height = height;
             // On the text's baseline, whatever face drew it; a newline keeps no face.
-            if (glyph.face_height != 0) {
+            if (face.face_height != 0) {
                 glyph.face_ascent = glyph.font_ascent;
-                glyph.face_height = glyph.font_height;
+                face.face_height = face.font_height;
             }
         }
         if (paragraph.glyphs.empty() && paragraph.section_index_at_start < metrics.size() && metrics[paragraph.section_index_at_start])
@@ -208,6 +211,7 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
         size_t start = std::min<uint64_t>(section.byte_start, text.size());
         size_t end = std::clamp<uint64_t>(section.byte_end, start, text.size());
         paragraphs.back().glyphs.reserve(paragraphs.back().glyphs.size() + (end - start));
+        paragraphs.back().faces.reserve(paragraphs.back().faces.size() + (end - start));
         GlyphKey key { 0, format.small_caps ? uint8_t(1) : uint8_t(0), job.formatting_marks, format.vertical_align };
         std::optional<uint32_t> previous;
         // A centred or end-aligned label is moved once its text up to the first tab is laid.
@@ -220,10 +224,11 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
             TextParagraph& paragraph = paragraphs.back();
             for (size_t offset = start; offset < end;) {
                 uint32_t const c = next_char(text, offset);
-                TextGlyph& object = append_glyph(paragraph.glyphs, c, paragraph.cursor_x, state, state.kind);
+                TextGlyph& object = append_glyph(paragraph, c, paragraph.cursor_x, state, state.kind);
                 object.advance = format.object_width;
-                object.line_height = object.font_ascent = object.font_height = format.object_height;
-                object.face_ascent = object.face_height = format.object_height;
+                object.line_height = object.font_ascent = format.object_height;
+                object.face_ascent = format.object_height;
+                paragraph.faces.back() = GlyphFace { format.object_height, format.object_height };
                 paragraph.cursor_x += format.object_width;
             }
             continue;
@@ -239,7 +244,7 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
                 place_aligned();
             TextParagraph* paragraph = &paragraphs.back();
             if (c == '\n' && !marks_shown) {
-                append_glyph(paragraph->glyphs, '\n', paragraph->cursor_x, state, 0);
+                append_glyph(*paragraph, '\n', paragraph->cursor_x, state, 0);
                 paragraphs.push_back(TextParagraph { {}, 0, state.index, state.line_height });
                 continue;
             }
@@ -260,12 +265,12 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
                     aligned = AlignedTab { paragraphs.size() - 1, paragraph->glyphs.size(), *stop };
             }
 
-            TextGlyph& placed = append_glyph(paragraph->glyphs, c, paragraph->cursor_x, state, state.kind);
+            TextGlyph& placed = append_glyph(*paragraph, c, paragraph->cursor_x, state, state.kind);
             placed.advance = advance;
             if (stop)
                 placed.leader = static_cast<uint8_t>(stop->leader);
             placed.face_ascent = glyph.face_ascent;
-            placed.face_height = glyph.face_height;
+            paragraph->faces.back().face_height = glyph.face_height;
             placed.atlas_rect = glyph.entry.rect;
             if (glyph.entry.stretched && glyph.entry.rect.has_image() && glyph.face && paragraph->large_glyphs.size() < UINT16_MAX) {
                 bool const capitals = key.small_caps != 0 && c >= 'a' && c <= 'z';
@@ -287,9 +292,9 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
 
         if (start == end && format.glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker)) {
             TextParagraph& paragraph = paragraphs.back();
-            TextGlyph& marker = append_glyph(paragraph.glyphs, 0x20, paragraph.cursor_x, state, format.glyph_kind);
+            TextGlyph& marker = append_glyph(paragraph, 0x20, paragraph.cursor_x, state, format.glyph_kind);
             marker.font_ascent = 0;
-            marker.font_height = 0;
+            paragraph.faces.back().font_height = 0;
         }
     }
     place_aligned();

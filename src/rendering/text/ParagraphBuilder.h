@@ -20,6 +20,8 @@ struct TextParagraph {
     float label_overhang { 0 };
     // The sources of its glyphs shown larger than the atlas holds them (`TextGlyph::large`).
     std::vector<LargeGlyph> large_glyphs;
+    // One for each glyph.
+    std::vector<GlyphFace> faces;
 };
 
 // Splits a text into paragraphs of positioned glyphs: fonts, kerning, tabs and newlines.

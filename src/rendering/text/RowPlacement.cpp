@@ -104,8 +104,12 @@ float RowPlacement::place_rows(std::vector<TextRow>& rows)
         // One baseline for the row; a glyph of a fallback face keeps its place against the
         // section's own face.
         float const baseline = cursor_y + ascent;
-        for (auto& glyph : row.glyphs)
-            glyph.y = baseline + glyph.face_ascent + 0.5f * (glyph.font_height - glyph.face_height) - glyph.font_ascent;
+        for (size_t k = 0; k < row.glyphs.size(); ++k) {
+            TextGlyph& glyph = row.glyphs[k];
+            GlyphFace const face = k < row.faces.size() ? row.faces[k] : GlyphFace {};
+            glyph.y = baseline + glyph.face_ascent + 0.5f * (face.font_height - face.face_height) - glyph.font_ascent;
+        }
+        std::vector<GlyphFace>().swap(row.faces);
         row.rect.min_y = cursor_y;
         row.rect.max_y = cursor_y + height;
         cursor_y = row.rect.max_y;

@@ -117,12 +117,12 @@ TEST(RowPlacement, StacksRowsAndPlacesBaselines)
     mark.kind = 3;
     mark.line_height = 30;
     rows[2].glyphs.push_back(mark);
-    for (auto& glyph : rows[0].glyphs) {
+    for (auto& glyph : rows[0].glyphs)
         glyph.face_ascent = 8;
-        glyph.face_height = 11;
-        glyph.font_height = 13;
-    }
+    rows[0].faces.assign(rows[0].glyphs.size(), GlyphFace { 13, 11 });
     float height = RowPlacement::place_rows(rows);
+    // Placed rows keep their baselines, not the heights they came from.
+    EXPECT_TRUE(rows[0].faces.empty());
     EXPECT_EQ(rows[0].rect.min_y, 0.0f);
     EXPECT_EQ(rows[0].rect.max_y, 14.0f);
     EXPECT_EQ(rows[1].rect.min_y, 14.0f);

@@ -82,7 +82,11 @@ TEST(TextLayout, ShownNewlineIsAGlyphThatStillEndsTheParagraph)
     auto& family = set->sized_family(size, FontFamily::named("mono"));
     EXPECT_EQ(newline.advance, family.replacement(0).entry.advance);
     EXPECT_TRUE(newline.atlas_rect.has_image());
-    EXPECT_GT(newline.face_height, 0.0f);
+    // It has a face of its own: its baseline is placed against that face's height, where a
+    // glyph without one would stand half the font's height lower.
+    float const baseline = laid_out.rows[0].glyphs[0].y;
+    float const faceless = baseline + newline.face_ascent + 0.5f * family.row_height() - newline.font_ascent;
+    EXPECT_LT(newline.y, faceless - 1.0f);
 }
 
 TEST(TextLayout, EmptyMarkerSectionsLeaveOneGlyph)
@@ -104,7 +108,8 @@ TEST(TextLayout, EmptyMarkerSectionsLeaveOneGlyph)
     EXPECT_NEAR(glyph.x, 2 * mono_advance, 1e-4);
     EXPECT_EQ(glyph.section_index, 1u);
     EXPECT_EQ(glyph.font_ascent, 0.0f);
-    EXPECT_EQ(glyph.font_height, 0.0f);
+    // Without a font's height it stands on the baseline.
+    EXPECT_NEAR(glyph.y, laid_out.rows[0].glyphs[0].y, 1e-4);
     EXPECT_NEAR(glyph.line_height, mono_row_height, 1e-4);
     // The marker adds no depth to the row of text it ends.
     EXPECT_NEAR(laid_out.rows[0].rect.height(), mono_row_height, 1e-4);

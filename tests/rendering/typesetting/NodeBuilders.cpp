@@ -23,7 +23,6 @@ std::shared_ptr<LaidOutText const> rows_text(std::vector<float> const& heights, 
             glyph.y = y + heights[r] * 0.8f;
             glyph.advance = 10;
             glyph.line_height = heights[r];
-            glyph.font_height = heights[r];
             row.glyphs.push_back(glyph);
             x += 10;
         }

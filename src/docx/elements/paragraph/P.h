@@ -3,6 +3,7 @@
 #include "docx/core/BlockId.h"
 #include "docx/core/ElementSlot.h"
 #include "docx/core/PropertiesAsRead.h"
+#include "docx/core/SharedProperties.h"
 #include "docx/core/TypedRecord.h"
 
 namespace quarvel::docx {
@@ -11,6 +12,12 @@ namespace quarvel::docx {
 // marks, ...), its properties held apart, and the runtime id by which the editing model and
 // the layout tell blocks apart (drawn when the record is made, never written).
 struct P {
+    P() = default;
+    // Copies the properties from the active pool (SharingCopies) when there is one.
+    P(P const&);
+    P(P&&) = default;
+    P& operator=(P&&) = default;
+
     // Drawn before the ids of the blocks inside (text boxes), also by a copy.
     BlockIdentity block_id;
     // w14:paraId and w14:textId, eight hexadecimal digits.
@@ -29,11 +36,20 @@ struct P {
 
     // The paragraph properties (w:pPr), or null.
     PPr const* ppr() const;
+    // The same for change: properties shared with other paragraphs are first copied for this one.
     PPr* ppr();
     // The properties, made empty first when there are none.
     PPr& ensure_ppr();
     void set_ppr(PPr);
-    void clear_ppr() { m_ppr.reset(); }
+    void clear_ppr()
+    {
+        m_ppr.reset();
+        m_shared_ppr.reset();
+    }
+    // Takes `properties` (a w:pPr, shared with other paragraphs) in place of its own.
+    void share_ppr(SharedElement properties);
+    // The shared properties; null when the paragraph holds its own or none.
+    SharedElement const& shared_ppr() const { return m_shared_ppr; }
 
     void add_run(R);
 
@@ -52,8 +68,11 @@ struct P {
     stdx::ErrorOr<void> write(TextSink&) const;
 
 private:
+    void unshare_ppr();
+
     ElementSlot m_ppr;
     PropertiesAsRead m_ppr_as_read;
+    SharedElement m_shared_ppr;
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "docx/core/ElementSlot.h"
 #include "docx/core/PropertiesAsRead.h"
+#include "docx/core/SharedProperties.h"
 #include "docx/core/TypedRecord.h"
 
 #include <string_view>
@@ -11,17 +12,32 @@ namespace quarvel::docx {
 // A run (w:r): its content in document order (texts, tabs, breaks, field characters,
 // references, drawings, ...) and its properties held apart.
 struct R {
+    R() = default;
+    // Copies the properties from the active pool (SharingCopies) when there is one.
+    R(R const&);
+    R(R&&) = default;
+    R& operator=(R&&) = default;
+
     // Every attribute, in order.
     KeptAttributes attributes;
     ElementList children;
 
     // The run properties (w:rPr), or null.
     RPr const* rpr() const;
+    // The same for change: properties shared with other runs are first copied for this one.
     RPr* rpr();
     // The properties, made empty first when there are none.
     RPr& ensure_rpr();
     void set_rpr(RPr);
-    void clear_rpr() { m_rpr.reset(); }
+    void clear_rpr()
+    {
+        m_rpr.reset();
+        m_shared_rpr.reset();
+    }
+    // Takes `properties` (a w:rPr, shared with other runs) in place of its own.
+    void share_rpr(SharedElement properties);
+    // The shared properties; null when the run holds its own or none.
+    SharedElement const& shared_rpr() const { return m_shared_rpr; }
 
     // Appends a w:t holding the plain text, without attributes.
     void add_text(std::string_view text);
@@ -40,17 +56,21 @@ struct R {
     stdx::ErrorOr<void> write(TextSink&) const;
 
 private:
+    void unshare_rpr();
+
     ElementSlot m_rpr;
     PropertiesAsRead m_rpr_as_read;
+    SharedElement m_shared_rpr;
 };
 
 // The content of an element with properties of its own (a paragraph and its w:pPr, a run and
 // its w:rPr): a child of `properties` becomes the properties, every other child goes to
 // `children`. A second set of properties is absorbed into the first (`absorb(held, later)`):
 // nothing of it is lost, the later properties are in effect, and `as_read` keeps them apart.
-void read_properties_and_children(StartTag const&, ElementReader&, Kind self, Kind properties, ElementSlot&, PropertiesAsRead& as_read,
-    ElementList& children, PropertiesAsRead::Absorb absorb);
+void read_properties_and_children(StartTag const&, ElementReader&, Kind self, Kind properties, ElementSlot&, SharedElement& shared,
+    PropertiesAsRead& as_read, ElementList& children, PropertiesAsRead::Absorb absorb);
 // ">", the properties, the children in schema order and the end tag.
-stdx::ErrorOr<void> write_properties_and_children(TextSink&, Kind self, ElementSlot const&, PropertiesAsRead const& as_read, std::span<Element const> children);
+// `properties` may be null.
+stdx::ErrorOr<void> write_properties_and_children(TextSink&, Kind self, Element const* properties, PropertiesAsRead const& as_read, std::span<Element const> children);
 
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "docx/core/ElementSlot.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace quarvel::docx {
+
+// Properties (a run's w:rPr, a paragraph's w:pPr) that several elements hold as one value,
+// never changed in place: an element that changes its properties first takes a copy of its own.
+using SharedElement = std::shared_ptr<Element const>;
+
+// One copy of each distinct value of properties, told apart by how they are written; a
+// styled copy of a long document holds few distinct values among many runs and paragraphs.
+class PropertiesPool {
+public:
+    // The pool's value equal to `element`, made from a copy of it the first time; null when
+    // the element cannot be written.
+    SharedElement intern(Element const&);
+    // The same, keeping `element` itself when it is the first of its value.
+    SharedElement intern(Element&&);
+
+    size_t size() const { return m_values.size(); }
+
+private:
+    std::unordered_map<std::string, SharedElement> m_values;
+};
+
+// While one lives on a thread, the runs and paragraphs copied there take their properties
+// from the pool instead of copies of their own.
+class SharingCopies {
+public:
+    explicit SharingCopies(PropertiesPool*);
+    ~SharingCopies();
+    SharingCopies(SharingCopies const&) = delete;
+    SharingCopies& operator=(SharingCopies const&) = delete;
+
+    static PropertiesPool* active();
+
+private:
+    PropertiesPool* m_previous;
+};
+
+// The properties a copy of an element takes: those of `own` from the active pool when one
+// is active (else copied), or `shared` as they are.
+void copy_properties(ElementSlot& own_copy, SharedElement& shared_copy, ElementSlot const& own, SharedElement const& shared);
+
+}

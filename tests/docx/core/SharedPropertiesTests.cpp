@@ -1,0 +1,171 @@
+#include "docx/core/SharedProperties.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RPr.h"
+
+#include "ReadHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace quarvel::docx;
+using quarvel::docx::test::read;
+
+namespace {
+
+// The runs of a paragraph read from `runs`.
+std::vector<R const*> read_runs_of(Element const& paragraph)
+{
+    std::vector<R const*> runs;
+    for (auto const& child : paragraph.as<P>()->children) {
+        if (auto const* run = child.as<R>())
+            runs.push_back(run);
+    }
+    return runs;
+}
+
+}
+
+TEST(PropertiesPool, EqualValuesShareOneCopyAndOthersDoNot)
+{
+    struct Case {
+        char const* first;
+        char const* second;
+        bool shared;
+    };
+    Case const cases[] = {
+        { "<w:rPr><w:b/><w:sz w:val=\"20\"/></w:rPr>", "<w:rPr><w:b/><w:sz w:val=\"20\"/></w:rPr>", true },
+        { "<w:rPr/>", "<w:rPr></w:rPr>", true },
+        { "<w:rPr><w:b/><w:sz w:val=\"20\"/></w:rPr>", "<w:rPr><w:b/><w:sz w:val=\"22\"/></w:rPr>", false },
+        { "<w:rPr><w:b/></w:rPr>", "<w:rPr><w:i/></w:rPr>", false },
+        { "<w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr>", "<w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/></w:rPr>", false },
+        { "<w:pPr><w:jc w:val=\"both\"/></w:pPr>", "<w:rPr><w:jc w:val=\"both\"/></w:rPr>", false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+        PropertiesPool pool;
+        auto first = read(c.first);
+        auto second = read(c.second);
+        ASSERT_TRUE(first.root && second.root);
+        SharedElement a = pool.intern(*first.root);
+        SharedElement b = pool.intern(std::move(*second.root));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a == b, c.shared);
+        EXPECT_EQ(pool.size(), c.shared ? 1u : 2u);
+        // Each value reads as what it was made from.
+        EXPECT_EQ(write_element_to_string(*a), first.written());
+        EXPECT_EQ(pool.intern(*a), a);
+    }
+}
+
+TEST(PropertiesPool, CopiesMadeWhileSharingTakeThePoolsValuesAndAChangeTouchesOnlyItsOwner)
+{
+    auto paragraph = read("<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr>"
+                          "<w:r><w:rPr><w:b/></w:rPr><w:t>one</w:t></w:r>"
+                          "<w:r><w:rPr><w:b/></w:rPr><w:t>two</w:t></w:r>"
+                          "<w:r><w:rPr><w:i/></w:rPr><w:t>three</w:t></w:r>"
+                          "<w:r><w:t>four</w:t></w:r></w:p>");
+    ASSERT_TRUE(paragraph.root);
+    std::string const written = paragraph.written();
+    // Properties asked for change are the element's own.
+    (void)paragraph.root->as<P>()->ppr();
+    for (auto& child : paragraph.root->as<P>()->children)
+        (void)child.as<R>()->rpr();
+    ASSERT_FALSE(std::as_const(*paragraph.root).as<P>()->shared_ppr());
+
+    PropertiesPool pool;
+    std::optional<Element> copy;
+    {
+        SharingCopies sharing(&pool);
+        copy = paragraph.root->clone();
+    }
+    // Outside the scope copies are deep again.
+    Element plain = paragraph.root->clone();
+    EXPECT_FALSE(plain.as<P>()->shared_ppr());
+
+    auto runs = read_runs_of(*copy);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_TRUE(copy->as<P>()->shared_ppr());
+    ASSERT_TRUE(runs[0]->shared_rpr() && runs[1]->shared_rpr() && runs[2]->shared_rpr());
+    EXPECT_EQ(runs[0]->shared_rpr(), runs[1]->shared_rpr());
+    EXPECT_NE(runs[0]->shared_rpr(), runs[2]->shared_rpr());
+    EXPECT_FALSE(runs[3]->shared_rpr());
+    EXPECT_FALSE(runs[3]->rpr());
+    EXPECT_EQ(pool.size(), 3u);
+    EXPECT_EQ(write_element_to_string(*copy), written);
+    // A copy of a copy shares the same values, whether a pool is active or not.
+    Element again = copy->clone();
+    EXPECT_EQ(read_runs_of(again)[0]->shared_rpr(), runs[0]->shared_rpr());
+    EXPECT_EQ(again.as<P>()->shared_ppr(), copy->as<P>()->shared_ppr());
+
+    // Changing the first run's properties gives it its own; the second and the pool keep the old value.
+    SharedElement const old_value = runs[0]->shared_rpr();
+    auto* first = copy->as<P>()->children[0].as<R>();
+    first->ensure_rpr().remove_children(Kind::B);
+    first->ensure_rpr().ensure<I>();
+    EXPECT_FALSE(first->shared_rpr());
+    EXPECT_TRUE(first->rpr()->i());
+    EXPECT_FALSE(first->rpr()->b());
+    EXPECT_EQ(runs[1]->shared_rpr(), old_value);
+    EXPECT_TRUE(runs[1]->rpr()->b());
+    EXPECT_FALSE(runs[1]->rpr()->i());
+    EXPECT_EQ(write_element_to_string(*old_value), "<w:rPr><w:b /></w:rPr>");
+    EXPECT_TRUE(read_runs_of(again)[0]->rpr()->b());
+
+    // So does the paragraph's.
+    copy->as<P>()->ensure_ppr().remove_children(Kind::Jc);
+    EXPECT_FALSE(copy->as<P>()->shared_ppr());
+    EXPECT_FALSE(copy->as<P>()->ppr()->jc());
+    EXPECT_TRUE(std::as_const(again).as<P>()->ppr()->jc());
+
+    // Replacing or clearing drops the shared value.
+    auto* second = copy->as<P>()->children[1].as<R>();
+    second->clear_rpr();
+    EXPECT_FALSE(std::as_const(*second).rpr());
+    auto* third = copy->as<P>()->children[2].as<R>();
+    third->set_rpr(RPr {});
+    EXPECT_FALSE(third->shared_rpr());
+    EXPECT_EQ(paragraph.written(), written);
+}
+
+TEST(PropertiesPool, RunsAndParagraphsReadWithTheSameBytesOfPropertiesShareThem)
+{
+    auto body = read("<w:body>"
+                     "<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>one</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>two</w:t></w:r></w:p>"
+                     "<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr><w:r><w:rPr><w:b /></w:rPr><w:t>three</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>four</w:t></w:r></w:p>"
+                     "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr><w:t>five</w:t></w:r><w:r><w:t>six</w:t></w:r></w:p>"
+                     "</w:body>");
+    ASSERT_TRUE(body.root);
+    auto const paragraphs = *std::as_const(*body.root).children();
+    ASSERT_EQ(paragraphs.size(), 3u);
+    auto first = read_runs_of(paragraphs[0]);
+    auto second = read_runs_of(paragraphs[1]);
+    auto third = read_runs_of(paragraphs[2]);
+    ASSERT_TRUE(first[0]->shared_rpr() && first[1]->shared_rpr() && second[0]->shared_rpr() && second[1]->shared_rpr());
+    // The same bytes share one value; other bytes, even of the same value, and other values do not.
+    EXPECT_EQ(first[0]->shared_rpr(), first[1]->shared_rpr());
+    EXPECT_NE(first[0]->shared_rpr(), second[0]->shared_rpr());
+    EXPECT_NE(first[0]->shared_rpr(), second[1]->shared_rpr());
+    EXPECT_EQ(paragraphs[0].as<P>()->shared_ppr(), paragraphs[1].as<P>()->shared_ppr());
+    EXPECT_NE(paragraphs[0].as<P>()->shared_ppr(), paragraphs[2].as<P>()->shared_ppr());
+    // Properties given twice are merged into the run's own, the later in effect.
+    EXPECT_FALSE(third[0]->shared_rpr());
+    ASSERT_TRUE(third[0]->rpr());
+    EXPECT_TRUE(third[0]->rpr()->i());
+    EXPECT_FALSE(third[1]->rpr());
+    // Everything is written back as read (a section's properties after it).
+    EXPECT_EQ(body.written().substr(0, body.written().find("<w:sectPr")), "<w:body>"
+                              "<w:p><w:pPr><w:jc w:val=\"both\" /></w:pPr><w:r><w:rPr><w:b /></w:rPr><w:t>one</w:t></w:r><w:r><w:rPr><w:b /></w:rPr><w:t>two</w:t></w:r></w:p>"
+                              "<w:p><w:pPr><w:jc w:val=\"both\" /></w:pPr><w:r><w:rPr><w:b /></w:rPr><w:t>three</w:t></w:r><w:r><w:rPr><w:i /></w:rPr><w:t>four</w:t></w:r></w:p>"
+                              "<w:p><w:pPr><w:jc w:val=\"left\" /></w:pPr><w:r><w:rPr><w:b /></w:rPr><w:rPr><w:i /></w:rPr><w:t>five</w:t></w:r><w:r><w:t>six</w:t></w:r></w:p>");
+
+    // A change to one run's properties leaves the run that shared them as it was.
+    auto* changed = body.root->children_mut()->front().as<P>()->children[0].as<R>();
+    changed->ensure_rpr().ensure<I>();
+    EXPECT_TRUE(std::as_const(*changed).rpr()->i());
+    EXPECT_FALSE(first[1]->rpr()->i());
+    EXPECT_TRUE(first[1]->rpr()->b());
+}
