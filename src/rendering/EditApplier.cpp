@@ -831,7 +831,9 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
             pixels_per_point = slot->font_set->pixels_per_point();
         }
         Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks, shaping_threads(context.shaping_threads));
-        if (!patch_shaped(*shaped, shaper, plan->body, sections)) {
+        bool const patched = patch_shaped(*shaped, shaper, plan->body, sections);
+        layout.shaping.add(shaper.counts());
+        if (!patched) {
             cut_back(package, LayoutStage::Framed);
             return;
         }

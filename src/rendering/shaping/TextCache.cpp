@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <utility>
 
 namespace quarvel::rendering {
@@ -160,70 +161,39 @@ bool cut_the_same_way(CutRowTexts const& cut, LineCut const& way)
 
 namespace {
 
-// The writes held back on this thread, while it shapes with the caller's lock on the slot.
-thread_local TextCacheWrites* t_held_back = nullptr;
+// The sharing this thread's requests go through, while it shapes with others.
+thread_local TextCache::Sharing* t_sharing = nullptr;
 
-// With writes held back: the cache read without the mutex (its holder lets no one write),
-// the entries used and made listed for `TextCache::apply`.
-std::shared_ptr<CutRowTexts const> held_back_row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key, TextCacheWrites& writes)
+bool same_line_cut(LineCut const& first, LineCut const& second)
 {
-    std::shared_ptr<TextLayoutJob const> job;
-    bool made = false;
-    auto found = slot.text_cache.find(key);
-    if (found != slot.text_cache.end() && same_inputs(found->second, inputs)) {
-        TextCacheEntry const& entry = found->second;
-        writes.used.push_back(key);
-        if (entry.cut && cut_the_same_way(*entry.cut, way))
-            return entry.cut;
-        job = entry.job;
-    } else {
-        job = job_for(inputs);
-        made = found == slot.text_cache.end();
-    }
-    auto cut = cut_of(layout_text(*slot.font_set, job, inputs.tab_stops, inputs.justification), way);
-    if (made) {
-        writes.made.push_back(TextCacheWrites::Made { key,
-            TextCacheEntry { job, std::vector<TabStop>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), cut, 0 } });
-    } else if (found != slot.text_cache.end() && found->second.job == job) {
-        writes.recut.push_back(TextCacheWrites::Recut { key, job, cut });
-    }
-    return cut;
+    return first.rule == second.rule && first.spacing == second.spacing && first.pixels_per_point == second.pixels_per_point && first.grid_pitch == second.grid_pitch;
 }
 
 }
 
-TextCache::HeldBack::HeldBack(TextCacheWrites& writes)
-    : m_previous(std::exchange(t_held_back, &writes))
+struct TextCache::Sharing::Pending {
+    // The job, tab stops and justification of the text being laid out.
+    TextCacheEntry inputs;
+    LineCut way;
+    std::shared_future<std::shared_ptr<CutRowTexts const>> rows;
+};
+
+TextCache::Sharing::Sharing() = default;
+TextCache::Sharing::~Sharing() = default;
+
+TextCache::Sharing::Joined::Joined(Sharing& sharing)
+    : m_previous(std::exchange(t_sharing, &sharing))
 {
 }
 
-TextCache::HeldBack::~HeldBack()
+TextCache::Sharing::Joined::~Joined()
 {
-    t_held_back = m_previous;
-}
-
-void TextCache::apply(FontSetSlot& slot, TextCacheWrites&& writes)
-{
-    for (auto key : writes.used) {
-        if (auto found = slot.text_cache.find(key); found != slot.text_cache.end())
-            found->second.generation = slot.generation;
-    }
-    // The first text made under a key takes it, as when made one after another.
-    for (auto& made : writes.made) {
-        made.entry.generation = slot.generation;
-        slot.text_cache.try_emplace(made.key, std::move(made.entry));
-    }
-    for (auto& recut : writes.recut) {
-        if (auto found = slot.text_cache.find(recut.key); found != slot.text_cache.end() && found->second.job == recut.job)
-            found->second.cut = std::move(recut.cut);
-    }
+    t_sharing = m_previous;
 }
 
 std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
 {
     uint64_t const key = slot.keying == TextCacheKeying::Hash ? TextCache::key(inputs) : 0;
-    if (t_held_back)
-        return held_back_row_texts(slot, inputs, way, key, *t_held_back);
     std::shared_ptr<TextLayoutJob const> job;
     FontSet* font_set = nullptr;
     {
@@ -247,7 +217,35 @@ std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextL
         }
     }
 
-    auto cut = cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), way);
+    // Among threads that shape together, the first to ask for a text lays it out and the
+    // others wait for its rows. Another text under the same key, or the same cut another
+    // way, is laid out on its own.
+    std::optional<std::promise<std::shared_ptr<CutRowTexts const>>> promised;
+    if (Sharing* sharing = t_sharing) {
+        std::unique_lock lock(sharing->m_mutex);
+        auto [pending, first] = sharing->m_pending.try_emplace(key);
+        if (first) {
+            promised.emplace();
+            pending->second = std::make_shared<Sharing::Pending>(Sharing::Pending {
+                TextCacheEntry { job, std::vector<TabStop>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), nullptr, 0 },
+                way, promised->get_future().share() });
+        } else if (same_inputs(pending->second->inputs, inputs) && same_line_cut(pending->second->way, way)) {
+            auto rows = pending->second->rows;
+            lock.unlock();
+            return rows.get();
+        }
+    }
+
+    std::shared_ptr<CutRowTexts const> cut;
+    try {
+        cut = cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), way);
+    } catch (...) {
+        if (promised)
+            promised->set_exception(std::current_exception());
+        throw;
+    }
+    if (promised)
+        promised->set_value(cut);
     std::lock_guard lock(slot.mutex);
     if (auto entry = slot.text_cache.find(key); entry != slot.text_cache.end() && entry->second.job == job)
         entry->second.cut = cut;
@@ -259,9 +257,7 @@ std::shared_ptr<CutRowTexts const> TextCache::wrapped_row_texts(FontSetSlot& slo
     auto job = job_for(inputs);
     job->row_widths.assign(row_widths.begin(), row_widths.end());
     FontSet* font_set = nullptr;
-    if (t_held_back) {
-        font_set = slot.font_set.get();
-    } else {
+    {
         std::lock_guard lock(slot.mutex);
         font_set = slot.font_set.get();
     }

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -34,23 +36,6 @@ struct LineCut {
     float grid_pitch { 0 };
 };
 
-// Writes to a slot's text cache held back while several threads shape under one lock.
-struct TextCacheWrites {
-    struct Made {
-        uint64_t key;
-        TextCacheEntry entry;
-    };
-    // The same text laid out again, cut another way.
-    struct Recut {
-        uint64_t key;
-        std::shared_ptr<TextLayoutJob const> job;
-        std::shared_ptr<CutRowTexts const> cut;
-    };
-    std::vector<uint64_t> used;
-    std::vector<Made> made;
-    std::vector<Recut> recut;
-};
-
 // The laid-out texts of a font set slot, shared by every paragraph, page and document whose
 // inputs are equal, within a frame and into the next one.
 class TextCache {
@@ -69,21 +54,35 @@ public:
     // nowhere: text beside drawings is laid out where it is placed.
     static std::shared_ptr<CutRowTexts const> wrapped_row_texts(FontSetSlot&, TextLayoutInputs const&, std::span<float const> row_widths, LineCut const&);
 
-    // While one lives on a thread, that thread's requests read the cache without taking the
-    // slot's mutex and list what they would write in `writes`: another thread holds the mutex
-    // meanwhile, so that no one writes, and applies every list once the threads are done.
-    class HeldBack {
+    // The texts being laid out by the threads that shape one list of blocks together: a
+    // thread that asks for a text another of them is laying out waits for that one's rows
+    // instead of laying the text out again. The slot's mutex is taken only to read and write
+    // the cache, as on one thread.
+    class Sharing {
     public:
-        explicit HeldBack(TextCacheWrites& writes);
-        ~HeldBack();
-        HeldBack(HeldBack const&) = delete;
-        HeldBack& operator=(HeldBack const&) = delete;
+        Sharing();
+        ~Sharing();
+        Sharing(Sharing const&) = delete;
+        Sharing& operator=(Sharing const&) = delete;
+
+        // While one lives on a thread, that thread's requests go through the sharing.
+        class Joined {
+        public:
+            explicit Joined(Sharing&);
+            ~Joined();
+            Joined(Joined const&) = delete;
+            Joined& operator=(Joined const&) = delete;
+
+        private:
+            Sharing* m_previous;
+        };
 
     private:
-        TextCacheWrites* m_previous;
+        friend class TextCache;
+        struct Pending;
+        std::mutex m_mutex;
+        std::unordered_map<uint64_t, std::shared_ptr<Pending>> m_pending;
     };
-    // Under the slot's mutex: the writes one thread held back.
-    static void apply(FontSetSlot&, TextCacheWrites&&);
 };
 
 }

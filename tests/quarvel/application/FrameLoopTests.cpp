@@ -442,12 +442,13 @@ TEST_F(FrameLoop, FontsAnotherDocumentBringsShapeNothingAgain)
     ASSERT_TRUE(embedding.read()->focused);
     ASSERT_EQ(application->layout_context.font_registry.embedded_owners.size(), 2u) << "the document brought no fonts";
 
-    uint64_t const shaped = rendering::Shaper::blocks_shaped();
+    auto blocks_shaped = [&] { return contract.read()->layout->shaping.blocks; };
+    uint64_t const shaped = blocks_shaped();
     application->document_manager.focus(contract);
     lay_out();
     EXPECT_TRUE(contract.read()->focused);
     EXPECT_TRUE(application->focused_document_laid_out());
-    EXPECT_EQ(rendering::Shaper::blocks_shaped(), shaped) << "the document shown again was shaped again";
+    EXPECT_EQ(blocks_shaped(), shaped) << "the document shown again was shaped again";
     EXPECT_EQ(contract.read()->layout->package.shaped()->shaped_at, shaped_at);
 
     application->document_manager.close(embedding, document::DocumentManager::FocusNext::No);
@@ -455,7 +456,7 @@ TEST_F(FrameLoop, FontsAnotherDocumentBringsShapeNothingAgain)
     lay_out();
     EXPECT_TRUE(application->layout_context.font_registry.embedded_owners.empty());
     EXPECT_TRUE(application->focused_document_laid_out());
-    EXPECT_EQ(rendering::Shaper::blocks_shaped(), shaped) << "the fonts that went shaped the document again";
+    EXPECT_EQ(blocks_shaped(), shaped) << "the fonts that went shaped the document again";
 }
 
 // The redline of two tabs is built on a worker from copies of both models taken at the click:
