@@ -179,7 +179,7 @@ std::string normalise_typed_text(std::string_view text)
     return out;
 }
 
-Cursor insert_text(docx::Docx& document, std::string_view raw_text, std::optional<docx::RPr> properties, Cursor const& cursor)
+Cursor insert_text(docx::Docx& document, std::string_view raw_text, std::optional<docx::RPr> properties, Cursor const& cursor, size_t* copied)
 {
     std::string const text = normalise_typed_text(raw_text);
     if (text.empty())
@@ -207,6 +207,8 @@ Cursor insert_text(docx::Docx& document, std::string_view raw_text, std::optiona
             *sole_text(made) = piece;
             list->insert(list->end() - 1, std::move(made));
             ++at.path.last();
+            if (copied)
+                ++*copied;
             start = end + 1;
             continue;
         }
