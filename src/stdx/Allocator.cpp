@@ -22,4 +22,51 @@ void give_back_memory()
     malloc_trim(0);
 }
 
+MemoryGiver::~MemoryGiver()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void MemoryGiver::give_back()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_asked;
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+    }
+    m_changed.notify_all();
+}
+
+bool MemoryGiver::wait_until_given_back(std::chrono::steady_clock::time_point deadline) const
+{
+    std::unique_lock lock(m_mutex);
+    uint64_t const asked = m_asked;
+    return m_changed.wait_until(lock, deadline, [&] { return m_done >= asked; });
+}
+
+void MemoryGiver::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [&] { return m_stopping || m_done < m_asked; });
+        if (m_stopping)
+            return;
+        // One walk meets every ask made before it starts; malloc_trim takes the heap's own
+        // locks, so it may run beside any other thread.
+        uint64_t const asked = m_asked;
+        lock.unlock();
+        give_back_memory();
+        lock.lock();
+        m_done = asked;
+        m_changed.notify_all();
+    }
+}
+
 }

@@ -15,6 +15,7 @@
 #include "support/HostileFiles.h"
 
 #include <algorithm>
+#include <chrono>
 #include <malloc.h>
 #include <imgui_internal.h>
 #include <sys/stat.h>
@@ -193,6 +194,8 @@ TEST_F(FrameLoop, AClosedDocumentGivesBackItsMemory)
         for (int i = 0; i < 3; ++i)
             frame();
         EXPECT_FALSE(application->closed_documents.waiting());
+        // Given back on the giver's thread: the frames do not wait for it.
+        EXPECT_TRUE(application->closed_documents.wait_until_given_back(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
         if (round == 1) {
             EXPECT_LT(heap_in_use(), before + (opened - before) / 20) << "closed, the document holds nothing";
         }
@@ -212,6 +215,7 @@ TEST(ClosedDocuments, MemoryGoesBackOnceNothingHoldsAClosedDocument)
     b = {};
     EXPECT_TRUE(closed.follow(std::vector { a }));
     EXPECT_FALSE(closed.waiting());
+    EXPECT_TRUE(closed.wait_until_given_back(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
     EXPECT_FALSE(closed.follow(std::vector { a }));
     // A document freed as it closes gives its memory back in the next frame.
     a = {};
