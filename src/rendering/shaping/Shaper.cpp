@@ -170,11 +170,20 @@ std::vector<LayoutNode> Shaper::shape_each(std::span<FramedBlock const* const> b
     shapers.reserve(threads);
     for (size_t t = 0; t < threads; ++t)
         shapers.emplace_back(m_slot, m_pixels_per_point, m_formatting_marks != 0, 1);
-    TextCache::Sharing sharing;
+    // The texts of the list's own paragraphs, known before the threads start.
+    std::vector<TextLayoutInputs> known;
+    for (auto const* block : blocks) {
+        if (auto const* paragraph = block->as_paragraph()) {
+            for (auto const& segment : paragraph->segments)
+                known.push_back(text_inputs(*paragraph, segment));
+        }
+    }
+    TextCache::Sharing sharing(m_slot, threads, known);
     size_t const worked = for_each_index_in_parallel(blocks.size(), threads, [&](size_t i, size_t thread) {
-        TextCache::Sharing::Joined const joined(sharing);
+        TextCache::Sharing::Joined const joined(sharing, thread);
         nodes[i] = shapers[thread].shape_block(*blocks[i], options_of(i));
     });
+    sharing.apply(m_slot);
     for (auto const& shaper : shapers)
         m_counts.blocks += shaper.m_counts.blocks;
     m_counts.threads = std::max(m_counts.threads, worked);
@@ -387,6 +396,11 @@ float slot_origin(LineSlot const& slot, Justification justification)
 
 }
 
+TextLayoutInputs Shaper::text_inputs(FramedParagraph const& framed, FramedSegment const& segment) const
+{
+    return TextLayoutInputs { segment.text, segment.sections, segment.wrap_width, m_formatting_marks, framed.tab_stops, justification_of(framed.justification) };
+}
+
 ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOptions const& options, WrapPlan const* plan)
 {
     ShapedParagraph paragraph;
@@ -425,7 +439,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     size_t next_slot = 0;
     std::vector<size_t> first_slots;
     auto rows_of = [&](FramedSegment const& segment) {
-        TextLayoutInputs inputs { segment.text, segment.sections, segment.wrap_width, m_formatting_marks, framed.tab_stops, justification };
+        TextLayoutInputs inputs = text_inputs(framed, segment);
         std::string text;
         std::vector<TextSection> sections;
         if (options.page_numbers != PageNumbers::AsFramed) {

@@ -16,6 +16,7 @@ namespace quarvel::rendering {
 
 struct FontSetSlot;
 struct Framed;
+struct TextLayoutInputs;
 
 // Whether the results of PAGE fields show the page being shaped for (headers and footers,
 // shaped per page) or stay as framed (the body).
@@ -98,6 +99,8 @@ public:
     ShapingCounts const& counts() const { return m_counts; }
 
 private:
+    // The inputs of a segment's text as framed.
+    TextLayoutInputs text_inputs(FramedParagraph const&, FramedSegment const&) const;
     ShapedParagraph shape_paragraph(FramedParagraph const&, ShapeOptions const&, WrapPlan const*);
     ShapedNote shape_note(FramedNote const&, ShapeOptions const&);
     // Shapes the objects of the line's object glyphs, from `next` on among the segment's, and

@@ -5,6 +5,7 @@
 #include "rendering/text/LaidOutText.h"
 #include "rendering/text/RowPlacement.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -56,33 +58,71 @@ public:
 
     // The texts being laid out by the threads that shape one list of blocks together: a
     // thread that asks for a text another of them is laying out waits for that one's rows
-    // instead of laying the text out again. The slot's mutex is taken only to read and write
-    // the cache, as on one thread.
+    // instead of laying the text out again. The threads read the cache under the slot's
+    // mutex shared and hold back what they would write; `apply` writes it all under the mutex
+    // once they are done.
     class Sharing {
     public:
-        Sharing();
+        // For `threads` threads, with the texts that are known before they start: only a text
+        // that stands among them more than once is claimed (what claiming costs is spared for
+        // the others).
+        Sharing(FontSetSlot const&, size_t threads, std::span<TextLayoutInputs const> known);
         ~Sharing();
         Sharing(Sharing const&) = delete;
         Sharing& operator=(Sharing const&) = delete;
 
-        // While one lives on a thread, that thread's requests go through the sharing.
+        // While one lives on a thread, that thread's requests go through the sharing, as the
+        // thread numbered `thread` (below the count it was made for).
         class Joined {
         public:
-            explicit Joined(Sharing&);
+            Joined(Sharing&, size_t thread);
             ~Joined();
             Joined(Joined const&) = delete;
             Joined& operator=(Joined const&) = delete;
 
         private:
             Sharing* m_previous;
+            size_t m_previous_thread;
         };
+
+        // Under the slot's mutex: what every thread held back, as when the texts were asked
+        // for one after another.
+        void apply(FontSetSlot&);
+
+        struct Pending;
 
     private:
         friend class TextCache;
-        struct Pending;
-        std::mutex m_mutex;
-        std::unordered_map<uint64_t, std::shared_ptr<Pending>> m_pending;
+        // The texts claimed, in a few parts with a mutex each, so that threads claiming
+        // different texts seldom wait on each other.
+        struct Claims {
+            std::mutex mutex;
+            std::unordered_map<uint64_t, Pending> pending;
+        };
+        // What one thread would have written to the cache.
+        struct Writes {
+            struct Made {
+                uint64_t key;
+                TextCacheEntry entry;
+            };
+            // The same text laid out again, cut another way.
+            struct Recut {
+                uint64_t key;
+                std::shared_ptr<TextLayoutJob const> job;
+                std::shared_ptr<CutRowTexts const> cut;
+            };
+            std::vector<uint64_t> used;
+            std::vector<Made> made;
+            std::vector<Recut> recut;
+        };
+        static constexpr size_t claim_parts = 32;
+        std::unordered_set<uint64_t> m_repeated;
+        std::array<Claims, claim_parts> m_claims;
+        std::vector<Writes> m_writes;
     };
+
+private:
+    static std::shared_ptr<CutRowTexts const> shared_row_texts(FontSetSlot&, TextLayoutInputs const&, LineCut const&, uint64_t key, Sharing&);
 };
 
 }
