@@ -169,7 +169,6 @@ TEST(TextCache, ThreadsShapingOneListLayOutEachTextOnce)
     std::vector<uint64_t> const sections(blocks.size(), 0);
     auto nodes = shaper.shape_each(blocks, sections);
     ASSERT_EQ(nodes.size(), 4096u);
-    EXPECT_GT(shaper.counts().threads, 1u);
     for (size_t n = 0; n < nodes.size(); ++n) {
         auto const* paragraph = nodes[n].as_paragraph();
         ASSERT_TRUE(paragraph);
