@@ -22,24 +22,13 @@ void give_back_memory()
     malloc_trim(0);
 }
 
-MemoryGiver::~MemoryGiver()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
 void MemoryGiver::give_back()
 {
     {
         std::lock_guard lock(m_mutex);
         ++m_asked;
         if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
+            m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
     }
     m_changed.notify_all();
 }
@@ -51,13 +40,10 @@ bool MemoryGiver::wait_until_given_back(std::chrono::steady_clock::time_point de
     return m_changed.wait_until(lock, deadline, [&] { return m_done >= asked; });
 }
 
-void MemoryGiver::run()
+void MemoryGiver::run(std::stop_token const& stop)
 {
     std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_changed.wait(lock, [&] { return m_stopping || m_done < m_asked; });
-        if (m_stopping)
-            return;
+    while (m_changed.wait(lock, stop, [&] { return m_done < m_asked; })) {
         // One walk meets every ask made before it starts; malloc_trim takes the heap's own
         // locks, so it may run beside any other thread.
         uint64_t const asked = m_asked;

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 namespace quarvel::stdx {
@@ -22,8 +23,6 @@ void give_back_memory();
 class MemoryGiver {
 public:
     MemoryGiver() = default;
-    // Waits for a walk under way to end; walks asked for and not begun are dropped.
-    ~MemoryGiver();
     MemoryGiver(MemoryGiver const&) = delete;
     MemoryGiver& operator=(MemoryGiver const&) = delete;
 
@@ -34,14 +33,15 @@ public:
     bool wait_until_given_back(std::chrono::steady_clock::time_point deadline) const;
 
 private:
-    void run();
+    void run(std::stop_token const&);
 
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
+    mutable std::condition_variable_any m_changed;
     uint64_t m_asked { 0 };
     uint64_t m_done { 0 };
-    bool m_stopping { false };
-    std::thread m_thread;
+    // Last, so that it is stopped and joined first: a walk under way ends, walks asked for
+    // and not begun are dropped.
+    std::jthread m_thread;
 };
 
 }
