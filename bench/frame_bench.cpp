@@ -326,6 +326,15 @@ void BM_TabSwitch(benchmark::State& state)
     double to_focus = 0;
     bool focused = false;
     double blocks_shaped = 0;
+    // The blocks the layouts of both tabs shaped so far.
+    auto shaped_by_tabs = [&] {
+        uint64_t shaped = 0;
+        for (auto const& tab : tabs) {
+            auto document = tab.read();
+            shaped += document->layout ? document->layout->shaping.blocks : 0;
+        }
+        return shaped;
+    };
     int fonts_added = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -345,7 +354,7 @@ void BM_TabSwitch(benchmark::State& state)
                 return;
             }
         }
-        uint64_t const shaped_before = rendering::Shaper::blocks_shaped();
+        uint64_t const shaped_before = shaped_by_tabs();
         state.ResumeTiming();
         auto const& wanted = tabs[next];
         // The press, the release, then frames until the tab's document is shown laid out.
@@ -362,7 +371,7 @@ void BM_TabSwitch(benchmark::State& state)
         }
         focused = false;
         next = 1 - next;
-        blocks_shaped += double(rendering::Shaper::blocks_shaped() - shaped_before);
+        blocks_shaped += double(shaped_by_tabs() - shaped_before);
     }
     platform::ItemRects::set_recording(false);
     state.counters["frames_per_switch"] = frames / double(state.iterations());

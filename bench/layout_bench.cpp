@@ -173,11 +173,7 @@ std::optional<FramedLargeDocument> frame_large_document(benchmark::State& state)
 std::vector<rendering::ShapedSection> shape_sections(FramedLargeDocument& large)
 {
     rendering::Shaper shaper(*large.slot, 1.0f, false);
-    std::vector<rendering::ShapedSection> sections;
-    sections.reserve(large.framed.sections.size());
-    for (size_t i = 0; i < large.framed.sections.size(); ++i)
-        sections.push_back(shaper.shape_section(large.framed.sections[i], i));
-    return sections;
+    return shaper.shape_sections(large.framed.sections);
 }
 
 // The first shaping rasterises every glyph into the atlas.

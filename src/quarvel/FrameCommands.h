@@ -14,12 +14,22 @@ namespace quarvel::app {
 namespace command {
 
 // The document takes the focus and the keyboard (the focus step, at the next frame's start).
+// Commands hold their documents weakly: a document closed before its command is taken is
+// freed meanwhile, and the command does nothing.
 struct FocusDocument {
-    document::DocumentHandle document;
+    FocusDocument(document::DocumentHandle const& handle)
+        : document(handle.weak())
+    {
+    }
+    document::WeakDocumentHandle document;
 };
 // The document is written (the save step): over its file when it may be, else through Save As.
 struct SaveDocument {
-    document::DocumentHandle document;
+    SaveDocument(document::DocumentHandle const& handle)
+        : document(handle.weak())
+    {
+    }
+    document::WeakDocumentHandle document;
 };
 // The quick comparison's two texts are compared (the background step).
 struct CompareTexts { };
@@ -98,7 +108,7 @@ public:
     {
         std::erase_if(m_commands, [&](FrameCommand const& command) {
             auto const* focus = std::get_if<command::FocusDocument>(&command);
-            return focus && focus->document == handle;
+            return focus && focus->document.lock() == handle;
         });
     }
 
@@ -112,7 +122,7 @@ private:
     {
         return std::any_of(m_commands.begin(), m_commands.end(), [&](FrameCommand const& command) {
             auto const* held = std::get_if<T>(&command);
-            return held && held->document == handle;
+            return held && held->document.lock() == handle;
         });
     }
 

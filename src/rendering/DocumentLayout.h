@@ -5,6 +5,7 @@
 #include "rendering/EmbeddedFonts.h"
 #include "rendering/LayoutPackage.h"
 #include "rendering/PageField.h"
+#include "rendering/shaping/Shaper.h"
 #include "rendering/typesetting/Paginator.h"
 
 #include <memory>
@@ -36,6 +37,9 @@ struct DocumentLayout {
     // index of the one of them it is, or -1: pages taken over are handed over as they were.
     std::vector<SharedPage> rendered_pages;
     std::vector<int64_t> page_origins;
+    // What shaping the stages of this layout took so far (tests and benchmarks count the work
+    // of a step).
+    ShapingCounts shaping;
 };
 
 }

@@ -11,8 +11,10 @@
 #include "rendering/framing/Framer.h"
 #include "rendering/shaping/Shaper.h"
 #include "rendering/shaping/ShapingThreads.h"
+#include "stdx/TailAside.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -291,51 +293,44 @@ SectionMap section_map(std::span<docx::Element const> body, Framed const* framed
     return map;
 }
 
-// The styled copy's counterpart of `BodyRunAside` below: while a run of new blocks goes into a
-// story's list one after another, the blocks after the run stand aside and come back once.
-class ListRunAside {
+// While a run of new blocks goes in one after another, the blocks after the run stand aside
+// and come back once: each moves twice, not once per block put in. `locate` gives the list
+// that holds a block's index as it stands and the place there (its end when the index lies
+// one past it), or no list. Blocks come in order.
+template<typename List>
+class RunAside {
 public:
-    explicit ListRunAside(docx::ElementList* list)
-        : m_list(list)
+    using Locate = std::function<std::pair<List*, size_t>(uint64_t index)>;
+
+    explicit RunAside(Locate locate)
+        : m_locate(std::move(locate))
     {
     }
-    ListRunAside(ListRunAside const&) = delete;
-    ListRunAside& operator=(ListRunAside const&) = delete;
-    ~ListRunAside() { restore(); }
+    RunAside(RunAside const&) = delete;
+    RunAside& operator=(RunAside const&) = delete;
 
     // Before the block at `index` of the list as it stands is put in or replaced.
     void before(uint64_t index, BlockPlacement placement)
     {
-        if (m_active && (index > m_end || placement == BlockPlacement::Replace))
-            restore();
-        if (m_active || placement != BlockPlacement::Insert || !m_list || index >= m_list->size())
+        if (m_tail.active() && (index > m_end || placement == BlockPlacement::Replace))
+            m_tail.restore();
+        if (m_tail.active() || placement != BlockPlacement::Insert)
             return;
-        m_aside.reserve(m_list->size() - index);
-        for (size_t i = index; i < m_list->size(); ++i)
-            m_aside.push_back(std::move((*m_list)[i]));
-        m_list->erase(m_list->begin() + static_cast<std::ptrdiff_t>(index), m_list->end());
-        m_active = true;
-        m_end = index;
+        auto [list, offset] = m_locate(index);
+        if (list && m_tail.set_aside(*list, offset))
+            m_end = index;
     }
     // After a block was put in at `index`.
     void inserted(uint64_t index)
     {
-        if (m_active && index == m_end)
+        if (m_tail.active() && index == m_end)
             ++m_end;
-    }
-    void restore()
-    {
-        if (!m_active)
-            return;
-        m_list->insert(m_list->end(), std::move(m_aside));
-        m_active = false;
     }
 
 private:
-    docx::ElementList* m_list;
-    docx::ElementList m_aside;
-    bool m_active { false };
-    // The list index the blocks set aside start at.
+    Locate m_locate;
+    stdx::TailAside<List> m_tail;
+    // The index the blocks set aside start at.
     uint64_t m_end { 0 };
 };
 
@@ -356,7 +351,7 @@ bool patch_styled(Styled& styled, docx::Docx const& document, Plan& plan, bool& 
         }
         bool ok = true;
         {
-            ListRunAside aside(target);
+            RunAside<docx::ElementList> aside([target](uint64_t index) { return std::pair { target, static_cast<size_t>(index) }; });
             edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
                 if (!ok)
                     return;
@@ -487,62 +482,20 @@ void remove_body_runs(Sections& sections, std::vector<uint64_t> const& last_firs
     }
 }
 
-// While a run of new blocks goes in one after another, the blocks after the run in its
-// section stand aside and come back once: each moves twice, not once per block put in. A new
-// block at the run's end goes at its section's end, as the framer and the shaper put a block
-// one past a section's last. Blocks come in body order.
+// A run aside over the bodies of framed or shaped sections: the blocks after the run in its
+// section stand aside. A new block at the run's end goes at its section's end, as the framer
+// and the shaper put a block one past a section's last.
 template<typename Sections>
-class BodyRunAside {
-public:
-    explicit BodyRunAside(Sections& sections)
-        : m_sections(sections)
-    {
-    }
-    BodyRunAside(BodyRunAside const&) = delete;
-    BodyRunAside& operator=(BodyRunAside const&) = delete;
-    ~BodyRunAside() { restore(); }
-
-    // Before the block at `index` of the body as it stands is put in or replaced.
-    void before(uint64_t index, BlockPlacement placement)
-    {
-        if (m_section && (index > m_end || placement == BlockPlacement::Replace))
-            restore();
-        if (m_section || placement != BlockPlacement::Insert)
-            return;
-        auto position = body_position(m_sections, index);
-        if (!position)
-            return;
-        auto& body = m_sections[position->section].body;
-        auto const from = body.begin() + static_cast<std::ptrdiff_t>(position->offset);
-        m_aside.assign(std::make_move_iterator(from), std::make_move_iterator(body.end()));
-        body.erase(from, body.end());
-        m_section = position->section;
-        m_end = index;
-    }
-    // After a block was put in at `index`.
-    void inserted(uint64_t index)
-    {
-        if (m_section && index == m_end)
-            ++m_end;
-    }
-    void restore()
-    {
-        if (!m_section)
-            return;
-        auto& body = m_sections[*m_section].body;
-        body.insert(body.end(), std::make_move_iterator(m_aside.begin()), std::make_move_iterator(m_aside.end()));
-        m_aside.clear();
-        m_section.reset();
-    }
-
-private:
+auto body_run_aside(Sections& sections)
+{
     using Body = decltype(std::declval<typename Sections::value_type&>().body);
-    Sections& m_sections;
-    Body m_aside;
-    std::optional<size_t> m_section;
-    // The body index the blocks set aside start at.
-    uint64_t m_end { 0 };
-};
+    return RunAside<Body>([&sections](uint64_t index) -> std::pair<Body*, size_t> {
+        auto position = body_position(sections, index);
+        if (!position)
+            return { nullptr, 0 };
+        return { &sections[position->section].body, position->offset };
+    });
+}
 
 // Frames the edited blocks again in place. Blocks after the edit whose note numbers moved
 // are framed again too and listed in `body.changed`. False when the framed bodies no longer
@@ -581,7 +534,7 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
         }
         remove_body_runs(framed.sections, edits.removed);
         {
-            BodyRunAside aside(framed.sections);
+            auto aside = body_run_aside(framed.sections);
             edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
                 if (placement == BlockPlacement::Replace && edits.is_paragraph_only(index))
                     return;
@@ -674,7 +627,7 @@ bool patch_shaped(Shaped& shaped, Shaper& shaper, StoryEdits const& edits, Secti
     remove_body_runs(shaped.sections, edits.removed);
     bool ok = true;
     {
-        BodyRunAside aside(shaped.sections);
+        auto aside = body_run_aside(shaped.sections);
         size_t next = 0;
         edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
             aside.before(index, placement);
@@ -831,7 +784,9 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
             pixels_per_point = slot->font_set->pixels_per_point();
         }
         Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks, shaping_threads(context.shaping_threads));
-        if (!patch_shaped(*shaped, shaper, plan->body, sections)) {
+        bool const patched = patch_shaped(*shaped, shaper, plan->body, sections);
+        layout.shaping.add(shaper.counts());
+        if (!patched) {
             cut_back(package, LayoutStage::Framed);
             return;
         }

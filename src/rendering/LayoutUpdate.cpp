@@ -86,11 +86,8 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
             return Progress::Stopped;
         Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks, shaping_threads(context.shaping_threads));
         MonotonicTime shaped_at = monotonic_now();
-        std::vector<ShapedSection> sections;
-        auto const& framed_sections = package.framed()->sections;
-        sections.reserve(framed_sections.size());
-        for (size_t i = 0; i < framed_sections.size(); ++i)
-            sections.push_back(shaper.shape_section(framed_sections[i], i));
+        auto sections = shaper.shape_sections(package.framed()->sections);
+        layout.shaping.add(shaper.counts());
         package.set_shaped(std::move(sections), shaped_at);
         stdx::startup_mark("shaped");
     }

@@ -22,4 +22,37 @@ void give_back_memory()
     malloc_trim(0);
 }
 
+void MemoryGiver::give_back()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_asked;
+        if (!m_thread.joinable())
+            m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+    }
+    m_changed.notify_all();
+}
+
+bool MemoryGiver::wait_until_given_back(std::chrono::steady_clock::time_point deadline) const
+{
+    std::unique_lock lock(m_mutex);
+    uint64_t const asked = m_asked;
+    return m_changed.wait_until(lock, deadline, [&] { return m_done >= asked; });
+}
+
+void MemoryGiver::run(std::stop_token const& stop)
+{
+    std::unique_lock lock(m_mutex);
+    while (m_changed.wait(lock, stop, [&] { return m_done < m_asked; })) {
+        // One walk meets every ask made before it starts; malloc_trim takes the heap's own
+        // locks, so it may run beside any other thread.
+        uint64_t const asked = m_asked;
+        lock.unlock();
+        give_back_memory();
+        lock.lock();
+        m_done = asked;
+        m_changed.notify_all();
+    }
+}
+
 }

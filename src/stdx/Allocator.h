@@ -1,5 +1,12 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
 namespace quarvel::stdx {
 
 // Keeps freed memory in the process instead of handing it back to the system after every
@@ -10,5 +17,31 @@ void tune_allocator();
 // Hands the memory that lies free in the heap back to the system: after a document closed,
 // whose blocks the tuning above would otherwise keep.
 void give_back_memory();
+
+// Gives the free memory back (`give_back_memory`) on a thread of its own, started at the first
+// ask, so that the thread that asks does not wait while the heap is walked.
+class MemoryGiver {
+public:
+    MemoryGiver() = default;
+    MemoryGiver(MemoryGiver const&) = delete;
+    MemoryGiver& operator=(MemoryGiver const&) = delete;
+
+    // Asks for a walk of the heap; asks that come while one runs make one more.
+    void give_back();
+    // Waits until every walk asked for so far has ended or the deadline passes; whether they
+    // have.
+    bool wait_until_given_back(std::chrono::steady_clock::time_point deadline) const;
+
+private:
+    void run(std::stop_token const&);
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable_any m_changed;
+    uint64_t m_asked { 0 };
+    uint64_t m_done { 0 };
+    // Last, so that it is stopped and joined first: a walk under way ends, walks asked for
+    // and not begun are dropped.
+    std::jthread m_thread;
+};
 
 }

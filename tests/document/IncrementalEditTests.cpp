@@ -382,10 +382,13 @@ TEST(EditsAsTyped, APasteOfThousandsOfNumberedParagraphsLeavesThePagesOfAWholeLa
     cursor::Cursor caret;
     caret.path.offsets[0] = 120;
     document->cursor = caret;
+    document->layout->shaping = {};
     apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(caret), cursor::EditOp(cursor::edit::InsertText { pasted_lines(4'000) })));
     ASSERT_TRUE(document->layout && document->layout->edit_summary);
     lay_out(context, *document->layout, document->docx, document->canvas);
     EXPECT_EQ(document->layout->edit_kept, rendering::LayoutStage::Shaped) << "the stages were built again instead of patched";
+    EXPECT_GE(document->layout->shaping.blocks, 4'000u);
+    EXPECT_GT(document->layout->shaping.threads, 1u) << "one thread shaped the pasted paragraphs";
     EXPECT_GT(document->canvas.pages().size(), 5 * pages_before);
 
     auto serial = rendering::LayoutContext::with_builtin_fonts();

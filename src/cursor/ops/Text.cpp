@@ -9,6 +9,7 @@
 #include "docx/elements/revisions/Del.h"
 #include "docx/elements/revisions/Ins.h"
 #include "docx/parts/Builders.h"
+#include "stdx/TailAside.h"
 #include "stdx/Utf8.h"
 
 #include <algorithm>
@@ -88,33 +89,20 @@ public:
     {
         if (cursor.path.depth != 0)
             return;
-        m_list = parent_list(cursor, document);
+        auto* list = parent_list(cursor, document);
         size_t const index = cursor.path.last();
-        if (!m_list || index + 1 >= m_list->size())
+        if (!list || index + 1 >= list->size())
             return;
-        auto const* paragraph = (*m_list)[index].as<docx::P>();
-        if (!paragraph || max_revision_id(paragraph->children)) {
-            m_list = nullptr;
+        auto const* paragraph = (*list)[index].as<docx::P>();
+        if (!paragraph || max_revision_id(paragraph->children))
             return;
-        }
-        m_aside.reserve(m_list->size() - index - 1);
-        for (size_t i = index + 1; i < m_list->size(); ++i)
-            m_aside.push_back(std::move((*m_list)[i]));
-        m_list->erase(m_list->begin() + static_cast<std::ptrdiff_t>(index + 1), m_list->end());
+        m_tail.set_aside(*list, index + 1);
     }
-    BlocksAside(BlocksAside const&) = delete;
-    BlocksAside& operator=(BlocksAside const&) = delete;
     // Whether the blocks after the paragraph stand aside: it is its list's last.
-    bool active() const { return m_list != nullptr; }
-    ~BlocksAside()
-    {
-        if (m_list && !m_aside.empty())
-            m_list->insert(m_list->end(), std::move(m_aside));
-    }
+    bool active() const { return m_tail.active(); }
 
 private:
-    docx::ElementList* m_list { nullptr };
-    docx::ElementList m_aside;
+    stdx::TailAside<docx::ElementList> m_tail;
 };
 
 // The text of a paragraph that holds one run of one text (besides their properties); null
@@ -179,7 +167,7 @@ std::string normalise_typed_text(std::string_view text)
     return out;
 }
 
-Cursor insert_text(docx::Docx& document, std::string_view raw_text, std::optional<docx::RPr> properties, Cursor const& cursor)
+Cursor insert_text(docx::Docx& document, std::string_view raw_text, std::optional<docx::RPr> properties, Cursor const& cursor, size_t* copied)
 {
     std::string const text = normalise_typed_text(raw_text);
     if (text.empty())
@@ -207,6 +195,8 @@ Cursor insert_text(docx::Docx& document, std::string_view raw_text, std::optiona
             *sole_text(made) = piece;
             list->insert(list->end() - 1, std::move(made));
             ++at.path.last();
+            if (copied)
+                ++*copied;
             start = end + 1;
             continue;
         }

@@ -20,8 +20,9 @@ std::string normalise_typed_text(std::string_view);
 // Inserts a text at a cursor: every line feed ends the paragraph (as Enter does), a tab is a
 // w:tab. Without run properties the text takes those in effect at the cursor, the paragraph
 // mark's at the end of a paragraph. Gives the cursor after the text; an empty text changes
-// nothing.
-Cursor insert_text(docx::Docx&, std::string_view text, std::optional<docx::RPr> properties, Cursor const&);
+// nothing. `copied`, when given, counts the lines whose paragraphs were made as copies of the
+// line before's (a paste of many lines into a paragraph that blocks follow).
+Cursor insert_text(docx::Docx&, std::string_view text, std::optional<docx::RPr> properties, Cursor const&, size_t* copied = nullptr);
 
 // Divides the paragraph at a cursor in two (Enter). The second half is a copy with a new block
 // id and no w14 ids; marks at the cut stay on their own side; a section break goes with the

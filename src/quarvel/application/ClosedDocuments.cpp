@@ -1,7 +1,5 @@
 #include "quarvel/application/ClosedDocuments.h"
 
-#include "stdx/Allocator.h"
-
 #include <algorithm>
 
 namespace quarvel::app {
@@ -27,7 +25,7 @@ bool ClosedDocuments::follow(std::span<document::DocumentHandle const> open)
     if (!m_freed || !m_closing.empty())
         return false;
     m_freed = false;
-    stdx::give_back_memory();
+    m_giver.give_back();
     return true;
 }
 

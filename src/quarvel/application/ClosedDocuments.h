@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/OpenDocument.h"
+#include "stdx/Allocator.h"
 
 #include <span>
 #include <vector>
@@ -8,11 +9,14 @@
 namespace quarvel::app {
 
 // Follows the open documents from frame to frame: once every document that closed is freed
-// (no worker holds it any more), the memory that lies free goes back to the system.
+// (no worker holds it any more), the memory that lies free goes back to the system, on a
+// thread of its own.
 class ClosedDocuments {
 public:
-    // Once a frame with the documents open now; true when memory was given back.
+    // Once a frame with the documents open now; true when memory was asked to go back.
     bool follow(std::span<document::DocumentHandle const> open);
+    // Waits until the memory asked to go back so far has gone, or the deadline passes.
+    bool wait_until_given_back(std::chrono::steady_clock::time_point deadline) const { return m_giver.wait_until_given_back(deadline); }
     // Closed documents that something still holds.
     bool waiting() const { return !m_closing.empty(); }
 
@@ -20,6 +24,7 @@ private:
     std::vector<document::WeakDocumentHandle> m_last;
     std::vector<document::WeakDocumentHandle> m_closing;
     bool m_freed { false };
+    stdx::MemoryGiver m_giver;
 };
 
 }

@@ -184,9 +184,10 @@ void Application::frame_step_focus_asking_document(Frame&, FrameHost&)
     auto asked = commands.take<command::FocusDocument>();
     auto const open = document_manager.unique_documents();
     for (auto it = asked.rbegin(); it != asked.rend(); ++it) {
-        if (std::find(open.begin(), open.end(), it->document) == open.end())
+        auto const handle = it->document.lock();
+        if (handle.is_null() || std::find(open.begin(), open.end(), handle) == open.end())
             continue;
-        focus_document(it->document);
+        focus_document(handle);
         break;
     }
 }

@@ -19,7 +19,7 @@ void Application::save_asked_documents(FrameHost&)
         std::string file_name;
         std::optional<std::string> path;
         {
-            if (std::none_of(asked.begin(), asked.end(), [&](auto const& save) { return save.document == handle; }))
+            if (std::none_of(asked.begin(), asked.end(), [&](auto const& save) { return save.document.lock() == handle; }))
                 continue;
             auto document = handle.write();
             file_name = document->file_name;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -43,14 +43,15 @@ enum class TextCacheKeying : uint8_t {
     SameKeyForAll,
 };
 
-// The font set of one density with the laid-out texts made with it, behind one mutex.
+// The font set of one density with the laid-out texts made with it, behind one mutex
+// (shared by threads that only read).
 struct FontSetSlot {
     explicit FontSetSlot(std::unique_ptr<FontSet> set)
         : font_set(std::move(set))
     {
     }
 
-    std::mutex mutex;
+    std::shared_mutex mutex;
     std::unique_ptr<FontSet> font_set;
     std::unordered_map<uint64_t, TextCacheEntry> text_cache;
     uint32_t generation { 0 };

@@ -9,15 +9,12 @@
 #include "rendering/text/RowPlacement.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 
 namespace quarvel::rendering {
 
 namespace {
-
-std::atomic<uint64_t> g_blocks_shaped { 0 };
 
 // Justification codes beyond the last the text layout knows lay out as left-aligned text.
 Justification justification_of(uint8_t code)
@@ -159,54 +156,81 @@ std::vector<LayoutNode> Shaper::shape_each(std::span<FramedBlock const* const> b
     // Fewer blocks than this cost less shaped on one thread than the threads cost to start.
     constexpr size_t parallel_from = 64;
     size_t const threads = threads_for(blocks.size(), blocks.size() >= parallel_from ? m_threads : 1);
-    auto shape = [&](size_t i) {
-        ShapeOptions const options { i < section_indices.size() ? section_indices[i] : 0, PageNumbers::AsFramed, 0 };
-        nodes[i] = shape_block(*blocks[i], options);
-    };
+    auto options_of = [&](size_t i) { return ShapeOptions { i < section_indices.size() ? section_indices[i] : 0, PageNumbers::AsFramed, 0 }; };
     if (threads == 1) {
         for (size_t i = 0; i < blocks.size(); ++i)
-            shape(i);
+            nodes[i] = shape_block(*blocks[i], options_of(i));
+        if (!blocks.empty())
+            m_counts.threads = std::max<size_t>(m_counts.threads, 1);
         return nodes;
     }
-    // The threads read the text cache without its mutex, held here meanwhile, and write to it
-    // when they are done: none waits on another for it.
-    std::vector<TextCacheWrites> writes(threads);
-    std::lock_guard lock(m_slot.mutex);
-    for_each_index_in_parallel(blocks.size(), threads, [&](size_t i, size_t thread) {
-        TextCache::HeldBack const held_back(writes[thread]);
-        shape(i);
+    // Each thread shapes with a shaper of its own and lays out the texts no other thread of
+    // the list is laying out; the text cache is locked only to be read and written.
+    std::vector<Shaper> shapers;
+    shapers.reserve(threads);
+    for (size_t t = 0; t < threads; ++t)
+        shapers.emplace_back(m_slot, m_pixels_per_point, m_formatting_marks != 0, 1);
+    // The texts of the list's own paragraphs, known before the threads start.
+    std::vector<TextLayoutInputs> known;
+    for (auto const* block : blocks) {
+        if (auto const* paragraph = block->as_paragraph()) {
+            for (auto const& segment : paragraph->segments)
+                known.push_back(text_inputs(*paragraph, segment));
+        }
+    }
+    TextCache::Sharing sharing(m_slot, threads, known);
+    size_t const worked = for_each_index_in_parallel(blocks.size(), threads, [&](size_t i, size_t thread) {
+        TextCache::Sharing::Joined const joined(sharing, thread);
+        nodes[i] = shapers[thread].shape_block(*blocks[i], options_of(i));
     });
-    for (auto& written : writes)
-        TextCache::apply(m_slot, std::move(written));
+    sharing.apply(m_slot);
+    for (auto const& shaper : shapers)
+        m_counts.blocks += shaper.m_counts.blocks;
+    m_counts.threads = std::max(m_counts.threads, worked);
     return nodes;
 }
 
-ShapedSection Shaper::shape_section(FramedSection const& section, size_t section_index)
+std::vector<ShapedSection> Shaper::shape_sections(std::span<FramedSection const> sections)
 {
-    ShapedSection shaped;
-    SectionGeometry const& geometry = section.geometry;
-    shaped.page_rect = Rect { 0, 0, geometry.page_width, geometry.page_height };
-    shaped.content_rect = rect_of(geometry.content);
-    shaped.header_distance = geometry.header_distance;
-    shaped.footer_distance = geometry.footer_distance;
-    shaped.section_index = section_index;
-    shaped.title_page = section.title_page;
-    shaped.starts_new_page = section.new_page;
-    shaped.start_parity = section.start_parity;
-    for (auto const& column : section.columns)
-        shaped.columns.emplace_back(column.x0, column.x1);
-    shaped.column_separator = section.column_separator;
-    ShapeOptions const options { section_index, PageNumbers::AsFramed, 0 };
-    if (section.footnote_separator)
-        shaped.footnote_separator = shape_note(*section.footnote_separator, options);
-    if (section.endnote_separator)
-        shaped.endnote_separator = shape_note(*section.endnote_separator, options);
+    std::vector<ShapedSection> shaped(sections.size());
     std::vector<FramedBlock const*> blocks;
-    blocks.reserve(section.body.size());
-    for (auto const& block : section.body)
-        blocks.push_back(&block);
-    std::vector<uint64_t> const section_indices(blocks.size(), section_index);
-    shaped.body = shape_each(blocks, section_indices);
+    std::vector<uint64_t> section_indices;
+    for (size_t section_index = 0; section_index < sections.size(); ++section_index) {
+        FramedSection const& section = sections[section_index];
+        ShapedSection& into = shaped[section_index];
+        SectionGeometry const& geometry = section.geometry;
+        into.page_rect = Rect { 0, 0, geometry.page_width, geometry.page_height };
+        into.content_rect = rect_of(geometry.content);
+        into.header_distance = geometry.header_distance;
+        into.footer_distance = geometry.footer_distance;
+        into.section_index = section_index;
+        into.title_page = section.title_page;
+        into.starts_new_page = section.new_page;
+        into.start_parity = section.start_parity;
+        for (auto const& column : section.columns)
+            into.columns.emplace_back(column.x0, column.x1);
+        into.column_separator = section.column_separator;
+        ShapeOptions const options { section_index, PageNumbers::AsFramed, 0 };
+        if (section.footnote_separator)
+            into.footnote_separator = shape_note(*section.footnote_separator, options);
+        if (section.endnote_separator)
+            into.endnote_separator = shape_note(*section.endnote_separator, options);
+        for (auto const& block : section.body) {
+            blocks.push_back(&block);
+            section_indices.push_back(section_index);
+        }
+    }
+    // Every section's body in one list: a document of many short sections is shaped on the
+    // threads too.
+    auto nodes = shape_each(blocks, section_indices);
+    size_t next = 0;
+    for (size_t section_index = 0; section_index < sections.size(); ++section_index) {
+        auto& body = shaped[section_index].body;
+        size_t const count = sections[section_index].body.size();
+        body.reserve(count);
+        for (size_t k = 0; k < count; ++k)
+            body.push_back(std::move(nodes[next++]));
+    }
     return shaped;
 }
 
@@ -217,14 +241,9 @@ void Shaper::shape_blocks(std::vector<FramedBlock> const& blocks, ShapeOptions c
         output.push_back(shape_block(block, options));
 }
 
-uint64_t Shaper::blocks_shaped()
-{
-    return g_blocks_shaped.load(std::memory_order_relaxed);
-}
-
 LayoutNode Shaper::shape_block(FramedBlock const& block, ShapeOptions const& options)
 {
-    g_blocks_shaped.fetch_add(1, std::memory_order_relaxed);
+    ++m_counts.blocks;
     switch (block.kind) {
     case FramedBlockKind::Paragraph:
         return LayoutNode(shape_paragraph(*block.as_paragraph(), options));
@@ -370,6 +389,11 @@ float slot_origin(LineSlot const& slot, Justification justification)
 
 }
 
+TextLayoutInputs Shaper::text_inputs(FramedParagraph const& framed, FramedSegment const& segment) const
+{
+    return TextLayoutInputs { segment.text, segment.sections, segment.wrap_width, m_formatting_marks, framed.tab_stops, justification_of(framed.justification) };
+}
+
 ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOptions const& options, WrapPlan const* plan)
 {
     ShapedParagraph paragraph;
@@ -408,7 +432,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     size_t next_slot = 0;
     std::vector<size_t> first_slots;
     auto rows_of = [&](FramedSegment const& segment) {
-        TextLayoutInputs inputs { segment.text, segment.sections, segment.wrap_width, m_formatting_marks, framed.tab_stops, justification };
+        TextLayoutInputs inputs = text_inputs(framed, segment);
         std::string text;
         std::vector<TextSection> sections;
         if (options.page_numbers != PageNumbers::AsFramed) {

@@ -5,6 +5,7 @@
 #include "rendering/shaping/ShapedSection.h"
 #include "rendering/typesetting/LayoutNode.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,6 +16,7 @@ namespace quarvel::rendering {
 
 struct FontSetSlot;
 struct Framed;
+struct TextLayoutInputs;
 
 // Whether the results of PAGE fields show the page being shaped for (headers and footers,
 // shaped per page) or stay as framed (the body).
@@ -42,6 +44,19 @@ struct LineSlot {
 };
 using WrapPlan = std::vector<LineSlot>;
 
+// The work of shaping, counted for tests and benchmarks: the blocks shaped (each block in a
+// table, list, note or comment too) and the most threads that took blocks of one list.
+struct ShapingCounts {
+    uint64_t blocks { 0 };
+    size_t threads { 0 };
+
+    void add(ShapingCounts const& other)
+    {
+        blocks += other.blocks;
+        threads = std::max(threads, other.threads);
+    }
+};
+
 // Lays out the text of framed blocks into layout nodes: each segment of a paragraph through
 // the slot's text cache, cut into one line per row at the paragraph's alignment anchor, with
 // the paragraph's footnotes, endnotes and comments hung on the lines that hold their
@@ -52,8 +67,9 @@ public:
     // blocks); 1 shapes everything on the caller's thread. Results are the same either way.
     Shaper(FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks, size_t threads = 1);
 
-    // The body blocks, note separators and page geometry of a section (no substitution).
-    ShapedSection shape_section(FramedSection const& section, size_t section_index);
+    // The body blocks, note separators and page geometry of each section (no substitution),
+    // the bodies of all as one list.
+    std::vector<ShapedSection> shape_sections(std::span<FramedSection const> sections);
     LayoutNode shape_block(FramedBlock const&, ShapeOptions const&);
     void shape_blocks(std::vector<FramedBlock> const&, ShapeOptions const&, std::vector<LayoutNode>& output);
     ShapedParagraph shape_paragraph(FramedParagraph const&, ShapeOptions const&);
@@ -79,11 +95,12 @@ public:
     // hold that paragraph at the same place.
     bool reshape_within(BlockReference const&, std::vector<ShapedSection>&, Framed const&, std::span<uint64_t const> within);
 
-    // The blocks shaped in the process so far, on every thread (tests and benchmarks count
-    // the work a step did).
-    static uint64_t blocks_shaped();
+    // What this shaper did so far.
+    ShapingCounts const& counts() const { return m_counts; }
 
 private:
+    // The inputs of a segment's text as framed.
+    TextLayoutInputs text_inputs(FramedParagraph const&, FramedSegment const&) const;
     ShapedParagraph shape_paragraph(FramedParagraph const&, ShapeOptions const&, WrapPlan const*);
     ShapedNote shape_note(FramedNote const&, ShapeOptions const&);
     // Shapes the objects of the line's object glyphs, from `next` on among the segment's, and
@@ -94,6 +111,7 @@ private:
     float m_pixels_per_point;
     uint8_t m_formatting_marks;
     size_t m_threads;
+    ShapingCounts m_counts;
 };
 
 // Where the lines of a paragraph start: centred text centres on the space between the

@@ -7,6 +7,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <atomic>
+#include <exception>
+#include <shared_mutex>
 #include <utility>
 
 namespace quarvel::rendering {
@@ -87,13 +90,17 @@ void hash_format(KeyHasher& hasher, RunFormat const& format)
         hasher.numbers(format.object_width, format.object_height);
 }
 
-bool same_inputs(TextCacheEntry const& entry, TextLayoutInputs const& inputs)
+bool same_inputs(TextLayoutJob const& job, std::span<TabStop const> tab_stops, uint8_t justification, TextLayoutInputs const& inputs)
 {
-    TextLayoutJob const& job = *entry.job;
     return job.text == inputs.text && std::equal(job.sections.begin(), job.sections.end(), inputs.sections.begin(), inputs.sections.end())
         && job.wrap_width == inputs.wrap_width && job.formatting_marks == inputs.formatting_marks
-        && std::equal(entry.tab_stops.begin(), entry.tab_stops.end(), inputs.tab_stops.begin(), inputs.tab_stops.end())
-        && entry.justification == static_cast<uint8_t>(inputs.justification);
+        && std::equal(tab_stops.begin(), tab_stops.end(), inputs.tab_stops.begin(), inputs.tab_stops.end())
+        && justification == static_cast<uint8_t>(inputs.justification);
+}
+
+bool same_inputs(TextCacheEntry const& entry, TextLayoutInputs const& inputs)
+{
+    return same_inputs(*entry.job, entry.tab_stops, entry.justification, inputs);
 }
 
 }
@@ -160,70 +167,182 @@ bool cut_the_same_way(CutRowTexts const& cut, LineCut const& way)
 
 namespace {
 
-// The writes held back on this thread, while it shapes with the caller's lock on the slot.
-thread_local TextCacheWrites* t_held_back = nullptr;
+// The sharing this thread's requests go through, while it shapes with others, and the
+// thread's number there.
+thread_local TextCache::Sharing* t_sharing = nullptr;
+thread_local size_t t_sharing_thread = 0;
 
-// With writes held back: the cache read without the mutex (its holder lets no one write),
-// the entries used and made listed for `TextCache::apply`.
-std::shared_ptr<CutRowTexts const> held_back_row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key, TextCacheWrites& writes)
+bool same_line_cut(LineCut const& first, LineCut const& second)
 {
+    return first.rule == second.rule && first.spacing == second.spacing && first.pixels_per_point == second.pixels_per_point && first.grid_pitch == second.grid_pitch;
+}
+
+}
+
+// A text claimed by the thread laying it out; the threads that ask for it meanwhile wait
+// until it is ready.
+struct TextCache::Sharing::Pending {
     std::shared_ptr<TextLayoutJob const> job;
-    bool made = false;
-    auto found = slot.text_cache.find(key);
-    if (found != slot.text_cache.end() && same_inputs(found->second, inputs)) {
-        TextCacheEntry const& entry = found->second;
-        writes.used.push_back(key);
-        if (entry.cut && cut_the_same_way(*entry.cut, way))
-            return entry.cut;
-        job = entry.job;
-    } else {
-        job = job_for(inputs);
-        made = found == slot.text_cache.end();
+    // Views into the framed stage, which outlives the threads.
+    std::span<TabStop const> tab_stops;
+    uint8_t justification { 0 };
+    LineCut way;
+    // Under the claims' mutex: whether the rows are ready, and how many threads wait for
+    // them (woken only when some do).
+    bool ready { false };
+    uint32_t waiting { 0 };
+    std::atomic<bool> woken { false };
+    std::shared_ptr<CutRowTexts const> cut;
+    std::exception_ptr failure;
+};
+
+namespace {
+
+// The rows of a claimed text (or what laying it out threw) handed to the threads that wait.
+void publish(std::mutex& claims_mutex, TextCache::Sharing::Pending& pending, std::shared_ptr<CutRowTexts const> cut, std::exception_ptr failure)
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(claims_mutex);
+        pending.cut = std::move(cut);
+        pending.failure = std::move(failure);
+        pending.ready = true;
+        wake = pending.waiting > 0;
     }
-    auto cut = cut_of(layout_text(*slot.font_set, job, inputs.tab_stops, inputs.justification), way);
-    if (made) {
-        writes.made.push_back(TextCacheWrites::Made { key,
+    if (wake) {
+        pending.woken.store(true, std::memory_order_release);
+        pending.woken.notify_all();
+    }
+}
+
+}
+
+TextCache::Sharing::Sharing(FontSetSlot const& slot, size_t threads, std::span<TextLayoutInputs const> known)
+    : m_writes(threads)
+{
+    std::unordered_set<uint64_t> seen;
+    seen.reserve(known.size());
+    for (auto const& inputs : known) {
+        uint64_t const key = slot.keying == TextCacheKeying::Hash ? TextCache::key(inputs) : 0;
+        if (!seen.insert(key).second)
+            m_repeated.insert(key);
+    }
+}
+
+TextCache::Sharing::~Sharing() = default;
+
+TextCache::Sharing::Joined::Joined(Sharing& sharing, size_t thread)
+    : m_previous(std::exchange(t_sharing, &sharing))
+    , m_previous_thread(std::exchange(t_sharing_thread, thread))
+{
+}
+
+TextCache::Sharing::Joined::~Joined()
+{
+    t_sharing = m_previous;
+    t_sharing_thread = m_previous_thread;
+}
+
+void TextCache::Sharing::apply(FontSetSlot& slot)
+{
+    std::lock_guard lock(slot.mutex);
+    for (auto& writes : m_writes) {
+        for (auto key : writes.used) {
+            if (auto found = slot.text_cache.find(key); found != slot.text_cache.end())
+                found->second.generation = slot.generation;
+        }
+        // The first text made under a key takes it, as when made one after another.
+        for (auto& made : writes.made) {
+            made.entry.generation = slot.generation;
+            slot.text_cache.try_emplace(made.key, std::move(made.entry));
+        }
+        for (auto& recut : writes.recut) {
+            if (auto found = slot.text_cache.find(recut.key); found != slot.text_cache.end() && found->second.job == recut.job)
+                found->second.cut = std::move(recut.cut);
+        }
+        writes = {};
+    }
+}
+
+std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key, Sharing& sharing)
+{
+    Sharing::Writes& writes = sharing.m_writes[t_sharing_thread];
+    std::shared_ptr<TextLayoutJob const> job;
+    FontSet* font_set = nullptr;
+    // Whether the key was free: the text laid out takes it then.
+    bool key_free = false;
+    {
+        std::shared_lock lock(slot.mutex);
+        font_set = slot.font_set.get();
+        auto found = slot.text_cache.find(key);
+        if (found != slot.text_cache.end() && same_inputs(found->second, inputs)) {
+            TextCacheEntry const& entry = found->second;
+            writes.used.push_back(key);
+            if (entry.cut && cut_the_same_way(*entry.cut, way))
+                return entry.cut;
+            // The same text cut another way (another line spacing) is laid out again.
+            job = entry.job;
+        } else {
+            key_free = found == slot.text_cache.end();
+        }
+    }
+
+    // The first thread to ask for a text lays it out and the others wait for its rows.
+    // Another text under the same key, or the same cut another way, is laid out on its own.
+    auto& claims = sharing.m_claims[key % Sharing::claim_parts];
+    Sharing::Pending* claimed = nullptr;
+    if (sharing.m_repeated.contains(key)) {
+        std::unique_lock lock(claims.mutex);
+        auto [found, first] = claims.pending.try_emplace(key);
+        Sharing::Pending& pending = found->second;
+        if (first) {
+            if (!job)
+                job = job_for(inputs);
+            pending.job = job;
+            pending.tab_stops = inputs.tab_stops;
+            pending.justification = static_cast<uint8_t>(inputs.justification);
+            pending.way = way;
+            claimed = &pending;
+        } else if (same_inputs(*pending.job, pending.tab_stops, pending.justification, inputs) && same_line_cut(pending.way, way)) {
+            // The claim stays where it is until the sharing ends.
+            if (!pending.ready) {
+                ++pending.waiting;
+                lock.unlock();
+                pending.woken.wait(false, std::memory_order_acquire);
+                lock.lock();
+            }
+            if (pending.failure)
+                std::rethrow_exception(pending.failure);
+            return pending.cut;
+        }
+    }
+    if (!job)
+        job = job_for(inputs);
+
+    std::shared_ptr<CutRowTexts const> cut;
+    try {
+        cut = cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), way);
+    } catch (...) {
+        if (claimed)
+            publish(claims.mutex, *claimed, nullptr, std::current_exception());
+        throw;
+    }
+    if (claimed)
+        publish(claims.mutex, *claimed, cut, nullptr);
+    if (key_free) {
+        writes.made.push_back(Sharing::Writes::Made { key,
             TextCacheEntry { job, std::vector<TabStop>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), cut, 0 } });
-    } else if (found != slot.text_cache.end() && found->second.job == job) {
-        writes.recut.push_back(TextCacheWrites::Recut { key, job, cut });
+    } else {
+        writes.recut.push_back(Sharing::Writes::Recut { key, job, cut });
     }
     return cut;
-}
-
-}
-
-TextCache::HeldBack::HeldBack(TextCacheWrites& writes)
-    : m_previous(std::exchange(t_held_back, &writes))
-{
-}
-
-TextCache::HeldBack::~HeldBack()
-{
-    t_held_back = m_previous;
-}
-
-void TextCache::apply(FontSetSlot& slot, TextCacheWrites&& writes)
-{
-    for (auto key : writes.used) {
-        if (auto found = slot.text_cache.find(key); found != slot.text_cache.end())
-            found->second.generation = slot.generation;
-    }
-    // The first text made under a key takes it, as when made one after another.
-    for (auto& made : writes.made) {
-        made.entry.generation = slot.generation;
-        slot.text_cache.try_emplace(made.key, std::move(made.entry));
-    }
-    for (auto& recut : writes.recut) {
-        if (auto found = slot.text_cache.find(recut.key); found != slot.text_cache.end() && found->second.job == recut.job)
-            found->second.cut = std::move(recut.cut);
-    }
 }
 
 std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
 {
     uint64_t const key = slot.keying == TextCacheKeying::Hash ? TextCache::key(inputs) : 0;
-    if (t_held_back)
-        return held_back_row_texts(slot, inputs, way, key, *t_held_back);
+    if (t_sharing)
+        return shared_row_texts(slot, inputs, way, key, *t_sharing);
     std::shared_ptr<TextLayoutJob const> job;
     FontSet* font_set = nullptr;
     {
@@ -259,10 +378,8 @@ std::shared_ptr<CutRowTexts const> TextCache::wrapped_row_texts(FontSetSlot& slo
     auto job = job_for(inputs);
     job->row_widths.assign(row_widths.begin(), row_widths.end());
     FontSet* font_set = nullptr;
-    if (t_held_back) {
-        font_set = slot.font_set.get();
-    } else {
-        std::lock_guard lock(slot.mutex);
+    {
+        std::shared_lock lock(slot.mutex);
         font_set = slot.font_set.get();
     }
     return cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), way);

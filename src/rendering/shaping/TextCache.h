@@ -5,11 +5,15 @@
 #include "rendering/text/LaidOutText.h"
 #include "rendering/text/RowPlacement.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -34,23 +38,6 @@ struct LineCut {
     float grid_pitch { 0 };
 };
 
-// Writes to a slot's text cache held back while several threads shape under one lock.
-struct TextCacheWrites {
-    struct Made {
-        uint64_t key;
-        TextCacheEntry entry;
-    };
-    // The same text laid out again, cut another way.
-    struct Recut {
-        uint64_t key;
-        std::shared_ptr<TextLayoutJob const> job;
-        std::shared_ptr<CutRowTexts const> cut;
-    };
-    std::vector<uint64_t> used;
-    std::vector<Made> made;
-    std::vector<Recut> recut;
-};
-
 // The laid-out texts of a font set slot, shared by every paragraph, page and document whose
 // inputs are equal, within a frame and into the next one.
 class TextCache {
@@ -69,21 +56,73 @@ public:
     // nowhere: text beside drawings is laid out where it is placed.
     static std::shared_ptr<CutRowTexts const> wrapped_row_texts(FontSetSlot&, TextLayoutInputs const&, std::span<float const> row_widths, LineCut const&);
 
-    // While one lives on a thread, that thread's requests read the cache without taking the
-    // slot's mutex and list what they would write in `writes`: another thread holds the mutex
-    // meanwhile, so that no one writes, and applies every list once the threads are done.
-    class HeldBack {
+    // The texts being laid out by the threads that shape one list of blocks together: a
+    // thread that asks for a text another of them is laying out waits for that one's rows
+    // instead of laying the text out again. The threads read the cache under the slot's
+    // mutex shared and hold back what they would write; `apply` writes it all under the mutex
+    // once they are done.
+    class Sharing {
     public:
-        explicit HeldBack(TextCacheWrites& writes);
-        ~HeldBack();
-        HeldBack(HeldBack const&) = delete;
-        HeldBack& operator=(HeldBack const&) = delete;
+        // For `threads` threads, with the texts that are known before they start: only a text
+        // that stands among them more than once is claimed (what claiming costs is spared for
+        // the others).
+        Sharing(FontSetSlot const&, size_t threads, std::span<TextLayoutInputs const> known);
+        ~Sharing();
+        Sharing(Sharing const&) = delete;
+        Sharing& operator=(Sharing const&) = delete;
+
+        // While one lives on a thread, that thread's requests go through the sharing, as the
+        // thread numbered `thread` (below the count it was made for).
+        class Joined {
+        public:
+            Joined(Sharing&, size_t thread);
+            ~Joined();
+            Joined(Joined const&) = delete;
+            Joined& operator=(Joined const&) = delete;
+
+        private:
+            Sharing* m_previous;
+            size_t m_previous_thread;
+        };
+
+        // Under the slot's mutex: what every thread held back, as when the texts were asked
+        // for one after another.
+        void apply(FontSetSlot&);
+
+        struct Pending;
 
     private:
-        TextCacheWrites* m_previous;
+        friend class TextCache;
+        // The texts claimed, in a few parts with a mutex each, so that threads claiming
+        // different texts seldom wait on each other.
+        struct Claims {
+            std::mutex mutex;
+            std::unordered_map<uint64_t, Pending> pending;
+        };
+        // What one thread would have written to the cache.
+        struct Writes {
+            struct Made {
+                uint64_t key;
+                TextCacheEntry entry;
+            };
+            // The same text laid out again, cut another way.
+            struct Recut {
+                uint64_t key;
+                std::shared_ptr<TextLayoutJob const> job;
+                std::shared_ptr<CutRowTexts const> cut;
+            };
+            std::vector<uint64_t> used;
+            std::vector<Made> made;
+            std::vector<Recut> recut;
+        };
+        static constexpr size_t claim_parts = 32;
+        std::unordered_set<uint64_t> m_repeated;
+        std::array<Claims, claim_parts> m_claims;
+        std::vector<Writes> m_writes;
     };
-    // Under the slot's mutex: the writes one thread held back.
-    static void apply(FontSetSlot&, TextCacheWrites&&);
+
+private:
+    static std::shared_ptr<CutRowTexts const> shared_row_texts(FontSetSlot&, TextLayoutInputs const&, LineCut const&, uint64_t key, Sharing&);
 };
 
 }

@@ -15,6 +15,7 @@
 #include "support/HostileFiles.h"
 
 #include <algorithm>
+#include <chrono>
 #include <malloc.h>
 #include <imgui_internal.h>
 #include <sys/stat.h>
@@ -193,6 +194,8 @@ TEST_F(FrameLoop, AClosedDocumentGivesBackItsMemory)
         for (int i = 0; i < 3; ++i)
             frame();
         EXPECT_FALSE(application->closed_documents.waiting());
+        // Given back on the giver's thread: the frames do not wait for it.
+        EXPECT_TRUE(application->closed_documents.wait_until_given_back(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
         if (round == 1) {
             EXPECT_LT(heap_in_use(), before + (opened - before) / 20) << "closed, the document holds nothing";
         }
@@ -212,6 +215,7 @@ TEST(ClosedDocuments, MemoryGoesBackOnceNothingHoldsAClosedDocument)
     b = {};
     EXPECT_TRUE(closed.follow(std::vector { a }));
     EXPECT_FALSE(closed.waiting());
+    EXPECT_TRUE(closed.wait_until_given_back(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
     EXPECT_FALSE(closed.follow(std::vector { a }));
     // A document freed as it closes gives its memory back in the next frame.
     a = {};
@@ -442,12 +446,13 @@ TEST_F(FrameLoop, FontsAnotherDocumentBringsShapeNothingAgain)
     ASSERT_TRUE(embedding.read()->focused);
     ASSERT_EQ(application->layout_context.font_registry.embedded_owners.size(), 2u) << "the document brought no fonts";
 
-    uint64_t const shaped = rendering::Shaper::blocks_shaped();
+    auto blocks_shaped = [&] { return contract.read()->layout->shaping.blocks; };
+    uint64_t const shaped = blocks_shaped();
     application->document_manager.focus(contract);
     lay_out();
     EXPECT_TRUE(contract.read()->focused);
     EXPECT_TRUE(application->focused_document_laid_out());
-    EXPECT_EQ(rendering::Shaper::blocks_shaped(), shaped) << "the document shown again was shaped again";
+    EXPECT_EQ(blocks_shaped(), shaped) << "the document shown again was shaped again";
     EXPECT_EQ(contract.read()->layout->package.shaped()->shaped_at, shaped_at);
 
     application->document_manager.close(embedding, document::DocumentManager::FocusNext::No);
@@ -455,7 +460,7 @@ TEST_F(FrameLoop, FontsAnotherDocumentBringsShapeNothingAgain)
     lay_out();
     EXPECT_TRUE(application->layout_context.font_registry.embedded_owners.empty());
     EXPECT_TRUE(application->focused_document_laid_out());
-    EXPECT_EQ(rendering::Shaper::blocks_shaped(), shaped) << "the fonts that went shaped the document again";
+    EXPECT_EQ(blocks_shaped(), shaped) << "the fonts that went shaped the document again";
 }
 
 // The redline of two tabs is built on a worker from copies of both models taken at the click:

@@ -62,6 +62,33 @@ TEST_F(Saving, CtrlSWritesOnceAndPutsThePathFirst)
     EXPECT_FALSE(dialogs.is_open());
 }
 
+// Commands hold their documents weakly: a document that closes in the frame its focus and
+// save were asked in is freed at once, and the commands do nothing and say nothing.
+TEST_F(Saving, CommandsForADocumentClosedInTheSameFrameDoNothing)
+{
+    auto kept = open_edited("kept.docx");
+    std::string const path = (folder.path() / "closing.docx").string();
+    std::filesystem::copy_file(single_paragraph_source, path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::string const before = read_text(path);
+    auto closing = application->document_manager.add_loaded(load(path));
+    application->commands.push(app::command::FocusDocument { closing });
+    application->commands.push(app::command::SaveDocument { closing });
+    auto const weak = closing.weak();
+    application->document_manager.close(closing, document::DocumentManager::FocusNext::No);
+    closing = {};
+    EXPECT_TRUE(weak.lock().is_null()) << "the commands keep the closed document";
+    size_t const errors = application->errors.size();
+    frame();
+    EXPECT_EQ(application->document_manager.focused(), kept);
+    EXPECT_FALSE(application->commands.has<app::command::FocusDocument>());
+    EXPECT_FALSE(application->commands.has<app::command::SaveDocument>());
+    EXPECT_EQ(read_text(path), before);
+    EXPECT_EQ(application->errors.size(), errors);
+    EXPECT_FALSE(dialogs.is_open());
+    EXPECT_TRUE(kept.read()->has_unsaved_changes());
+}
+
 TEST_F(Saving, DocumentsThatMustNotBeWrittenOverGoToSaveAs)
 {
     struct Case {

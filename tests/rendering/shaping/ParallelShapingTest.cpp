@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <new>
 #include <set>
@@ -66,6 +68,8 @@ struct ThreadedLayout {
     // The text cache after the layout: its entries, and those holding their rows.
     size_t cached { 0 };
     size_t cached_with_rows { 0 };
+    // The most threads that took blocks of one list.
+    size_t threads_worked { 0 };
 };
 
 // A whole layout in a context of its own (its own font set and text cache), shaped on
@@ -91,6 +95,7 @@ ThreadedLayout lay_out_on_threads(docx::Docx& document, size_t threads)
         pages.push_back(*page);
     result.pages = LayoutDump::dump(pages);
     result.page_count = pages.size();
+    result.threads_worked = layout.shaping.threads;
     if (auto slot = context.font_set(font_set_key(1.0f))) {
         std::lock_guard lock(slot->mutex);
         result.cached = slot->text_cache.size();
@@ -137,6 +142,8 @@ TEST(ParallelShaping, GivesTheLayoutOfShapingOnOneThread)
         EXPECT_GT(parallel.cached, 0u) << what;
         EXPECT_EQ(serial.cached, parallel.cached) << what;
         EXPECT_EQ(serial.cached_with_rows, parallel.cached_with_rows) << what;
+        EXPECT_EQ(serial.threads_worked, 1u) << what;
+        EXPECT_GT(parallel.threads_worked, 1u) << what << ": one thread shaped every block";
     }
 }
 
@@ -147,7 +154,7 @@ TEST(ParallelShaping, CallsEveryIndexOnceOnSeveralThreads)
         std::mutex mutex;
         std::set<std::thread::id> threads;
         std::vector<std::set<std::thread::id>> numbered(4);
-        for_each_index_in_parallel(count, 4, [&](size_t i, size_t thread) {
+        size_t const worked = for_each_index_in_parallel(count, 4, [&](size_t i, size_t thread) {
             calls[i].fetch_add(1);
             std::lock_guard lock(mutex);
             threads.insert(std::this_thread::get_id());
@@ -160,9 +167,24 @@ TEST(ParallelShaping, CallsEveryIndexOnceOnSeveralThreads)
         for (size_t i = 0; i < count; ++i)
             EXPECT_EQ(calls[i].load(), 1) << count << " indices, index " << i;
         EXPECT_LE(threads.size(), 4u);
+        EXPECT_EQ(worked, threads.size()) << count << " indices";
         if (count == 0) {
             EXPECT_TRUE(threads.empty());
         }
+    }
+    // Calls that wait for a second thread to take indices: the count says both took some.
+    {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::set<size_t> seen;
+        size_t const worked = for_each_index_in_parallel(64, 4, [&](size_t, size_t thread) {
+            std::unique_lock lock(mutex);
+            seen.insert(thread);
+            arrived.notify_all();
+            arrived.wait_for(lock, std::chrono::seconds(20), [&] { return seen.size() >= 2; });
+        });
+        EXPECT_GE(seen.size(), 2u);
+        EXPECT_EQ(worked, seen.size());
     }
     // What a call throws reaches the caller once every thread has stopped.
     std::atomic<size_t> done { 0 };

@@ -44,10 +44,7 @@ std::vector<FramedBlock> text_blocks(std::string const& text)
 std::vector<ShapedSection> shape_sections(std::vector<FramedSection> const& sections, FontSetSlot& slot, float pixels_per_point)
 {
     Shaper shaper(slot, pixels_per_point, false);
-    std::vector<ShapedSection> shaped;
-    for (size_t i = 0; i < sections.size(); ++i)
-        shaped.push_back(shaper.shape_section(sections[i], i));
-    return shaped;
+    return shaper.shape_sections(sections);
 }
 
 std::vector<PageLayout> galley_pages(std::vector<ShapedSection>& sections, std::vector<FramedSection> const& framed)

@@ -150,3 +150,31 @@ TEST(TextCache, TheSameTextWithAnotherLineSpacingGetsLinesOfItsOwn)
     EXPECT_EQ(slot->text_cache.size(), 1u);
     EXPECT_EQ(third.items[0].as_line()->row_text, slot->text_cache.begin()->second.cut->rows[0]);
 }
+
+// Threads that shape one list lay out a text that stands in it many times once: every copy
+// takes the rows of the one laid out, as shaping on one thread gives, and the cache keeps it.
+TEST(TextCache, ThreadsShapingOneListLayOutEachTextOnce)
+{
+    auto slot = test_slot();
+    Shaper shaper(*slot, 1, false, 4);
+    std::vector<FramedBlock> framed;
+    for (int n = 0; n < 4096; ++n) {
+        FramedParagraph paragraph = mono_paragraph({ n % 2 == 0 ? "the same words" : "other words, the same too" });
+        paragraph.block_id = static_cast<uint64_t>(n);
+        framed.push_back(FramedBlock::paragraph(std::move(paragraph)));
+    }
+    std::vector<FramedBlock const*> blocks;
+    for (auto const& block : framed)
+        blocks.push_back(&block);
+    std::vector<uint64_t> const sections(blocks.size(), 0);
+    auto nodes = shaper.shape_each(blocks, sections);
+    ASSERT_EQ(nodes.size(), 4096u);
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        auto const* paragraph = nodes[n].as_paragraph();
+        ASSERT_TRUE(paragraph);
+        EXPECT_EQ(job_of(*paragraph), job_of(*nodes[n % 2].as_paragraph())) << "paragraph " << n << " was laid out again";
+    }
+    EXPECT_EQ(slot->text_cache.size(), 2u);
+    for (auto const& [key, entry] : slot->text_cache)
+        EXPECT_TRUE(entry.cut) << "an entry without its rows";
+}
