@@ -78,13 +78,13 @@ TEST_F(Saving, CommandsForADocumentClosedInTheSameFrameDoNothing)
     application->document_manager.close(closing, document::DocumentManager::FocusNext::No);
     closing = {};
     EXPECT_TRUE(weak.lock().is_null()) << "the commands keep the closed document";
-    size_t const errors = application->errors.size();
+    size_t const errors = application->messages.errors.size();
     frame();
     EXPECT_EQ(application->document_manager.focused(), kept);
     EXPECT_FALSE(application->commands.has<app::command::FocusDocument>());
     EXPECT_FALSE(application->commands.has<app::command::SaveDocument>());
     EXPECT_EQ(read_text(path), before);
-    EXPECT_EQ(application->errors.size(), errors);
+    EXPECT_EQ(application->messages.errors.size(), errors);
     EXPECT_FALSE(dialogs.is_open());
     EXPECT_TRUE(kept.read()->has_unsaved_changes());
 }
