@@ -82,6 +82,37 @@ std::string first_difference(std::string const& patched, std::string const& whol
     }
 }
 
+// A corpus document, loaded and laid out as the window lays it out.
+struct LaidOutCorpusDocument {
+    DocumentHandle handle;
+    rendering::LayoutContext context { rendering::LayoutContext::with_builtin_fonts() };
+};
+
+void lay_out_corpus_document(char const* path, LaidOutCorpusDocument& laid)
+{
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::shared_corpus_file(path)));
+    auto loaded = load_docx(path, bytes);
+    ASSERT_FALSE(loaded.is_error()) << loaded.error().chain();
+    laid.handle = DocumentHandle::make(loaded.release_value());
+    auto document = laid.handle.write();
+    document->layout.emplace();
+    lay_out(laid.context, *document->layout, document->docx, document->canvas);
+    ASSERT_TRUE(document->canvas.has_pages());
+}
+
+// The document's pages brought up to date from its layout, and the first difference from a
+// whole layout of its model (nothing when they are equal).
+std::string update_against_whole_layout(rendering::LayoutContext& context, OpenDocument& document)
+{
+    if (!document.layout)
+        document.layout.emplace();
+    lay_out(context, *document.layout, document.docx, document.canvas);
+    rendering::DocumentLayout whole;
+    rendering::PageCollector canvas;
+    lay_out(context, whole, document.docx, canvas);
+    return first_difference(pages_dump(document.canvas.pages()), pages_dump(canvas.pages));
+}
+
 // The kinds a user makes while writing: typing, pasting, a new paragraph, a page break, a
 // table, deleting forward and back, a line break, a tab, bold and the like.
 constexpr size_t writing_kinds[] = { 0, 1, 2, 3, 4, 9, 20, 21, 22, 23, 24 };
@@ -105,18 +136,10 @@ class EditsAsTyped : public testing::TestWithParam<Case> { };
 TEST_P(EditsAsTyped, LeaveThePagesOfAWholeLayout)
 {
     auto const [path, steps] = GetParam();
-    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::shared_corpus_file(path)));
-    auto loaded = load_docx(path, bytes);
-    ASSERT_FALSE(loaded.is_error()) << loaded.error().chain();
-    auto handle = DocumentHandle::make(loaded.release_value());
-    auto context = rendering::LayoutContext::with_builtin_fonts();
+    LaidOutCorpusDocument laid;
+    ASSERT_NO_FATAL_FAILURE(lay_out_corpus_document(path, laid));
+    auto& [handle, context] = laid;
     Editor editor;
-    {
-        auto document = handle.write();
-        document->layout.emplace();
-        lay_out(context, *document->layout, document->docx, document->canvas);
-        ASSERT_TRUE(document->canvas.has_pages());
-    }
     std::mt19937_64 random(5);
     size_t patched_steps = 0;
     for (size_t step = 0; step < steps; ++step) {
@@ -128,14 +151,7 @@ TEST_P(EditsAsTyped, LeaveThePagesOfAWholeLayout)
         apply_locked(editor, *document, EditRequest(request.target, std::move(request.op)));
         bool const patched = document->layout && document->layout->edit_summary;
         patched_steps += patched;
-        if (!document->layout)
-            document->layout.emplace();
-        lay_out(context, *document->layout, document->docx, document->canvas);
-
-        rendering::DocumentLayout whole;
-        rendering::PageCollector canvas;
-        lay_out(context, whole, document->docx, canvas);
-        auto const difference = first_difference(pages_dump(document->canvas.pages()), pages_dump(canvas.pages));
+        auto const difference = update_against_whole_layout(context, *document);
         ASSERT_TRUE(difference.empty()) << path << " step " << step << " (kind " << kind << (patched ? ", patched" : "") << ")\n" << difference;
     }
     // Most of the steps went through the patched stages, not a whole layout.
@@ -147,18 +163,10 @@ TEST_P(EditsAsTyped, LeaveThePagesOfAWholeLayout)
 TEST_P(EditsAsTyped, SeveralEditsBeforeOneUpdateLeaveThePagesOfAWholeLayout)
 {
     auto const [path, steps] = GetParam();
-    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::shared_corpus_file(path)));
-    auto loaded = load_docx(path, bytes);
-    ASSERT_FALSE(loaded.is_error()) << loaded.error().chain();
-    auto handle = DocumentHandle::make(loaded.release_value());
-    auto context = rendering::LayoutContext::with_builtin_fonts();
+    LaidOutCorpusDocument laid;
+    ASSERT_NO_FATAL_FAILURE(lay_out_corpus_document(path, laid));
+    auto& [handle, context] = laid;
     Editor editor;
-    {
-        auto document = handle.write();
-        document->layout.emplace();
-        lay_out(context, *document->layout, document->docx, document->canvas);
-        ASSERT_TRUE(document->canvas.has_pages());
-    }
     std::mt19937_64 random(11);
     size_t patched_updates = 0;
     size_t const updates = std::max<size_t>(steps / 3, 2);
@@ -174,14 +182,7 @@ TEST_P(EditsAsTyped, SeveralEditsBeforeOneUpdateLeaveThePagesOfAWholeLayout)
         }
         bool const patched = document->layout && document->layout->edit_summary;
         patched_updates += patched;
-        if (!document->layout)
-            document->layout.emplace();
-        lay_out(context, *document->layout, document->docx, document->canvas);
-
-        rendering::DocumentLayout whole;
-        rendering::PageCollector canvas;
-        lay_out(context, whole, document->docx, canvas);
-        auto const difference = first_difference(pages_dump(document->canvas.pages()), pages_dump(canvas.pages));
+        auto const difference = update_against_whole_layout(context, *document);
         ASSERT_TRUE(difference.empty()) << path << " update " << update << " (kinds " << kinds << (patched ? "patched" : "") << ")\n" << difference;
     }
     EXPECT_GT(patched_updates * 2, updates) << path;
@@ -196,17 +197,9 @@ INSTANTIATE_TEST_SUITE_P(IncrementalLayout, EditsAsTyped, testing::ValuesIn(case
 TEST(EditsAsTyped, AReplaceAllLeavesThePagesOfAWholeLayout)
 {
     char const* path = "docx/legal/common-paper-mutual-nda.docx";
-    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::shared_corpus_file(path)));
-    auto loaded = load_docx(path, bytes);
-    ASSERT_FALSE(loaded.is_error()) << loaded.error().chain();
-    auto handle = DocumentHandle::make(loaded.release_value());
-    auto context = rendering::LayoutContext::with_builtin_fonts();
-    {
-        auto document = handle.write();
-        document->layout.emplace();
-        lay_out(context, *document->layout, document->docx, document->canvas);
-        ASSERT_TRUE(document->canvas.has_pages());
-    }
+    LaidOutCorpusDocument laid;
+    ASSERT_NO_FATAL_FAILURE(lay_out_corpus_document(path, laid));
+    auto& [handle, context] = laid;
     SearchState search;
     auto found = search.search(handle, "Standard");
     ASSERT_GT(found.matches.size(), 3u);
