@@ -105,32 +105,29 @@ private:
     stdx::TailAside<docx::ElementList> m_tail;
 };
 
+// The one child of `children` besides those of kind `besides`, when it is of kind `kind`;
+// null for any other.
+docx::Element* sole_child(docx::ElementList& children, docx::Kind besides, docx::Kind kind)
+{
+    docx::Element* only = nullptr;
+    for (auto& child : children) {
+        if (child.is(besides))
+            continue;
+        if (only || !child.is(kind))
+            return nullptr;
+        only = &child;
+    }
+    return only;
+}
+
 // The text of a paragraph that holds one run of one text (besides their properties); null
 // for any other.
 docx::Text* sole_text(docx::Element& element)
 {
     auto* paragraph = element.as<docx::P>();
-    if (!paragraph)
-        return nullptr;
-    docx::Element* only = nullptr;
-    for (auto& child : paragraph->children) {
-        if (child.is(docx::Kind::PPr))
-            continue;
-        if (only || !child.is(docx::Kind::R))
-            return nullptr;
-        only = &child;
-    }
+    docx::Element* only = paragraph ? sole_child(paragraph->children, docx::Kind::PPr, docx::Kind::R) : nullptr;
     auto* run = only ? only->as<docx::R>() : nullptr;
-    if (!run)
-        return nullptr;
-    docx::Element* text = nullptr;
-    for (auto& child : run->children) {
-        if (child.is(docx::Kind::RPr))
-            continue;
-        if (text || !child.is(docx::Kind::T))
-            return nullptr;
-        text = &child;
-    }
+    docx::Element* text = run ? sole_child(run->children, docx::Kind::RPr, docx::Kind::T) : nullptr;
     return text ? values::text_of(*text) : nullptr;
 }
 

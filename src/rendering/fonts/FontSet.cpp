@@ -149,30 +149,33 @@ size_t FontSet::sized_family_count() const
     return m_sized_families.size();
 }
 
+namespace {
+
+// The keys that one map has and the other has not, or that the two map to different values.
+template<typename Keys, typename Map>
+Keys changed_keys(Map const& before, Map const& now)
+{
+    Keys changed;
+    for (auto const& [key, value] : before) {
+        auto found = now.find(key);
+        if (found == now.end() || found->second != value)
+            changed.insert(key);
+    }
+    for (auto const& [key, value] : now) {
+        if (!before.contains(key))
+            changed.insert(key);
+    }
+    return changed;
+}
+
+}
+
 void FontSet::take_library(FontLibrary const& library)
 {
     std::unique_lock lock(m_maps_mutex);
     // Names whose bytes came, went or changed, and families bound otherwise.
-    std::set<std::string, std::less<>> changed_names;
-    for (auto const& [name, bytes] : m_library.font_bytes) {
-        auto now = library.font_bytes.find(name);
-        if (now == library.font_bytes.end() || now->second != bytes)
-            changed_names.insert(name);
-    }
-    for (auto const& [name, bytes] : library.font_bytes) {
-        if (!m_library.font_bytes.contains(name))
-            changed_names.insert(name);
-    }
-    std::set<FontFamily> changed_families;
-    for (auto const& [family, names] : m_library.families) {
-        auto now = library.families.find(family);
-        if (now == library.families.end() || now->second != names)
-            changed_families.insert(family);
-    }
-    for (auto const& [family, names] : library.families) {
-        if (!m_library.families.contains(family))
-            changed_families.insert(family);
-    }
+    auto const changed_names = changed_keys<std::set<std::string, std::less<>>>(m_library.font_bytes, library.font_bytes);
+    auto const changed_families = changed_keys<std::set<FontFamily>>(m_library.families, library.families);
     auto uses_changed = [&](SizedFamily const& family) {
         return std::any_of(family.faces().begin(), family.faces().end(), [&](std::shared_ptr<SizedFace> const& face) {
             return std::any_of(changed_names.begin(), changed_names.end(), [&](std::string const& name) {

@@ -110,6 +110,18 @@ docx::Docx open_corpus_document(std::string const& relative_path)
     return opened.release_value();
 }
 
+docx::Docx repeated_corpus_document(std::string const& relative_path, int copies)
+{
+    auto document = open_corpus_document(relative_path);
+    auto& body = document.document.body.children;
+    size_t const original = body.size();
+    for (int copy = 1; copy < copies; ++copy) {
+        for (size_t i = 0; i < original; ++i)
+            body.push_back(body[i].clone());
+    }
+    return document;
+}
+
 LayoutContext builtin_font_context()
 {
     return LayoutContext::with_builtin_fonts();

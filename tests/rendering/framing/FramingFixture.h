@@ -43,6 +43,8 @@ struct PackageParts {
 std::string package_bytes(PackageParts const&);
 docx::Docx open_package(PackageParts const&);
 docx::Docx open_corpus_document(std::string const& relative_path);
+// A corpus document whose body stands `copies` times over, one copy after the other.
+docx::Docx repeated_corpus_document(std::string const& relative_path, int copies);
 
 // A context whose loadable fonts are the built-in stand-ins only, so that font choices are
 // the same on every machine.

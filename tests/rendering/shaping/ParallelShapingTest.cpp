@@ -116,17 +116,7 @@ TEST(ParallelShaping, GivesTheLayoutOfShapingOnOneThread)
     };
     Case const cases[] = {
         { "bug65649.docx", [] { return open_corpus_document("poi/bug65649.docx"); }, 1 },
-        { "a long agreement", [] {
-             auto document = open_corpus_document("legal/common-paper-design-partner-agreement.docx");
-             auto& body = document.document.body.children;
-             size_t const original = body.size();
-             for (int copy = 1; copy < 20; ++copy) {
-                 for (size_t i = 0; i < original; ++i)
-                     body.push_back(body[i].clone());
-             }
-             return document;
-         },
-            40 },
+        { "a long agreement", [] { return repeated_corpus_document("legal/common-paper-design-partner-agreement.docx", 20); }, 40 },
     };
     for (auto const& [what, make, at_least_pages] : cases) {
         docx::Docx document = make();
