@@ -117,6 +117,18 @@ std::string update_against_whole_layout(rendering::LayoutContext& context, OpenD
 // table, deleting forward and back, a line break, a tab, bold and the like.
 constexpr size_t writing_kinds[] = { 0, 1, 2, 3, 4, 9, 20, 21, 22, 23, 24 };
 
+// One edit of a kind a user makes while writing, picked at random and applied through the
+// editor; its kind.
+size_t make_writing_edit(std::mt19937_64& random, Editor& editor, OpenDocument& document)
+{
+    size_t const kind = writing_kinds[random() % std::size(writing_kinds)];
+    auto request = test::random_request(random, document.docx, kind);
+    // At the caret, or over a range, as the user picked it: not a position from outside.
+    document.cursor = request.target.start();
+    apply_locked(editor, document, EditRequest(request.target, std::move(request.op)));
+    return kind;
+}
+
 struct Case {
     char const* path;
     size_t steps;
@@ -144,11 +156,7 @@ TEST_P(EditsAsTyped, LeaveThePagesOfAWholeLayout)
     size_t patched_steps = 0;
     for (size_t step = 0; step < steps; ++step) {
         auto document = handle.write();
-        size_t const kind = writing_kinds[random() % std::size(writing_kinds)];
-        auto request = test::random_request(random, document->docx, kind);
-        // At the caret, or over a range, as the user picked it: not a position from outside.
-        document->cursor = request.target.start();
-        apply_locked(editor, *document, EditRequest(request.target, std::move(request.op)));
+        size_t const kind = make_writing_edit(random, editor, *document);
         bool const patched = document->layout && document->layout->edit_summary;
         patched_steps += patched;
         auto const difference = update_against_whole_layout(context, *document);
@@ -174,11 +182,7 @@ TEST_P(EditsAsTyped, SeveralEditsBeforeOneUpdateLeaveThePagesOfAWholeLayout)
         auto document = handle.write();
         std::string kinds;
         for (size_t edit = 0; edit < 3; ++edit) {
-            size_t const kind = writing_kinds[random() % std::size(writing_kinds)];
-            kinds += std::to_string(kind) + " ";
-            auto request = test::random_request(random, document->docx, kind);
-            document->cursor = request.target.start();
-            apply_locked(editor, *document, EditRequest(request.target, std::move(request.op)));
+            kinds += std::to_string(make_writing_edit(random, editor, *document)) + " ";
         }
         bool const patched = document->layout && document->layout->edit_summary;
         patched_updates += patched;
