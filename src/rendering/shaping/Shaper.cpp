@@ -319,7 +319,8 @@ void Shaper::place_inline_objects(ShapedLine& line, std::vector<FramedBlock> con
     TextRow const& row = line.row_text->rows.front();
     // The objects stand on the row's baseline as laid out, inside the row: the glyphs' own
     // baselines are snapped to pixels, a picture's place is not.
-    float const baseline = std::min(row.rect.min_y + RowPlacement::extent(row).ascent, row.rect.max_y);
+    GlyphTables const& tables = line.row_text->glyph_tables();
+    float const baseline = std::min(row.rect.min_y + RowPlacement::extent(row, tables.sections).ascent, row.rect.max_y);
     for (auto const& glyph : row.glyphs) {
         if (glyph.kind != static_cast<uint8_t>(GlyphKind::InlineObject) || next >= objects.size())
             continue;
@@ -329,7 +330,8 @@ void Shaper::place_inline_objects(ShapedLine& line, std::vector<FramedBlock> con
         // glyph's baseline at the glyph's place.
         Rect const bounds = object.bounds();
         float const left = line.x + glyph.x;
-        float const top = std::max(row.rect.min_y, baseline - glyph.face_ascent);
+        // An object's ascent is its height.
+        float const top = std::max(row.rect.min_y, baseline - tables.font_ascent(glyph));
         if (std::isfinite(bounds.min_x) && std::isfinite(bounds.min_y)) {
             object.translate_x(left - bounds.min_x);
             object.translate_y(top - bounds.min_y);

@@ -40,12 +40,12 @@ size_t leader_copies(RowLeader const& leader)
     return std::min(max_copies, static_cast<size_t>(room / leader.advance));
 }
 
-float top_of(TextGlyph const& glyph)
+float top_of(TextGlyph const& glyph, GlyphTables const& tables)
 {
-    return glyph.y - glyph.font_ascent;
+    return glyph.y - tables.font_ascent(glyph);
 }
 
-void add_highlights(Mesh& mesh, TextRow const& row, TextLayoutJob const& job)
+void add_highlights(Mesh& mesh, TextRow const& row, TextLayoutJob const& job, GlyphTables const& tables)
 {
     struct Run {
         stdx::Color color;
@@ -61,8 +61,8 @@ void add_highlights(Mesh& mesh, TextRow const& row, TextLayoutJob const& job)
     };
     for (auto const& glyph : row.glyphs) {
         stdx::Color background = format_of(job, glyph).background;
-        float top = top_of(glyph);
-        float bottom = top + glyph.line_height;
+        float top = top_of(glyph, tables);
+        float bottom = top + tables.line_height(glyph);
         if (background == stdx::Color {}) {
             if (open)
                 emit();
@@ -79,14 +79,14 @@ void add_highlights(Mesh& mesh, TextRow const& row, TextLayoutJob const& job)
 }
 
 // The glyph quads, written in place; returns the bounds of their corners.
-Rect add_glyph_quads(RowMesh& row_mesh, TextRow const& row, TextLayoutJob const& job, float pixels_per_point)
+Rect add_glyph_quads(RowMesh& row_mesh, TextRow const& row, TextLayoutJob const& job, GlyphTables const& tables, float pixels_per_point)
 {
     Mesh& mesh = row_mesh.mesh;
     row_mesh.glyph_index_start = static_cast<uint32_t>(mesh.indices.size());
     row_mesh.glyph_vertex_start = static_cast<uint32_t>(mesh.vertices.size());
     size_t quads = 0;
     // A glyph drawn at its size by the painter has no quad of the atlas.
-    auto from_atlas = [](TextGlyph const& glyph) { return glyph.atlas_rect.has_image() && glyph.large == 0; };
+    auto from_atlas = [&](TextGlyph const& glyph) { return glyph.large == 0 && tables.atlas_rect(glyph).has_image(); };
     for (auto const& glyph : row.glyphs)
         quads += from_atlas(glyph) ? 1 : 0;
     for (auto const& leader : row.leaders)
@@ -100,9 +100,9 @@ Rect add_glyph_quads(RowMesh& row_mesh, TextRow const& row, TextLayoutJob const&
     auto base = static_cast<uint32_t>(vertex_at);
     Rect bounds = Rect::empty();
     for (auto const& glyph : row.glyphs) {
-        AtlasRect const& rect = glyph.atlas_rect;
         if (!from_atlas(glyph))
             continue;
+        AtlasRect const& rect = tables.images[glyph.image - 1];
         Vec2 top_left { snap(glyph.x + rect.offset_x, pixels_per_point), snap(glyph.y + rect.offset_y, pixels_per_point) };
         Vec2 bottom_right { top_left.x + rect.width, top_left.y + rect.height };
         Mesh::write_quad(vertex, index, base, top_left, bottom_right, { rect.min_x, rect.min_y }, { rect.max_x, rect.max_y }, format_of(job, glyph).color);
@@ -137,7 +137,7 @@ Rect add_glyph_quads(RowMesh& row_mesh, TextRow const& row, TextLayoutJob const&
 // One decoration pass: `stroke_of` picks the stroke from a format, `y_of` the line's height
 // from a glyph's top and line height.
 template<typename StrokeOf, typename YOf>
-void add_decoration(Mesh& mesh, TextRow const& row, TextLayoutJob const& job, float pixels_per_point, StrokeOf stroke_of, YOf y_of)
+void add_decoration(Mesh& mesh, TextRow const& row, TextLayoutJob const& job, GlyphTables const& tables, float pixels_per_point, StrokeOf stroke_of, YOf y_of)
 {
     struct Segment {
         float start_x;
@@ -152,7 +152,7 @@ void add_decoration(Mesh& mesh, TextRow const& row, TextLayoutJob const& job, fl
     };
     for (auto const& glyph : row.glyphs) {
         Stroke const& stroke = stroke_of(format_of(job, glyph));
-        float y = y_of(top_of(glyph), glyph.line_height);
+        float y = y_of(top_of(glyph, tables), tables.line_height(glyph));
         if (!stroke.is_present()) {
             if (open)
                 draw();
@@ -189,7 +189,7 @@ SectionPaints SectionPaints::of(TextLayoutJob const& job)
     return paints;
 }
 
-RowMesh RowTessellator::tessellate(TextRow const& row, TextLayoutJob const& job, float pixels_per_point, SectionPaints const& paints)
+RowMesh RowTessellator::tessellate(TextRow const& row, TextLayoutJob const& job, GlyphTables const& tables, float pixels_per_point, SectionPaints const& paints)
 {
     RowMesh result;
     if (row.glyphs.empty())
@@ -204,9 +204,9 @@ RowMesh RowTessellator::tessellate(TextRow const& row, TextLayoutJob const& job,
     mesh.vertices.reserve(row.glyphs.size() * 4);
 
     if (paints.background)
-        add_highlights(mesh, row, job);
+        add_highlights(mesh, row, job, tables);
     // The corners of a quad bound its four vertices.
-    Rect bounds = add_glyph_quads(built, row, job, pixels_per_point);
+    Rect bounds = add_glyph_quads(built, row, job, tables, pixels_per_point);
     for (uint32_t i = 0; i < built.glyph_vertex_start; ++i)
         bounds.add_point(mesh.vertices[i].position);
 
@@ -215,16 +215,16 @@ RowMesh RowTessellator::tessellate(TextRow const& row, TextLayoutJob const& job,
     auto strikethrough = [](RunFormat const& f) -> Stroke const& { return f.strikethrough; };
     auto double_strikethrough = [](RunFormat const& f) -> Stroke const& { return f.double_strikethrough; };
     if (paints.underline)
-        add_decoration(mesh, row, job, pixels_per_point, underline, [](float top, float height) { return top + height; });
+        add_decoration(mesh, row, job, tables, pixels_per_point, underline, [](float top, float height) { return top + height; });
     if (paints.double_underline) {
-        add_decoration(mesh, row, job, pixels_per_point, double_underline, [](float top, float height) { return top + height - 3; });
-        add_decoration(mesh, row, job, pixels_per_point, double_underline, [](float top, float height) { return top + height - 1; });
+        add_decoration(mesh, row, job, tables, pixels_per_point, double_underline, [](float top, float height) { return top + height - 3; });
+        add_decoration(mesh, row, job, tables, pixels_per_point, double_underline, [](float top, float height) { return top + height - 1; });
     }
     if (paints.strikethrough)
-        add_decoration(mesh, row, job, pixels_per_point, strikethrough, middle);
+        add_decoration(mesh, row, job, tables, pixels_per_point, strikethrough, middle);
     if (paints.double_strikethrough) {
-        add_decoration(mesh, row, job, pixels_per_point, double_strikethrough, [](float top, float height) { return middle(top, height) + 2; });
-        add_decoration(mesh, row, job, pixels_per_point, double_strikethrough, [](float top, float height) { return middle(top, height) - 2; });
+        add_decoration(mesh, row, job, tables, pixels_per_point, double_strikethrough, [](float top, float height) { return middle(top, height) + 2; });
+        add_decoration(mesh, row, job, tables, pixels_per_point, double_strikethrough, [](float top, float height) { return middle(top, height) - 2; });
     }
 
     for (size_t i = built.glyph_vertex_end; i < mesh.vertices.size(); ++i)
@@ -249,7 +249,7 @@ std::vector<RowMesh> RowTessellator::tessellate(LaidOutText const& text)
     }
     auto const paints = SectionPaints::of(*text.job);
     for (auto const& row : text.rows)
-        meshes.push_back(tessellate(row, *text.job, text.pixels_per_point, paints));
+        meshes.push_back(tessellate(row, *text.job, text.glyph_tables(), text.pixels_per_point, paints));
     return meshes;
 }
 

@@ -23,7 +23,7 @@ struct SectionPaints {
 // lines merged into one stroke per run. The mesh stands where the row's glyphs stand now.
 class RowTessellator {
 public:
-    static RowMesh tessellate(TextRow const& row, TextLayoutJob const& job, float pixels_per_point, SectionPaints const& paints);
+    static RowMesh tessellate(TextRow const& row, TextLayoutJob const& job, GlyphTables const& tables, float pixels_per_point, SectionPaints const& paints);
     // One mesh per row of the text, at its pixels per point.
     static std::vector<RowMesh> tessellate(LaidOutText const& text);
 };

@@ -11,17 +11,16 @@
 
 namespace quarvel::rendering {
 
-// One laid-out character.
+// One laid-out character. What every glyph of a section shares (its line height and ascent)
+// and the glyph's image in the atlas are kept once in its text's `GlyphTables`.
 struct TextGlyph {
     uint32_t chr { 0 };
-    float x { 0 };           // pen position on the baseline
-    float y { 0 };           // baseline; NaN until rows are placed
+    float x { 0 };       // pen position on the baseline
+    float y { 0 };       // baseline; NaN until rows are placed
     float advance { 0 };
-    float line_height { 0 }; // the section's
-    float font_ascent { 0 }; // the section's sized family
-    float face_ascent { 0 }; // the face that supplied the glyph; 0 for newline and marker glyphs
-    AtlasRect atlas_rect;
     uint32_t section_index { 0 };
+    // 1 + the index of the glyph's image in its text's `GlyphTables::images`; 0 for none.
+    uint32_t image { 0 };
     uint8_t kind { 0 };
     uint8_t leader { 0 }; // a tab's TabLeader
     // 1 + the index of the glyph's source in its text's `large_glyphs`: a glyph shown larger
@@ -30,10 +29,42 @@ struct TextGlyph {
     uint16_t large { 0 };
 };
 
+// Every page holds one for each of its characters.
+static_assert(sizeof(TextGlyph) == 28);
+
+// The line height and ascent every glyph of a section takes: its sized family's, or an
+// object's height.
+struct SectionMetrics {
+    float line_height { 0 };
+    float font_ascent { 0 };
+
+    bool operator==(SectionMetrics const&) const = default;
+};
+
+// What the glyphs of a text look up rather than hold: their sections' metrics, by section
+// index, and their images in the atlas, each image once.
+struct GlyphTables {
+    std::vector<SectionMetrics> sections;
+    std::vector<AtlasRect> images;
+
+    SectionMetrics section(uint32_t index) const { return index < sections.size() ? sections[index] : SectionMetrics {}; }
+    float line_height(TextGlyph const& glyph) const { return section(glyph.section_index).line_height; }
+    float font_ascent(TextGlyph const& glyph) const { return section(glyph.section_index).font_ascent; }
+    AtlasRect atlas_rect(TextGlyph const& glyph) const { return glyph.image != 0 && glyph.image <= images.size() ? images[glyph.image - 1] : AtlasRect {}; }
+
+    // The tables of a text that has none: every glyph reads zeros.
+    static GlyphTables const& none()
+    {
+        static GlyphTables const empty;
+        return empty;
+    }
+};
+
 // The heights a glyph's baseline is worked out from, wanted only until its row is placed.
 struct GlyphFace {
     float font_height { 0 }; // the section's sized family
     float face_height { 0 }; // the face that supplied the glyph; 0 for newline and marker glyphs
+    float face_ascent { 0 }; // the same face's
 };
 
 // The leader a tab draws across the room it takes: copies of one glyph, every `advance`, on the
@@ -77,10 +108,14 @@ struct TextRow {
 struct LaidOutText {
     std::vector<TextRow> rows; // never empty
     std::shared_ptr<TextLayoutJob const> job;
+    // Shared by the rows cut from one text.
+    std::shared_ptr<GlyphTables const> tables;
     // The sources of the glyphs drawn at their size; none for most texts.
     std::shared_ptr<std::vector<LargeGlyph> const> large_glyphs;
     Rect rect;
     float pixels_per_point { 1 };
+
+    GlyphTables const& glyph_tables() const { return tables ? *tables : GlyphTables::none(); }
 };
 
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace quarvel::rendering {
@@ -25,16 +26,14 @@ struct SectionState {
     uint8_t kind { 0 };
 };
 
-// Appends a glyph with the section's metrics and no face metrics or image, in place; its
-// face is the paragraph's last.
+// Appends a glyph of the section with no face metrics or image, in place; its face is the
+// paragraph's last.
 TextGlyph& append_glyph(TextParagraph& paragraph, uint32_t chr, float x, SectionState const& section, uint8_t kind)
 {
     TextGlyph& glyph = paragraph.glyphs.emplace_back();
     glyph.chr = chr;
     glyph.x = x;
     glyph.y = std::numeric_limits<float>::quiet_NaN();
-    glyph.line_height = section.line_height;
-    glyph.font_ascent = section.font_ascent;
     glyph.section_index = section.index;
     glyph.kind = kind;
     paragraph.faces.push_back(GlyphFace { section.font_height, 0 });
@@ -124,6 +123,68 @@ void place_aligned_tab(std::vector<TextParagraph>& paragraphs, AlignedTab const&
     paragraph.cursor_x += advance;
 }
 
+// Numbers a text's images as its glyphs meet them, each image once (equal to the last bit).
+class ImageNumbers {
+public:
+    explicit ImageNumbers(std::vector<AtlasRect>& images)
+        : m_images(images)
+        , m_slots(64, 0)
+    {
+        m_images.clear();
+    }
+
+    // 1 + the image's index; 0 for the empty rectangle.
+    uint32_t number(AtlasRect const& rect)
+    {
+        static AtlasRect const empty {};
+        if (std::memcmp(&rect, &empty, sizeof rect) == 0)
+            return 0;
+        size_t const mask = m_slots.size() - 1;
+        size_t i = size_t(hash_of(rect) >> 32) & mask;
+        for (; m_slots[i] != 0; i = (i + 1) & mask) {
+            if (std::memcmp(&m_images[m_slots[i] - 1], &rect, sizeof rect) == 0)
+                return m_slots[i];
+        }
+        if (m_images.size() >= UINT32_MAX - 1)
+            return 0;
+        m_images.push_back(rect);
+        auto const number = static_cast<uint32_t>(m_images.size());
+        if (m_images.size() * 2 > m_slots.size())
+            grow();
+        else
+            m_slots[i] = number;
+        return number;
+    }
+
+private:
+    static uint64_t hash_of(AtlasRect const& rect)
+    {
+        static_assert(sizeof(AtlasRect) == 24);
+        std::array<uint64_t, 3> words;
+        std::memcpy(words.data(), &rect, sizeof rect);
+        return ((words[0] * 0x9e3779b97f4a7c15ull ^ words[1]) * 0xff51afd7ed558ccdull ^ words[2]) * 0xc4ceb9fe1a85ec53ull;
+    }
+
+    void place(uint32_t number, uint64_t hash)
+    {
+        size_t const mask = m_slots.size() - 1;
+        size_t i = size_t(hash >> 32) & mask;
+        while (m_slots[i] != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = number;
+    }
+
+    void grow()
+    {
+        m_slots.assign(m_slots.size() * 2, 0);
+        for (size_t k = 0; k < m_images.size(); ++k)
+            place(static_cast<uint32_t>(k + 1), hash_of(m_images[k]));
+    }
+
+    std::vector<AtlasRect>& m_images;
+    std::vector<uint32_t> m_slots;
+};
+
 }
 
 namespace {
@@ -147,7 +208,7 @@ TextSection const* line_height_source(TextLayoutJob const& job)
 
 }
 
-void ParagraphBuilder::take_text_line_metrics(FontSet& font_set, TextLayoutJob const& job, std::vector<TextParagraph>& paragraphs)
+void ParagraphBuilder::take_text_line_metrics(FontSet& font_set, TextLayoutJob const& job, std::vector<TextParagraph>& paragraphs, std::vector<SectionMetrics>& sections)
 {
     TextSection const* source = line_height_source(job);
     if (!source)
@@ -160,6 +221,8 @@ void ParagraphBuilder::take_text_line_metrics(FontSet& font_set, TextLayoutJob c
             continue;
         SizedFamily& family = font_set.sized_family(format.font_size, source->format.font_family);
         metrics[s] = std::array { format.line_height.value_or(family.row_height()), family.ascent(), family.row_height() };
+        if (s < sections.size())
+            sections[s] = SectionMetrics { (*metrics[s])[0], (*metrics[s])[1] };
     }
     for (auto& paragraph : paragraphs) {
         for (size_t g = 0; g < paragraph.glyphs.size(); ++g) {
@@ -167,13 +230,11 @@ void ParagraphBuilder::take_text_line_metrics(FontSet& font_set, TextLayoutJob c
             GlyphFace& face = paragraph.faces[g];
             if (glyph.section_index >= metrics.size() || !metrics[glyph.section_index])
                 continue;
-            auto const& [line_height, ascent, height] = *metrics[glyph.section_index];
-            glyph.line_height = line_height;
-            glyph.font_ascent = ascent;
-            face.font_height = height;
+            float const ascent = (*metrics[glyph.section_index])[1];
+            face.font_height = (*metrics[glyph.section_index])[2];
             // On the text's baseline, whatever face drew it; a newline keeps no face.
             if (face.face_height != 0) {
-                glyph.face_ascent = glyph.font_ascent;
+                face.face_ascent = ascent;
                 face.face_height = face.font_height;
             }
         }
@@ -182,8 +243,11 @@ void ParagraphBuilder::take_text_line_metrics(FontSet& font_set, TextLayoutJob c
     }
 }
 
-std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayoutJob const& job, std::span<TabStop const> tab_stops)
+std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayoutJob const& job, std::span<TabStop const> tab_stops, GlyphTables& tables)
 {
+    std::vector<SectionMetrics>& sections = tables.sections;
+    sections.assign(job.sections.size(), SectionMetrics {});
+    ImageNumbers images(tables.images);
     std::vector<TextParagraph> paragraphs(1);
     std::optional<AlignedTab> aligned;
     auto place_aligned = [&] {
@@ -199,6 +263,7 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
         RunFormat const& format = section.format;
         SizedFamily& family = font_set.sized_family(format.font_size, format.font_family);
         SectionState state { static_cast<uint32_t>(s), format.line_height.value_or(family.row_height()), family.ascent(), family.row_height(), format.glyph_kind };
+        sections[s] = SectionMetrics { state.line_height, state.font_ascent };
         uint64_t family_id = family.id();
         float kerning_scale = format.font_size * (format.vertical_align == 0 ? 1.0f : reduced_kerning);
         if (!std::isfinite(kerning_scale))
@@ -222,13 +287,12 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
         if (format.glyph_kind == static_cast<uint8_t>(GlyphKind::InlineObject)) {
             // An object stands on the baseline as one glyph of its width and height.
             TextParagraph& paragraph = paragraphs.back();
+            sections[s] = SectionMetrics { format.object_height, format.object_height };
             for (size_t offset = start; offset < end;) {
                 uint32_t const c = next_char(text, offset);
                 TextGlyph& object = append_glyph(paragraph, c, paragraph.cursor_x, state, state.kind);
                 object.advance = format.object_width;
-                object.line_height = object.font_ascent = format.object_height;
-                object.face_ascent = format.object_height;
-                paragraph.faces.back() = GlyphFace { format.object_height, format.object_height };
+                paragraph.faces.back() = GlyphFace { format.object_height, format.object_height, format.object_height };
                 paragraph.cursor_x += format.object_width;
             }
             continue;
@@ -269,9 +333,9 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
             placed.advance = advance;
             if (stop)
                 placed.leader = static_cast<uint8_t>(stop->leader);
-            placed.face_ascent = glyph.face_ascent;
             paragraph->faces.back().face_height = glyph.face_height;
-            placed.atlas_rect = glyph.entry.rect;
+            paragraph->faces.back().face_ascent = glyph.face_ascent;
+            placed.image = images.number(glyph.entry.rect);
             if (glyph.entry.stretched && glyph.entry.rect.has_image() && glyph.face && paragraph->large_glyphs.size() < UINT16_MAX) {
                 bool const capitals = key.small_caps != 0 && c >= 'a' && c <= 'z';
                 paragraph->large_glyphs.push_back(LargeGlyph { glyph.face->shared_from_this(), glyph.entry.glyph_id, key.vertical_align,
@@ -292,8 +356,9 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
 
         if (start == end && format.glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker)) {
             TextParagraph& paragraph = paragraphs.back();
-            TextGlyph& marker = append_glyph(paragraph, 0x20, paragraph.cursor_x, state, format.glyph_kind);
-            marker.font_ascent = 0;
+            append_glyph(paragraph, 0x20, paragraph.cursor_x, state, format.glyph_kind);
+            // The section holds nothing but its marker, which has no ascent.
+            sections[s].font_ascent = 0;
             paragraph.faces.back().font_height = 0;
         }
     }

@@ -27,12 +27,13 @@ struct TextParagraph {
 // Splits a text into paragraphs of positioned glyphs: fonts, kerning, tabs and newlines.
 class ParagraphBuilder {
 public:
-    static std::vector<TextParagraph> build(FontSet& font_set, TextLayoutJob const& job, std::span<TabStop const> tab_stops);
+    // Each section's metrics and the glyphs' images go into `tables`.
+    static std::vector<TextParagraph> build(FontSet& font_set, TextLayoutJob const& job, std::span<TabStop const> tab_stops, GlyphTables& tables);
     // The glyphs of sections in a symbol font's stand-in (`RunFormat::line_from_text`) take the
     // line height and ascent of the job's text in its font at their own size, and stand on its
     // baseline: the job's first text in a font of its own, else its paragraph mark; without
     // either they keep their own.
-    static void take_text_line_metrics(FontSet& font_set, TextLayoutJob const& job, std::vector<TextParagraph>& paragraphs);
+    static void take_text_line_metrics(FontSet& font_set, TextLayoutJob const& job, std::vector<TextParagraph>& paragraphs, std::vector<SectionMetrics>& sections);
 };
 
 }

@@ -80,7 +80,7 @@ void RowPlacement::align_rows(std::vector<TextRow>& rows, TextLayoutJob const& j
     }
 }
 
-RowPlacement::Extent RowPlacement::extent(TextRow const& row)
+RowPlacement::Extent RowPlacement::extent(TextRow const& row, std::span<SectionMetrics const> sections)
 {
     // The row reaches as high as its tallest section and as deep as its deepest; the paragraph
     // mark and the marker of a break count only in a row that has no height otherwise.
@@ -89,17 +89,18 @@ RowPlacement::Extent RowPlacement::extent(TextRow const& row)
         bool const mark = glyph.kind == paragraph_mark_glyph || glyph.kind == static_cast<uint8_t>(GlyphKind::EmptyMarker);
         if (mark && extent.ascent + extent.descent > 0)
             continue;
-        extent.ascent = std::max(extent.ascent, glyph.font_ascent);
-        extent.descent = std::max(extent.descent, glyph.line_height - glyph.font_ascent);
+        SectionMetrics const metrics = glyph.section_index < sections.size() ? sections[glyph.section_index] : SectionMetrics {};
+        extent.ascent = std::max(extent.ascent, metrics.font_ascent);
+        extent.descent = std::max(extent.descent, metrics.line_height - metrics.font_ascent);
     }
     return extent;
 }
 
-float RowPlacement::place_rows(std::vector<TextRow>& rows)
+float RowPlacement::place_rows(std::vector<TextRow>& rows, std::span<SectionMetrics const> sections)
 {
     float cursor_y = 0;
     for (auto& row : rows) {
-        auto const [ascent, descent] = extent(row);
+        auto const [ascent, descent] = extent(row, sections);
         float const height = std::max(row.rect.height(), ascent + descent);
         // One baseline for the row; a glyph of a fallback face keeps its place against the
         // section's own face.
@@ -107,7 +108,8 @@ float RowPlacement::place_rows(std::vector<TextRow>& rows)
         for (size_t k = 0; k < row.glyphs.size(); ++k) {
             TextGlyph& glyph = row.glyphs[k];
             GlyphFace const face = k < row.faces.size() ? row.faces[k] : GlyphFace {};
-            glyph.y = baseline + glyph.face_ascent + 0.5f * (face.font_height - face.face_height) - glyph.font_ascent;
+            float const font_ascent = glyph.section_index < sections.size() ? sections[glyph.section_index].font_ascent : 0.0f;
+            glyph.y = baseline + face.face_ascent + 0.5f * (face.font_height - face.face_height) - font_ascent;
         }
         std::vector<GlyphFace>().swap(row.faces);
         row.rect.min_y = cursor_y;

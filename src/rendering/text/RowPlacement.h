@@ -4,6 +4,7 @@
 #include "rendering/text/LaidOutText.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -21,14 +22,14 @@ public:
 
     // Stacks the rows from y 0 down and gives the glyphs of each row one baseline, below the
     // tallest ascent of its sections; returns the total height.
-    static float place_rows(std::vector<TextRow>& rows);
+    static float place_rows(std::vector<TextRow>& rows, std::span<SectionMetrics const> sections);
 
     // How far a row reaches above and below its baseline, before pixel snapping moves its glyphs.
     struct Extent {
         float ascent { 0 };
         float descent { 0 };
     };
-    static Extent extent(TextRow const& row);
+    static Extent extent(TextRow const& row, std::span<SectionMetrics const> sections);
 };
 
 }

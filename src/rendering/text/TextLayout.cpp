@@ -58,9 +58,10 @@ LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> 
     LaidOutText result;
     result.pixels_per_point = font_set.pixels_per_point();
 
-    auto paragraphs = ParagraphBuilder::build(font_set, *job, tab_stops);
+    auto tables = std::make_shared<GlyphTables>();
+    auto paragraphs = ParagraphBuilder::build(font_set, *job, tab_stops, *tables);
     if (std::any_of(job->sections.begin(), job->sections.end(), [](TextSection const& section) { return section.format.line_from_text; })) [[unlikely]]
-        ParagraphBuilder::take_text_line_metrics(font_set, *job, paragraphs);
+        ParagraphBuilder::take_text_line_metrics(font_set, *job, paragraphs, tables->sections);
     // The glyphs drawn at their size, numbered over the whole text.
     std::vector<LargeGlyph> large_glyphs;
     for (auto& paragraph : paragraphs) {
@@ -81,7 +82,7 @@ LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> 
         LineBreaker::append_rows(std::move(paragraph), *job, result.rows);
 
     RowPlacement::align_rows(result.rows, *job, justification, result.pixels_per_point);
-    float height = RowPlacement::place_rows(result.rows);
+    float height = RowPlacement::place_rows(result.rows, tables->sections);
 
     float min_x = 0;
     float max_x = 0;
@@ -96,6 +97,8 @@ LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> 
             add_leaders(font_set, *job, row);
     }
 
+    tables->images.shrink_to_fit();
+    result.tables = std::move(tables);
     result.job = std::move(job);
     return result;
 }

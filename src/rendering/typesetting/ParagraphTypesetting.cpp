@@ -90,11 +90,12 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
             // Proportional spacing widens the text of a line, not the pictures standing in it.
             float objects = 0;
             float text_height = 0;
+            GlyphTables const& tables = text.glyph_tables();
             for (auto const& glyph : source.glyphs) {
                 if (glyph.kind == static_cast<uint8_t>(GlyphKind::InlineObject))
-                    objects = std::max(objects, glyph.line_height);
+                    objects = std::max(objects, tables.line_height(glyph));
                 else if (glyph.kind != paragraph_mark_glyph || text_height == 0)
-                    text_height = std::max(text_height, glyph.line_height);
+                    text_height = std::max(text_height, tables.line_height(glyph));
             }
             if (on_grid) {
                 objects = objects > 0 ? snapped_to_grid(objects, grid_pitch) : 0.0f;
@@ -110,6 +111,7 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
 
         auto line_text = std::make_shared<LaidOutText>();
         line_text->job = text.job;
+        line_text->tables = text.tables;
         line_text->large_glyphs = text.large_glyphs;
         line_text->pixels_per_point = text.pixels_per_point;
         line_text->rows.reserve(1);

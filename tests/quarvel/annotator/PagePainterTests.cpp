@@ -26,8 +26,7 @@ rendering::TextRow row_of(size_t glyphs)
         glyph.chr = 'a';
         glyph.x = float(g) * 10;
         glyph.advance = 10;
-        glyph.line_height = 20;
-        glyph.atlas_rect = rendering::AtlasRect { 0, 0, 10, 20, 8, 16, 18, 36 };
+        glyph.image = 1;
         row.glyphs.push_back(glyph);
     }
     row.rect = Rect { 0, 0, float(glyphs) * 10, 20 };
@@ -54,6 +53,10 @@ std::shared_ptr<rendering::LaidOutText> text_of(std::vector<rendering::TextRow> 
     format.color = { 0, 0, 0, 255 };
     job->sections.push_back(rendering::TextSection { format, 0, 0, 0 });
     text->job = std::move(job);
+    auto tables = std::make_shared<rendering::GlyphTables>();
+    tables->sections = { rendering::SectionMetrics { 20, 0 } };
+    tables->images = { rendering::AtlasRect { 0, 0, 10, 20, 8, 16, 18, 36 } };
+    text->tables = std::move(tables);
     return text;
 }
 

@@ -19,11 +19,9 @@ TextGlyph glyph(float x, float advance, uint32_t section, bool image = true)
     result.x = x;
     result.y = 8;
     result.advance = advance;
-    result.font_ascent = 8;
-    result.line_height = 10;
     result.section_index = section;
     if (image)
-        result.atlas_rect = AtlasRect { 0.25f, -6.4f, 4, 6, 10, 20, 14, 26 };
+        result.image = 1;
     return result;
 }
 
@@ -35,11 +33,17 @@ TextLayoutJob job_with(std::vector<RunFormat> const& formats)
     return job;
 }
 
-RowMesh tessellate(std::vector<TextGlyph> const& glyphs, TextLayoutJob const& job, float pixels_per_point = 1)
+// Every section has ascent 8 and line height 10 but those `line_heights` gives; every
+// glyph's image is the one image.
+RowMesh tessellate(std::vector<TextGlyph> const& glyphs, TextLayoutJob const& job, float pixels_per_point = 1, std::vector<float> const& line_heights = {})
 {
     TextRow row;
     row.glyphs = glyphs;
-    return RowTessellator::tessellate(row, job, pixels_per_point, SectionPaints::of(job));
+    GlyphTables tables;
+    tables.images = { AtlasRect { 0.25f, -6.4f, 4, 6, 10, 20, 14, 26 } };
+    for (size_t s = 0; s < job.sections.size(); ++s)
+        tables.sections.push_back(SectionMetrics { s < line_heights.size() ? line_heights[s] : 10.0f, 8 });
+    return RowTessellator::tessellate(row, job, tables, pixels_per_point, SectionPaints::of(job));
 }
 
 }
@@ -95,9 +99,7 @@ TEST(RowTessellator, OneHighlightSpansARunOfOneBackground)
     EXPECT_EQ(row.glyph_vertex_end, 8u + 16u);
 
     // A different line box starts a new highlight.
-    auto tall = glyph(5, 5, 0);
-    tall.line_height = 12;
-    auto split = tessellate({ glyph(0, 5, 0), tall }, job_with({ marked }));
+    auto split = tessellate({ glyph(0, 5, 0), glyph(5, 5, 1) }, job_with({ marked, marked }), 1, { 10, 12 });
     EXPECT_EQ(split.glyph_vertex_start, 8u);
 }
 
@@ -118,9 +120,7 @@ TEST(RowTessellator, DecorationsMergeIntoOneStrokePerRun)
     EXPECT_EQ(row.mesh_bounds, (Rect { -1, 2, 16, 11.5f })); // glyph tops snap from 1.6 to 2
 
     // A size change starts a new segment at the first glyph of the new size.
-    auto big = glyph(15, 5, 0);
-    big.line_height = 14;
-    auto two = tessellate({ glyph(0, 5, 0), glyph(5, 5, 0), big }, job_with({ underlined }));
+    auto two = tessellate({ glyph(0, 5, 0), glyph(5, 5, 0), glyph(15, 5, 1) }, job_with({ underlined, underlined }), 1, { 10, 14 });
     EXPECT_EQ(two.mesh.vertices.size(), 12u + 16u);
     EXPECT_EQ(two.mesh.vertices[12 + 1].position, (Vec2 { 0, 10.5f }));
     EXPECT_EQ(two.mesh.vertices[12 + 5].position, (Vec2 { 10, 10.5f }));

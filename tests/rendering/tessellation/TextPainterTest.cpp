@@ -57,8 +57,10 @@ TEST(TextPainter, AHighlightIsPaintedSolidBehindItsText)
     // One opaque yellow quad from the first glyph to the end of the last, painted before the
     // glyphs, over the line's height; then the glyph quads.
     char expected[128];
-    std::snprintf(expected, sizeof expected, "  solid (%g,%g)-(%g,%g) #ffff00ff", double(glyphs[0].x), double(glyphs[0].y - glyphs[0].font_ascent),
-        double(glyphs[3].x + glyphs[3].advance), double(glyphs[0].y - glyphs[0].font_ascent + glyphs[0].line_height));
+    GlyphTables const& tables = laid_out.glyph_tables();
+    float const top = glyphs[0].y - tables.font_ascent(glyphs[0]);
+    std::snprintf(expected, sizeof expected, "  solid (%g,%g)-(%g,%g) #ffff00ff", double(glyphs[0].x), double(top), double(glyphs[3].x + glyphs[3].advance),
+        double(top + tables.line_height(glyphs[0])));
     ASSERT_EQ(device.lines().size(), 2u);
     EXPECT_EQ(device.lines()[1], expected);
     EXPECT_EQ(device.lines()[0], "fill_mesh texture 4 at 0,0 vertices 20 indices 30");

@@ -16,7 +16,6 @@ TextRow row_of(std::u32string const& text, float x = 0)
         glyph.chr = c;
         glyph.x = x;
         glyph.advance = 1;
-        glyph.line_height = 10;
         row.glyphs.push_back(glyph);
         x += 1;
     }
@@ -109,18 +108,18 @@ TEST(RowPlacement, FirstRowKeepsTheLeadingSpace)
 
 TEST(RowPlacement, StacksRowsAndPlacesBaselines)
 {
+    // Line heights 10, 14 and 30 by section, no ascent.
+    std::vector<SectionMetrics> const sections { { 10, 0 }, { 14, 0 }, { 30, 0 } };
     std::vector<TextRow> rows { row_of(U"ab"), TextRow {}, row_of(U"c") };
-    rows[0].glyphs[1].line_height = 14;
+    rows[0].glyphs[1].section_index = 1;
     rows[1].rect = Rect { 0, 0, 0, 9 };
     TextGlyph mark;
     mark.chr = U'¶';
     mark.kind = 3;
-    mark.line_height = 30;
+    mark.section_index = 2;
     rows[2].glyphs.push_back(mark);
-    for (auto& glyph : rows[0].glyphs)
-        glyph.face_ascent = 8;
-    rows[0].faces.assign(rows[0].glyphs.size(), GlyphFace { 13, 11 });
-    float height = RowPlacement::place_rows(rows);
+    rows[0].faces.assign(rows[0].glyphs.size(), GlyphFace { 13, 11, 8 });
+    float height = RowPlacement::place_rows(rows, sections);
     // Placed rows keep their baselines, not the heights they came from.
     EXPECT_TRUE(rows[0].faces.empty());
     EXPECT_EQ(rows[0].rect.min_y, 0.0f);
@@ -135,17 +134,17 @@ TEST(RowPlacement, StacksRowsAndPlacesBaselines)
 
     std::vector<TextRow> lonely_mark { TextRow {} };
     lonely_mark[0].glyphs.push_back(mark);
-    EXPECT_EQ(RowPlacement::place_rows(lonely_mark), 30.0f);
+    EXPECT_EQ(RowPlacement::place_rows(lonely_mark, sections), 30.0f);
 
     // The marker a page or column break leaves has no ascent: after text it adds no depth.
     TextGlyph marker;
     marker.chr = U' ';
     marker.kind = 4;
-    marker.line_height = 30;
+    marker.section_index = 2;
     std::vector<TextRow> broken { row_of(U"ab"), TextRow {} };
-    broken[0].glyphs[1].line_height = 14;
+    broken[0].glyphs[1].section_index = 1;
     broken[0].glyphs.push_back(marker);
     broken[1].glyphs.push_back(marker);
-    EXPECT_EQ(RowPlacement::place_rows(broken), 14.0f + 30.0f);
+    EXPECT_EQ(RowPlacement::place_rows(broken, sections), 14.0f + 30.0f);
     EXPECT_EQ(broken[0].rect.max_y, 14.0f);
 }

@@ -59,9 +59,9 @@ TEST(TextLayout, NewlinesEndParagraphs)
     EXPECT_EQ(newline.advance, 0.0f);
     EXPECT_NEAR(newline.x, mono_advance, 1e-4);
     EXPECT_EQ(newline.kind, 0);
-    EXPECT_EQ(newline.face_ascent, 0.0f);
-    EXPECT_EQ(newline.atlas_rect, AtlasRect {});
-    EXPECT_NEAR(newline.line_height, mono_row_height, 1e-4);
+    EXPECT_EQ(newline.image, 0u);
+    EXPECT_EQ(laid_out.glyph_tables().atlas_rect(newline), AtlasRect {});
+    EXPECT_NEAR(laid_out.glyph_tables().line_height(newline), mono_row_height, 1e-4);
     EXPECT_NEAR(laid_out.rows[1].rect.min_y, mono_row_height, 1e-4);
     EXPECT_NEAR(laid_out.rect.max_y, 2 * mono_row_height, 1e-4);
 
@@ -81,11 +81,13 @@ TEST(TextLayout, ShownNewlineIsAGlyphThatStillEndsTheParagraph)
     TextGlyph const& newline = laid_out.rows[0].glyphs[1];
     auto& family = set->sized_family(size, FontFamily::named("mono"));
     EXPECT_EQ(newline.advance, family.replacement(0).entry.advance);
-    EXPECT_TRUE(newline.atlas_rect.has_image());
+    EXPECT_TRUE(laid_out.glyph_tables().atlas_rect(newline).has_image());
     // It has a face of its own: its baseline is placed against that face's height, where a
     // glyph without one would stand half the font's height lower.
+    auto const shown = family.glyph(GlyphKey { '\n', 0, job->formatting_marks, 0 });
+    ASSERT_NE(shown.face, nullptr);
     float const baseline = laid_out.rows[0].glyphs[0].y;
-    float const faceless = baseline + newline.face_ascent + 0.5f * family.row_height() - newline.font_ascent;
+    float const faceless = baseline + shown.face->ascent_in_points() + 0.5f * family.row_height() - laid_out.glyph_tables().font_ascent(newline);
     EXPECT_LT(newline.y, faceless - 1.0f);
 }
 
@@ -107,10 +109,10 @@ TEST(TextLayout, EmptyMarkerSectionsLeaveOneGlyph)
     EXPECT_EQ(glyph.advance, 0.0f);
     EXPECT_NEAR(glyph.x, 2 * mono_advance, 1e-4);
     EXPECT_EQ(glyph.section_index, 1u);
-    EXPECT_EQ(glyph.font_ascent, 0.0f);
+    EXPECT_EQ(laid_out.glyph_tables().font_ascent(glyph), 0.0f);
     // Without a font's height it stands on the baseline.
     EXPECT_NEAR(glyph.y, laid_out.rows[0].glyphs[0].y, 1e-4);
-    EXPECT_NEAR(glyph.line_height, mono_row_height, 1e-4);
+    EXPECT_NEAR(laid_out.glyph_tables().line_height(glyph), mono_row_height, 1e-4);
     // The marker adds no depth to the row of text it ends.
     EXPECT_NEAR(laid_out.rows[0].rect.height(), mono_row_height, 1e-4);
 }

@@ -208,7 +208,7 @@ TEST(FloatingDrawings, TheSidesTextTakesAndAPictureThatLeavesNoRoom)
                 if (first_top || !line.row_text || line.row_text->rows.front().glyphs.size() < 2)
                     return;
                 auto const& glyph = line.row_text->rows.front().glyphs.front();
-                first_top = line.y + glyph.y - glyph.font_ascent;
+                first_top = line.y + glyph.y - line.row_text->glyph_tables().font_ascent(glyph);
             });
         }
         ASSERT_TRUE(first_top);

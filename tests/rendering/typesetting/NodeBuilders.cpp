@@ -8,10 +8,15 @@ std::shared_ptr<LaidOutText const> rows_text(std::vector<float> const& heights, 
 {
     auto text = std::make_shared<LaidOutText>();
     auto job = std::make_shared<TextLayoutJob>();
+    auto tables = std::make_shared<GlyphTables>();
     float y = 0;
+    // A section for each row, of the row's height.
     for (size_t r = 0; r < heights.size(); ++r) {
         TextRow& row = text->rows.emplace_back();
         std::string const characters = r < texts.size() ? texts[r] : "x";
+        job->sections.push_back(TextSection { RunFormat {}, job->text.size(), job->text.size() + characters.size(), 0 });
+        tables->sections.push_back(SectionMetrics { heights[r], 0 });
+        row.section_index_at_start = static_cast<uint32_t>(r);
         job->text += characters;
         float x = 0;
         for (size_t offset = 0; offset < characters.size();) {
@@ -22,15 +27,15 @@ std::shared_ptr<LaidOutText const> rows_text(std::vector<float> const& heights, 
             glyph.x = x;
             glyph.y = y + heights[r] * 0.8f;
             glyph.advance = 10;
-            glyph.line_height = heights[r];
+            glyph.section_index = static_cast<uint32_t>(r);
             row.glyphs.push_back(glyph);
             x += 10;
         }
         row.rect = Rect { 0, y, x, y + heights[r] };
         y += heights[r];
     }
-    job->sections.push_back(TextSection { RunFormat {}, 0, job->text.size(), 0 });
     text->job = std::move(job);
+    text->tables = std::move(tables);
     text->rect = Rect { 0, 0, 0, y };
     return text;
 }

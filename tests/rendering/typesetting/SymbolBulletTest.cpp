@@ -80,7 +80,7 @@ TEST(SymbolBullets, ABulletLineIsAsHighAsItsTextAndTheBulletAtTheRunsSize)
             EXPECT_FLOAT_EQ(bullet.y, line->row_text->rows.front().glyphs.back().y) << c.name;
         }
         if (c.shown == 0x2022) {
-            float const ink = first_glyph(*lines[0]).atlas_rect.width;
+            float const ink = lines[0]->row_text->glyph_tables().atlas_rect(first_glyph(*lines[0])).width;
             EXPECT_GT(ink, 0.3f * 11 / 0.8f) << c.name << ": a bullet of Symbol's size, not a dot";
             EXPECT_LT(ink, 0.45f * 11 / 0.8f) << c.name;
         }
