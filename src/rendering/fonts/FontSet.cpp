@@ -212,6 +212,7 @@ void FontSet::prepare_frame(LayoutContext& context, float pixels_per_point, size
             set_slot->font_set->take_library(context.font_registry.library);
             // A text laid out in the frame the font came may have fallen back for want of it.
             set_slot->text_cache.clear();
+            set_slot->text_cache_bytes = 0;
         }
     }
     uint16_t key = font_set_key(pixels_per_point);
@@ -228,6 +229,9 @@ void FontSet::prepare_frame(LayoutContext& context, float pixels_per_point, size
         slot->generation = 0;
     }
     std::erase_if(slot->text_cache, [&](auto const& entry) { return entry.second.generation != slot->generation; });
+    slot->text_cache_bytes = 0;
+    for (auto const& [text_key, entry] : slot->text_cache)
+        slot->text_cache_bytes += entry.bytes;
     ++slot->generation;
 }
 

@@ -26,14 +26,17 @@ struct CutRowTexts {
 };
 
 // A text laid out for reuse, kept as the rows it was cut into last, and the generation in
-// which it was last used. Its job and the other inputs are kept so that a hit is checked
-// against every input, not only the key.
+// which it was last used (and when within it). Its job and the other inputs are kept so that
+// a hit is checked against every input, not only the key.
 struct TextCacheEntry {
     std::shared_ptr<TextLayoutJob const> job;
     std::vector<TabStop> tab_stops;
     uint8_t justification { 0 };
     std::shared_ptr<CutRowTexts const> cut;
     uint32_t generation { 0 };
+    uint64_t used { 0 };
+    // What the entry holds, counted when its rows are stored.
+    size_t bytes { 0 };
 };
 
 // How the text cache keys its entries: by a hash of the inputs, or (to test that a hit is
@@ -55,6 +58,13 @@ struct FontSetSlot {
     std::unique_ptr<FontSet> font_set;
     std::unordered_map<uint64_t, TextCacheEntry> text_cache;
     uint32_t generation { 0 };
+    // The bytes the cache's entries hold, and what they may hold: past it, the entries used
+    // least recently go first (`TextCache::keep_within_budget`).
+    size_t text_cache_bytes { 0 };
+    size_t text_cache_budget { default_text_cache_budget };
+    uint64_t text_cache_uses { 0 };
+
+    static constexpr size_t default_text_cache_budget = size_t { 32 } << 20;
     TextCacheKeying keying { TextCacheKeying::Hash };
 };
 

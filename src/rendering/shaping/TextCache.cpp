@@ -135,7 +135,86 @@ uint64_t TextCache::key(TextLayoutInputs const& inputs)
     return hasher.finish();
 }
 
+size_t TextCache::bytes_of(TextCacheEntry const& entry)
+{
+    // The map's node and bucket besides the entry itself.
+    size_t bytes = sizeof(TextCacheEntry) + sizeof(uint64_t) + 4 * sizeof(void*) + entry.tab_stops.capacity() * sizeof(TabStop);
+    if (entry.job)
+        bytes += sizeof(TextLayoutJob) + entry.job->text.capacity() + entry.job->sections.capacity() * sizeof(TextSection) + entry.job->row_widths.capacity() * sizeof(float);
+    if (!entry.cut)
+        return bytes;
+    bytes += sizeof(CutRowTexts) + entry.cut->rows.capacity() * sizeof(std::shared_ptr<LaidOutText const>);
+    GlyphTables const* tables = nullptr;
+    std::vector<LargeGlyph> const* large = nullptr;
+    for (auto const& text : entry.cut->rows) {
+        if (!text)
+            continue;
+        bytes += sizeof(LaidOutText) + 2 * sizeof(void*) + text->rows.capacity() * sizeof(TextRow);
+        for (auto const& row : text->rows)
+            bytes += row.glyphs.capacity() * sizeof(TextGlyph) + row.leaders.capacity() * sizeof(RowLeader) + row.faces.capacity() * sizeof(GlyphFace);
+        // The rows of one text share its tables.
+        if (text->tables && text->tables.get() != tables) {
+            tables = text->tables.get();
+            bytes += sizeof(GlyphTables) + tables->sections.capacity() * sizeof(SectionMetrics) + tables->images.capacity() * sizeof(AtlasRect);
+        }
+        if (text->large_glyphs && text->large_glyphs.get() != large) {
+            large = text->large_glyphs.get();
+            bytes += large->capacity() * sizeof(LargeGlyph);
+        }
+    }
+    return bytes;
+}
+
+void TextCache::keep_within_budget(FontSetSlot& slot)
+{
+    if (slot.text_cache_bytes <= slot.text_cache_budget)
+        return;
+    // The count is made again first: the map may have been emptied from outside.
+    size_t held = 0;
+    for (auto const& [key, entry] : slot.text_cache)
+        held += entry.bytes;
+    slot.text_cache_bytes = held;
+    if (held <= slot.text_cache_budget)
+        return;
+    struct Use {
+        uint32_t generation;
+        uint64_t used;
+        uint64_t key;
+    };
+    std::vector<Use> uses;
+    uses.reserve(slot.text_cache.size());
+    for (auto const& [key, entry] : slot.text_cache)
+        uses.push_back(Use { entry.generation, entry.used, key });
+    // Generations count up from the slot's current one backwards: an older one is further
+    // below it.
+    uint32_t const now = slot.generation;
+    std::sort(uses.begin(), uses.end(), [now](Use const& a, Use const& b) {
+        uint32_t const age_a = now - a.generation;
+        uint32_t const age_b = now - b.generation;
+        if (age_a != age_b)
+            return age_a > age_b;
+        return a.used < b.used;
+    });
+    size_t const target = slot.text_cache_budget / 4 * 3;
+    for (auto const& use : uses) {
+        if (slot.text_cache_bytes <= target)
+            break;
+        auto found = slot.text_cache.find(use.key);
+        slot.text_cache_bytes -= std::min(slot.text_cache_bytes, found->second.bytes);
+        slot.text_cache.erase(found);
+    }
+}
+
 namespace {
+
+// An entry's rows stored, its count in the slot's with them.
+void store_cut(FontSetSlot& slot, TextCacheEntry& entry, std::shared_ptr<CutRowTexts const> cut)
+{
+    slot.text_cache_bytes -= std::min(slot.text_cache_bytes, entry.bytes);
+    entry.cut = std::move(cut);
+    entry.bytes = TextCache::bytes_of(entry);
+    slot.text_cache_bytes += entry.bytes;
+}
 
 std::shared_ptr<TextLayoutJob> job_for(TextLayoutInputs const& inputs)
 {
@@ -248,20 +327,26 @@ void TextCache::Sharing::apply(FontSetSlot& slot)
     std::lock_guard lock(slot.mutex);
     for (auto& writes : m_writes) {
         for (auto key : writes.used) {
-            if (auto found = slot.text_cache.find(key); found != slot.text_cache.end())
+            if (auto found = slot.text_cache.find(key); found != slot.text_cache.end()) {
                 found->second.generation = slot.generation;
+                found->second.used = ++slot.text_cache_uses;
+            }
         }
         // The first text made under a key takes it, as when made one after another.
         for (auto& made : writes.made) {
             made.entry.generation = slot.generation;
-            slot.text_cache.try_emplace(made.key, std::move(made.entry));
+            made.entry.used = ++slot.text_cache_uses;
+            auto cut = std::move(made.entry.cut);
+            if (auto [entry, stored] = slot.text_cache.try_emplace(made.key, std::move(made.entry)); stored)
+                store_cut(slot, entry->second, std::move(cut));
         }
         for (auto& recut : writes.recut) {
             if (auto found = slot.text_cache.find(recut.key); found != slot.text_cache.end() && found->second.job == recut.job)
-                found->second.cut = std::move(recut.cut);
+                store_cut(slot, found->second, std::move(recut.cut));
         }
         writes = {};
     }
+    TextCache::keep_within_budget(slot);
 }
 
 std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key, Sharing& sharing)
@@ -331,7 +416,7 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
         publish(claims.mutex, *claimed, cut, nullptr);
     if (key_free) {
         writes.made.push_back(Sharing::Writes::Made { key,
-            TextCacheEntry { job, std::vector<TabStop>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), cut, 0 } });
+            TextCacheEntry { job, std::vector<TabStop>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), cut, 0, 0, 0 } });
     } else {
         writes.recut.push_back(Sharing::Writes::Recut { key, job, cut });
     }
@@ -352,6 +437,7 @@ std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextL
         if (found != slot.text_cache.end() && same_inputs(found->second, inputs)) {
             TextCacheEntry& entry = found->second;
             entry.generation = slot.generation;
+            entry.used = ++slot.text_cache_uses;
             if (entry.cut && cut_the_same_way(*entry.cut, way))
                 return entry.cut;
             // The same text cut another way (another line spacing) is laid out again.
@@ -361,15 +447,18 @@ std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextL
             // Another text under the same key keeps its entry: this one is used once.
             if (found == slot.text_cache.end()) {
                 slot.text_cache.emplace(key,
-                    TextCacheEntry { job, std::vector<TabStop>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), nullptr, slot.generation });
+                    TextCacheEntry { job, std::vector<TabStop>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), nullptr, slot.generation,
+                        ++slot.text_cache_uses, 0 });
             }
         }
     }
 
     auto cut = cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), way);
     std::lock_guard lock(slot.mutex);
-    if (auto entry = slot.text_cache.find(key); entry != slot.text_cache.end() && entry->second.job == job)
-        entry->second.cut = cut;
+    if (auto entry = slot.text_cache.find(key); entry != slot.text_cache.end() && entry->second.job == job) {
+        store_cut(slot, entry->second, cut);
+        keep_within_budget(slot);
+    }
     return cut;
 }
 

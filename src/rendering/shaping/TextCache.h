@@ -56,6 +56,12 @@ public:
     // nowhere: text beside drawings is laid out where it is placed.
     static std::shared_ptr<CutRowTexts const> wrapped_row_texts(FontSetSlot&, TextLayoutInputs const&, std::span<float const> row_widths, LineCut const&);
 
+    // What an entry holds: its inputs and rows, the glyph tables of its text once.
+    static size_t bytes_of(TextCacheEntry const&);
+    // Under the slot's mutex: when the entries hold more than the slot's budget, the least
+    // recently used go (oldest generation first) until they hold three quarters of it.
+    static void keep_within_budget(FontSetSlot&);
+
     // The texts being laid out by the threads that shape one list of blocks together: a
     // thread that asks for a text another of them is laying out waits for that one's rows
     // instead of laying the text out again. The threads read the cache under the slot's

@@ -178,3 +178,67 @@ TEST(TextCache, ThreadsShapingOneListLayOutEachTextOnce)
     for (auto const& [key, entry] : slot->text_cache)
         EXPECT_TRUE(entry.cut) << "an entry without its rows";
 }
+
+namespace {
+
+// The bytes the cache's entries hold, counted one by one.
+size_t entry_bytes(FontSetSlot const& slot)
+{
+    size_t bytes = 0;
+    for (auto const& [key, entry] : slot.text_cache)
+        bytes += entry.bytes;
+    return bytes;
+}
+
+FramedParagraph numbered_paragraph(int n)
+{
+    return mono_paragraph({ "paragraph number " + std::to_string(100 + n) });
+}
+
+}
+
+// Past its budget the cache lets go of the texts used least recently, as one thread or many
+// shape them, and keeps what it holds within the budget.
+TEST(TextCache, TheCacheStaysWithinItsBudgetDroppingTheLeastRecentlyUsed)
+{
+    for (size_t threads : { size_t { 1 }, size_t { 4 } }) {
+        auto slot = test_slot();
+        Shaper shaper(*slot, 1, false, threads);
+        shaper.shape_paragraph(numbered_paragraph(0), body_options);
+        ASSERT_EQ(slot->text_cache.size(), 1u);
+        size_t const one = slot->text_cache.begin()->second.bytes;
+        EXPECT_GT(one, sizeof(TextGlyph) * 20);
+        EXPECT_EQ(slot->text_cache_bytes, one);
+        // Room for four and a half such texts: a fifth brings it down to three.
+        slot->text_cache_budget = one * 9 / 2;
+
+        std::vector<std::shared_ptr<TextLayoutJob const>> jobs;
+        jobs.push_back(job_of(shaper.shape_paragraph(numbered_paragraph(0), body_options)));
+        for (int n = 1; n < 4; ++n)
+            jobs.push_back(job_of(shaper.shape_paragraph(numbered_paragraph(n), body_options)));
+        EXPECT_EQ(slot->text_cache.size(), 4u) << threads;
+        // Used again, the first is now the most recent but one.
+        EXPECT_EQ(job_of(shaper.shape_paragraph(numbered_paragraph(0), body_options)), jobs[0]) << threads;
+
+        // Many at once, through the threads when there are several.
+        std::vector<FramedBlock> framed;
+        framed.push_back(FramedBlock::paragraph(numbered_paragraph(4)));
+        std::vector<FramedBlock const*> blocks { &framed[0] };
+        shaper.shape_each(blocks, std::vector<uint64_t>(blocks.size(), 0));
+        EXPECT_LE(slot->text_cache_bytes, slot->text_cache_budget) << threads;
+        EXPECT_EQ(slot->text_cache_bytes, entry_bytes(*slot)) << threads;
+        EXPECT_EQ(slot->text_cache.size(), 3u) << threads;
+        EXPECT_EQ(job_of(shaper.shape_paragraph(numbered_paragraph(0), body_options)), jobs[0]) << threads << ": the recently used text went";
+        EXPECT_NE(job_of(shaper.shape_paragraph(numbered_paragraph(1), body_options)), jobs[1]) << threads << ": the least recently used text stayed";
+
+        for (int n = 5; n < 40; ++n) {
+            framed.clear();
+            for (int k = 0; k < 3; ++k)
+                framed.push_back(FramedBlock::paragraph(numbered_paragraph(n * 3 + k)));
+            blocks = { &framed[0], &framed[1], &framed[2] };
+            shaper.shape_each(blocks, std::vector<uint64_t>(blocks.size(), 0));
+            ASSERT_LE(slot->text_cache_bytes, slot->text_cache_budget) << threads << " at " << n;
+            ASSERT_EQ(slot->text_cache_bytes, entry_bytes(*slot)) << threads << " at " << n;
+        }
+    }
+}
