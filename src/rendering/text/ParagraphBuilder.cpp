@@ -124,13 +124,19 @@ void place_aligned_tab(std::vector<TextParagraph>& paragraphs, AlignedTab const&
 }
 
 // Numbers a text's images as its glyphs meet them, each image once (equal to the last bit).
+// The images and the slots of its table are the thread's, reused from text to text: a slot of
+// an earlier text reads as free.
 class ImageNumbers {
 public:
-    explicit ImageNumbers(std::vector<AtlasRect>& images)
-        : m_images(images)
-        , m_slots(64, 0)
+    ImageNumbers()
+        : m_images(t_images)
     {
         m_images.clear();
+        Table& table = t_table;
+        if (table.slots.empty() || ++table.stamp == 0) {
+            table.slots.assign(std::max<size_t>(table.slots.size(), 256), Slot {});
+            table.stamp = 1;
+        }
     }
 
     // 1 + the image's index; 0 for the empty rectangle.
@@ -139,51 +145,68 @@ public:
         static AtlasRect const empty {};
         if (std::memcmp(&rect, &empty, sizeof rect) == 0)
             return 0;
-        size_t const mask = m_slots.size() - 1;
-        size_t i = size_t(hash_of(rect) >> 32) & mask;
-        for (; m_slots[i] != 0; i = (i + 1) & mask) {
-            if (std::memcmp(&m_images[m_slots[i] - 1], &rect, sizeof rect) == 0)
-                return m_slots[i];
+        Table& table = t_table;
+        size_t const mask = table.slots.size() - 1;
+        size_t i = hash_of(rect) & mask;
+        for (; table.slots[i].stamp == table.stamp; i = (i + 1) & mask) {
+            if (std::memcmp(&m_images[table.slots[i].number - 1], &rect, sizeof rect) == 0)
+                return table.slots[i].number;
         }
         if (m_images.size() >= UINT32_MAX - 1)
             return 0;
         m_images.push_back(rect);
         auto const number = static_cast<uint32_t>(m_images.size());
-        if (m_images.size() * 2 > m_slots.size())
-            grow();
+        if (m_images.size() * 2 > table.slots.size())
+            grow(table);
         else
-            m_slots[i] = number;
+            table.slots[i] = Slot { table.stamp, number };
         return number;
     }
 
 private:
-    static uint64_t hash_of(AtlasRect const& rect)
+    struct Slot {
+        uint32_t stamp { 0 };
+        uint32_t number { 0 };
+    };
+    struct Table {
+        std::vector<Slot> slots;
+        uint32_t stamp { 0 };
+    };
+
+    static size_t hash_of(AtlasRect const& rect)
     {
         static_assert(sizeof(AtlasRect) == 24);
+        // The texels tell images apart; the offsets tell apart those without any.
         std::array<uint64_t, 3> words;
         std::memcpy(words.data(), &rect, sizeof rect);
-        return ((words[0] * 0x9e3779b97f4a7c15ull ^ words[1]) * 0xff51afd7ed558ccdull ^ words[2]) * 0xc4ceb9fe1a85ec53ull;
+        return size_t(((words[2] ^ (words[0] >> 17) ^ words[1]) * 0x9e3779b97f4a7c15ull) >> 40);
     }
 
-    void place(uint32_t number, uint64_t hash)
+    void grow(Table& table)
     {
-        size_t const mask = m_slots.size() - 1;
-        size_t i = size_t(hash >> 32) & mask;
-        while (m_slots[i] != 0)
-            i = (i + 1) & mask;
-        m_slots[i] = number;
+        table.slots.assign(table.slots.size() * 2, Slot {});
+        table.stamp = 1;
+        size_t const mask = table.slots.size() - 1;
+        for (size_t k = 0; k < m_images.size(); ++k) {
+            size_t i = hash_of(m_images[k]) & mask;
+            while (table.slots[i].stamp == table.stamp)
+                i = (i + 1) & mask;
+            table.slots[i] = Slot { table.stamp, static_cast<uint32_t>(k + 1) };
+        }
     }
 
-    void grow()
-    {
-        m_slots.assign(m_slots.size() * 2, 0);
-        for (size_t k = 0; k < m_images.size(); ++k)
-            place(static_cast<uint32_t>(k + 1), hash_of(m_images[k]));
-    }
+public:
+    // The images numbered, in order, at their size.
+    std::vector<AtlasRect> images() const { return std::vector<AtlasRect>(m_images.begin(), m_images.end()); }
 
+private:
     std::vector<AtlasRect>& m_images;
-    std::vector<uint32_t> m_slots;
+    static thread_local Table t_table;
+    static thread_local std::vector<AtlasRect> t_images;
 };
+
+thread_local ImageNumbers::Table ImageNumbers::t_table;
+thread_local std::vector<AtlasRect> ImageNumbers::t_images;
 
 }
 
@@ -247,7 +270,7 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
 {
     std::vector<SectionMetrics>& sections = tables.sections;
     sections.assign(job.sections.size(), SectionMetrics {});
-    ImageNumbers images(tables.images);
+    ImageNumbers images;
     std::vector<TextParagraph> paragraphs(1);
     std::optional<AlignedTab> aligned;
     auto place_aligned = [&] {
@@ -363,6 +386,7 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
         }
     }
     place_aligned();
+    tables.images = images.images();
     return paragraphs;
 }
 

@@ -97,7 +97,6 @@ LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> 
             add_leaders(font_set, *job, row);
     }
 
-    tables->images.shrink_to_fit();
     result.tables = std::move(tables);
     result.job = std::move(job);
     return result;
