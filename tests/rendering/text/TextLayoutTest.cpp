@@ -355,3 +355,51 @@ TEST(TextLayout, BrokenRangesAndBytesDoNotStopTheLayout)
     auto laid_out = lay_out(*set, job);
     EXPECT_EQ(row_texts(laid_out), (std::vector<std::string> { "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD" }));
 }
+
+// A glyph holds no image or metrics of its own: its text keeps each image once, and every
+// section's line height and ascent; what a glyph looks up is what its family gives it.
+TEST(TextLayout, GlyphsLookUpTheirImagesAndMetricsInTheirTextsTables)
+{
+    auto set = test_font_set();
+    auto job = std::make_shared<TextLayoutJob>();
+    job->text = "banana bread\nbanana";
+    RunFormat big = format("mono", 2 * size);
+    RunFormat object = format("mono", size);
+    object.glyph_kind = static_cast<uint8_t>(GlyphKind::InlineObject);
+    object.object_width = 30;
+    object.object_height = 25;
+    job->text += "\xEF\xBF\xBC";
+    job->sections = { TextSection { format("mono", size), 0, 7, 0 }, TextSection { big, 7, 19, 0 }, TextSection { object, 19, 22, 0 } };
+    auto laid_out = lay_out(*set, job);
+    GlyphTables const& tables = laid_out.glyph_tables();
+    ASSERT_EQ(tables.sections.size(), 3u);
+    SizedFamily& small_family = set->sized_family(size, FontFamily::named("mono"));
+    SizedFamily& big_family = set->sized_family(2 * size, FontFamily::named("mono"));
+    EXPECT_EQ(tables.sections[0], (SectionMetrics { small_family.row_height(), small_family.ascent() }));
+    EXPECT_EQ(tables.sections[1], (SectionMetrics { big_family.row_height(), big_family.ascent() }));
+    EXPECT_EQ(tables.sections[2], (SectionMetrics { 25, 25 }));
+
+    // "banana " small and "bread\nbanana" big: each image once.
+    for (size_t i = 0; i < tables.images.size(); ++i) {
+        for (size_t j = i + 1; j < tables.images.size(); ++j)
+            EXPECT_FALSE(tables.images[i] == tables.images[j]) << i << " and " << j;
+    }
+    size_t glyphs = 0;
+    for (auto const& row : laid_out.rows) {
+        for (auto const& glyph : row.glyphs) {
+            ++glyphs;
+            if (glyph.kind == static_cast<uint8_t>(GlyphKind::InlineObject) || glyph.chr == '\n') {
+                EXPECT_EQ(glyph.image, 0u);
+                continue;
+            }
+            SizedFamily& family = glyph.section_index == 0 ? small_family : big_family;
+            AtlasRect const expected = family.glyph(GlyphKey { glyph.chr, 0, 0, 0 }).entry.rect;
+            EXPECT_EQ(tables.atlas_rect(glyph), expected) << char(glyph.chr);
+            EXPECT_EQ(glyph.image != 0, !(expected == AtlasRect {})) << char(glyph.chr);
+        }
+    }
+    EXPECT_EQ(glyphs, 20u);
+    // b, a, n (and a space if it has an image) small; b, r, e, a, d, n big.
+    EXPECT_GE(tables.images.size(), 9u);
+    EXPECT_LE(tables.images.size(), 10u);
+}
