@@ -38,17 +38,23 @@ struct Session {
     DocumentLayout layout;
     PageCollector canvas;
 
-    explicit Session(docx::Docx& document)
+    // `text_cache_budget`: what the font sets' text caches may hold.
+    explicit Session(docx::Docx& document, size_t text_cache_budget = FontSetSlot::default_text_cache_budget)
         : model(document)
         , context(builtin_font_context())
+        , text_cache_budget(text_cache_budget)
     {
         frames();
     }
+
+    size_t text_cache_budget;
 
     void frames()
     {
         for (int frame = 0; frame < 4; ++frame) {
             FontSet::prepare_frame(context, 1.0f, 2048);
+            for (auto& [key, slot] : context.font_sets)
+                slot->text_cache_budget = text_cache_budget;
             LayoutPackage::update(context, layout, model, canvas, 1.0f, 1.0f);
             if (layout.package.stage() == LayoutStage::Paginated && !layout.edit_summary && canvas.has_pages())
                 return;
@@ -538,6 +544,38 @@ TEST(IncrementalLayout, RandomSequencesOfEditsEqualWholeRebuilds)
                 EXPECT_EQ(session.layout.edit_kept, kept) << path << " seed " << seed << " step " << step << ": " << name;
                 expect_rebuild_equal(session, std::string(path) + " seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + name);
             }
+        }
+    }
+}
+
+// A text cache that holds a few paragraphs' texts lets texts go while a layout asks for them
+// and between edits: the pages are the same.
+TEST(IncrementalLayout, EditsWithASmallTextCacheEqualWholeRebuilds)
+{
+    for (auto const* path : { "poi/ComplexNumberedLists.docx", "python-docx/features_steps_test_files_hdr-header-footer.docx", "poi/60329.docx" }) {
+        docx::Docx document = open_corpus_document(path);
+        // A quarter of what the texts of one layout hold.
+        size_t held = 0;
+        {
+            Session whole(document);
+            for (auto const& [key, slot] : whole.context.font_sets)
+                held += slot->text_cache_bytes;
+        }
+        size_t const budget = held / 4;
+        ASSERT_GT(budget, 0u) << path;
+        Session session(document, budget);
+        ASSERT_TRUE(session.layout.package.paginated()) << path;
+        expect_rebuild_equal(session, std::string(path) + ": laid out");
+        std::mt19937 random(5);
+        for (int step = 0; step < 4; ++step) {
+            auto const& [name, edit, kept] = edits()[std::uniform_int_distribution<size_t>(0, edits().size() - 1)(random)];
+            auto summary = edit(document, random);
+            if (!summary)
+                continue;
+            session.apply(std::move(*summary));
+            for (auto const& [key, slot] : session.context.font_sets)
+                EXPECT_LE(slot->text_cache_bytes, budget) << path << " step " << step;
+            expect_rebuild_equal(session, std::string(path) + " step " + std::to_string(step) + ": " + name);
         }
     }
 }
