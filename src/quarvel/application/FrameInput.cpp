@@ -72,7 +72,9 @@ void Application::handle_frame_input(Frame& frame)
     shortcut_frame.assistant_input_has_focus = tools.assistant_panel.input_has_focus;
     shortcut_frame.canvas_focus = owner == platform::KeyboardOwner::Document ? CanvasFocus::Yes : CanvasFocus::No;
 
-    if (handle_frame_shortcuts(shortcut_targets(), frame.input, shortcut_frame).document_steps)
+    auto targets = shortcut_targets();
+    targets.menu_entry = [this](platform::KeyPress const& press) { return furniture.menu_keys.is_entry(press); };
+    if (handle_frame_shortcuts(std::move(targets), frame.input, shortcut_frame).document_steps)
         frame_state.caret_epoch = rendering::monotonic_now();
 }
 
