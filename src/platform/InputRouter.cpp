@@ -271,6 +271,13 @@ void InputRouter::begin_frame()
     for (auto const& release : std::exchange(m_release_due, {}))
         m_toolkit.key(release.key, release.scancode, GLFW_RELEASE, release.mods);
     m_pressed_in_frame.clear();
+    // A field that takes the keyboard in a later frame would lose what it is given now.
+    constexpr int most_awaited_frames = 8;
+    if (m_field_awaited && !m_pending.empty() && m_awaited_frames < most_awaited_frames) {
+        ++m_awaited_frames;
+        return;
+    }
+    m_awaited_frames = 0;
     Share share;
     size_t taken = 0;
     while (taken < m_pending.size()) {

@@ -37,6 +37,8 @@ struct KeyboardState {
     // The toolkit's active item takes text, or a field asked for the keyboard and gets it in
     // the next frame.
     bool text_field { false };
+    // A field asked for the keyboard and is not active yet.
+    bool text_field_awaited { false };
     bool popup_open { false };
     bool dialog_open { false };
     // The focused document's canvas holds the keyboard.
@@ -103,11 +105,13 @@ public:
     }
 
     // The owner and claims for the events handed out from the next frame on (set at the end of
-    // each frame).
-    void set_owner(KeyboardOwner owner, FieldKeyClaims claims)
+    // each frame). While the field that has the keyboard is `awaited` (it asked for the
+    // keyboard and takes it in a later frame), the input waits for it, a few frames at most.
+    void set_owner(KeyboardOwner owner, FieldKeyClaims claims, bool awaited = false)
     {
         m_owner = owner;
         m_claims = claims;
+        m_field_awaited = awaited && owner == KeyboardOwner::TextField;
     }
     KeyboardOwner owner() const { return m_owner; }
     FieldKeyClaims const& claims() const { return m_claims; }
@@ -174,6 +178,9 @@ private:
     ToolkitInput m_toolkit;
     KeyboardOwner m_owner { KeyboardOwner::Shortcuts };
     FieldKeyClaims m_claims;
+    bool m_field_awaited { false };
+    // Frames in a row the input waited for an awaited field.
+    int m_awaited_frames { 0 };
     // Alt is down and nothing else was pressed since.
     bool m_alt_alone { false };
     struct Release {

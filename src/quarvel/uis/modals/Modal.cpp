@@ -327,8 +327,14 @@ void modal_step(ModalTargets const& targets, Frame& frame)
     ImGui::End();
     platform::DialogFocus::end();
 
-    if (!modal.closing())
+    if (!modal.closing()) {
         targets.modal = std::move(modal);
+        return;
+    }
+    // The dialog's field lets go of the keyboard with it: what was typed after the close is
+    // the next owner's.
+    if (ImGui::GetActiveID() != 0)
+        ImGui::ClearActiveID();
 }
 
 }
