@@ -75,6 +75,7 @@ TEST_F(KeyboardWindow, MenusAreDrivenFromTheKeyboard)
         { "a menu the pointer opened takes the arrows", "click-item Edit\nkey ArrowDown\nkey Enter\n", "Walking on imported air|" },
         { "a menu the pointer opened closes at one Escape and gives the keys back", "click-item Edit\nkey Escape\ntext d\n", "abcdWalking on imported air|" },
         { "Left from Edit goes to File's menu, Escape twice leaves it", "key Alt+E\nkey ArrowLeft\nkey Escape\nkey Escape\ntext d\n", "abcdWalking on imported air|" },
+        { "Alt+E, Enter and text in one burst: the text after the chosen row is the document's", "together key Alt+E | key Enter | text d\n", "dWalking on imported air|" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
