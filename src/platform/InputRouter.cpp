@@ -277,7 +277,6 @@ void InputRouter::begin_frame()
         ++m_awaited_frames;
         return;
     }
-    m_awaited_frames = 0;
     Share share;
     size_t taken = 0;
     while (taken < m_pending.size()) {

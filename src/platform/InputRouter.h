@@ -112,6 +112,8 @@ public:
         m_owner = owner;
         m_claims = claims;
         m_field_awaited = awaited && owner == KeyboardOwner::TextField;
+        if (!m_field_awaited)
+            m_awaited_frames = 0;
     }
     KeyboardOwner owner() const { return m_owner; }
     FieldKeyClaims const& claims() const { return m_claims; }
@@ -179,7 +181,7 @@ private:
     KeyboardOwner m_owner { KeyboardOwner::Shortcuts };
     FieldKeyClaims m_claims;
     bool m_field_awaited { false };
-    // Frames in a row the input waited for an awaited field.
+    // Frames the input waited for the field awaited now.
     int m_awaited_frames { 0 };
     // Alt is down and nothing else was pressed since.
     bool m_alt_alone { false };

@@ -245,8 +245,10 @@ void Application::take_frame_keys(Frame& frame)
         return;
     }
     handle_frame_input(frame);
-    // Stopped at a key that gives the menu bar the keyboard: the rest is the bar's.
-    (void)furniture.menu_keys.take_entry_keys(frame.input);
+    // Stopped at a key that gives the menu bar the keyboard: the rest is the bar's, unless a
+    // dialog a key opened holds it.
+    if (!dialogs.is_open() && !furniture.modal && unsaved_work.closing.state() != ClosingQuestion::State::Asking)
+        (void)furniture.menu_keys.take_entry_keys(frame.input);
 }
 
 void Application::frame_step_draw_window_panels(Frame& frame, FrameHost&)
