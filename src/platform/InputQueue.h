@@ -73,9 +73,9 @@ struct PinchGesture {
 // (key presses, typed text, wheel turns with the modifiers held); the frame takes its events
 // one at a time, in order, each by the one it is for (next, take). Where the keyboard's owner
 // changes on the way, the one that changed it hands the rest back (hand_back_rest): the window
-// routes it again as the next frame starts. What is left at the end of the frame is dropped. GLFW reports no
-// trackpad magnification or multi-touch gesture, so on this platform only tests and scripted
-// input give Zoom events and pinches.
+// routes it again as the next frame starts. What is left at the end of the frame is dropped.
+// GLFW reports no trackpad magnification or multi-touch gesture, so on this platform only tests
+// and scripted input give Zoom events and pinches.
 class InputQueue {
 public:
     void push_key_press(Key, Modifiers, KeyRepeat = KeyRepeat::No);

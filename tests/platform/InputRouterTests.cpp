@@ -396,6 +396,26 @@ TEST(InputRouter, AFieldTakesItsInputAsItCameFrameByFrame)
     }
 }
 
+// Every chord a field takes, its Ctrl gone down a frame before the key and let go with it in
+// the next: the toolkit sees the key down with Ctrl held, and Ctrl let go only after the key.
+TEST(InputRouter, AFieldsChordKeepsItsCtrlAcrossFrames)
+{
+    FieldKeyClaims const find_bar { .escape = true, .enter = true, .shift_enter = true };
+    for (int key : { GLFW_KEY_A, GLFW_KEY_C, GLFW_KEY_V, GLFW_KEY_X, GLFW_KEY_Y, GLFW_KEY_Z }) {
+        Frames frames;
+        frames.router.set_owner(Owner::TextField, find_bar);
+        frames.router.key(GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, 0);
+        frames.frame();
+        frames.router.key(key, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+        frames.router.key(key, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+        frames.router.key(GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+        for (int i = 0; i < 8 && frames.router.has_waiting(); ++i)
+            frames.frame();
+        std::string const name = key_name(key);
+        EXPECT_EQ(frames.log, "Ctrl+ | " + name + "+ | " + name + "- Ctrl- | ") << "Ctrl+" << name;
+    }
+}
+
 // Events the application hands back are routed again first, before what came since, by the
 // owner of the frame that takes them: text a dialog could not take reaches the field it focused.
 TEST(InputRouter, HandedBackEventsComeFirstNextFrame)

@@ -182,7 +182,7 @@ ShortcutsTaken handle_frame_shortcuts(ShortcutTargets targets, InputQueue& input
     while (auto const* next = input.next()) {
         if (next->kind == InputEventKind::Key && targets.menu_entry && targets.menu_entry(next->press))
             break;
-        InputEvent const event = *next;
+        InputEvent const& event = *next;
         input.take();
         // The focus may move on the way (Ctrl+Tab, a closed tab).
         auto const focused = documents.focused();
