@@ -91,7 +91,7 @@ void move_focus(size_t forward, size_t back)
 
 }
 
-void DialogFocus::begin(std::string_view dialog, InputQueue& input)
+DialogFocus::DialogKeys DialogFocus::begin(std::string_view dialog, InputQueue& input, bool list_open)
 {
     int const frame = ImGui::GetFrameCount();
     if (dialog != ring.dialog || (ring.frame != frame && ring.frame != frame - 1)) {
@@ -103,20 +103,61 @@ void DialogFocus::begin(std::string_view dialog, InputQueue& input)
     ring.adding.clear();
     ring.acts = false;
 
-    size_t const back = input.count_and_consume_key(Modifiers::shift(), Key::Tab);
-    size_t const forward = input.count_and_consume_key(Modifiers::none(), Key::Tab);
-    move_focus(forward, back);
-
-    // Keys that act on the focused control; a focused text field types them.
-    if (!index_of(ring.drawn, ring.focused) || ring.focused_kind == ControlKind::TextField)
-        return;
-    if (input.consume_dialog_key(Key::Space) > 0)
-        ring.acts = true;
-    if (takes_enter(ring.focused_kind)) {
-        size_t const enter = input.consume_dialog_key(Key::Enter) + input.consume_dialog_key(Key::KeypadEnter);
-        if (enter > 0)
-            ring.acts = true;
+    DialogKeys keys;
+    bool last = false;
+    while (auto const* event = input.next()) {
+        if (event->kind != InputEventKind::Key) {
+            // Text no field of the dialog holds, a wheel: not the dialog's keys.
+            input.take();
+            continue;
+        }
+        auto const press = event->press;
+        input.take();
+        if (press.modifiers.has_ctrl_or_command())
+            continue;
+        bool const focused_control = index_of(ring.drawn, ring.focused) && ring.focused_kind != ControlKind::TextField;
+        switch (press.key) {
+        case Key::Tab:
+            if (press.modifiers.has_alt())
+                break;
+            if (press.modifiers.has_shift())
+                move_focus(0, 1);
+            else
+                move_focus(1, 0);
+            // A field takes the keyboard in a later frame: what comes after is its.
+            last = ring.field_to_focus != 0;
+            break;
+        case Key::Space:
+            if (focused_control) {
+                ring.acts = true;
+                last = true;
+            }
+            break;
+        case Key::Enter:
+        case Key::KeypadEnter:
+            if (focused_control && takes_enter(ring.focused_kind)) {
+                ring.acts = true;
+                last = true;
+            } else if (!list_open) {
+                keys.submit = true;
+                last = true;
+            }
+            break;
+        case Key::Escape:
+            if (!list_open) {
+                keys.close = true;
+                last = true;
+            }
+            break;
+        default:
+            break;
+        }
+        if (last)
+            break;
     }
+    if (last)
+        input.hand_back_rest();
+    return keys;
 }
 
 void DialogFocus::end()

@@ -20,14 +20,25 @@ enum class ControlKind : uint8_t {
 // fields only; here every control the widget wrappers draw while a dialog is drawn joins that
 // dialog's ring, in drawing order. Tab and Shift+Tab move the focus round the ring; Space acts
 // on a focused button, checkbox or combo box (opening its list), and Enter on a focused button
-// (elsewhere Enter stays the dialog's). A focused text field takes the keyboard; a click gives
-// the focus to what it clicked. Main thread only; outside a dialog nothing joins.
+// (elsewhere Enter submits the dialog, Escape closes it). A focused text field takes the
+// keyboard; a click gives the focus to what it clicked. Main thread only; outside a dialog
+// nothing joins.
 class DialogFocus {
 public:
-    // A dialog starts drawing its controls; its keys are taken from `input` here, before the
-    // dialog looks for its own Enter and Escape. A dialog of another name, or one that was not
-    // drawn in the frame before, starts with nothing focused.
-    static void begin(std::string_view dialog, InputQueue& input);
+    // What the dialog's keys ask of the dialog itself.
+    struct DialogKeys {
+        // Escape.
+        bool close { false };
+        // Enter (or keypad Enter) that no focused button took.
+        bool submit { false };
+    };
+    // A dialog starts drawing its controls; its keys are taken from `input` here, one at a time
+    // in order (Ctrl held leaves a key alone; Shift and Alt do not matter but to Tab). After a
+    // key that moves the focus into a text field, acts on a control, closes or submits, the rest
+    // goes back for the next frame's owner. While a list of the dialog's is open (`list_open`),
+    // Escape and Enter are the list's. A dialog of another name, or one that was not drawn in
+    // the frame before, starts with nothing focused.
+    static DialogKeys begin(std::string_view dialog, InputQueue& input, bool list_open = false);
     // The dialog's controls are drawn.
     static void end();
     // Before the toolkit's frame starts: its own keyboard navigation is on only while a list of

@@ -129,8 +129,9 @@ void InAppDialogs::draw()
         return;
 
     std::optional<std::optional<size_t>> chosen;
+    DialogFocus::DialogKeys keys;
     if (m_input)
-        DialogFocus::begin(request.title, *m_input);
+        keys = DialogFocus::begin(request.title, *m_input);
     ImGui::TextUnformatted(request.title.c_str());
     ImGui::Separator();
     if (request.browser)
@@ -153,9 +154,9 @@ void InAppDialogs::draw()
         if (button(request.buttons[i].c_str(), request.buttons[i]))
             chosen = std::optional<size_t>(i);
     }
-    if (!chosen && m_input && m_input->consume_dialog_key(Key::Escape) > 0)
+    if (!chosen && keys.close)
         chosen = std::optional<size_t>();
-    else if (!chosen && m_input && m_input->consume_dialog_key(Key::Enter) > 0)
+    else if (!chosen && keys.submit)
         chosen = std::optional<size_t>(0);
     if (chosen)
         ImGui::CloseCurrentPopup();

@@ -15,7 +15,7 @@ void InputQueue::push_text(std::string_view utf8)
 {
     if (utf8.empty())
         return;
-    if (!m_events.empty() && m_events.back().kind == InputEventKind::Text) {
+    if (m_events.size() > m_next && m_events.back().kind == InputEventKind::Text) {
         m_events.back().text.append(utf8);
         return;
     }
@@ -36,23 +36,11 @@ void InputQueue::push(InputEvent event)
     m_events.push_back(std::move(event));
 }
 
-bool InputQueue::consume_key(Modifiers modifiers, Key key)
+void InputQueue::hand_back_rest()
 {
-    return count_and_consume_key(modifiers, key) > 0;
-}
-
-size_t InputQueue::count_and_consume_key(Modifiers modifiers, Key key)
-{
-    return std::erase_if(m_events, [&](InputEvent const& event) {
-        return event.kind == InputEventKind::Key && event.press.key == key && event.press.modifiers.matches(modifiers);
-    });
-}
-
-size_t InputQueue::consume_dialog_key(Key key)
-{
-    return std::erase_if(m_events, [&](InputEvent const& event) {
-        return event.kind == InputEventKind::Key && event.press.key == key && !event.press.modifiers.has_ctrl_or_command();
-    });
+    for (size_t i = m_next; i < m_events.size(); ++i)
+        m_handed_back.push_back(std::move(m_events[i]));
+    m_events.resize(m_next);
 }
 
 std::vector<KeyPress> InputQueue::key_presses() const
@@ -75,25 +63,10 @@ std::string InputQueue::text() const
     return joined;
 }
 
-std::string InputQueue::take_text()
-{
-    std::string joined = text();
-    std::erase_if(m_events, [](InputEvent const& event) { return event.kind == InputEventKind::Text; });
-    return joined;
-}
-
-std::vector<InputEvent> InputQueue::take_from(size_t index)
-{
-    if (index >= m_events.size())
-        return {};
-    std::vector<InputEvent> taken(std::make_move_iterator(m_events.begin() + std::ptrdiff_t(index)), std::make_move_iterator(m_events.end()));
-    m_events.erase(m_events.begin() + std::ptrdiff_t(index), m_events.end());
-    return taken;
-}
-
 void InputQueue::clear()
 {
     m_events.clear();
+    m_next = 0;
     m_pinch.reset();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quarvel::platform {
@@ -70,9 +71,11 @@ struct PinchGesture {
 
 // The input of one frame, its events in arrival order. The window fills it between frames
 // (key presses, typed text, wheel turns with the modifiers held); the frame takes its events
-// one at a time, in order; what is left at the end of the frame is dropped. GLFW reports no
-// trackpad magnification or multi-touch gesture, so on this platform only tests and scripted
-// input give Zoom events and pinches.
+// one at a time, in order, each by the one it is for (next, take). Where the keyboard's owner
+// changes on the way, the one that changed it hands the rest back (hand_back_rest): the window
+// routes it again as the next frame starts. What is left at the end of the frame is dropped.
+// GLFW reports no trackpad magnification or multi-touch gesture, so on this platform only tests
+// and scripted input give Zoom events and pinches.
 class InputQueue {
 public:
     void push_key_press(Key, Modifiers, KeyRepeat = KeyRepeat::No);
@@ -84,18 +87,20 @@ public:
     // The modifier keys held as the frame starts (Shift extends a selection).
     void set_held_modifiers(Modifiers held) { m_held = held; }
 
-    // For a dialog or menu that holds the keyboard alone: removes every press of `key` held
-    // with exactly `modifiers` (Modifiers::matches) and tells whether there was one.
-    bool consume_key(Modifiers, Key);
-    // As consume_key, giving the number of presses removed (key repeats count one each).
-    size_t count_and_consume_key(Modifiers, Key);
-    // A dialog's Escape, Enter or Space: removes every press of `key` without Ctrl (Shift and
-    // Alt do not matter to it), giving how many there were.
-    size_t consume_dialog_key(Key);
+    // The first event not taken yet; nothing when all are.
+    InputEvent const* next() const { return m_next < m_events.size() ? &m_events[m_next] : nullptr; }
+    // Takes the next event.
+    void take()
+    {
+        if (m_next < m_events.size())
+            ++m_next;
+    }
+    // The events not taken yet go back to the window, for the next frame's owner.
+    void hand_back_rest();
+    std::vector<InputEvent> take_handed_back() { return std::exchange(m_handed_back, {}); }
 
+    // Every event of the frame, taken or not.
     std::vector<InputEvent> const& events() const { return m_events; }
-    // Takes out the events from `index` on, in order.
-    std::vector<InputEvent> take_from(size_t index);
     std::optional<PinchGesture> const& pinch() const { return m_pinch; }
     Modifiers held_modifiers() const { return m_held; }
     // The key presses left, in order.
@@ -103,13 +108,12 @@ public:
     // The typed text left, joined.
     std::string text() const;
 
-    // Takes the typed text, leaving none.
-    std::string take_text();
-
     void clear();
 
 private:
     std::vector<InputEvent> m_events;
+    size_t m_next { 0 };
+    std::vector<InputEvent> m_handed_back;
     std::optional<PinchGesture> m_pinch;
     Modifiers m_held;
 };

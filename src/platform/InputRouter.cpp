@@ -140,67 +140,237 @@ KeyDestination route_text(KeyboardOwner owner)
     return owner == KeyboardOwner::TextField || owner == KeyboardOwner::Popup ? KeyDestination::Toolkit : KeyDestination::Application;
 }
 
+namespace {
+
+bool is_modifier_key(int glfw_key)
+{
+    switch (glfw_key) {
+    case GLFW_KEY_LEFT_CONTROL:
+    case GLFW_KEY_RIGHT_CONTROL:
+    case GLFW_KEY_LEFT_ALT:
+    case GLFW_KEY_RIGHT_ALT:
+    case GLFW_KEY_LEFT_SUPER:
+    case GLFW_KEY_RIGHT_SUPER:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Keys that change nothing a field acts on: Shift, the locks, a key of no code.
+bool is_neutral_key(int glfw_key)
+{
+    switch (glfw_key) {
+    case GLFW_KEY_LEFT_SHIFT:
+    case GLFW_KEY_RIGHT_SHIFT:
+    case GLFW_KEY_CAPS_LOCK:
+    case GLFW_KEY_NUM_LOCK:
+    case GLFW_KEY_UNKNOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A key that types its character and nothing else.
+bool is_typing_key(int glfw_key, int glfw_mods)
+{
+    if (glfw_mods & (GLFW_MOD_CONTROL | GLFW_MOD_ALT | GLFW_MOD_SUPER))
+        return false;
+    return (glfw_key >= GLFW_KEY_SPACE && glfw_key <= GLFW_KEY_GRAVE_ACCENT) || glfw_key == GLFW_KEY_WORLD_1 || glfw_key == GLFW_KEY_WORLD_2
+        || (glfw_key >= GLFW_KEY_KP_0 && glfw_key <= GLFW_KEY_KP_ADD) || glfw_key == GLFW_KEY_KP_EQUAL;
+}
+
+int glfw_mods_of(Modifiers modifiers)
+{
+    int mods = 0;
+    if (modifiers.has_ctrl_or_command())
+        mods |= GLFW_MOD_CONTROL;
+    if (modifiers.has_shift())
+        mods |= GLFW_MOD_SHIFT;
+    if (modifiers.has_alt())
+        mods |= GLFW_MOD_ALT;
+    return mods;
+}
+
+}
+
 void InputRouter::key(int glfw_key, int scancode, int action, int glfw_mods)
 {
-    bool const alt = glfw_key == GLFW_KEY_LEFT_ALT || glfw_key == GLFW_KEY_RIGHT_ALT;
-    if (action == GLFW_RELEASE) {
-        if (std::find(m_pressed_in_frame.begin(), m_pressed_in_frame.end(), glfw_key) != m_pressed_in_frame.end())
-            m_released_early.push_back({ glfw_key, scancode, glfw_mods });
-        else
-            m_toolkit.key(glfw_key, scancode, action, glfw_mods);
-        bool const other_modifiers = glfw_mods & (GLFW_MOD_CONTROL | GLFW_MOD_SHIFT | GLFW_MOD_SUPER);
-        if (alt && std::exchange(m_alt_alone, false) && !other_modifiers
-            && route_key(m_owner, m_claims, Key::Alt, Modifiers::none()) == KeyDestination::Application)
-            m_queue.push_key_press(Key::Alt, Modifiers::none());
-        return;
+    m_pending.push_back({ .kind = Arrival::Kind::Key, .key = glfw_key, .scancode = scancode, .action = action, .mods = glfw_mods });
+}
+
+void InputRouter::text(unsigned code_point)
+{
+    m_pending.push_back({ .kind = Arrival::Kind::Text, .code_point = code_point });
+}
+
+void InputRouter::text(std::string_view utf8)
+{
+    size_t offset = 0;
+    while (auto decoded = stdx::decode_utf8(utf8, offset)) {
+        text(static_cast<unsigned>(decoded->code_point));
+        offset += decoded->length;
     }
-    if (action == GLFW_PRESS)
-        m_alt_alone = alt;
-    // Alt itself is state the toolkit keeps.
-    if (alt) {
-        m_toolkit.key(glfw_key, scancode, action, glfw_mods);
-        m_pressed_in_frame.push_back(glfw_key);
-        return;
+}
+
+void InputRouter::wheel(float delta_x, float delta_y, Modifiers modifiers)
+{
+    m_pending.push_back({ .kind = Arrival::Kind::Event, .event = InputEvent::wheel(delta_x, delta_y, modifiers) });
+}
+
+void InputRouter::pointer_button()
+{
+    m_pending.push_back({ .kind = Arrival::Kind::Click });
+}
+
+void InputRouter::give_back(std::vector<InputEvent> events)
+{
+    std::vector<Arrival> again;
+    for (auto& event : events) {
+        switch (event.kind) {
+        case InputEventKind::Key: {
+            // As a keyboard gives it: the modifiers down, the key down and up, the modifiers up.
+            int const mods = glfw_mods_of(event.press.modifiers);
+            int const code = glfw_code(event.press.key);
+            std::vector<int> held;
+            if (mods & GLFW_MOD_CONTROL)
+                held.push_back(GLFW_KEY_LEFT_CONTROL);
+            if (mods & GLFW_MOD_SHIFT)
+                held.push_back(GLFW_KEY_LEFT_SHIFT);
+            if (mods & GLFW_MOD_ALT)
+                held.push_back(GLFW_KEY_LEFT_ALT);
+            for (int key : held)
+                again.push_back({ .kind = Arrival::Kind::Key, .key = key, .action = GLFW_PRESS, .mods = 0 });
+            int const action = event.press.repeat == KeyRepeat::Yes ? GLFW_REPEAT : GLFW_PRESS;
+            again.push_back({ .kind = Arrival::Kind::Key, .key = code, .action = action, .mods = mods });
+            again.push_back({ .kind = Arrival::Kind::Key, .key = code, .action = GLFW_RELEASE, .mods = mods });
+            for (auto it = held.rbegin(); it != held.rend(); ++it)
+                again.push_back({ .kind = Arrival::Kind::Key, .key = *it, .action = GLFW_RELEASE, .mods = mods });
+            break;
+        }
+        case InputEventKind::Text: {
+            size_t offset = 0;
+            while (auto decoded = stdx::decode_utf8(event.text, offset)) {
+                again.push_back({ .kind = Arrival::Kind::Text, .code_point = static_cast<unsigned>(decoded->code_point) });
+                offset += decoded->length;
+            }
+            break;
+        }
+        case InputEventKind::Wheel:
+        case InputEventKind::Zoom:
+            again.push_back({ .kind = Arrival::Kind::Event, .event = std::move(event) });
+            break;
+        }
     }
-    auto known = key_from_glfw(glfw_key);
-    auto modifiers = Modifiers::from_glfw(glfw_mods);
-    if (!known || route_key(m_owner, m_claims, *known, modifiers) == KeyDestination::Toolkit) {
-        m_toolkit.key(glfw_key, scancode, action, glfw_mods);
-        m_pressed_in_frame.push_back(glfw_key);
-    } else
-        m_queue.push_key_press(*known, modifiers, action == GLFW_REPEAT ? KeyRepeat::Yes : KeyRepeat::No);
+    m_pending.insert(m_pending.begin(), std::make_move_iterator(again.begin()), std::make_move_iterator(again.end()));
 }
 
 void InputRouter::begin_frame()
 {
     for (auto const& release : std::exchange(m_release_due, {}))
         m_toolkit.key(release.key, release.scancode, GLFW_RELEASE, release.mods);
-    m_release_due = std::exchange(m_released_early, {});
     m_pressed_in_frame.clear();
-}
-
-void InputRouter::text(unsigned code_point)
-{
-    if (route_text(m_owner) == KeyDestination::Toolkit) {
-        m_toolkit.text(code_point);
+    // A field that takes the keyboard in a later frame would lose what it is given now.
+    constexpr int most_awaited_frames = 8;
+    if (m_field_awaited && !m_pending.empty() && m_awaited_frames < most_awaited_frames) {
+        ++m_awaited_frames;
         return;
     }
-    std::string text;
-    stdx::append_utf8(text, static_cast<char32_t>(code_point));
-    m_queue.push_text(text);
+    Share share;
+    size_t taken = 0;
+    while (taken < m_pending.size()) {
+        auto const step = hand_out(m_pending[taken], share);
+        if (step == Step::Waits)
+            break;
+        ++taken;
+        if (step == Step::TakenLast)
+            break;
+    }
+    m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(taken));
 }
 
-void InputRouter::text(std::string_view utf8)
+InputRouter::Step InputRouter::hand_out(Arrival const& arrival, Share& share)
 {
-    if (route_text(m_owner) == KeyDestination::Toolkit) {
-        size_t offset = 0;
-        while (auto decoded = stdx::decode_utf8(utf8, offset)) {
-            m_toolkit.text(static_cast<unsigned>(decoded->code_point));
-            offset += decoded->length;
+    bool const trickle = toolkit_owner();
+    switch (arrival.kind) {
+    case Arrival::Kind::Click:
+        m_alt_alone = false;
+        return Step::TakenLast;
+    case Arrival::Kind::Event:
+        if (arrival.event.kind == InputEventKind::Wheel)
+            m_alt_alone = false;
+        m_queue.push(arrival.event);
+        return Step::Taken;
+    case Arrival::Kind::Text: {
+        if (route_text(m_owner) == KeyDestination::Toolkit) {
+            if (trickle && (share.acting_key || share.modifier_release_held))
+                return Step::Waits;
+            m_toolkit.text(arrival.code_point);
+            share.toolkit = true;
+            share.text = true;
+            return Step::Taken;
         }
-        return;
+        std::string text;
+        stdx::append_utf8(text, static_cast<char32_t>(arrival.code_point));
+        m_queue.push_text(text);
+        return Step::Taken;
     }
-    m_queue.push_text(utf8);
+    case Arrival::Kind::Key:
+        return hand_out_key(arrival, share);
+    }
+    return Step::Taken;
+}
+
+InputRouter::Step InputRouter::hand_out_key(Arrival const& arrival, Share& share)
+{
+    int const glfw_key = arrival.key;
+    int const action = arrival.action;
+    bool const trickle = toolkit_owner();
+    bool const alt = glfw_key == GLFW_KEY_LEFT_ALT || glfw_key == GLFW_KEY_RIGHT_ALT;
+    if (action == GLFW_RELEASE) {
+        // Held when its press is this frame's, and after any release held before it: the
+        // toolkit sees the modifiers of a chord held with the chord's key.
+        bool const pressed_now = std::find(m_pressed_in_frame.begin(), m_pressed_in_frame.end(), glfw_key) != m_pressed_in_frame.end();
+        if (pressed_now || !m_release_due.empty()) {
+            m_release_due.push_back({ glfw_key, arrival.scancode, arrival.mods });
+            if (is_modifier_key(glfw_key))
+                share.modifier_release_held = true;
+        } else
+            m_toolkit.key(glfw_key, arrival.scancode, action, arrival.mods);
+        bool const other_modifiers = arrival.mods & (GLFW_MOD_CONTROL | GLFW_MOD_SHIFT | GLFW_MOD_SUPER);
+        if (alt && std::exchange(m_alt_alone, false) && !other_modifiers
+            && route_key(m_owner, m_claims, Key::Alt, Modifiers::none()) == KeyDestination::Application) {
+            m_queue.push_key_press(Key::Alt, Modifiers::none());
+            return trickle ? Step::TakenLast : Step::Taken;
+        }
+        return Step::Taken;
+    }
+    auto known = key_from_glfw(glfw_key);
+    auto modifiers = Modifiers::from_glfw(arrival.mods);
+    bool const to_toolkit = alt || !known || route_key(m_owner, m_claims, *known, modifiers) == KeyDestination::Toolkit;
+    if (trickle && action == GLFW_PRESS) {
+        if (to_toolkit) {
+            bool const pressed_now = std::find(m_pressed_in_frame.begin(), m_pressed_in_frame.end(), glfw_key) != m_pressed_in_frame.end();
+            bool const modifier = is_modifier_key(glfw_key);
+            bool const acting = !modifier && !is_neutral_key(glfw_key) && !is_typing_key(glfw_key, arrival.mods);
+            if (pressed_now || share.modifier_release_held || ((modifier || acting) && share.text) || (acting && share.acting_key))
+                return Step::Waits;
+            share.acting_key = share.acting_key || acting;
+        } else if (share.toolkit)
+            // The application's key acts after the toolkit's frame took what came before it.
+            return Step::Waits;
+    }
+    if (action == GLFW_PRESS)
+        m_alt_alone = alt;
+    if (to_toolkit) {
+        m_toolkit.key(glfw_key, arrival.scancode, action, arrival.mods);
+        m_pressed_in_frame.push_back(glfw_key);
+        share.toolkit = true;
+        return Step::Taken;
+    }
+    m_queue.push_key_press(*known, modifiers, action == GLFW_REPEAT ? KeyRepeat::Yes : KeyRepeat::No);
+    return trickle ? Step::TakenLast : Step::Taken;
 }
 
 }

@@ -37,6 +37,8 @@ struct KeyboardState {
     // The toolkit's active item takes text, or a field asked for the keyboard and gets it in
     // the next frame.
     bool text_field { false };
+    // A field asked for the keyboard and is not active yet.
+    bool text_field_awaited { false };
     bool popup_open { false };
     bool dialog_open { false };
     // The focused document's canvas holds the keyboard.
@@ -77,6 +79,17 @@ KeyDestination route_text(KeyboardOwner);
 // Sends each key press and typed character to exactly one of the toolkit and the application's
 // input queue, by the owner the last frame left. Key releases and keys without a name of ours
 // (the modifier keys) are the toolkit's: they carry state, not commands.
+//
+// Input is kept in arrival order and handed out as each frame starts. The toolkit reads a
+// frame's keys as held or not and its typed characters all at once, into the field active in
+// that frame; so while a field or a pop-up of the toolkit has the keyboard, the frame takes the
+// events up to the point where they would change the field or the owner, and the rest waits
+// for the next frame, in order (has_waiting): a key the application takes ends the frame's
+// share, and comes only first in one; text does not follow a key the field acts on, a key the
+// field acts on does not follow text, one such key a frame, and a key is pressed once a frame;
+// neither text nor a key follows the release of Ctrl, Alt or Super that the toolkit sees only in
+// the next frame. A click ends every frame's share, whoever has the keyboard. For the document,
+// the dialogs and the menus (the application's owners) the whole share goes at once.
 class InputRouter {
 public:
     // What takes the toolkit's share: a key (GLFW code, action and modifiers) and text.
@@ -91,34 +104,85 @@ public:
     {
     }
 
-    // The owner and claims for the events until the next call (at the end of each frame).
-    void set_owner(KeyboardOwner owner, FieldKeyClaims claims)
+    // The owner and claims for the events handed out from the next frame on (set at the end of
+    // each frame). While the field that has the keyboard is `awaited` (it asked for the
+    // keyboard and takes it in a later frame), the input waits for it, a few frames at most.
+    void set_owner(KeyboardOwner owner, FieldKeyClaims claims, bool awaited = false)
     {
         m_owner = owner;
         m_claims = claims;
+        m_field_awaited = awaited && owner == KeyboardOwner::TextField;
+        if (!m_field_awaited)
+            m_awaited_frames = 0;
     }
     KeyboardOwner owner() const { return m_owner; }
     FieldKeyClaims const& claims() const { return m_claims; }
 
     // A key event as GLFW gives it.
     void key(int glfw_key, int scancode, int action, int glfw_mods);
-    // Before the toolkit's frame starts: the toolkit reads keys as held or not when its frame
-    // starts, so a key pressed and let go between two frames is let go in the frame after the
-    // one that saw it pressed.
-    void begin_frame();
-    // A release waits for the next frame.
-    bool has_held_releases() const { return !m_release_due.empty() || !m_released_early.empty(); }
-    // A pointer button went down: Alt held meanwhile is no key of its own.
-    void pointer_button() { m_alt_alone = false; }
     void text(unsigned code_point);
     // Typed text (an input script's).
     void text(std::string_view utf8);
+    // The wheel turned, with the modifiers held as it turned.
+    void wheel(float delta_x, float delta_y, Modifiers);
+    // A pointer button went down: Alt held meanwhile is no key of its own, and what comes after
+    // the click waits for the frame after the one that sees it.
+    void pointer_button();
+    // Events the application took out of the frame's queue unused because the keyboard's owner
+    // changed on their way: routed again, first, when the next frame starts.
+    void give_back(std::vector<InputEvent> events);
+
+    // Before the toolkit's frame starts: hands out this frame's share. The toolkit reads keys as
+    // held or not when its frame starts, so a key pressed and let go between two frames is let
+    // go in the frame after the one that saw it pressed; releases keep their order.
+    void begin_frame();
+    // A release waits for the next frame.
+    bool has_held_releases() const { return !m_release_due.empty(); }
+    // Input waits for the next frame, which should come at once.
+    bool has_waiting() const { return !m_release_due.empty() || !m_pending.empty(); }
 
 private:
+    struct Arrival {
+        enum class Kind : uint8_t {
+            Key,
+            Text,
+            Click,
+            // An event for the application as it stands (the wheel, a given-back zoom).
+            Event,
+        };
+        Kind kind { Kind::Key };
+        int key { 0 };
+        int scancode { 0 };
+        int action { 0 };
+        int mods { 0 };
+        unsigned code_point { 0 };
+        InputEvent event;
+    };
+    // What the frame's share gave so far.
+    struct Share {
+        bool toolkit { false };
+        bool text { false };
+        bool acting_key { false };
+        bool modifier_release_held { false };
+    };
+    enum class Step : uint8_t {
+        Taken,
+        // Taken, and the rest waits.
+        TakenLast,
+        // It waits, with the rest.
+        Waits,
+    };
+    Step hand_out(Arrival const&, Share&);
+    Step hand_out_key(Arrival const&, Share&);
+    bool toolkit_owner() const { return m_owner == KeyboardOwner::TextField || m_owner == KeyboardOwner::Popup; }
+
     InputQueue& m_queue;
     ToolkitInput m_toolkit;
     KeyboardOwner m_owner { KeyboardOwner::Shortcuts };
     FieldKeyClaims m_claims;
+    bool m_field_awaited { false };
+    // Frames the input waited for the field awaited now.
+    int m_awaited_frames { 0 };
     // Alt is down and nothing else was pressed since.
     bool m_alt_alone { false };
     struct Release {
@@ -126,10 +190,9 @@ private:
         int scancode;
         int mods;
     };
-    // Toolkit keys pressed since the frame started; their releases held back, and those due
-    // at the next frame's start.
+    std::vector<Arrival> m_pending;
+    // Toolkit keys pressed in this frame's share; releases due at the next frame's start.
     std::vector<int> m_pressed_in_frame;
-    std::vector<Release> m_released_early;
     std::vector<Release> m_release_due;
 };
 

@@ -182,8 +182,7 @@ void Window::give_wheel(double x_offset, double y_offset)
 {
     // The wheel carries no modifiers of its own: those held as it turns.
     m_input_came = true;
-    m_router.pointer_button();
-    m_input.push_wheel(static_cast<float>(x_offset), static_cast<float>(y_offset), held_modifiers(m_window));
+    m_router.wheel(static_cast<float>(x_offset), static_cast<float>(y_offset), held_modifiers(m_window));
     ImGui_ImplGlfw_ScrollCallback(m_window, x_offset, y_offset);
 }
 
@@ -365,6 +364,7 @@ void Window::begin_frame()
 void Window::discard_frame()
 {
     ImGui::EndFrame();
+    m_router.give_back(m_input.take_handed_back());
     m_input.clear();
 }
 
@@ -385,6 +385,7 @@ void Window::render()
 void Window::present()
 {
     glfwSwapBuffers(m_window);
+    m_router.give_back(m_input.take_handed_back());
     m_input.clear();
 }
 

@@ -299,7 +299,7 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         timed = delay.has_value();
         if (delay)
             next_frame_at = rendering::monotonic_now() + std::chrono::duration_cast<rendering::MonotonicTime::duration>(std::chrono::duration<double>(*delay));
-        if (settling > 0 || window->router().has_held_releases()) {
+        if (settling > 0 || window->router().has_waiting()) {
             --settling;
             timed = true;
             next_frame_at = rendering::monotonic_now();

@@ -2,6 +2,7 @@
 
 #include "document/OpenDocument.h"
 #include "document/Search.h"
+#include "platform/InputQueue.h"
 #include "quarvel/Commands.h"
 #include "quarvel/ComparisonTexts.h"
 #include "quarvel/DocumentViews.h"
@@ -102,6 +103,8 @@ struct ShortcutTargets {
     FrameCommands& commands;
     // The window's own commands; without it they do nothing.
     WindowCommandRunner run_window {};
+    // A key that gives the menu bar the keyboard: the frame's events from it on are the bar's.
+    std::function<bool(platform::KeyPress const&)> menu_entry {};
 };
 
 // The tool actions that the keys and the Edit and View menus share.

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,9 +95,12 @@ struct SmallDialog {
     ImGuiID box_id { 0 };
     ImGuiID ok_id { 0 };
 
+    // What the keys of the last frame asked of the dialog.
+    quarvel::platform::DialogFocus::DialogKeys keys;
+
     void draw()
     {
-        quarvel::platform::DialogFocus::begin("small", input);
+        keys = quarvel::platform::DialogFocus::begin("small", input);
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(400, 300));
         ImGui::Begin("small dialog");
@@ -157,10 +161,60 @@ TEST(DialogFocus, TabGoesRoundTheControlsAndSpaceOrEnterActs)
     EXPECT_EQ(quarvel::platform::DialogFocus::focused(), dialog.ok_id) << "and back to the last";
     press(Key::Tab, Modifiers::shift());
     EXPECT_EQ(quarvel::platform::DialogFocus::focused(), dialog.box_id);
-    // Enter on a checkbox is the dialog's, left in the queue for it.
+    // Enter on a checkbox is the dialog's: it submits.
     dialog.input.push_key_press(Key::Enter, Modifiers::none());
-    quarvel::platform::DialogFocus::begin("small", dialog.input);
-    EXPECT_EQ(dialog.input.key_presses().size(), 1u);
+    EXPECT_TRUE(quarvel::platform::DialogFocus::begin("small", dialog.input).submit);
     quarvel::platform::DialogFocus::end();
     dialog.input.clear();
+}
+
+// A dialog takes its keys one at a time in the order they came; after a key that moves the
+// focus into a field, acts on a control, closes or submits, the rest goes back to the window
+// for the next frame's owner.
+TEST(DialogFocus, TakesItsKeysInOrderAndHandsTheRestBack)
+{
+    using quarvel::platform::InputEvent;
+    using quarvel::platform::Key;
+    using quarvel::platform::Modifiers;
+    auto const none = Modifiers::none();
+    struct Case {
+        char const* name;
+        std::vector<InputEvent> events;
+        bool close;
+        bool submit;
+        // The control focused after, by name, and the OK button's presses.
+        char const* focused;
+        int oks;
+        std::vector<InputEvent> handed_back;
+    };
+    std::vector<Case> const cases = {
+        { "Tab into the field: the text after it is the field's", { InputEvent::key(Key::Tab, none), InputEvent::typed("cd"), InputEvent::key(Key::Escape, none) }, false, false,
+            "field", 0, { InputEvent::typed("cd"), InputEvent::key(Key::Escape, none) } },
+        { "Shift+Tab to OK, Space presses it", { InputEvent::key(Key::Tab, Modifiers::shift()), InputEvent::key(Key::Space, none), InputEvent::typed("x") }, false, false, "OK", 1,
+            { InputEvent::typed("x") } },
+        { "text no field holds, then Escape", { InputEvent::typed("ab"), InputEvent::key(Key::Escape, none), InputEvent::typed("cd") }, true, false, "none", 0, { InputEvent::typed("cd") } },
+        { "Enter submits; the Escape after it is not the dialog's", { InputEvent::key(Key::Enter, none), InputEvent::key(Key::Escape, none) }, false, true, "none", 0,
+            { InputEvent::key(Key::Escape, none) } },
+        { "Ctrl leaves a key alone", { InputEvent::key(Key::Tab, Modifiers::ctrl()), InputEvent::key(Key::Escape, Modifiers::ctrl()) }, false, false, "none", 0, {} },
+    };
+    HeadlessToolkit toolkit;
+    for (auto const& c : cases) {
+        // Another dialog between the cases: each starts with nothing focused.
+        quarvel::platform::InputQueue nothing;
+        (void)quarvel::platform::DialogFocus::begin("another", nothing);
+        quarvel::platform::DialogFocus::end();
+        SmallDialog dialog;
+        auto draw = [&] { dialog.draw(); };
+        toolkit.frame(ImVec2(-1, -1), false, draw);
+        for (auto const& event : c.events)
+            dialog.input.push(event);
+        toolkit.frame(ImVec2(-1, -1), false, draw);
+        EXPECT_EQ(dialog.keys.close, c.close) << c.name;
+        EXPECT_EQ(dialog.keys.submit, c.submit) << c.name;
+        auto const focused = quarvel::platform::DialogFocus::focused();
+        std::string const focused_name = focused == 0 ? "none" : focused == dialog.field_id ? "field" : focused == dialog.box_id ? "box" : focused == dialog.ok_id ? "OK" : "other";
+        EXPECT_EQ(focused_name, c.focused) << c.name;
+        EXPECT_EQ(dialog.oks, c.oks) << c.name;
+        EXPECT_EQ(dialog.input.take_handed_back(), c.handed_back) << c.name;
+    }
 }

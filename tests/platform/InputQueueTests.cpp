@@ -50,53 +50,36 @@ TEST(Modifiers, MatchWhole)
         EXPECT_EQ(c.held.matches(c.pattern), c.matches) << c.name;
 }
 
-TEST(InputQueue, ConsumeKeyRemovesTheMatchingPresses)
+// The frame takes its events one at a time, in order; the one whose keys changed the owner on
+// the way hands the rest back, which the window routes again in the next frame.
+TEST(InputQueue, TakesEventsInOrderAndHandsTheRestBack)
 {
     InputQueue queue;
-    queue.push_key_press(Key::O, ctrl_shift);
-    queue.push_key_press(Key::S, ctrl);
-    queue.push_key_press(Key::O, ctrl_shift, KeyRepeat::Yes);
-
-    // The plain chord is not the Shift one; the Shift one takes both presses of O.
-    EXPECT_FALSE(queue.consume_key(Modifiers::command(), Key::O));
-    EXPECT_TRUE(queue.consume_key(Modifiers::shift() | Modifiers::command(), Key::O));
-    ASSERT_EQ(queue.key_presses().size(), 1u);
-    EXPECT_EQ(queue.key_presses()[0], (KeyPress { Key::S, ctrl }));
-
-    EXPECT_FALSE(queue.consume_key(Modifiers::alt() | Modifiers::command(), Key::S));
-    EXPECT_TRUE(queue.consume_key(Modifiers::command(), Key::S));
-    EXPECT_TRUE(queue.key_presses().empty());
-}
-
-// A dialog's Escape, Enter and Space: Shift and Alt do not matter, Ctrl does.
-TEST(InputQueue, ADialogKeyTakesShiftAndAltButNotCtrl)
-{
-    InputQueue queue;
-    queue.push_key_press(Key::Enter, Modifiers::none());
-    queue.push_key_press(Key::Enter, shift);
-    queue.push_key_press(Key::Enter, Modifiers::alt() | shift);
-    queue.push_key_press(Key::Enter, ctrl);
-    queue.push_key_press(Key::Escape, Modifiers::none());
-    EXPECT_EQ(queue.consume_dialog_key(Key::Enter), 3u);
-    EXPECT_EQ(queue.key_presses(), (std::vector<KeyPress> { { Key::Enter, ctrl }, { Key::Escape, Modifiers::none() } }));
-}
-
-TEST(InputQueue, CountsRepeatsAndClearsPerFrame)
-{
-    InputQueue queue;
-    queue.push_key_press(Key::ArrowDown, Modifiers::none());
+    queue.push_text("ab");
+    queue.push_key_press(Key::Tab, Modifiers::none());
+    queue.push_text("cd");
     queue.push_key_press(Key::ArrowDown, Modifiers::none(), KeyRepeat::Yes);
-    queue.push_key_press(Key::ArrowDown, ctrl);
-    queue.push_text("é");
-    queue.push_text("x");
-    EXPECT_EQ(queue.count_and_consume_key(Modifiers::none(), Key::ArrowDown), 2u);
-    EXPECT_EQ(queue.key_presses().size(), 1u);
-    EXPECT_EQ(queue.take_text(), "éx");
-    EXPECT_EQ(queue.text(), "");
-    queue.push_text("y");
+
+    ASSERT_NE(queue.next(), nullptr);
+    EXPECT_EQ(*queue.next(), InputEvent::typed("ab"));
+    queue.take();
+    EXPECT_EQ(*queue.next(), InputEvent::key(Key::Tab, Modifiers::none()));
+    queue.take();
+    queue.hand_back_rest();
+    EXPECT_EQ(queue.next(), nullptr);
+    EXPECT_EQ(queue.events().size(), 2u) << "what was taken stays for the frame's readers";
+    // Text pushed after a hand-back is an event of its own, not joined to one taken.
+    queue.push_text("e");
+    ASSERT_NE(queue.next(), nullptr);
+    EXPECT_EQ(queue.next()->text, "e");
+    EXPECT_EQ(queue.take_handed_back(), (std::vector<InputEvent> { InputEvent::typed("cd"), InputEvent::key(Key::ArrowDown, Modifiers::none(), KeyRepeat::Yes) }));
+    EXPECT_TRUE(queue.take_handed_back().empty());
+
     queue.clear();
-    EXPECT_TRUE(queue.key_presses().empty());
-    EXPECT_EQ(queue.text(), "");
+    EXPECT_EQ(queue.next(), nullptr);
+    queue.push_key_press(Key::Escape, Modifiers::none());
+    ASSERT_NE(queue.next(), nullptr) << "a cleared queue reads from its start";
+    EXPECT_EQ(queue.next()->press.key, Key::Escape);
 }
 
 TEST(InputQueue, KeepsTheFramesEventsInOrder)
@@ -122,12 +105,8 @@ TEST(InputQueue, KeepsTheFramesEventsInOrder)
     EXPECT_EQ(queue.events(), expected) << "text typed in a row is one event";
     EXPECT_TRUE(queue.events()[3].modifiers.has_ctrl()) << "the wheel keeps the modifiers held";
 
-    // Consuming a key takes key presses only; the text stays where it was.
-    EXPECT_TRUE(queue.consume_key(Modifiers::none(), Key::Enter));
-    EXPECT_EQ(queue.events().size(), 5u);
     EXPECT_EQ(queue.text(), "abcd");
-    EXPECT_EQ(queue.take_text(), "abcd");
-    EXPECT_EQ(queue.events(), (std::vector<InputEvent> { InputEvent::wheel(0, -2, ctrl), InputEvent::zoom(2) }));
+    EXPECT_EQ(queue.key_presses(), (std::vector<KeyPress> { { Key::Enter, Modifiers::none() } }));
 
     ASSERT_TRUE(queue.pinch());
     EXPECT_EQ(queue.pinch()->zoom_factor, 1.5f);

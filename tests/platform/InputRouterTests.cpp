@@ -137,10 +137,13 @@ TEST(InputRouter, AnEventReachesOneSideOnly)
     document.router.set_owner(Owner::Document, {});
     document.router.key(GLFW_KEY_A, 0, GLFW_PRESS, 0);
     document.router.text('a');
+    EXPECT_TRUE(document.queue.events().empty()) << "handed out as the frame starts";
+    document.router.begin_frame();
     ASSERT_EQ(document.queue.key_presses().size(), 1u);
     EXPECT_EQ(document.queue.events().size(), 2u);
     // The release carries the toolkit's held state only.
     document.router.key(GLFW_KEY_A, 0, GLFW_RELEASE, 0);
+    document.router.begin_frame();
     EXPECT_EQ(document.toolkit, std::vector<std::string> { std::to_string(GLFW_KEY_A) + " up" });
 
     Routed field;
@@ -148,7 +151,12 @@ TEST(InputRouter, AnEventReachesOneSideOnly)
     field.router.key(GLFW_KEY_BACKSPACE, 0, GLFW_PRESS, 0);
     field.router.text(std::string_view("\xC3\xA9"));
     field.router.key(GLFW_KEY_S, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+    field.router.begin_frame();
+    EXPECT_EQ(field.toolkit, (std::vector<std::string> { std::to_string(GLFW_KEY_BACKSPACE) + " down" }));
+    field.router.begin_frame();
     EXPECT_EQ(field.toolkit, (std::vector<std::string> { std::to_string(GLFW_KEY_BACKSPACE) + " down", "char 233" }));
+    EXPECT_TRUE(field.queue.events().empty());
+    field.router.begin_frame();
     ASSERT_EQ(field.queue.key_presses().size(), 1u);
     EXPECT_EQ(field.queue.key_presses().front().key, Key::S);
     EXPECT_EQ(field.queue.events().size(), 1u);
@@ -162,14 +170,16 @@ TEST(InputRouter, AQuickTapReachesTheToolkitsFrame)
     field.router.set_owner(Owner::TextField, {});
     field.router.key(GLFW_KEY_BACKSPACE, 0, GLFW_PRESS, 0);
     field.router.key(GLFW_KEY_BACKSPACE, 0, GLFW_RELEASE, 0);
-    EXPECT_EQ(field.toolkit.size(), 1u);
-    EXPECT_TRUE(field.router.has_held_releases());
+    EXPECT_TRUE(field.toolkit.empty());
     field.router.begin_frame();
     EXPECT_EQ(field.toolkit.size(), 1u) << "the frame that starts sees the key held";
+    EXPECT_TRUE(field.router.has_held_releases());
+    EXPECT_TRUE(field.router.has_waiting());
     field.router.begin_frame();
     ASSERT_EQ(field.toolkit.size(), 2u);
     EXPECT_EQ(field.toolkit.back(), std::to_string(GLFW_KEY_BACKSPACE) + " up");
     EXPECT_FALSE(field.router.has_held_releases());
+    EXPECT_FALSE(field.router.has_waiting());
 }
 
 // Alt pressed and let go with nothing between is a key of its own; with a key or a click
@@ -186,6 +196,7 @@ TEST(InputRouter, AltAloneIsAKeyOfItsOwn)
     alone.router.set_owner(Owner::Document, {});
     alone.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_PRESS, 0);
     alone.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_RELEASE, GLFW_MOD_ALT);
+    alone.router.begin_frame();
     EXPECT_EQ(alt_presses(alone), 1u);
     EXPECT_EQ(alone.queue.key_presses().size(), 1u);
 
@@ -195,6 +206,7 @@ TEST(InputRouter, AltAloneIsAKeyOfItsOwn)
     chord.router.key(GLFW_KEY_F, 0, GLFW_PRESS, GLFW_MOD_ALT);
     chord.router.key(GLFW_KEY_F, 0, GLFW_RELEASE, GLFW_MOD_ALT);
     chord.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_RELEASE, GLFW_MOD_ALT);
+    chord.router.begin_frame();
     EXPECT_EQ(alt_presses(chord), 0u);
     ASSERT_EQ(chord.queue.key_presses().size(), 1u);
     EXPECT_EQ(chord.queue.key_presses().front().key, Key::F);
@@ -205,6 +217,8 @@ TEST(InputRouter, AltAloneIsAKeyOfItsOwn)
     clicked.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_PRESS, 0);
     clicked.router.pointer_button();
     clicked.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_RELEASE, GLFW_MOD_ALT);
+    clicked.router.begin_frame();
+    clicked.router.begin_frame();
     EXPECT_EQ(alt_presses(clicked), 0u);
 
     // Shift+Alt is no menu key; a pop-up takes none.
@@ -212,14 +226,214 @@ TEST(InputRouter, AltAloneIsAKeyOfItsOwn)
     shifted.router.set_owner(Owner::Document, {});
     shifted.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_PRESS, GLFW_MOD_SHIFT);
     shifted.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_RELEASE, GLFW_MOD_ALT | GLFW_MOD_SHIFT);
+    shifted.router.begin_frame();
     EXPECT_EQ(alt_presses(shifted), 0u);
     Routed popup;
     popup.router.set_owner(Owner::Popup, {});
     popup.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_PRESS, 0);
     popup.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_RELEASE, GLFW_MOD_ALT);
+    popup.router.begin_frame();
     EXPECT_EQ(alt_presses(popup), 0u);
     // The modifier's own press and release are the toolkit's, as state.
     EXPECT_FALSE(alone.toolkit.empty());
+}
+
+namespace {
+
+// What a keyboard gives, and "|" where a frame starts before the rest arrives.
+struct Given {
+    enum class Kind : uint8_t {
+        Press,
+        Release,
+        Text,
+        Click,
+        Frame,
+    };
+    Kind kind;
+    int key { 0 };
+    int mods { 0 };
+    unsigned code_point { 0 };
+};
+Given down(int key, int mods = 0) { return { Given::Kind::Press, key, mods }; }
+Given up(int key, int mods = 0) { return { Given::Kind::Release, key, mods }; }
+Given typed(char c) { return { .kind = Given::Kind::Text, .code_point = static_cast<unsigned>(c) }; }
+Given const click { Given::Kind::Click };
+Given const frame_starts { Given::Kind::Frame };
+// A letter key as a keyboard types it.
+std::vector<Given> letter_key(char c)
+{
+    int const key = GLFW_KEY_A + (c - 'a');
+    return { down(key), typed(c), up(key) };
+}
+std::vector<Given> chord(int key, int mod_key, int mod)
+{
+    return { down(mod_key), down(key, mod), up(key, mod), up(mod_key, mod) };
+}
+std::vector<Given> tap(int key, int mods = 0)
+{
+    return { down(key, mods), up(key, mods) };
+}
+std::vector<Given> joined(std::initializer_list<std::vector<Given>> parts)
+{
+    std::vector<Given> all;
+    for (auto const& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::string key_name(int key)
+{
+    if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z)
+        return std::string(1, char('A' + (key - GLFW_KEY_A)));
+    switch (key) {
+    case GLFW_KEY_LEFT_CONTROL:
+        return "Ctrl";
+    case GLFW_KEY_TAB:
+        return "Tab";
+    case GLFW_KEY_ESCAPE:
+        return "Escape";
+    case GLFW_KEY_BACKSPACE:
+        return "Backspace";
+    case GLFW_KEY_DOWN:
+        return "Down";
+    default:
+        return std::to_string(key);
+    }
+}
+
+// Each frame's share: the toolkit's keys ("A+" down, "A-" up) and characters ('a'), then the
+// application's events in brackets; frames apart by " | ".
+struct Frames {
+    InputQueue queue;
+    std::string log;
+    InputRouter router { queue,
+        InputRouter::ToolkitInput {
+            .key = [this](int key, int, int action, int) { log += key_name(key) + (action == GLFW_RELEASE ? "- " : "+ "); },
+            .text = [this](unsigned code_point) { log += std::string("'") + char(code_point) + "' "; },
+        } };
+
+    void frame()
+    {
+        router.begin_frame();
+        for (auto const& event : queue.events()) {
+            if (event.kind == InputEventKind::Key)
+                log += "[" + std::string(key_label(event.press.key)) + "] ";
+            else if (event.kind == InputEventKind::Text)
+                log += "[" + event.text + "] ";
+        }
+        queue.clear();
+        if (!log.empty() && log.back() == ' ')
+            log.pop_back();
+        log += " | ";
+    }
+};
+
+}
+
+// While a field has the keyboard, the frame takes what the field would read as it stands and
+// the rest comes in later frames, in order; the document, the dialogs and the menus take the
+// whole of a frame's input at once.
+TEST(InputRouter, AFieldTakesItsInputAsItCameFrameByFrame)
+{
+    FieldKeyClaims const dialog { .escape = true, .enter = true, .shift_enter = true, .tab = true };
+    FieldKeyClaims const find_bar { .escape = true, .enter = true, .shift_enter = true };
+    auto const ctrl_a = chord(GLFW_KEY_A, GLFW_KEY_LEFT_CONTROL, GLFW_MOD_CONTROL);
+    struct Case {
+        char const* name;
+        Owner owner;
+        FieldKeyClaims claims;
+        std::vector<Given> given;
+        char const* frames;
+    };
+    std::vector<Case> const cases = {
+        { "text, Tab, text in a dialog's field: the Tab moves the focus after the field took the first text", Owner::TextField, dialog,
+            joined({ letter_key('a'), letter_key('b'), tap(GLFW_KEY_TAB), letter_key('c'), letter_key('d') }),
+            "A+ 'a' B+ 'b' | A- B- [Tab] | Tab- C+ 'c' D+ 'd' | C- D- | " },
+        { "the same typed into the document: one frame", Owner::Document, {},
+            joined({ letter_key('a'), letter_key('b'), tap(GLFW_KEY_TAB), letter_key('c'), letter_key('d') }),
+            "A- B- Tab- C- D- [A] [a] [B] [b] [Tab] [C] [c] [D] [d] | " },
+        { "a dialog without a field takes the whole frame", Owner::Dialog, dialog, joined({ letter_key('a'), tap(GLFW_KEY_TAB), letter_key('c') }),
+            "A- Tab- C- [A] [a] [Tab] [C] [c] | " },
+        { "Ctrl+A, then text: the text comes once the toolkit saw Ctrl let go", Owner::TextField, find_bar, joined({ ctrl_a, letter_key('x'), letter_key('y') }),
+            "Ctrl+ A+ | A- Ctrl- X+ 'x' Y+ 'y' | X- Y- | " },
+        { "Ctrl+A whose Ctrl went down a frame before: Ctrl is let go after A", Owner::TextField, find_bar,
+            { down(GLFW_KEY_LEFT_CONTROL), frame_starts, down(GLFW_KEY_A, GLFW_MOD_CONTROL), up(GLFW_KEY_A, GLFW_MOD_CONTROL), up(GLFW_KEY_LEFT_CONTROL, GLFW_MOD_CONTROL) },
+            "Ctrl+ | A+ | A- Ctrl- | " },
+        { "text, Ctrl+A: the chord waits for the text's frame", Owner::TextField, find_bar, joined({ letter_key('x'), ctrl_a }), "X+ 'x' | X- Ctrl+ A+ | A- Ctrl- | " },
+        { "text, Backspace, text: each in the order typed", Owner::TextField, find_bar, joined({ letter_key('a'), tap(GLFW_KEY_BACKSPACE), letter_key('b') }),
+            "A+ 'a' | A- Backspace+ B+ | Backspace- 'b' B- | " },
+        { "a key pressed twice in a list: once a frame", Owner::Popup, {}, joined({ tap(GLFW_KEY_DOWN), tap(GLFW_KEY_DOWN) }), "Down+ | Down- Down+ | Down- | " },
+        { "text, Escape, text in the find bar: Escape comes alone", Owner::TextField, find_bar, { typed('a'), down(GLFW_KEY_ESCAPE), up(GLFW_KEY_ESCAPE), typed('b') },
+            "'a' | [Escape] | Escape- 'b' | " },
+        { "a click: what comes after it waits for the frame after the one that saw it", Owner::Document, {}, { typed('a'), click, typed('b') }, "[a] | [b] | " },
+    };
+    for (auto const& c : cases) {
+        Frames frames;
+        frames.router.set_owner(c.owner, c.claims);
+        for (auto const& given : c.given) {
+            switch (given.kind) {
+            case Given::Kind::Press:
+                frames.router.key(given.key, 0, GLFW_PRESS, given.mods);
+                break;
+            case Given::Kind::Release:
+                frames.router.key(given.key, 0, GLFW_RELEASE, given.mods);
+                break;
+            case Given::Kind::Text:
+                frames.router.text(given.code_point);
+                break;
+            case Given::Kind::Click:
+                frames.router.pointer_button();
+                break;
+            case Given::Kind::Frame:
+                frames.frame();
+                break;
+            }
+        }
+        for (int i = 0; i < 8 && frames.router.has_waiting(); ++i)
+            frames.frame();
+        EXPECT_FALSE(frames.router.has_waiting()) << c.name;
+        EXPECT_EQ(frames.log, c.frames) << c.name;
+    }
+}
+
+// Every chord a field takes, its Ctrl gone down a frame before the key and let go with it in
+// the next: the toolkit sees the key down with Ctrl held, and Ctrl let go only after the key.
+TEST(InputRouter, AFieldsChordKeepsItsCtrlAcrossFrames)
+{
+    FieldKeyClaims const find_bar { .escape = true, .enter = true, .shift_enter = true };
+    for (int key : { GLFW_KEY_A, GLFW_KEY_C, GLFW_KEY_V, GLFW_KEY_X, GLFW_KEY_Y, GLFW_KEY_Z }) {
+        Frames frames;
+        frames.router.set_owner(Owner::TextField, find_bar);
+        frames.router.key(GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, 0);
+        frames.frame();
+        frames.router.key(key, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+        frames.router.key(key, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+        frames.router.key(GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+        for (int i = 0; i < 8 && frames.router.has_waiting(); ++i)
+            frames.frame();
+        std::string const name = key_name(key);
+        EXPECT_EQ(frames.log, "Ctrl+ | " + name + "+ | " + name + "- Ctrl- | ") << "Ctrl+" << name;
+    }
+}
+
+// Events the application hands back are routed again first, before what came since, by the
+// owner of the frame that takes them: text a dialog could not take reaches the field it focused.
+TEST(InputRouter, HandedBackEventsComeFirstNextFrame)
+{
+    Frames frames;
+    frames.router.set_owner(Owner::TextField, {});
+    frames.router.key(GLFW_KEY_X, 0, GLFW_PRESS, 0);
+    frames.router.give_back({ InputEvent::typed("cd"), InputEvent::key(Key::Backspace, Modifiers::none()) });
+    for (int i = 0; i < 8 && frames.router.has_waiting(); ++i)
+        frames.frame();
+    EXPECT_EQ(frames.log, "'c' 'd' | Backspace+ X+ | Backspace- | ");
+
+    Frames document;
+    document.router.set_owner(Owner::Document, {});
+    document.router.give_back({ InputEvent::key(Key::B, Modifiers::ctrl() | Modifiers::command()), InputEvent::typed("e") });
+    for (int i = 0; i < 8 && (i == 0 || document.router.has_waiting()); ++i)
+        document.frame();
+    EXPECT_EQ(document.log, "Ctrl+ B- [B] [e] | Ctrl- | ");
 }
 
 }

@@ -75,6 +75,7 @@ TEST_F(KeyboardWindow, MenusAreDrivenFromTheKeyboard)
         { "a menu the pointer opened takes the arrows", "click-item Edit\nkey ArrowDown\nkey Enter\n", "Walking on imported air|" },
         { "a menu the pointer opened closes at one Escape and gives the keys back", "click-item Edit\nkey Escape\ntext d\n", "abcdWalking on imported air|" },
         { "Left from Edit goes to File's menu, Escape twice leaves it", "key Alt+E\nkey ArrowLeft\nkey Escape\nkey Escape\ntext d\n", "abcdWalking on imported air|" },
+        { "Alt+E, Enter and text in one burst: the text after the chosen row is the document's", "together key Alt+E | key Enter | text d\n", "dWalking on imported air|" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,4 +185,65 @@ TEST_F(KeyboardWindow, CtrlASelectsTheTextOfADialogField)
     auto part = archive.value().read("word/document.xml");
     ASSERT_FALSE(part.is_error());
     EXPECT_NE(part.value().find("<w:spacing w:after=\"480\" />"), std::string::npos) << part.value();
+}
+
+// Keys and text that come in one burst, within one frame, reach each owner in the order typed:
+// a Tab that moves a dialog's focus takes the text after it to the next field, an Escape that
+// closes the dialog or a pop-up gives the text after it to the document.
+TEST_F(KeyboardWindow, ABurstOfInputReachesEachOwnerInTurn)
+{
+    struct Case {
+        char const* name;
+        std::string keys;
+        // The saved body text, and what the main part's relationships name.
+        char const* text;
+        char const* target;
+    };
+    std::string const hyperlink = "click-item Insert\nclick-item Hyperlink\nwait dialog\n";
+    std::vector<Case> const cases = {
+        { "text, Tab, text into a field a click focused: each field its own text", hyperlink + "click-item ##hyperlink_display\ntogether text ab | key Tab | text cd\nkey Enter\nwait no-dialog\n",
+            "abWalking on imported air|", "Target=\"cd\"" },
+        { "the same into a field the Tab key focused", hyperlink + "key Tab\ntogether text ab | key Tab | text cd\nkey Enter\nwait no-dialog\n", "abWalking on imported air|",
+            "Target=\"cd\"" },
+        { "Escape after text closes the dialog; the text after it is the document's",
+            hyperlink + "click-item ##hyperlink_display\ntogether text ab | key Escape | text cd\nwait no-dialog\n", "cdWalking on imported air|", nullptr },
+        { "Escape closes the page's context menu; the text after it is the document's",
+            std::string("right-click ") + for_the_menu + "\nwait laid-out\ntogether key Escape | text cd\n", "Walking on imported aircd|", nullptr },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto copy = own_copy("docx/mammoth/single-paragraph.docx", "burst.docx");
+        std::string const script = "wait laid-out\n" + c.keys + "wait laid-out\nkey Ctrl+S\nwait laid-out\nclose\n";
+        ASSERT_EQ(run(copy.string(), script), 0);
+        EXPECT_EQ(saved_text(copy), c.text);
+        if (!c.target)
+            continue;
+        auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(copy)));
+        ASSERT_FALSE(archive.is_error());
+        auto relationships = archive.value().read("word/_rels/document.xml.rels");
+        ASSERT_FALSE(relationships.is_error());
+        EXPECT_NE(relationships.value().find(c.target), std::string::npos) << relationships.value();
+    }
+}
+
+// Ctrl+A and the text after it in one burst into the find bar's field: the chord selects the
+// query, which the text replaces.
+TEST_F(KeyboardWindow, CtrlAAndTextInOneBurstReplaceTheQuery)
+{
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx", "query.docx");
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+H\n"
+                               "wait text-field\n"
+                               "text zz\n"
+                               "together key Ctrl+A | text on\n"
+                               "wait find 1 of 1\n"
+                               "click-item ##find_bar_replacement\n"
+                               "text ON\n"
+                               "click-item Replace All\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    EXPECT_EQ(saved_text(copy), "Walking ON imported air|");
 }

@@ -72,7 +72,9 @@ void Application::handle_frame_input(Frame& frame)
     shortcut_frame.assistant_input_has_focus = tools.assistant_panel.input_has_focus;
     shortcut_frame.canvas_focus = owner == platform::KeyboardOwner::Document ? CanvasFocus::Yes : CanvasFocus::No;
 
-    if (handle_frame_shortcuts(shortcut_targets(), frame.input, shortcut_frame).document_steps)
+    auto targets = shortcut_targets();
+    targets.menu_entry = [this](platform::KeyPress const& press) { return furniture.menu_keys.is_entry(press); };
+    if (handle_frame_shortcuts(std::move(targets), frame.input, shortcut_frame).document_steps)
         frame_state.caret_epoch = rendering::monotonic_now();
 }
 
@@ -92,6 +94,7 @@ platform::KeyboardState Application::keyboard_state() const
     return platform::KeyboardState {
         .menu = furniture.menu_keys.holds_keyboard() && !dialog_open,
         .text_field = field_active || field_asked,
+        .text_field_awaited = field_asked && !field_active,
         // The platform dialogs draw as a pop-up of their own and read their keys from the queue.
         .popup_open = has_context && !dialogs.is_open() && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel),
         .dialog_open = dialog_open,
@@ -118,8 +121,10 @@ void Application::release_canvas_on_click()
 
 void Application::route_keyboard(Frame& frame)
 {
-    if (frame.router)
-        frame.router->set_owner(keyboard_owner(), field_key_claims());
+    if (frame.router) {
+        auto const state = keyboard_state();
+        frame.router->set_owner(platform::pick_keyboard_owner(state), field_key_claims(), state.text_field_awaited);
+    }
 }
 
 ShortcutTargets Application::shortcut_targets()

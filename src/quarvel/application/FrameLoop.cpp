@@ -212,20 +212,30 @@ void Application::frame_step_handle_keys(Frame& frame, FrameHost&)
 {
     if (dialogs.is_open() || furniture.modal || unsaved_work.closing.state() == ClosingQuestion::State::Asking)
         return;
-    // Escape gives up a paste that waits for the clipboard, before anything else it does.
-    if (editor.waiting_paste() && frame.input.consume_key(platform::Modifiers::none(), platform::Key::Escape))
-        editor.cancel_paste();
     // A menu of the bar, open or not, has the keyboard.
     if (furniture.menu_keys.holds_keyboard()) {
         furniture.menu_keys.take_keys(frame.input);
         return;
     }
-    // Another open pop-up (a context menu) has the keyboard (the router gave it the keys) and
-    // closes on Escape.
-    if (!toolkit_popup_open())
+    if (!toolkit_popup_open()) {
         take_frame_keys(frame);
-    else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) || frame.input.consume_key(platform::Modifiers::none(), platform::Key::Escape))
+        return;
+    }
+    // Another open pop-up (a context menu) has the keyboard (the router gave it the keys) and
+    // closes on Escape; what came after the Escape is for the next owner.
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
         ImGui::ClosePopupToLevel(0, true);
+        return;
+    }
+    while (auto const* event = frame.input.next()) {
+        bool const escape = event->kind == platform::InputEventKind::Key && event->press.key == platform::Key::Escape && event->press.modifiers == platform::Modifiers::none();
+        frame.input.take();
+        if (escape) {
+            ImGui::ClosePopupToLevel(0, true);
+            frame.input.hand_back_rest();
+            break;
+        }
+    }
 }
 
 void Application::take_frame_keys(Frame& frame)
@@ -234,8 +244,11 @@ void Application::take_frame_keys(Frame& frame)
         furniture.menu_keys.take_keys(frame.input);
         return;
     }
-    (void)furniture.menu_keys.take_entry_keys(frame.input);
     handle_frame_input(frame);
+    // Stopped at a key that gives the menu bar the keyboard: the rest is the bar's, unless a
+    // dialog a key opened holds it.
+    if (!dialogs.is_open() && !furniture.modal && unsaved_work.closing.state() != ClosingQuestion::State::Asking)
+        (void)furniture.menu_keys.take_entry_keys(frame.input);
 }
 
 void Application::frame_step_draw_window_panels(Frame& frame, FrameHost&)

@@ -167,22 +167,33 @@ void zoom_event(ShortcutTargets& targets, InputEvent const& event, ShortcutFrame
 
 }
 
-ShortcutsTaken handle_frame_shortcuts(ShortcutTargets targets, InputQueue const& input, ShortcutFrame const& frame)
+ShortcutsTaken handle_frame_shortcuts(ShortcutTargets targets, InputQueue& input, ShortcutFrame const& frame)
 {
     document::DocumentManager& documents = targets.documents;
     if (auto const& pinch = input.pinch()) {
         follow_zoom(targets, documents.zoom_by(pinch->centre_x, pinch->centre_y, pinch->zoom_factor));
+        while (input.next())
+            input.take();
         return {};
     }
     size_t const steps_before = targets.document_steps.size();
     // One event at a time, in the order they came: each command acts before the next is read,
     // so text typed after Ctrl+B is bold and text before it is not.
-    for (auto const& event : input.events()) {
+    while (auto const* next = input.next()) {
+        if (next->kind == InputEventKind::Key && targets.menu_entry && targets.menu_entry(next->press))
+            break;
+        InputEvent const& event = *next;
+        input.take();
         // The focus may move on the way (Ctrl+Tab, a closed tab).
         auto const focused = documents.focused();
         bool const to_document = focused && !frame.text_field_has_keyboard && frame.canvas_focus == CanvasFocus::Yes;
         switch (event.kind) {
         case InputEventKind::Key: {
+            // Escape gives up a paste that waits for the clipboard, before anything else it does.
+            if (event.press.key == Key::Escape && event.press.modifiers == Modifiers::none() && targets.editor.waiting_paste()) {
+                targets.editor.cancel_paste();
+                break;
+            }
             if (find_bar_key(targets.find_bar, targets.commands, event.press, focused, targets.editor))
                 break;
             auto const id = command_for(event.press.key, event.press.modifiers);

@@ -28,7 +28,9 @@ struct ShortcutFrame {
 };
 
 // The frame's keys, text and zoom gestures, run only while no modal dialog and no pop-up of the
-// toolkit is open, one event at a time in the order they came. A pinch over the pages zooms by
+// toolkit is open, one event at a time in the order they came, taken from the queue; a key that
+// gives the menu bar the keyboard (the targets' menu_entry) is left as the next, with the rest.
+// Escape first gives up a paste that waits for the clipboard. A pinch over the pages zooms by
 // its factor and takes the whole frame. Otherwise each key press: while the find bar is open,
 // its keys (Escape closes it; in its field Shift+Enter and Enter go to the previous and next
 // match, or replace and go on when it shows a replacement); else the command the table
@@ -46,6 +48,6 @@ struct ShortcutsTaken {
     // The keys gave the focused document steps: the caret blink starts again.
     bool document_steps { false };
 };
-ShortcutsTaken handle_frame_shortcuts(ShortcutTargets, platform::InputQueue const&, ShortcutFrame const&);
+ShortcutsTaken handle_frame_shortcuts(ShortcutTargets, platform::InputQueue&, ShortcutFrame const&);
 
 }

@@ -311,6 +311,9 @@ void ScriptPlayer::play_step(platform::Window& window, Application& application,
         m_answer_from = std::max(m_batch_sent_at, m_drawn_at);
         return;
     }
+    // Input that waits for a later frame of the window's is taken before the next step.
+    if (window.router().has_waiting())
+        return;
     if (!m_text_batches.empty()) {
         auto* input = x_input(window);
         if (!input)

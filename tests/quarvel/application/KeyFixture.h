@@ -96,7 +96,9 @@ inline FrameCommands take_document_keys(document::Editor& editor, DocumentSteps&
     ShortcutFrame frame;
     frame.canvas_focus = focus;
     frame.content_height = 700;
-    handle_frame_shortcuts({ documents, views, editor, steps, pasteboard, find_bar, search_panel, tool, assistant_open, comparison, commands }, input, frame);
+    // The frame takes its events out of its queue: a copy, so that the caller's stays.
+    platform::InputQueue taken = input;
+    handle_frame_shortcuts({ documents, views, editor, steps, pasteboard, find_bar, search_panel, tool, assistant_open, comparison, commands }, taken, frame);
     return commands;
 }
 

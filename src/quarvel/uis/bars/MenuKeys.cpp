@@ -108,43 +108,29 @@ std::optional<size_t> MenuKeys::title_for_letter(char letter) const
     return std::nullopt;
 }
 
+bool MenuKeys::is_entry(platform::KeyPress const& press) const
+{
+    return (press.key == Key::Alt && plain(press.modifiers)) || (press.key == Key::F10 && press.modifiers == Modifiers::none())
+        || (alt_only(press.modifiers) && title_for_letter(letter_of(press.key)));
+}
+
 bool MenuKeys::take_entry_keys(platform::InputQueue& input)
 {
-    auto const& events = input.events();
-    for (size_t i = 0; i < events.size(); ++i) {
-        auto const& event = events[i];
-        if (event.kind != InputEventKind::Key)
-            continue;
-        auto const key = event.press.key;
-        auto const modifiers = event.press.modifiers;
-        bool const entry = (key == Key::Alt && plain(modifiers)) || (key == Key::F10 && modifiers == Modifiers::none())
-            || (alt_only(modifiers) && title_for_letter(letter_of(key)));
-        if (!entry)
-            continue;
-        auto taken = input.take_from(i);
-        m_waiting.clear();
-        for (size_t j = 0; j < taken.size(); ++j) {
-            if (!take(taken[j])) {
-                m_waiting.assign(taken.begin() + std::ptrdiff_t(j + 1), taken.end());
-                break;
-            }
-        }
-        return true;
-    }
-    return false;
+    auto const* next = input.next();
+    if (!next || next->kind != InputEventKind::Key || !is_entry(next->press))
+        return false;
+    take_keys(input);
+    return true;
 }
 
 void MenuKeys::take_keys(platform::InputQueue& input)
 {
-    auto events = std::exchange(m_waiting, {});
-    for (auto& event : input.take_from(0))
-        events.push_back(std::move(event));
-    for (size_t i = 0; i < events.size(); ++i) {
-        if (!take(events[i])) {
-            // A chosen row ends the menu's hold: what came after it is dropped with it.
-            if (m_mode != Mode::Off)
-                m_waiting.assign(events.begin() + std::ptrdiff_t(i + 1), events.end());
-            break;
+    while (auto const* next = input.next()) {
+        InputEvent const event = *next;
+        input.take();
+        if (!take(event) || !holds_keyboard()) {
+            input.hand_back_rest();
+            return;
         }
     }
 }
@@ -156,7 +142,6 @@ void MenuKeys::leave()
     m_row = {};
     m_level = 1;
     m_pick = Pick::None;
-    m_waiting.clear();
 }
 
 void MenuKeys::open_title(size_t index, Pick pick)
@@ -466,8 +451,6 @@ void MenuKeys::end_bar(bool pointer_clicked)
         if (m_row[level] && *m_row[level] >= m_rows[level].size())
             m_row[level].reset();
     }
-    if (m_mode == Mode::Off)
-        m_waiting.clear();
     m_open_drawn.reset();
     m_rows_title.reset();
 }

@@ -28,11 +28,14 @@ public:
     // The bar holds the keyboard: lit, or one of its menus is open (by key or by the pointer).
     bool holds_keyboard() const { return m_mode != Mode::Off; }
 
-    // While something else has the keyboard: from an entry key on (Alt, F10, Alt with a
-    // title's key) this frame's input is the menu's, and taken out of `input`; what came
-    // before stays. True when the bar took the keyboard.
+    // A key that gives the bar the keyboard: Alt, F10, Alt with a title's key.
+    bool is_entry(platform::KeyPress const&) const;
+    // While something else has the keyboard: when the next event of `input` is an entry key,
+    // the frame's input from it on is the menu's (take_keys). True when the bar took it.
     bool take_entry_keys(platform::InputQueue& input);
-    // While the bar holds the keyboard: the whole of this frame's input.
+    // While the bar holds the keyboard: this frame's input, one event at a time. After a key
+    // that opens a menu (whose rows are not known yet), chooses a row or leaves the bar, the
+    // rest goes back for the next frame's owner.
     void take_keys(platform::InputQueue& input);
 
     // The menu bar being drawn: before its first title, each title in order, after its last.
@@ -140,8 +143,6 @@ private:
     std::optional<size_t> m_open_drawn;
     // The title whose menu's rows are being drawn.
     std::optional<size_t> m_rows_title;
-    // Input the keys could not take this frame, taken first in the next.
-    std::vector<platform::InputEvent> m_waiting;
 };
 
 }

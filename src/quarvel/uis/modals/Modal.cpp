@@ -297,18 +297,13 @@ void modal_step(ModalTargets const& targets, Frame& frame)
     Modal modal = std::move(*targets.modal);
     targets.modal.reset();
 
-    // Tab moves among the dialog's controls, and Enter on a focused button or list is theirs.
-    platform::DialogFocus::begin(modal.title_key(), frame.input);
-    // An open popup (a picker's list) takes Escape and Enter first; Shift and Alt do not
-    // matter, Command or Control held leaves the keys alone.
-    if (!popup_open()) {
-        if (frame.input.consume_dialog_key(platform::Key::Escape) > 0)
-            modal.close();
-        bool const enter = frame.input.consume_dialog_key(platform::Key::Enter) > 0;
-        bool const keypad_enter = frame.input.consume_dialog_key(platform::Key::KeypadEnter) > 0;
-        if ((enter || keypad_enter) && !modal.closing())
-            Modal::submit(modal, targets);
-    }
+    // Tab moves among the dialog's controls, and Enter on a focused button or list is theirs;
+    // an open popup (a picker's list) takes Escape and Enter first.
+    auto const keys = platform::DialogFocus::begin(modal.title_key(), frame.input, popup_open());
+    if (keys.close)
+        modal.close();
+    if (keys.submit && !modal.closing())
+        Modal::submit(modal, targets);
 
     ImGuiViewport const* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
@@ -332,8 +327,14 @@ void modal_step(ModalTargets const& targets, Frame& frame)
     ImGui::End();
     platform::DialogFocus::end();
 
-    if (!modal.closing())
+    if (!modal.closing()) {
         targets.modal = std::move(modal);
+        return;
+    }
+    // The dialog's field lets go of the keyboard with it: what was typed after the close is
+    // the next owner's.
+    if (ImGui::GetActiveID() != 0)
+        ImGui::ClearActiveID();
 }
 
 }
