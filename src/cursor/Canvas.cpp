@@ -461,14 +461,16 @@ std::optional<rendering::MonotonicTime> Canvas::release_unused(rendering::Monoto
     for (auto& page : m_page_items) {
         bool used = page.built.take_used();
         used |= page.page->take_used();
+        bool shown = false;
         if (near) {
             Rect const rect = to_view(page.page->page_rect);
-            used |= rect.min_y <= near->max_y && near->min_y <= rect.max_y;
+            shown = rect.min_y <= near->max_y && near->min_y <= rect.max_y;
         }
-        if (used)
+        if (used || shown)
             page.last_used = now;
         bool const rendered = page.page->source() && page.page->is_rendered();
-        if (!page.built.get() && !rendered)
+        // A page near the view waits for the view to move, which comes with a frame.
+        if ((!page.built.get() && !rendered) || shown)
             continue;
         if (now - page.last_used >= rendered_page_lifetime) {
             page.built.reset();

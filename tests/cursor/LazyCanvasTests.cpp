@@ -524,7 +524,7 @@ TEST(RenderedPages, PagesUnreadForTheirLifetimeAreReleasedAndRenderedAgainAlike)
     EXPECT_TRUE(pages[1]->is_rendered());
     EXPECT_FALSE(pages.front()->is_rendered());
     EXPECT_FALSE(pages.back()->is_rendered());
-    EXPECT_EQ(kept, after_lifetime(after_lifetime(later))) << "the page in view is seen again";
+    EXPECT_EQ(kept, std::nullopt) << "the page in view waits for the view to move";
 
     // Rendered again, every page is as it was.
     EXPECT_EQ(canvas.dump(), dump);
