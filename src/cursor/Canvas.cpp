@@ -216,6 +216,25 @@ Canvas::BuiltItems const& Canvas::page_items(size_t p) const
     return *result;
 }
 
+void Canvas::for_each_item(std::function<void(CanvasItem const&)> const& visit) const
+{
+    for (auto const& page : m_page_items) {
+        if (auto const* built = page.built.get()) {
+            for (auto const& item : built->items)
+                visit(item);
+            continue;
+        }
+        auto const layout = page.page->transient_layout();
+        std::pmr::monotonic_buffer_resource glyph_memory;
+        std::vector<CanvasItem> items;
+        items.reserve(page.counts.items);
+        BuildState state = page.start;
+        build_page(*layout, page.number, state, PageBuild { &items, &glyph_memory, nullptr, nullptr });
+        for (auto const& item : items)
+            visit(item);
+    }
+}
+
 size_t Canvas::built_pages() const
 {
     return static_cast<size_t>(std::count_if(m_page_items.begin(), m_page_items.end(), [](PageItems const& page) { return page.built.get() != nullptr; }));

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -186,6 +187,10 @@ public:
         size_t end { 0 };
     };
     ItemRange items_of_pages_in_view(Rect const& view) const;
+    // Calls `visit` with every item in order: the items of a page not built are built for the
+    // walk alone and go with the page's blocks once it is past, so that a walk over a long
+    // document holds one page at a time.
+    void for_each_item(std::function<void(CanvasItem const&)> const& visit) const;
     // The glyph entries of the items before item `item` (of every item for the item count).
     size_t glyphs_before(size_t item) const;
 

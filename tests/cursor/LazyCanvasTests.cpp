@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -554,4 +555,59 @@ TEST(RenderedPages, AnEditKeepsThePagesItDoesNotChangeWithoutRenderingThem)
     }
     EXPECT_GE(kept, after.size() - 2) << "the page typed on and the next at most are new";
     EXPECT_NE(after.front(), before.front()) << "the first page holds the block typed in";
+}
+
+TEST(RenderedPages, AWalkOverEveryItemKeepsNoPageRendered)
+{
+    auto laid = lay_out("legal/common-paper-design-partner-agreement.docx");
+    ASSERT_TRUE(laid);
+    Canvas& canvas = laid->canvas;
+    release_every_page(canvas);
+    (void)canvas.caret_rect(Cursor::start_of(Story::body()));
+    ASSERT_EQ(canvas.built_pages(), 1u);
+    std::string walked;
+    canvas.for_each_item([&](CanvasItem const& item) { walked += std::to_string(item.cursor.char_i) + ":" + std::to_string(item.glyphs.size()) + " "; });
+    EXPECT_EQ(canvas.built_pages(), 1u) << "the page built before";
+    EXPECT_EQ(rendered_count(canvas.pages()), 1u);
+    std::string listed;
+    for (auto const& item : canvas.items())
+        listed += std::to_string(item.cursor.char_i) + ":" + std::to_string(item.glyphs.size()) + " ";
+    EXPECT_EQ(walked, listed);
+}
+
+TEST(RenderedPages, ReadersOnSeveralThreadsRenderEachPageOnceAndAnswerAsOne)
+{
+    auto laid = lay_out("legal/common-paper-design-partner-agreement.docx");
+    ASSERT_TRUE(laid);
+    Canvas& canvas = laid->canvas;
+    auto const pages = std::vector<SharedPage>(canvas.pages().begin(), canvas.pages().end());
+    Canvas rendered = counted(rendered_copies(pages));
+    auto const cursors = every_cursor(rendered);
+    std::vector<std::string> expected;
+    for (auto const& cursor : cursors)
+        expected.push_back(describe(rendered.caret_rect(cursor)));
+    for (int round = 0; round < 3; ++round) {
+        release_every_page(canvas);
+        ASSERT_EQ(rendered_count(pages), 0u);
+        constexpr size_t threads = 4;
+        std::vector<std::vector<std::string>> answers(threads);
+        std::vector<std::vector<PageLayout const*>> layouts(threads);
+        std::vector<std::thread> readers;
+        for (size_t t = 0; t < threads; ++t) {
+            readers.emplace_back([&, t] {
+                // Each thread from another page on, round the document.
+                for (size_t k = 0; k < pages.size(); ++k)
+                    layouts[t].push_back(pages[(k + t) % pages.size()]->layout().get());
+                for (auto const& cursor : cursors)
+                    answers[t].push_back(describe(canvas.caret_rect(cursor)));
+            });
+        }
+        for (auto& reader : readers)
+            reader.join();
+        for (size_t t = 0; t < threads; ++t) {
+            EXPECT_EQ(answers[t], expected) << "thread " << t;
+            for (size_t k = 0; k < pages.size(); ++k)
+                EXPECT_EQ(layouts[t][k], pages[(k + t) % pages.size()]->layout().get()) << "one rendering of page " << (k + t) % pages.size();
+        }
+    }
 }
