@@ -468,7 +468,7 @@ Canvas::ItemRange Canvas::items_of_pages_in_view(Rect const& view) const
     return ItemRange { m_first_item[static_cast<size_t>(first - m_page_items.begin())], m_first_item[static_cast<size_t>(end - m_page_items.begin())] };
 }
 
-std::optional<rendering::MonotonicTime> Canvas::release_unused(rendering::MonotonicTime now)
+std::optional<rendering::MonotonicTime> Canvas::release_unused(rendering::MonotonicTime now, size_t wake_for)
 {
     // The pages within a view's height above and below the view stay.
     std::optional<Rect> near;
@@ -477,6 +477,7 @@ std::optional<rendering::MonotonicTime> Canvas::release_unused(rendering::Monoto
         near = Rect { m_shown->min_x - reach, m_shown->min_y - reach, m_shown->max_x + reach, m_shown->max_y + reach };
     }
     std::optional<rendering::MonotonicTime> next;
+    size_t held = 0;
     for (auto& page : m_page_items) {
         bool used = page.built.take_used();
         used |= page.page->take_used();
@@ -498,8 +499,9 @@ std::optional<rendering::MonotonicTime> Canvas::release_unused(rendering::Monoto
         }
         auto const due = page.last_used + rendered_page_lifetime;
         next = next ? std::min(*next, due) : due;
+        ++held;
     }
-    return next;
+    return held > wake_for ? next : std::nullopt;
 }
 
 LayoutBlock const* Canvas::layout_block(Cursor const& cursor) const

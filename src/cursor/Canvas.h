@@ -108,9 +108,12 @@ public:
     void shown_in(Rect const& view) { m_shown = view; }
     // Lets the rendered blocks and items of pages go that nothing read for
     // `rendered_page_lifetime` and that lie away from the view; the next time at which one
-    // would go, if any page still holds them.
-    std::optional<rendering::MonotonicTime> release_unused(rendering::MonotonicTime now);
+    // would go, if more than `wake_for` pages away from the view still hold them (fewer go in
+    // a later frame).
+    std::optional<rendering::MonotonicTime> release_unused(rendering::MonotonicTime now, size_t wake_for = 0);
     static constexpr std::chrono::seconds rendered_page_lifetime { 5 };
+    // Fewer pages than this held away from the view are not worth a frame of their own.
+    static constexpr size_t pages_worth_a_frame = 8;
     // The block at a cursor's path (`layout_block` over the pages), rendering only the pages
     // that may hold it.
     LayoutBlock const* layout_block(Cursor const&) const;
