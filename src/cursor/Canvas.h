@@ -80,7 +80,9 @@ private:
 // The laid-out pages of a document joined to its model: every displayed line as an item that
 // knows its paragraph's cursor, every glyph its character's. After each pagination the pages
 // are counted (items, glyph entries, the stories they show); a page's items are built the
-// first time they are asked for (painted, or met by a query), and kept until the page changes.
+// first time they are asked for (painted, or met by a query), from its blocks, which the page
+// renders when first read; both are let go when the page changes, or when nothing read them
+// for a while and the page lies away from the view (`release_unused`).
 // Queried for carets, hits, steps, words and selected text, with the answers of a canvas whose
 // every page is built. Rectangles are given and taken in view coordinates: the pages' own
 // coordinates under the view's offset and scale (`transform`). Every query of a canvas that
