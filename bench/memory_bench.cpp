@@ -2,7 +2,8 @@
 // pages) and on a 1,000-page agreement: in all, and for each part, released one after the
 // other (the canvas's items, the rendered pages, the paginated, shaped, framed, numbered and
 // styled stages, then the laid-out texts the font sets keep for the next layout: the rows'
-// glyphs), and the rendered pages' glyph and block records apart. Heap bytes in use as the allocator counts them; the fonts' glyphs are
+// glyphs), and the glyph and block records of the rendered pages kept (the others are rendered
+// when read). Heap bytes in use as the allocator counts them; the fonts' glyphs are
 // filled by a layout before the one measured, so that they stay out of it.
 #include "cursor/Canvas.h"
 #include "docx/parts/Docx.h"
@@ -99,10 +100,17 @@ void BM_LayoutMemory(benchmark::State& state)
             return;
         }
         size_t const held = heap_in_use() - before;
+        // The pages whose blocks are kept (the others are rendered when read).
         RenderedParts parts;
-        for (auto const& page : layout.rendered_pages)
-            parts.add(*page);
+        size_t kept = 0;
+        for (auto const& page : layout.rendered_pages) {
+            if (!page->is_rendered())
+                continue;
+            parts.add(*page->layout());
+            ++kept;
+        }
         auto per_page = [&](size_t value) { return static_cast<double>(value) / static_cast<double>(pages); };
+        state.counters["rendered_kept"] = static_cast<double>(kept);
         state.counters["rendered_glyphs"] = per_page(parts.glyphs);
         state.counters["rendered_glyph_bytes"] = per_page(parts.glyph_bytes);
         state.counters["rendered_blocks"] = per_page(parts.blocks);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 
 namespace quarvel::cursor {
 
@@ -51,6 +52,8 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept
     m_laid_out_at = other.m_laid_out_at;
     m_first_item = std::move(other.m_first_item);
     m_first_glyph = std::move(other.m_first_glyph);
+    m_body_advances_before = std::move(other.m_body_advances_before);
+    m_shown = other.m_shown;
     m_built = std::exchange(other.m_built, false);
     m_reused_pages = other.m_reused_pages;
     m_scale = other.m_scale;
@@ -69,12 +72,22 @@ void Canvas::forget()
     m_pages.clear();
     m_first_item.clear();
     m_first_glyph.clear();
+    m_body_advances_before.clear();
     m_built = false;
     m_reused_pages = 0;
 }
 
 void Canvas::set_pages(std::vector<SharedPage> pages, rendering::MonotonicTime laid_out_at)
 {
+    // A page laid out again lets its rendered blocks go at once (its sheet may keep the page).
+    std::unordered_set<rendering::RenderedPage const*> kept;
+    kept.reserve(pages.size());
+    for (auto const& page : pages)
+        kept.insert(page.get());
+    for (auto const& page : m_pages) {
+        if (page && !kept.contains(page.get()))
+            page->release();
+    }
     m_pages = std::move(pages);
     m_laid_out_at = laid_out_at;
 }
@@ -98,30 +111,41 @@ void Canvas::rebuild_items()
     while (old_count == new_count && suffix > prefix && previous_pages[suffix - 1].page == m_pages[suffix - 1])
         --suffix;
 
-    // The changed pages' lines are scanned for their character positions ahead, many on
-    // several threads; what a page's count carries over from the pages before it is not needed
-    // for that.
-    std::vector<ScannedLines> scanned(suffix - prefix);
-    // Fewer pages than this are scanned sooner than threads start.
-    constexpr size_t parallel_from = 512;
-    size_t const threads = scanned.size() >= parallel_from ? rendering::shaping_threads(0) : 1;
-    rendering::for_each_index_in_parallel(scanned.size(), threads, [&](size_t k, size_t) {
-        BuildState scratch;
-        build_page(*m_pages[prefix + k], prefix + k + 1, scratch, PageBuild { nullptr, nullptr, nullptr, &scanned[k] });
-    });
-
     for (size_t i = 0; i < prefix; ++i)
         m_page_items.push_back(std::move(previous_pages[i]));
     BuildState state = prefix > 0 ? m_page_items.back().end : BuildState {};
+    // The pages counted are rendered for the count alone, a batch at a time, many on several
+    // threads, their lines scanned for their character positions ahead (what a page's count
+    // carries over from the pages before it is not needed for that); the few an edit laid out
+    // again are about to be read, and stay rendered.
+    bool const keep_rendered = suffix - prefix <= kept_rendered_up_to;
+    constexpr size_t batch = 256;
+    // Fewer pages than this are rendered sooner than threads start.
+    constexpr size_t parallel_from = 32;
     size_t taken_from = new_count;
-    for (size_t i = prefix; i < new_count; ++i) {
-        if (i >= suffix && previous_pages[i].start == state) {
-            taken_from = i;
-            break;
+    for (size_t from = prefix; from < new_count && taken_from == new_count; from += batch) {
+        size_t const to = std::min(new_count, from + batch);
+        size_t const scan_end = std::max(from, std::min(to, suffix));
+        std::vector<std::shared_ptr<PageLayout const>> layouts(to - from);
+        std::vector<ScannedLines> scanned(scan_end - from);
+        size_t const threads = scanned.size() >= parallel_from ? rendering::shaping_threads(0) : 1;
+        rendering::for_each_index_in_parallel(scanned.size(), threads, [&](size_t k, size_t) {
+            layouts[k] = keep_rendered ? m_pages[from + k]->layout() : m_pages[from + k]->transient_layout();
+            BuildState scratch;
+            build_page(*layouts[k], from + k + 1, scratch, PageBuild { nullptr, nullptr, nullptr, &scanned[k] });
+        });
+        for (size_t i = from; i < to; ++i) {
+            if (i >= suffix && previous_pages[i].start == state) {
+                taken_from = i;
+                break;
+            }
+            auto layout = std::move(layouts[i - from]);
+            if (!layout)
+                layout = m_pages[i]->transient_layout();
+            m_page_items.push_back(count_page(i, *layout, state, i < scan_end ? &scanned[i - from] : nullptr));
+            if (i < scan_end)
+                scanned[i - from] = {};
         }
-        m_page_items.push_back(count_page(i, state, i < suffix ? &scanned[i - prefix] : nullptr));
-        if (i < suffix)
-            scanned[i - prefix] = {};
     }
     for (size_t i = taken_from; i < new_count; ++i)
         m_page_items.push_back(std::move(previous_pages[i]));
@@ -130,13 +154,14 @@ void Canvas::rebuild_items()
     m_built = true;
 }
 
-Canvas::PageItems Canvas::count_page(size_t i, BuildState& state, ScannedLines* scanned) const
+Canvas::PageItems Canvas::count_page(size_t i, PageLayout const& layout, BuildState& state, ScannedLines* scanned) const
 {
     PageItems counted;
     counted.page = m_pages[i];
     counted.number = i + 1;
     counted.start = state;
-    build_page(*counted.page, counted.number, state, PageBuild { nullptr, nullptr, &counted.counts, scanned });
+    counted.last_used = m_laid_out_at;
+    build_page(layout, counted.number, state, PageBuild { nullptr, nullptr, &counted.counts, scanned });
     counted.end = state;
     return counted;
 }
@@ -145,9 +170,11 @@ void Canvas::sum_counts()
 {
     m_first_item.assign(m_page_items.size() + 1, 0);
     m_first_glyph.assign(m_page_items.size() + 1, 0);
+    m_body_advances_before.assign(m_page_items.size() + 1, 0);
     for (size_t p = 0; p < m_page_items.size(); ++p) {
         m_first_item[p + 1] = m_first_item[p] + m_page_items[p].counts.items;
         m_first_glyph[p + 1] = m_first_glyph[p] + m_page_items[p].counts.glyphs;
+        m_body_advances_before[p + 1] = m_body_advances_before[p] + m_page_items[p].counts.body_advances;
     }
 }
 
@@ -165,15 +192,17 @@ std::mutex& canvas_build_mutex()
 Canvas::BuiltItems const& Canvas::page_items(size_t p) const
 {
     PageItems const& page = m_page_items[p];
+    page.built.use();
     if (auto const* built = page.built.get())
         return *built;
     std::lock_guard lock(canvas_build_mutex());
     if (auto const* built = page.built.get())
         return *built;
     auto built = std::make_unique<BuiltItems>();
+    built->layout = page.page->layout();
     built->items.reserve(page.counts.items);
     BuildState state = page.start;
-    build_page(*page.page, page.number, state, PageBuild { &built->items, &built->glyph_memory, nullptr, nullptr });
+    build_page(*built->layout, page.number, state, PageBuild { &built->items, &built->glyph_memory, nullptr, nullptr });
     built->glyphs_before.reserve(built->items.size());
     size_t glyphs = 0;
     for (auto const& item : built->items) {
@@ -185,6 +214,25 @@ Canvas::BuiltItems const& Canvas::page_items(size_t p) const
     auto const* result = built.get();
     page.built.set(std::move(built));
     return *result;
+}
+
+void Canvas::for_each_item(std::function<void(CanvasItem const&)> const& visit) const
+{
+    for (auto const& page : m_page_items) {
+        if (auto const* built = page.built.get()) {
+            for (auto const& item : built->items)
+                visit(item);
+            continue;
+        }
+        auto const layout = page.page->transient_layout();
+        std::pmr::monotonic_buffer_resource glyph_memory;
+        std::vector<CanvasItem> items;
+        items.reserve(page.counts.items);
+        BuildState state = page.start;
+        build_page(*layout, page.number, state, PageBuild { &items, &glyph_memory, nullptr, nullptr });
+        for (auto const& item : items)
+            visit(item);
+    }
 }
 
 size_t Canvas::built_pages() const
@@ -239,6 +287,10 @@ void Canvas::build_page(PageLayout const& page, uint64_t number, BuildState& sta
 
     state.body.section_i = section;
     add_blocks(page.body, state.body, state, out);
+    if (out.counts) {
+        for (auto const& block : page.body)
+            out.counts->body_advances += block.kind != LayoutBlockKind::Comment && advances_index(block) ? 1 : 0;
+    }
 
     // Every note area that shows a note gives items, the first endnote area of a page too.
     for (auto const& area : page.footnotes) {
@@ -414,6 +466,74 @@ Canvas::ItemRange Canvas::items_of_pages_in_view(Rect const& view) const
     if (first == end)
         return {};
     return ItemRange { m_first_item[static_cast<size_t>(first - m_page_items.begin())], m_first_item[static_cast<size_t>(end - m_page_items.begin())] };
+}
+
+std::optional<rendering::MonotonicTime> Canvas::release_unused(rendering::MonotonicTime now, size_t wake_for)
+{
+    // The pages within a view's height above and below the view stay.
+    std::optional<Rect> near;
+    if (m_shown && m_shown->is_finite()) {
+        float const reach = m_shown->height();
+        near = Rect { m_shown->min_x - reach, m_shown->min_y - reach, m_shown->max_x + reach, m_shown->max_y + reach };
+    }
+    std::optional<rendering::MonotonicTime> next;
+    size_t held = 0;
+    for (auto& page : m_page_items) {
+        bool used = page.built.take_used();
+        used |= page.page->take_used();
+        bool shown = false;
+        if (near) {
+            Rect const rect = to_view(page.page->page_rect);
+            shown = rect.min_y <= near->max_y && near->min_y <= rect.max_y;
+        }
+        if (used || shown)
+            page.last_used = now;
+        bool const rendered = page.page->source() && page.page->is_rendered();
+        // A page near the view waits for the view to move, which comes with a frame.
+        if ((!page.built.get() && !rendered) || shown)
+            continue;
+        if (now - page.last_used >= rendered_page_lifetime) {
+            page.built.reset();
+            page.page->release();
+            continue;
+        }
+        auto const due = page.last_used + rendered_page_lifetime;
+        next = next ? std::min(*next, due) : due;
+        ++held;
+    }
+    return held > wake_for ? next : std::nullopt;
+}
+
+LayoutBlock const* Canvas::layout_block(Cursor const& cursor) const
+{
+    if (cursor.container.kind != StoryKind::Body || !m_built || m_page_items.size() != m_pages.size())
+        return cursor::layout_block(cursor, m_pages);
+    // Only the pages whose top-level body blocks take in the wanted index.
+    uint64_t const wanted = cursor.path.offsets[0];
+    size_t first = m_page_items.size();
+    size_t end = first;
+    for (size_t p = 0; p < m_page_items.size(); ++p) {
+        uint64_t const before = m_body_advances_before[p];
+        if (before > wanted)
+            break;
+        if (wanted <= m_body_advances_before[p + 1]) {
+            if (first == m_page_items.size())
+                first = p;
+            end = p + 1;
+        }
+    }
+    if (first == end)
+        return nullptr;
+    BlockList blocks;
+    for (size_t p = first; p < end; ++p) {
+        for (auto const& block : m_pages[p]->layout()->body) {
+            if (block.kind != LayoutBlockKind::Comment)
+                blocks.push_back(&block);
+        }
+    }
+    ElementPath path = cursor.path;
+    path.offsets[0] = static_cast<uint32_t>(wanted - m_body_advances_before[first]);
+    return block_at_path(blocks, path, 0, cursor.path.depth);
 }
 
 std::optional<CanvasLocation> Canvas::locate(Cursor const& cursor) const

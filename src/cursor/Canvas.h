@@ -5,6 +5,8 @@
 #include "rendering/CanvasSink.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -78,7 +80,9 @@ private:
 // The laid-out pages of a document joined to its model: every displayed line as an item that
 // knows its paragraph's cursor, every glyph its character's. After each pagination the pages
 // are counted (items, glyph entries, the stories they show); a page's items are built the
-// first time they are asked for (painted, or met by a query), and kept until the page changes.
+// first time they are asked for (painted, or met by a query), from its blocks, which the page
+// renders when first read; both are let go when the page changes, or when nothing read them
+// for a while and the page lies away from the view (`release_unused`).
 // Queried for carets, hits, steps, words and selected text, with the answers of a canvas whose
 // every page is built. Rectangles are given and taken in view coordinates: the pages' own
 // coordinates under the view's offset and scale (`transform`). Every query of a canvas that
@@ -101,6 +105,20 @@ public:
     void forget();
 
     std::span<SharedPage const> pages() const { return m_pages; }
+    // The view rectangle the pages were last shown in (view coordinates): the pages near it
+    // keep their rendered blocks and items.
+    void shown_in(Rect const& view) { m_shown = view; }
+    // Lets the rendered blocks and items of pages go that nothing read for
+    // `rendered_page_lifetime` and that lie away from the view; the next time at which one
+    // would go, if more than `wake_for` pages away from the view still hold them (fewer go in
+    // a later frame).
+    std::optional<rendering::MonotonicTime> release_unused(rendering::MonotonicTime now, size_t wake_for = 0);
+    static constexpr std::chrono::seconds rendered_page_lifetime { 5 };
+    // Fewer pages than this held away from the view are not worth a frame of their own.
+    static constexpr size_t pages_worth_a_frame = 8;
+    // The block at a cursor's path (`layout_block` over the pages), rendering only the pages
+    // that may hold it.
+    LayoutBlock const* layout_block(Cursor const&) const;
     rendering::MonotonicTime laid_out_at() const { return m_laid_out_at; }
     bool is_built() const { return m_built; }
 
@@ -174,6 +192,10 @@ public:
         size_t end { 0 };
     };
     ItemRange items_of_pages_in_view(Rect const& view) const;
+    // Calls `visit` with every item in order: the items of a page not built are built for the
+    // walk alone and go with the page's blocks once it is past, so that a walk over a long
+    // document holds one page at a time.
+    void for_each_item(std::function<void(CanvasItem const&)> const& visit) const;
     // The glyph entries of the items before item `item` (of every item for the item count).
     size_t glyphs_before(size_t item) const;
 
@@ -253,9 +275,13 @@ private:
         bool has_body { false };
         uint32_t body_first { 0 };
         uint32_t body_last { 0 };
+        // The page's top-level body blocks that advance the index of the body's blocks.
+        uint32_t body_advances { 0 };
     };
     // The items of one page once built, and the memory of their glyphs (freed after them).
     struct BuiltItems {
+        // The page's blocks, which the items' glyphs may point into.
+        std::shared_ptr<PageLayout const> layout;
         std::pmr::monotonic_buffer_resource glyph_memory;
         std::vector<CanvasItem> items;
         // Per item, the glyph entries of the page's items before it.
@@ -267,6 +293,7 @@ private:
         LazyItems() = default;
         LazyItems(LazyItems&& other) noexcept
             : m_built(other.m_built.exchange(nullptr))
+            , m_used(other.m_used.load())
         {
         }
         LazyItems& operator=(LazyItems&& other) noexcept
@@ -274,6 +301,7 @@ private:
             if (this != &other) {
                 reset();
                 m_built.store(other.m_built.exchange(nullptr));
+                m_used.store(other.m_used.load());
             }
             return *this;
         }
@@ -282,11 +310,15 @@ private:
         ~LazyItems() { reset(); }
 
         BuiltItems const* get() const { return m_built.load(std::memory_order_acquire); }
+        // Marks the items read; whether they were since the last call.
+        void use() const { m_used.store(true, std::memory_order_relaxed); }
+        bool take_used() const { return m_used.exchange(false, std::memory_order_relaxed); }
         void set(std::unique_ptr<BuiltItems> built) const { m_built.store(built.release(), std::memory_order_release); }
         void reset() { delete m_built.exchange(nullptr); }
 
     private:
         mutable std::atomic<BuiltItems*> m_built { nullptr };
+        mutable std::atomic<bool> m_used { false };
     };
     // One page: the state the build meets it with and leaves it in, its counts, its items once
     // built.
@@ -297,7 +329,11 @@ private:
         BuildState end;
         PageCounts counts;
         LazyItems built;
+        // When its blocks or items were last read, as the releases saw it.
+        rendering::MonotonicTime last_used {};
     };
+    // A count of no more pages than this keeps them rendered.
+    static constexpr size_t kept_rendered_up_to = 8;
     static bool same_paragraph(Cursor const&, Cursor const&);
     // Whether page `p` may hold items of a story, and of a cursor's paragraph.
     bool page_shows(size_t p, Story const&) const;
@@ -334,7 +370,7 @@ private:
     void add_line(LayoutBlock const& line, Cursor& running, PageBuild) const;
     static void add_counted_line(size_t entries, Cursor& running, PageCounts&);
     // Counts page `i` from the state before it, with its lines scanned ahead if they were.
-    PageItems count_page(size_t i, BuildState&, ScannedLines*) const;
+    PageItems count_page(size_t i, PageLayout const&, BuildState&, ScannedLines*) const;
     // The first item and glyph entry of every page, from the pages' counts.
     void sum_counts();
 
@@ -342,11 +378,14 @@ private:
 
     std::vector<SharedPage> m_pages;
     rendering::MonotonicTime m_laid_out_at {};
+    std::optional<Rect> m_shown;
     std::vector<PageItems> m_page_items;
     // Per page, the index of its first item and of its first glyph entry; one more entry for
     // the totals.
     std::vector<size_t> m_first_item;
     std::vector<size_t> m_first_glyph;
+    // Per page, the top-level body blocks before it that advance the body's index.
+    std::vector<uint64_t> m_body_advances_before;
     bool m_built { false };
     size_t m_reused_pages { 0 };
     float m_scale { 1 };

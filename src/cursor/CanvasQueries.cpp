@@ -414,7 +414,7 @@ std::optional<Cursor> Canvas::position_at_point(Rect const& clip, float x, float
     // In the order of the items, as a walk over all of them would meet them.
     std::sort(candidates.begin(), candidates.end());
     for (size_t i : candidates) {
-        auto const* block = layout_block(item(i).cursor, m_pages);
+        auto const* block = layout_block(item(i).cursor);
         if (block && contains(to_view(block->rect), x, y)) {
             candidates = { i };
             break;
@@ -447,7 +447,8 @@ std::optional<Cursor> Canvas::pointer_at_point(float x, float y) const
     for (auto const& page : m_pages) {
         if (!contains(page->page_rect, at.x, at.y))
             continue;
-        for (auto const& block : page->body) {
+        auto const layout = page->layout();
+        for (auto const& block : layout->body) {
             if (block.kind != LayoutBlockKind::Container)
                 continue;
             auto const* hit = hit_test(block, at.x, at.y);
@@ -463,7 +464,7 @@ std::optional<Cursor> Canvas::pointer_at_point(float x, float y) const
             if (result.path.depth > 0) {
                 Cursor parent = result;
                 parent.path.pop();
-                auto const* container = layout_block(parent, m_pages);
+                auto const* container = layout_block(parent);
                 // A press on a cell's text selects it: only the edge beside it resizes.
                 if (container && container->kind == LayoutBlockKind::Container && !over_text(*hit, at.x, at.y)) {
                     if (std::fabs(x - clip.min_x) <= 3)

@@ -33,7 +33,7 @@ std::optional<BlockList> story_blocks(Cursor const& cursor, std::span<SharedPage
     switch (story.kind) {
     case StoryKind::Body:
         for (auto const& page : pages) {
-            for (auto const& block : page->body) {
+            for (auto const& block : page->layout()->body) {
                 if (block.kind != LayoutBlockKind::Comment)
                     blocks.push_back(&block);
             }
@@ -46,7 +46,7 @@ std::optional<BlockList> story_blocks(Cursor const& cursor, std::span<SharedPage
         uint64_t number = std::max<uint64_t>(story.header_footer.page, 1);
         if (number > pages.size())
             return std::nullopt;
-        auto const& page = *pages[number - 1];
+        auto const& page = *pages[number - 1]->layout();
         append_blocks(blocks, story.kind == StoryKind::Header ? page.header : page.footer);
         return blocks;
     }
@@ -55,7 +55,7 @@ std::optional<BlockList> story_blocks(Cursor const& cursor, std::span<SharedPage
         int64_t ordinal = 0;
         bool found = false;
         for (auto const& page : pages) {
-            for (auto const& block : page->body) {
+            for (auto const& block : page->layout()->body) {
                 if (block.kind != LayoutBlockKind::Comment)
                     continue;
                 if (block.comment_id.value_or(ordinal) == story.id) {
@@ -73,7 +73,8 @@ std::optional<BlockList> story_blocks(Cursor const& cursor, std::span<SharedPage
     case StoryKind::Endnote: {
         bool found = false;
         for (auto const& page : pages) {
-            for (auto const& area : story.kind == StoryKind::Footnote ? page->footnotes : page->endnotes) {
+            auto const layout = page->layout();
+            for (auto const& area : story.kind == StoryKind::Footnote ? layout->footnotes : layout->endnotes) {
                 if (area.note_id == story.id) {
                     append_blocks(blocks, area.blocks);
                     found = true;
@@ -191,7 +192,7 @@ std::optional<uint64_t> page_of_pointer(std::span<SharedPage const> pages, Curso
     if (!block || block->kind != LayoutBlockKind::Paragraph)
         return std::nullopt;
     for (size_t i = 0; i < pages.size(); ++i) {
-        for (auto const* candidate : blocks_element_blocks(pages[i]->body)) {
+        for (auto const* candidate : blocks_element_blocks(pages[i]->layout()->body)) {
             if (candidate == block)
                 return i + 1;
         }
@@ -293,7 +294,7 @@ std::vector<LayoutBlock const*> pages_lines(std::span<SharedPage const> pages)
 {
     std::vector<LayoutBlock const*> out;
     for (auto const& page : pages) {
-        auto lines = page_lines(*page);
+        auto lines = page_lines(*page->layout());
         out.insert(out.end(), lines.begin(), lines.end());
     }
     return out;

@@ -12,7 +12,7 @@ bool add_pdf_page_text(OpenDocument& document, response::PdfPageText& text, rend
         return false;
     std::vector<rendering::SharedPage> pages(current.begin(), current.end());
     for (size_t i = 0; i < text.pages.size(); ++i)
-        pages[text.first + i] = std::make_shared<rendering::PageLayout const>(std::move(text.pages[i]));
+        pages[text.first + i] = std::make_shared<rendering::RenderedPage const>(std::move(text.pages[i]));
     document.canvas.set_pages(std::move(pages), now);
     data.pages_with_text += text.pages.size();
     data.pending_ocr.insert(data.pending_ocr.end(), text.pages_without_text.begin(), text.pages_without_text.end());

@@ -93,7 +93,9 @@ DocumentStatistics document_statistics(cursor::Canvas const& canvas)
 {
     Counts counts;
     auto pages = canvas.pages();
-    for (auto const& page : pages) {
+    for (auto const& shared : pages) {
+        // One page rendered at a time.
+        auto const page = shared->transient_layout();
         count_blocks(page->header, counts);
         count_blocks(page->body, counts);
         for (auto const& note : page->footnotes)
@@ -111,7 +113,7 @@ std::string OpenDocument::plain_text() const
     std::string text;
     if (is_pdf) {
         for (auto const& page : canvas.pages()) {
-            for (auto const& block : page->body) {
+            for (auto const& block : page->layout()->body) {
                 text += cursor::block_text(block);
                 if (ends_piece(block))
                     text.push_back('|');
@@ -132,7 +134,7 @@ std::vector<TextBlock> OpenDocument::plain_text_blocks() const
     if (is_pdf) {
         std::string running;
         for (auto const& page : canvas.pages()) {
-            for (auto const& block : page->body) {
+            for (auto const& block : page->layout()->body) {
                 running += cursor::block_text(block);
                 if (!ends_piece(block))
                     continue;

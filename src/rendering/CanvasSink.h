@@ -2,6 +2,7 @@
 
 #include "rendering/MonotonicTime.h"
 #include "rendering/typesetting/PageLayout.h"
+#include "rendering/typesetting/RenderedPage.h"
 
 #include <memory>
 #include <vector>
@@ -9,8 +10,8 @@
 namespace quarvel::rendering {
 
 // A laid-out page, shared: a relayout hands unchanged pages over as they were, so that the
-// canvas rebuilds only what changed.
-using SharedPage = std::shared_ptr<PageLayout const>;
+// canvas rebuilds only what changed and a page's sheet is not painted again.
+using SharedPage = std::shared_ptr<RenderedPage const>;
 
 // The part of a document's editing canvas that the layout update writes: its pages and the
 // flattened items built from them.

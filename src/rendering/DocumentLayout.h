@@ -33,8 +33,9 @@ struct DocumentLayout {
     // The stage the last edit summary applied left the package at: Shaped when every stage
     // was patched, an earlier one when the update builds the rest again.
     std::optional<LayoutStage> edit_kept;
-    // The pages last handed to the canvas, and for each page of the current pagination the
-    // index of the one of them it is, or -1: pages taken over are handed over as they were.
+    // The pages last handed to the canvas (each renders its blocks when they are read), and for
+    // each page of the current pagination the index of the one of them it is, or -1: pages
+    // taken over are handed over as they were.
     std::vector<SharedPage> rendered_pages;
     std::vector<int64_t> page_origins;
     // What shaping the stages of this layout took so far (tests and benchmarks count the work

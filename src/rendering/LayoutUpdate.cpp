@@ -11,7 +11,7 @@
 #include "rendering/framing/Framer.h"
 #include "rendering/shaping/Shaper.h"
 #include "rendering/shaping/ShapingThreads.h"
-#include "rendering/typesetting/PageRenderer.h"
+#include "rendering/typesetting/RenderedPage.h"
 #include "rendering/typesetting/Paginator.h"
 #include "stdx/StartupMarks.h"
 
@@ -296,11 +296,12 @@ void LayoutUpdate::run(LayoutContext& context, DocumentLayout& layout, docx::Doc
     if (package.stage() != LayoutStage::Paginated)
         return;
     // Pages taken over from the pagination of before, at the same place on the canvas, are
-    // handed over as they were rendered; the others are rendered.
+    // handed over as they were; the others get a copy of their paginated page, rendered from
+    // when they are first read.
     auto const& paginated_pages = package.paginated()->pages;
     std::vector<SharedPage> pages(paginated_pages.size());
     std::vector<float> page_ys(paginated_pages.size());
-    std::vector<size_t> to_render;
+    std::vector<size_t> to_copy;
     float page_y = 0;
     for (size_t i = 0; i < paginated_pages.size(); ++i) {
         auto const& page = paginated_pages[i];
@@ -310,22 +311,21 @@ void LayoutUpdate::run(LayoutContext& context, DocumentLayout& layout, docx::Doc
         if (previous && previous->page_rect.min_y == page.page_rect.min_y + page_y && previous->page_rect.max_y == page.page_rect.max_y + page_y)
             pages[i] = std::move(previous);
         else
-            to_render.push_back(i);
+            to_copy.push_back(i);
         float const height = page.page_rect.height();
         context.page_stack_extent[1] = page_y + height;
         page_y += height + page_gap;
     }
-    // Each page renders from its own paginated page alone: many go on the shaping threads
-    // (fewer than this render sooner than threads start).
+    // Many go on the shaping threads (fewer than this are copied sooner than threads start).
     constexpr size_t parallel_from = 128;
-    size_t const threads = to_render.size() >= parallel_from ? shaping_threads(context.shaping_threads) : 1;
-    for_each_index_in_parallel(to_render.size(), threads, [&](size_t k, size_t) {
-        size_t const i = to_render[k];
-        pages[i] = std::make_shared<PageLayout const>(PageRenderer::render_page(paginated_pages[i], Vec2 { 0, page_ys[i] }));
+    size_t const threads = to_copy.size() >= parallel_from ? shaping_threads(context.shaping_threads) : 1;
+    for_each_index_in_parallel(to_copy.size(), threads, [&](size_t k, size_t) {
+        size_t const i = to_copy[k];
+        pages[i] = std::make_shared<RenderedPage const>(std::make_shared<PaginatedPage const>(clone_page(paginated_pages[i])), Vec2 { 0, page_ys[i] });
     });
     layout.page_origins.clear();
     layout.rendered_pages = pages;
-    stdx::startup_mark("pages rendered");
+    stdx::startup_mark("pages handed over");
     canvas.set_pages(std::move(pages), monotonic_now());
     canvas.rebuild_items();
     stdx::startup_mark("canvas items built");

@@ -532,7 +532,7 @@ TEST(Canvas, ItemsShowThePagesOwnGlyphs)
     LayoutBlock capitals = line(U"SSx", 0, 20);
     capitals.glyphs[1].continues_character = true;
     auto canvas = built({ page(0, { paragraph(1, { line(U"plain", 0, 0) }), paragraph(2, { labelled }), paragraph(3, { capitals }) }) });
-    auto const& body = canvas.pages()[0]->body;
+    auto const& body = canvas.pages()[0]->layout()->body;
     auto const items = canvas.items();
     ASSERT_EQ(items.size(), 3u);
     // Shown where the page holds them, not copied.

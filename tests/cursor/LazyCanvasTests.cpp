@@ -6,12 +6,15 @@
 #include "PageFixture.h"
 
 #include "cursor/Canvas.h"
+#include "docx/elements/run/T.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
+#include "rendering/LayoutDump.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -316,9 +319,9 @@ TEST(LazyCanvas, PagesTakenOverKeepTheirItemsAndChangedOnesAreBuiltWhenRead)
     ASSERT_EQ(canvas.built_pages(), 2u);
     // The third page laid out again: the first and the last are taken over as built.
     auto changed = pages;
-    PageLayout third = *pages[2];
+    PageLayout third = *pages[2]->layout();
     third.body[1] = paragraph(9, { line(U"after the tables", 0, top_of(2) + 80) });
-    changed[2] = std::make_shared<PageLayout const>(std::move(third));
+    changed[2] = std::make_shared<rendering::RenderedPage const>(std::move(third));
     canvas.set_pages(changed, rendering::monotonic_now());
     canvas.rebuild_items();
     EXPECT_EQ(canvas.reused_pages(), 3u);
@@ -326,4 +329,285 @@ TEST(LazyCanvas, PagesTakenOverKeepTheirItemsAndChangedOnesAreBuiltWhenRead)
     expect_lazy_answers_as_built(changed, "the third page changed");
     Canvas fresh = counted(changed);
     EXPECT_EQ(canvas.dump(), fresh.dump());
+}
+
+namespace {
+
+// A corpus document laid out as the application does it, and edited as its editor does.
+struct LaidOutDocument {
+    docx::Docx document;
+    rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
+    rendering::DocumentLayout layout;
+    Canvas canvas;
+
+    void update() { rendering::LayoutPackage::update_until_paginated(context, layout, document, canvas, 2048); }
+
+    // Types over the first text of a top-level block; false when it holds none.
+    bool type_in(size_t index)
+    {
+        auto& body = document.document.body.children;
+        if (index >= body.size())
+            return false;
+        auto* text = first_text(body[index]);
+        if (!text)
+            return false;
+        text->text = "Typed " + text->text.str();
+        uint64_t section = 0;
+        for (size_t i = 0; i < index; ++i)
+            section += docx::ends_section(body[i]) ? 1 : 0;
+        layout.edit_summary = rendering::EditSummary { {}, {}, { rendering::BlockLocation { StoryKind::Body, {}, section, index } } };
+        update();
+        return true;
+    }
+
+    static docx::T* first_text(docx::Element& element)
+    {
+        if (auto* text = element.as<docx::T>(); text && !text->text.str().empty())
+            return text;
+        if (auto children = element.children_mut()) {
+            for (auto& child : *children) {
+                if (auto* found = first_text(child))
+                    return found;
+            }
+        }
+        return nullptr;
+    }
+};
+
+std::unique_ptr<LaidOutDocument> lay_out(char const* corpus_file)
+{
+    auto document = open_corpus_document(corpus_file);
+    if (!document)
+        return nullptr;
+    auto laid = std::make_unique<LaidOutDocument>();
+    laid->document = std::move(*document);
+    laid->update();
+    return laid;
+}
+
+// The pages with every one's blocks given, rendered from the pages as they are.
+std::vector<SharedPage> rendered_copies(std::span<SharedPage const> pages)
+{
+    std::vector<SharedPage> copies;
+    for (auto const& page : pages)
+        copies.push_back(std::make_shared<rendering::RenderedPage const>(PageLayout(*page->layout())));
+    return copies;
+}
+
+size_t rendered_count(std::span<SharedPage const> pages)
+{
+    return static_cast<size_t>(std::count_if(pages.begin(), pages.end(), [](SharedPage const& page) { return page->is_rendered(); }));
+}
+
+rendering::MonotonicTime after_lifetime(rendering::MonotonicTime from)
+{
+    return from + Canvas::rendered_page_lifetime;
+}
+
+// Lets every page's blocks go: the pages read last are seen read first.
+void release_every_page(Canvas& canvas)
+{
+    auto const now = rendering::monotonic_now();
+    (void)canvas.release_unused(now);
+    (void)canvas.release_unused(after_lifetime(now));
+}
+
+std::string pages_dump(std::span<SharedPage const> pages)
+{
+    std::vector<PageLayout> layouts;
+    for (auto const& page : pages)
+        layouts.push_back(*page->transient_layout());
+    return rendering::LayoutDump::dump(layouts);
+}
+
+// Every query of the table over a canvas of the laid-out pages, none of them rendered when it
+// starts, against a canvas of pages whose blocks are all given.
+void expect_rendered_when_read_answers_as_rendered(std::span<SharedPage const> pages, std::string const& what)
+{
+    ASSERT_FALSE(pages.empty()) << what;
+    std::vector<SharedPage> const lazy_pages(pages.begin(), pages.end());
+    Canvas rendered = counted(rendered_copies(pages));
+    auto const cursors = every_cursor(rendered);
+    auto const stories = every_story(rendered);
+    for (auto const& [query, answers] : queries()) {
+        Canvas lazy = counted(lazy_pages);
+        release_every_page(lazy);
+        ASSERT_EQ(rendered_count(lazy_pages), 0u) << what << ": released before " << query;
+        EXPECT_EQ(answers(lazy, cursors, stories), answers(rendered, cursors, stories)) << what << ", " << query;
+    }
+}
+
+}
+
+TEST(RenderedPages, PagesRenderedWhenReadAnswerAsPagesRenderedInAdvance)
+{
+    // Footnotes, endnotes, tables over pages, comments; a legal agreement edited near its
+    // start and far from it.
+    struct Case {
+        char const* file;
+        // Top-level blocks typed in, in order: from the start, and from the end when negative.
+        std::vector<int> edits;
+    };
+    Case const cases[] = {
+        { "poi/form_footnotes.docx", {} },
+        { "mammoth/endnotes.docx", {} },
+        { "python-docx/features_steps_test_files_tbl-props.docx", { 1 } },
+        { "pandoc/notes.docx", {} },
+        { "legal/common-paper-design-partner-agreement.docx", { 2, -3 } },
+    };
+    for (auto const& c : cases) {
+        auto laid = lay_out(c.file);
+        ASSERT_TRUE(laid) << c.file;
+        expect_rendered_when_read_answers_as_rendered(laid->canvas.pages(), c.file);
+        for (int edit : c.edits) {
+            size_t const blocks = laid->document.document.body.children.size();
+            size_t index = edit >= 0 ? static_cast<size_t>(edit) : blocks - static_cast<size_t>(-edit);
+            while (index < blocks && !LaidOutDocument::first_text(laid->document.document.body.children[index]))
+                ++index;
+            ASSERT_TRUE(laid->type_in(index)) << c.file << " block " << index;
+            std::string const what = std::string(c.file) + " typed in block " + std::to_string(index);
+            expect_rendered_when_read_answers_as_rendered(laid->canvas.pages(), what);
+            // As a whole layout of the edited document.
+            LaidOutDocument whole;
+            whole.document = laid->document.clone();
+            whole.update();
+            EXPECT_EQ(pages_dump(laid->canvas.pages()), pages_dump(whole.canvas.pages())) << what;
+        }
+    }
+}
+
+TEST(RenderedPages, PagesUnreadForTheirLifetimeAreReleasedAndRenderedAgainAlike)
+{
+    auto laid = lay_out("legal/common-paper-design-partner-agreement.docx");
+    ASSERT_TRUE(laid);
+    Canvas& canvas = laid->canvas;
+    auto const pages = std::vector<SharedPage>(canvas.pages().begin(), canvas.pages().end());
+    ASSERT_GE(pages.size(), 3u);
+    std::string const dump = canvas.dump();
+    std::string const rendered = pages_dump(pages);
+    release_every_page(canvas);
+    auto const start = after_lifetime(rendering::monotonic_now());
+    ASSERT_EQ(rendered_count(pages), 0u);
+    ASSERT_EQ(canvas.built_pages(), 0u);
+
+    // A caret on the last page renders it alone; it stays while read, and goes a lifetime
+    // after the last read.
+    auto const last = canvas.first_item_of_story(Story::body());
+    ASSERT_TRUE(last);
+    auto const end = canvas.story_end(Cursor::start_of(Story::body()));
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(canvas.caret_rect(*end));
+    EXPECT_TRUE(pages.back()->is_rendered());
+    EXPECT_EQ(canvas.built_pages(), 2u) << "the first and the last page";
+    auto const read_at = start + std::chrono::seconds(10);
+    auto due = canvas.release_unused(read_at);
+    ASSERT_TRUE(due);
+    EXPECT_EQ(*due, after_lifetime(read_at));
+    EXPECT_EQ(canvas.release_unused(read_at + std::chrono::seconds(1)), due) << "not read since";
+    EXPECT_TRUE(pages.back()->is_rendered());
+    EXPECT_EQ(canvas.release_unused(*due), std::nullopt);
+    EXPECT_EQ(rendered_count(pages), 0u);
+    EXPECT_EQ(canvas.built_pages(), 0u);
+
+    // Pages near the view stay however long they go unread; those away from it go.
+    Rect const second = pages[1]->page_rect;
+    canvas.shown_in(Rect { second.min_x, second.min_y + 10, second.max_x, second.min_y + 20 });
+    (void)canvas.item(0);
+    (void)canvas.caret_rect(*end);
+    auto range = canvas.items_of_pages_in_view(canvas.to_view(second));
+    for (size_t i = range.first; i < range.end; ++i)
+        (void)canvas.item(i);
+    EXPECT_EQ(canvas.built_pages(), 3u);
+    auto const later = *due + std::chrono::hours(1);
+    (void)canvas.release_unused(later);
+    auto const kept = canvas.release_unused(after_lifetime(later));
+    EXPECT_EQ(canvas.built_pages(), 1u) << "the first and the last page lie away from the view";
+    EXPECT_TRUE(pages[1]->is_rendered());
+    EXPECT_FALSE(pages.front()->is_rendered());
+    EXPECT_FALSE(pages.back()->is_rendered());
+    EXPECT_EQ(kept, std::nullopt) << "the page in view waits for the view to move";
+
+    // Rendered again, every page is as it was.
+    EXPECT_EQ(canvas.dump(), dump);
+    EXPECT_EQ(pages_dump(pages), rendered);
+}
+
+TEST(RenderedPages, AnEditKeepsThePagesItDoesNotChangeWithoutRenderingThem)
+{
+    auto laid = lay_out("legal/common-paper-design-partner-agreement.docx");
+    ASSERT_TRUE(laid);
+    auto const before = std::vector<SharedPage>(laid->canvas.pages().begin(), laid->canvas.pages().end());
+    ASSERT_GE(before.size(), 3u);
+    release_every_page(laid->canvas);
+    ASSERT_EQ(rendered_count(before), 0u);
+    size_t index = 2;
+    while (!LaidOutDocument::first_text(laid->document.document.body.children[index]))
+        ++index;
+    ASSERT_TRUE(laid->type_in(index));
+    auto const& after = laid->canvas.pages();
+    ASSERT_EQ(after.size(), before.size());
+    size_t kept = 0;
+    for (size_t p = 0; p < after.size(); ++p) {
+        if (after[p] != before[p])
+            continue;
+        ++kept;
+        EXPECT_FALSE(after[p]->is_rendered()) << "page " << p << " taken over as it was";
+    }
+    EXPECT_GE(kept, after.size() - 2) << "the page typed on and the next at most are new";
+    EXPECT_NE(after.front(), before.front()) << "the first page holds the block typed in";
+}
+
+TEST(RenderedPages, AWalkOverEveryItemKeepsNoPageRendered)
+{
+    auto laid = lay_out("legal/common-paper-design-partner-agreement.docx");
+    ASSERT_TRUE(laid);
+    Canvas& canvas = laid->canvas;
+    release_every_page(canvas);
+    (void)canvas.caret_rect(Cursor::start_of(Story::body()));
+    ASSERT_EQ(canvas.built_pages(), 1u);
+    std::string walked;
+    canvas.for_each_item([&](CanvasItem const& item) { walked += std::to_string(item.cursor.char_i) + ":" + std::to_string(item.glyphs.size()) + " "; });
+    EXPECT_EQ(canvas.built_pages(), 1u) << "the page built before";
+    EXPECT_EQ(rendered_count(canvas.pages()), 1u);
+    std::string listed;
+    for (auto const& item : canvas.items())
+        listed += std::to_string(item.cursor.char_i) + ":" + std::to_string(item.glyphs.size()) + " ";
+    EXPECT_EQ(walked, listed);
+}
+
+TEST(RenderedPages, ReadersOnSeveralThreadsRenderEachPageOnceAndAnswerAsOne)
+{
+    auto laid = lay_out("legal/common-paper-design-partner-agreement.docx");
+    ASSERT_TRUE(laid);
+    Canvas& canvas = laid->canvas;
+    auto const pages = std::vector<SharedPage>(canvas.pages().begin(), canvas.pages().end());
+    Canvas rendered = counted(rendered_copies(pages));
+    auto const cursors = every_cursor(rendered);
+    std::vector<std::string> expected;
+    for (auto const& cursor : cursors)
+        expected.push_back(describe(rendered.caret_rect(cursor)));
+    for (int round = 0; round < 3; ++round) {
+        release_every_page(canvas);
+        ASSERT_EQ(rendered_count(pages), 0u);
+        constexpr size_t threads = 4;
+        std::vector<std::vector<std::string>> answers(threads);
+        std::vector<std::vector<PageLayout const*>> layouts(threads);
+        std::vector<std::thread> readers;
+        for (size_t t = 0; t < threads; ++t) {
+            readers.emplace_back([&, t] {
+                // Each thread from another page on, round the document.
+                for (size_t k = 0; k < pages.size(); ++k)
+                    layouts[t].push_back(pages[(k + t) % pages.size()]->layout().get());
+                for (auto const& cursor : cursors)
+                    answers[t].push_back(describe(canvas.caret_rect(cursor)));
+            });
+        }
+        for (auto& reader : readers)
+            reader.join();
+        for (size_t t = 0; t < threads; ++t) {
+            EXPECT_EQ(answers[t], expected) << "thread " << t;
+            for (size_t k = 0; k < pages.size(); ++k)
+                EXPECT_EQ(layouts[t][k], pages[(k + t) % pages.size()]->layout().get()) << "one rendering of page " << (k + t) % pages.size();
+        }
+    }
 }

@@ -103,7 +103,7 @@ inline std::vector<SharedPage> shared(std::vector<PageLayout> pages)
 {
     std::vector<SharedPage> out;
     for (auto& page : pages)
-        out.push_back(std::make_shared<PageLayout const>(std::move(page)));
+        out.push_back(std::make_shared<rendering::RenderedPage const>(std::move(page)));
     return out;
 }
 

@@ -35,7 +35,7 @@ TEST(PageQueries, BlockAtPathJoinsTheLinesOfASplitParagraph)
     // Body indices: 0 first, 1 second, 2 the table, 3 before, 4 the split paragraph, 5 after.
     auto const* split = layout_block(body_at({ 4 }), pages);
     ASSERT_NE(split, nullptr);
-    EXPECT_EQ(split, &pages[2]->body[1]) << "the first piece";
+    EXPECT_EQ(split, &pages[2]->layout()->body[1]) << "the first piece";
     EXPECT_EQ(block_text(*split), "split ");
     auto blocks = story_blocks(body_at({ 0 }), pages);
     ASSERT_TRUE(blocks);
@@ -65,8 +65,8 @@ TEST(PageQueries, StoryBlocks)
     auto header = [&](uint64_t page) { return story_blocks(Cursor::start_of(Story::header(HeaderFooterRef::on_page(page))), pages); };
     ASSERT_TRUE(header(0));
     EXPECT_EQ(*header(0), *header(1));
-    EXPECT_EQ(header(1)->front(), &pages[0]->header[0]);
-    EXPECT_EQ(header(5)->front(), &pages[4]->header[0]);
+    EXPECT_EQ(header(1)->front(), &pages[0]->layout()->header[0]);
+    EXPECT_EQ(header(5)->front(), &pages[4]->layout()->header[0]);
     EXPECT_FALSE(header(9));
     EXPECT_FALSE(story_blocks(Cursor::start_of(Story::header(HeaderFooterRef::from_id("rId1"))), pages));
     auto comment_blocks = story_blocks(Cursor::start_of(Story::comment(0)), pages);
@@ -96,7 +96,7 @@ TEST(PageQueries, NoteAreasShowTheirNotes)
 TEST(PageQueries, HitTestFindsTheDeepestContainer)
 {
     auto pages = five_pages();
-    auto const& table = pages[1]->body[0];
+    auto const& table = pages[1]->layout()->body[0];
     auto const* cell = hit_test(table, 25, top_of(1) + 45);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->block_id, 12u);
@@ -144,7 +144,7 @@ TEST(PageQueries, TextOfLinesAndBlocks)
     EXPECT_EQ(lines_text(block.children), "ab#\ncd\n");
     EXPECT_EQ(line_glyphs_text(block.children[0].glyphs), "ab#");
     auto pages = five_pages();
-    EXPECT_EQ(page_line_count(*pages[0]), page_lines(*pages[0]).size());
+    EXPECT_EQ(page_line_count(*pages[0]->layout()), page_lines(*pages[0]->layout()).size());
     EXPECT_EQ(pages_lines(pages).size(), 14u);
     EXPECT_EQ(pages_glyphs(pages).size(), 63u);
 }

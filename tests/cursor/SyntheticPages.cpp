@@ -168,7 +168,7 @@ public:
         std::vector<SharedPage> out;
         out.reserve(m_pages.size());
         for (auto& page : m_pages)
-            out.push_back(std::make_shared<PageLayout const>(std::move(page)));
+            out.push_back(std::make_shared<rendering::RenderedPage const>(std::move(page)));
         return out;
     }
 

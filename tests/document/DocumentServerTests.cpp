@@ -361,7 +361,7 @@ TEST(DocumentServer, PagesWithoutTextAreRecognisedOnceAndCached)
     auto const& again = std::get<response::Loaded>(answers[0]);
     EXPECT_TRUE(again.document->pdf_data.pending_ocr.empty());
     ASSERT_EQ(again.document->canvas.pages().size(), 6u);
-    EXPECT_EQ(again.document->canvas.pages()[5]->body.size(), 1u);
+    EXPECT_EQ(again.document->canvas.pages()[5]->layout()->body.size(), 1u);
 }
 
 TEST(DocumentServer, TheTextOfLaterPagesFollowsTheOpenInDoublingBatches)
@@ -385,7 +385,7 @@ TEST(DocumentServer, TheTextOfLaterPagesFollowsTheOpenInDoublingBatches)
     auto& loaded = std::get<response::Loaded>(answers[0]);
     OpenDocument& document = *loaded.document;
     EXPECT_EQ(document.pdf_data.pages_with_text, 2u);
-    EXPECT_TRUE(document.canvas.pages()[2]->body.empty());
+    EXPECT_TRUE(document.canvas.pages()[2]->layout()->body.empty());
     // Batches of 8, 16, then the last 14 pages; the page without text goes to recognition,
     // whose answer comes last.
     std::vector<std::pair<uint64_t, size_t>> batches;
@@ -399,7 +399,7 @@ TEST(DocumentServer, TheTextOfLaterPagesFollowsTheOpenInDoublingBatches)
     EXPECT_TRUE(std::holds_alternative<response::OcrText>(answers.back()));
     EXPECT_EQ(document.pdf_data.pages_with_text, 40u);
     EXPECT_EQ(document.pdf_data.pending_ocr, (std::vector<uint64_t> { 30 }));
-    EXPECT_EQ(document.canvas.pages()[39]->body.size(), 1u);
+    EXPECT_EQ(document.canvas.pages()[39]->layout()->body.size(), 1u);
 }
 
 TEST(DocumentServer, LaterTextStopsWhenItsDocumentGoes)

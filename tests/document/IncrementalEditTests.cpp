@@ -61,7 +61,7 @@ std::string pages_dump(std::span<rendering::SharedPage const> pages)
 {
     std::vector<rendering::PageLayout> copies;
     for (auto const& page : pages)
-        copies.push_back(*page);
+        copies.push_back(*page->layout());
     return rendering::LayoutDump::dump(copies, rendering::DumpIds::AsTheyAre);
 }
 

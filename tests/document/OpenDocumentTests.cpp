@@ -128,13 +128,13 @@ DocumentHandle laid_out_document()
         make_document("<w:p><w:r><w:t>a&lt;b &amp; c</w:t></w:r></w:p><w:p><w:r><w:rPr><w:b/></w:rPr><w:t>next</w:t></w:r></w:p>"));
     std::vector<rendering::SharedPage> pages;
     for (auto const& page : cursor::test::synthetic_pages(record.docx, 40, 30)) {
-        rendering::PageLayout formatted = *page;
+        rendering::PageLayout formatted = *page->layout();
         for (size_t i = 0; i < formatted.body.size(); ++i) {
             std::vector<rendering::LayoutBlock> one { formatted.body[i] };
             format_glyphs(one, i == 1 ? 0xFF0000FFu : 0xFF000000u, i == 1 ? rendering::LayoutGlyph::style_bold : 0);
             formatted.body[i] = std::move(one[0]);
         }
-        pages.push_back(std::make_shared<rendering::PageLayout const>(std::move(formatted)));
+        pages.push_back(std::make_shared<rendering::RenderedPage const>(std::move(formatted)));
     }
     record.canvas.set_pages(std::move(pages), rendering::monotonic_now());
     record.canvas.rebuild_items();

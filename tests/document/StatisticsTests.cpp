@@ -54,9 +54,9 @@ cursor::Canvas canvas_of(std::vector<std::vector<LayoutBlock>> pages)
 {
     std::vector<rendering::SharedPage> shared;
     for (auto& body : pages) {
-        auto page = std::make_shared<rendering::PageLayout>();
-        page->body = std::move(body);
-        shared.push_back(std::move(page));
+        rendering::PageLayout page;
+        page.body = std::move(body);
+        shared.push_back(std::make_shared<rendering::RenderedPage const>(std::move(page)));
     }
     cursor::Canvas canvas;
     canvas.set_pages(std::move(shared), rendering::monotonic_now());

@@ -312,14 +312,14 @@ TEST(PdfOpen, PagePassOfSmallDocuments)
     ASSERT_TRUE(document->canvas.has_value());
     auto pages = document->canvas->pages();
     ASSERT_EQ(pages.size(), 7u);
-    EXPECT_EQ(cursor::lines_text(pages[0]->body[0].children), "Hello world\n");
+    EXPECT_EQ(cursor::lines_text(pages[0]->layout()->body[0].children), "Hello world\n");
     // The scanned page keeps one empty element block; the whitespace page has none.
-    ASSERT_EQ(pages[1]->body.size(), 1u);
-    EXPECT_TRUE(pages[1]->body[0].children.empty());
-    EXPECT_EQ(pages[1]->body[0].rect, rendering::Rect::empty());
-    EXPECT_TRUE(pages[2]->body.empty());
+    ASSERT_EQ(pages[1]->layout()->body.size(), 1u);
+    EXPECT_TRUE(pages[1]->layout()->body[0].children.empty());
+    EXPECT_EQ(pages[1]->layout()->body[0].rect, rendering::Rect::empty());
+    EXPECT_TRUE(pages[2]->layout()->body.empty());
     EXPECT_EQ(pages[0]->page_rect, rendering::Rect::empty());
-    EXPECT_EQ(cursor::block_text(pages[6]->body[0]).substr(0, 2), "ok");
+    EXPECT_EQ(cursor::block_text(pages[6]->layout()->body[0]).substr(0, 2), "ok");
     EXPECT_FALSE(document->canvas->items().empty());
     EXPECT_TRUE(ocr.find("/docs/small.pdf"));
 }

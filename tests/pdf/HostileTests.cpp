@@ -51,7 +51,7 @@ TEST(HostilePdf, ALyingPageCountOpensWithThePagesFound)
     ASSERT_FALSE(document.is_error()) << document.error().message();
     ASSERT_EQ(document->pdf_data->textured_pages.size(), 1u);
     ASSERT_EQ(document->canvas->pages().size(), 1u);
-    EXPECT_EQ(page_text(*document->canvas->pages()[0]), "Hello\n");
+    EXPECT_EQ(page_text(*document->canvas->pages()[0]->layout()), "Hello\n");
     EXPECT_EQ(ocr.find("liar.pdf")->page_count(), 1u);
 }
 
@@ -65,7 +65,7 @@ TEST(HostilePdf, TheFuzzSeedsOpenWithTheirPagesInOrder)
     ASSERT_FALSE(tree.is_error());
     ASSERT_EQ(tree->canvas->pages().size(), 5u);
     for (size_t page = 0; page < 5; ++page)
-        EXPECT_EQ(page_text(*tree->canvas->pages()[page]), "Page " + std::to_string(page + 1) + "\n");
+        EXPECT_EQ(page_text(*tree->canvas->pages()[page]->layout()), "Page " + std::to_string(page + 1) + "\n");
     EXPECT_EQ(tree->pdf_data->textured_pages[0].rect, (rendering::Rect { 0, 0, 792, 612 }));
     EXPECT_EQ(tree->pdf_data->textured_pages[2].rect, (rendering::Rect { 0, 0, 540, 720 }));
     EXPECT_EQ(tree->pdf_data->textured_pages[4].rect, (rendering::Rect { 0, 0, 540, 720 }));
@@ -139,8 +139,8 @@ TEST(HostilePdf, ManyPagesOpenWithTheFirstPageAndTheRestFollowInAFewBatches)
     ASSERT_EQ(document.pdf_data.textured_pages.size(), pages);
     ASSERT_EQ(document.canvas.pages().size(), pages);
     EXPECT_EQ(document.pdf_data.pages_with_text, 1u);
-    EXPECT_EQ(page_text(*document.canvas.pages()[0]), "Page text\n");
-    EXPECT_EQ(page_text(*document.canvas.pages()[1]), "");
+    EXPECT_EQ(page_text(*document.canvas.pages()[0]->layout()), "Page text\n");
+    EXPECT_EQ(page_text(*document.canvas.pages()[1]->layout()), "");
 
     size_t batches = 0;
     for (int turns = 0; turns < 100'000 && loader.turn(); ++turns) {
@@ -158,7 +158,7 @@ TEST(HostilePdf, ManyPagesOpenWithTheFirstPageAndTheRestFollowInAFewBatches)
     // Batches double, or go every half second: the interface takes the text in a few times.
     EXPECT_LE(batches, 40u);
     for (uint64_t page : { uint64_t(1), pages / 2, pages - 1 })
-        EXPECT_EQ(page_text(*document.canvas.pages()[page]), "Page text\n") << page;
+        EXPECT_EQ(page_text(*document.canvas.pages()[page]->layout()), "Page text\n") << page;
     EXPECT_TRUE(document.pdf_data.pending_ocr.empty());
 }
 
@@ -183,7 +183,7 @@ TEST(HostilePdf, TextOfAnotherOpenOrOutOfOrderIsRefused)
     EXPECT_EQ(document.pdf_data.pages_with_text, 1u);
     EXPECT_TRUE(document::add_pdf_page_text(document, text, rendering::monotonic_now()));
     EXPECT_EQ(document.pdf_data.pages_with_text, 3u);
-    EXPECT_EQ(page_text(*document.canvas.pages()[2]), "Page text\n");
+    EXPECT_EQ(page_text(*document.canvas.pages()[2]->layout()), "Page text\n");
 }
 
 TEST(HostilePdf, DocumentsWithTheSameInlineFontKeepApart)
@@ -195,8 +195,8 @@ TEST(HostilePdf, DocumentsWithTheSameInlineFontKeepApart)
     auto large = pdf_open(ocr, "large.pdf", quarvel::test::many_pages_pdf(2000));
     ASSERT_FALSE(small.is_error());
     ASSERT_FALSE(large.is_error());
-    EXPECT_EQ(page_text(*small->canvas->pages()[0]), "Hello\n");
-    EXPECT_EQ(page_text(*large->canvas->pages()[1999]), "Page text\n");
+    EXPECT_EQ(page_text(*small->canvas->pages()[0]->layout()), "Hello\n");
+    EXPECT_EQ(page_text(*large->canvas->pages()[1999]->layout()), "Page text\n");
     EXPECT_FALSE(ocr.render_page("small.pdf", 0)->is_error());
 }
 
@@ -228,7 +228,7 @@ TEST(HostilePdf, ADocumentGivesBackAllItsMemoryWhenItGoes)
     Ocr ocr = Ocr::create();
     auto document = pdf_open(ocr, "many.pdf", quarvel::test::many_pages_pdf(200));
     ASSERT_FALSE(document.is_error());
-    EXPECT_EQ(page_text(*document->canvas->pages()[199]), "Page text\n");
+    EXPECT_EQ(page_text(*document->canvas->pages()[199]->layout()), "Page text\n");
 }
 
 TEST(HostilePdf, AGlyphBombPageKeepsTheFirstGlyphsWithANote)

@@ -30,7 +30,7 @@ std::vector<std::string> page_texts(MiniPdf const& pdf)
         return texts;
     for (auto const& page : document->canvas->pages()) {
         std::string text;
-        for (auto const& block : page->body)
+        for (auto const& block : page->layout()->body)
             text += cursor::lines_text(block.children);
         texts.push_back(std::move(text));
     }

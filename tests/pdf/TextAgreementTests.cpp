@@ -206,7 +206,7 @@ TEST(PdfText, WordsAgreeWithPdftotext)
         Agreement& group = file.starts_with("legal/") ? agreements : file.starts_with("corpus:") ? corpus : test_files;
         for (auto const* page : pages) {
             ASSERT_LE(page->page, laid_out.size()) << "pdftotext reads more pages";
-            Words ours = page_words(*laid_out[page->page - 1]);
+            Words ours = page_words(*laid_out[page->page - 1]->layout());
             uint64_t matched = matched_words(ours, page->words);
             ++group.pages;
             group.matched += matched;

@@ -23,7 +23,7 @@ std::string dump(std::span<SharedPage const> pages)
 {
     std::vector<PageLayout> copies;
     for (auto const& page : pages)
-        copies.push_back(*page);
+        copies.push_back(*page->layout());
     return LayoutDump::dump(copies, DumpIds::InOrderMet);
 }
 

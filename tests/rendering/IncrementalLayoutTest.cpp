@@ -111,7 +111,7 @@ std::string stage_dumps(Session const& session)
     out += "== paginated\n" + LayoutDump::dump(PageRenderer::render_pages(paginated->pages, extent), DumpIds::AsTheyAre);
     std::vector<PageLayout> pages;
     for (auto const& page : session.canvas.pages)
-        pages.push_back(*page);
+        pages.push_back(*page->layout());
     out += "== canvas\n" + LayoutDump::dump(pages, DumpIds::AsTheyAre);
     return out;
 }

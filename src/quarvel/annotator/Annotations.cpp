@@ -56,13 +56,14 @@ void append_character(GlyphText& out, uint32_t code_point, uint32_t number)
     out.glyph_at.insert(out.glyph_at.end(), out.text.size() - from, number);
 }
 
-void build_glyph_text(cursor::Canvas::ItemsView items, GlyphText& result)
+void build_glyph_text(cursor::Canvas const& canvas, GlyphText& result)
 {
     result.glyphs.clear();
     result.text.clear();
     result.glyph_at.clear();
-    cursor::Cursor const* paragraph = nullptr;
-    for (auto const& item : items) {
+    // Pages are walked one at a time: the paragraph is kept, not the item.
+    std::optional<cursor::Cursor> paragraph;
+    canvas.for_each_item([&](cursor::CanvasItem const& item) {
         // A line of another paragraph (a header between two pages of one, say) never joins
         // the one before.
         bool const new_paragraph = !paragraph || !paragraph->same_paragraph(item.cursor);
@@ -70,7 +71,7 @@ void build_glyph_text(cursor::Canvas::ItemsView items, GlyphText& result)
             result.glyph_at.push_back(static_cast<uint32_t>(result.glyphs.size()));
             result.text += paragraph_separator;
         }
-        paragraph = &item.cursor;
+        paragraph = item.cursor;
         uint32_t first = new_paragraph ? GlyphText::paragraph_start : 0;
         for (auto const& glyph : item.glyphs) {
             auto const number = static_cast<uint32_t>(result.glyphs.size());
@@ -83,7 +84,7 @@ void build_glyph_text(cursor::Canvas::ItemsView items, GlyphText& result)
                 result.text += paragraph_separator;
             }
         }
-    }
+    });
     result.glyph_at.push_back(static_cast<uint32_t>(result.glyphs.size()));
 }
 
@@ -134,7 +135,7 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
     // Main thread only: one set of buffers serves every build.
     static thread_local GlyphText text;
     static thread_local std::vector<stdx::MultiPatternMatcher::Match> matches;
-    build_glyph_text(record.canvas.items(), text);
+    build_glyph_text(record.canvas, text);
     matcher->find_all(text.text, matches);
     for (auto const& match : matches) {
         if (match.pattern >= matcher->pattern_count() || match.start >= match.end || match.end >= text.glyph_at.size())
@@ -182,8 +183,7 @@ bool refresh_annotations(document::DefinedTerms const& terms, document::Document
         if (record->annotations && (now < laid_out_at || now - laid_out_at < typing_pause))
             return true;
         built = build_annotations(terms, handle, *record);
-        for (auto const& item : record->canvas.items())
-            glyph_count += item.glyphs.size();
+        glyph_count = record->canvas.glyphs_before(record->canvas.item_count());
     }
     handle.write()->annotations = document::Annotations { stamp, std::move(built), glyph_count };
     return false;

@@ -60,7 +60,7 @@ Rect block_under(document::OpenDocument const& document, Vec2 at, Rect const& al
         if (!inside(page_rect, at))
             continue;
         Vec2 on_page = canvas.to_page(at.x, at.y);
-        for (auto const& block : page->body) {
+        for (auto const& block : page->layout()->body) {
             if (block.kind != rendering::LayoutBlockKind::Container)
                 continue;
             if (auto const* hit = cursor::hit_test(block, on_page.x, on_page.y))

@@ -161,7 +161,8 @@ HighlightOutcome highlight_step(document::OpenDocument const& document, Painter&
             Rect rect = canvas.to_view(page->page_rect);
             if (!intersects(rect, frame.visible))
                 continue;
-            for (Rect const& area : { page->header_rect, page->footer_rect }) {
+            auto const layout = page->layout();
+            for (Rect const& area : { layout->header_rect, layout->footer_rect }) {
                 if (!area.is_empty())
                     painter.outline_rect(canvas.to_view(area), 1, colors::header_footer_outline);
             }

@@ -191,6 +191,7 @@ CanvasPlacement place_and_paint_pages(document::OpenDocument& document, Tessella
             }
             placement.min_size = { width, height };
             Rect clip = region.clip;
+            document.canvas.shown_in(clip);
             for (size_t index = 0; index < paginated->pages.size(); ++index) {
                 auto const& page = paginated->pages[index];
                 Rect screen = translated(Rect { page.page_rect.min_x, page.page_rect.min_y, page.page_rect.min_x + page.page_rect.width(), page.page_rect.min_y + page.page_rect.height() }, tessellator.origin);

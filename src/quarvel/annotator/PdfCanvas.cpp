@@ -35,10 +35,10 @@ SharedPage placed_on(PageLayout const& page, Rect const& rect, float zoom)
         scale = previous > 0 ? rect.width() / previous : 1;
         offset = { rect.min_x - page.page_rect.min_x * scale, rect.min_y - page.page_rect.min_y * scale };
     }
-    auto moved = std::make_shared<PageLayout>(page);
-    cursor::transform(*moved, offset, scale);
-    moved->page_rect = rect;
-    return moved;
+    PageLayout moved = page;
+    cursor::transform(moved, offset, scale);
+    moved.page_rect = rect;
+    return std::make_shared<rendering::RenderedPage const>(std::move(moved));
 }
 
 // Canvas coordinates put the first page's top-left at (0, 0); the view moves them to `origin`.
@@ -108,13 +108,13 @@ Vec2 place_pdf_pages(document::OpenDocument& document, Painter& painter, PdfFram
                     painter.image(screen, texture);
             }
         }
-        if (auto moved = placed_on(moved_pages.empty() ? *pages[i] : *moved_pages[i], local, zoom)) {
+        if (auto moved = placed_on(*(moved_pages.empty() ? pages[i] : moved_pages[i])->layout(), local, zoom)) {
             if (moved_pages.empty())
                 moved_pages.assign(pages.begin(), pages.end());
             moved_pages[i] = std::move(moved);
         }
         if (shown && frame.debug_outlines)
-            outline_text(painter, canvas, moved_pages.empty() ? *pages[i] : *moved_pages[i]);
+            outline_text(painter, canvas, *(moved_pages.empty() ? pages[i] : moved_pages[i])->layout());
         painter.outline_rect(screen, 1, colors::page_outline);
         y = after_gap(y);
     }
@@ -138,7 +138,7 @@ bool add_page_text(document::OpenDocument& document, uint64_t page, std::vector<
     if (page >= canvas.pages().size())
         return false;
     std::vector<SharedPage> pages(canvas.pages().begin(), canvas.pages().end());
-    auto changed = std::make_shared<PageLayout>(*pages[page]);
+    auto changed = std::make_shared<PageLayout>(*pages[page]->layout());
     auto const& slots = document.pdf_data.textured_pages;
     if (is_placed(*changed) && page < slots.size() && slots[page].width > 0) {
         float const scale = changed->page_rect.width() / slots[page].width;
@@ -146,7 +146,7 @@ bool add_page_text(document::OpenDocument& document, uint64_t page, std::vector<
             cursor::transform(block, { changed->page_rect.min_x, changed->page_rect.min_y }, scale);
     }
     changed->body.insert(changed->body.end(), std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
-    pages[page] = std::move(changed);
+    pages[page] = std::make_shared<rendering::RenderedPage const>(std::move(*changed));
     canvas.set_pages(std::move(pages), now);
     document.needs_redraw = true;
     return true;

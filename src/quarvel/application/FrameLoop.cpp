@@ -419,6 +419,9 @@ void Application::update_layouts(FrameHost& host)
     auto const now = rendering::monotonic_now();
     for (auto const& handle : document_manager.unique_documents()) {
         auto document = handle.write();
+        // Rendered pages nothing read for a while, away from the view, go.
+        if (auto due = document->canvas.release_unused(now, cursor::Canvas::pages_worth_a_frame))
+            host.request_repaint(std::max(0.0, std::chrono::duration<double>(*due - now).count()));
         if (!document->active)
             continue;
         auto refreshed = annotator::refresh_statistics(*document, now);

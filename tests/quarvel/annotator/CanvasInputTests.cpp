@@ -299,7 +299,7 @@ std::optional<Vec2> border_point(document::DocumentHandle const& handle, cursor:
         if (pointer && pointer->border == side)
             found = at;
     };
-    for (auto const& block : record->canvas.pages()[0]->body)
+    for (auto const& block : record->canvas.pages()[0]->layout()->body)
         visit(block);
     return found;
 }

@@ -264,7 +264,7 @@ TEST(PdfCanvas, TextFoundLaterLandsOnThePlacedPage)
         return std::vector<rendering::LayoutBlock> { paragraph };
     };
     auto last_glyph = [&](size_t page) {
-        auto const& line = document.canvas.pages()[page]->body.back().children.back();
+        auto const& line = document.canvas.pages()[page]->layout()->body.back().children.back();
         return document.canvas.to_view(line.glyphs.back().rect);
     };
     // Page 1 before the canvas placed it, page 0 after.
@@ -302,7 +302,7 @@ TEST(PdfCanvas, DebugOutlinesShowLinesGlyphsAndBlocks)
         auto colour = line.substr(line.rfind(' ') + 1);
         ++counts[colour];
     }
-    auto const& page = *document.canvas.pages()[0];
+    auto const& page = *document.canvas.pages()[0]->layout();
     size_t lines = 0;
     size_t glyphs = 0;
     size_t blocks = 0;

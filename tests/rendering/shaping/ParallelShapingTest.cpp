@@ -92,7 +92,7 @@ ThreadedLayout lay_out_on_threads(docx::Docx& document, size_t threads)
     }
     std::vector<PageLayout> pages;
     for (auto const& page : canvas.pages)
-        pages.push_back(*page);
+        pages.push_back(*page->layout());
     result.pages = LayoutDump::dump(pages);
     result.page_count = pages.size();
     result.threads_worked = layout.shaping.threads;

@@ -48,7 +48,7 @@ TEST(ContinuedCharacter, ACharacterUpperCasedAsSeveralMarksTheLaterGlyphs)
         LayoutPackage::update_until_paginated(context, layout, document, canvas, 1024);
         ASSERT_FALSE(canvas.pages.empty()) << c.text;
         std::string shown;
-        for (auto const& glyph : first_line_glyphs(*canvas.pages.front())) {
+        for (auto const& glyph : first_line_glyphs(*canvas.pages.front()->layout())) {
             if (glyph.kind == 0)
                 shown += glyph.continues_character ? '+' : 'C';
         }

@@ -148,7 +148,7 @@ TEST(CorpusPages, PicturesAndTextBoxesReachThePages)
                 visit(block.children);
             }
         };
-        visit(shared->body);
+        visit(shared->layout()->body);
     }
     EXPECT_GE(images, 3u);
 }
@@ -214,7 +214,7 @@ TEST(CorpusPages, GoldenPageDumps)
         LaidOut laid_out(open_corpus_document(path));
         std::vector<PageLayout> pages;
         for (auto const& page : laid_out.canvas.pages)
-            pages.push_back(*page);
+            pages.push_back(*page->layout());
         expect_golden("pages/" + std::filesystem::path(path).stem().string(), LayoutDump::dump(pages));
     }
 }
@@ -238,7 +238,7 @@ TEST(CorpusPages, GoldenPageDumpsOfSymbolBulletsAndLineGrids)
         LaidOut laid_out(open_corpus_document(path));
         std::vector<PageLayout> pages;
         for (auto const& page : laid_out.canvas.pages)
-            pages.push_back(*page);
+            pages.push_back(*page->layout());
         expect_golden("pages/" + std::filesystem::path(path).stem().string(), LayoutDump::dump(pages));
     }
 }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "rendering/Geometry.h"
+#include "rendering/typesetting/PageLayout.h"
+#include "rendering/typesetting/PaginatedPage.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace quarvel::rendering {
+
+// A page of the canvas: what every page keeps (its place and section), and its blocks and
+// glyphs, rendered from its paginated page the first time they are asked for and kept until
+// released. A page made from a given layout (a PDF's text, tests) keeps it for its life.
+// Safe to read from several threads; rendering happens once, under the page's lock, from a
+// paginated page of its own that nothing changes.
+class RenderedPage {
+public:
+    explicit RenderedPage(PageLayout layout);
+    // The page `source` moved by `offset` (its place on the canvas).
+    RenderedPage(std::shared_ptr<PaginatedPage const> source, Vec2 offset);
+    RenderedPage(RenderedPage const&) = delete;
+    RenderedPage& operator=(RenderedPage const&) = delete;
+
+    // Its place on the canvas, its section, and whether it is the first page its section opened.
+    Rect const page_rect;
+    uint64_t const section_index;
+    bool const section_first;
+
+    // The blocks and glyphs, rendered now when they are not kept; kept from then on. What they
+    // hold stays in place until the page is released.
+    std::shared_ptr<PageLayout const> layout() const;
+    // The same without keeping them: the kept ones, else rendered for the caller alone (a walk
+    // over every page holds one at a time).
+    std::shared_ptr<PageLayout const> transient_layout() const;
+    // Whether the blocks are kept.
+    bool is_rendered() const;
+    // Lets the kept blocks go, to be rendered again when asked for; a page of a given layout
+    // keeps it. Whether anything went.
+    bool release() const;
+    // Whether the blocks were asked for since the last call.
+    bool take_used() const { return m_used.exchange(false, std::memory_order_relaxed); }
+    // What the page's own paginated page holds, for the memory figures.
+    PaginatedPage const* source() const { return m_source.get(); }
+
+private:
+    std::shared_ptr<PageLayout const> render() const;
+
+    Vec2 m_offset {};
+    std::shared_ptr<PaginatedPage const> m_source;
+    mutable std::mutex m_mutex;
+    mutable std::shared_ptr<PageLayout const> m_layout;
+    mutable std::atomic<bool> m_used { false };
+};
+
+// A deep copy of a paginated page (its nodes share their laid-out texts).
+PaginatedPage clone_page(PaginatedPage const&);
+
+}
