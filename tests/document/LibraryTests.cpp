@@ -112,7 +112,6 @@ TEST(Library, SnapshotListsFoldersFirstWithTheirFlags)
     auto locked = record_at("/lib/d.docx");
     locked.locked = LockedContent {};
     library.root.add_document(std::move(locked));
-    a.write()->focused = true;
     library.renaming = std::make_pair(a, std::string("renamed"));
 
     auto view = library.snapshot();
@@ -129,7 +128,6 @@ TEST(Library, SnapshotListsFoldersFirstWithTheirFlags)
     auto const& first = std::get<LibraryDocumentView>(view.entries[1]);
     EXPECT_EQ(first.file_name, "a.docx");
     EXPECT_EQ(first.rename_text, "renamed");
-    EXPECT_TRUE(first.focused);
     EXPECT_FALSE(first.edited);
     EXPECT_EQ(first.kind, (LibraryDocumentKind { LibraryDocumentState::Editable, false }));
     auto const& recognizing = std::get<LibraryDocumentView>(view.entries[2]);
@@ -303,11 +301,9 @@ TEST(Library, ThePanelsViewIsBuiltAgainOnlyWhenTheTreeChanges)
     // A name changed behind the tree's operations' back is not seen: nothing was built again.
     library.root.name = "unseen";
     EXPECT_EQ(library.snapshot().label, "lib");
-    a.write()->focused = true;
     a.write()->file_name = "renamed.docx";
     library.root.describe("/lib/p.docx", LibraryDocumentKind { LibraryDocumentState::ReadOnly, true });
     auto const& kept = library.snapshot();
-    EXPECT_TRUE(std::get<LibraryDocumentView>(kept.entries[0]).focused);
     EXPECT_EQ(std::get<LibraryDocumentView>(kept.entries[0]).file_name, "renamed.docx");
     EXPECT_EQ(std::get<LibraryPendingView>(kept.entries[1]).kind(), (LibraryDocumentKind { LibraryDocumentState::ReadOnly, true }));
 

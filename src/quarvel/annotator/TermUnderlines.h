@@ -41,6 +41,7 @@ struct TermFrame {
     bool pointer_on_region { true };
     // The scroll area's position, for the focused document only.
     std::optional<Vec2> scroll_offset;
+    IsFocused is_focused;
 };
 
 struct TermStepsOutcome {
@@ -66,7 +67,7 @@ void term_open_popup_step(TermViewState&, TermFrame const&, Painter&, PopupWindo
 
 // The navigation step: a pending navigation closes the popup, gives its document the target to
 // reveal and gives the document back unless it is focused, to ask for its focus.
-std::optional<document::DocumentHandle> term_navigation_step(TermViewState&);
+std::optional<document::DocumentHandle> term_navigation_step(TermViewState&, IsFocused const&);
 
 // The four steps in order, after the canvas's pointer input (no lock of the document held).
 TermStepsOutcome term_steps(TermViewState&, document::DocumentHandle const&, TermFrame const&, Painter&, PopupWindow&);

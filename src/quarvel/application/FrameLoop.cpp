@@ -334,8 +334,9 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
     auto const now = rendering::monotonic_now();
     // A layout that is not finished goes on in the next frame.
     for (auto const& handle : document_manager.unique_documents()) {
+        bool const shown = document_manager.is_shown(handle);
         auto document = handle.read();
-        if (document->active && !document->is_pdf && !document->locked && document->layout && !document->laid_out()) {
+        if (shown && !document->is_pdf && !document->locked && document->layout && !document->laid_out()) {
             host.request_repaint(0);
             return;
         }
@@ -369,11 +370,12 @@ void Application::update_layouts(FrameHost& host)
     std::set<std::string, std::less<>> open_paths;
     std::set<void const*> open_documents;
     for (auto const& handle : document_manager.unique_documents()) {
+        bool const shown = document_manager.is_shown(handle);
         auto document = handle.write();
         open_documents.insert(&*document);
         if (document->path)
             open_paths.insert(*document->path);
-        if (!document->active || document->is_pdf || document->locked || document->layout_failure)
+        if (!shown || document->is_pdf || document->locked || document->layout_failure)
             continue;
         document->prepared_layout();
         bool const fonts_before = layout_context.fonts_changed;
@@ -405,9 +407,9 @@ void Application::update_layouts(FrameHost& host)
     // layout in this frame: a count that changed shows in the next one, which comes at once.
     auto const now = rendering::monotonic_now();
     for (auto const& handle : document_manager.unique_documents()) {
-        auto document = handle.write();
-        if (!document->active)
+        if (!document_manager.is_shown(handle))
             continue;
+        auto document = handle.write();
         auto refreshed = annotator::refresh_statistics(*document, now);
         if (refreshed.counted)
             host.request_repaint(0);

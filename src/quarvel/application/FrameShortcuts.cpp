@@ -1,6 +1,6 @@
 #include "quarvel/application/FrameShortcuts.h"
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "platform/InputQueue.h"
 #include "quarvel/application/DocumentKeys.h"
@@ -57,12 +57,12 @@ std::string selected_text(document::DocumentHandle const& handle)
 // question now holds the input.
 bool run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame const& frame)
 {
-    document::DocumentManager& documents = targets.documents;
+    app::DocumentManager& documents = targets.documents;
     FrameCommands& commands = targets.commands;
     auto const focused = documents.focused();
     auto window = [&](WindowCommand command) { return targets.run_window && targets.run_window(command); };
     // Zoom keys act at the pointer, and only over the pages.
-    auto zoom = [&](std::optional<float> (document::DocumentManager::*step)(float, float)) {
+    auto zoom = [&](std::optional<float> (app::DocumentManager::*step)(float, float)) {
         if (frame.pointer_x && frame.pointer_y)
             follow_zoom(targets, (documents.*step)(*frame.pointer_x, *frame.pointer_y));
     };
@@ -125,13 +125,13 @@ bool run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame co
         documents.focus_previous();
         break;
     case CommandId::zoom_in:
-        zoom(&document::DocumentManager::zoom_in);
+        zoom(&app::DocumentManager::zoom_in);
         break;
     case CommandId::zoom_out:
-        zoom(&document::DocumentManager::zoom_out);
+        zoom(&app::DocumentManager::zoom_out);
         break;
     case CommandId::reset_zoom:
-        zoom(&document::DocumentManager::reset_zoom);
+        zoom(&app::DocumentManager::reset_zoom);
         break;
     case CommandId::page_down:
         scroll_focused_by(targets, -frame.content_height);
@@ -148,7 +148,7 @@ bool run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame co
 // The wheel with Ctrl held and trackpad magnification zoom at the pointer.
 void zoom_event(ShortcutTargets& targets, InputEvent const& event, ShortcutFrame const& frame)
 {
-    document::DocumentManager& documents = targets.documents;
+    app::DocumentManager& documents = targets.documents;
     if (!frame.pointer_x || !frame.pointer_y)
         return;
     bool zoom_in = false;
@@ -169,7 +169,7 @@ void zoom_event(ShortcutTargets& targets, InputEvent const& event, ShortcutFrame
 
 ShortcutsTaken handle_frame_shortcuts(ShortcutTargets targets, InputQueue const& input, ShortcutFrame const& frame)
 {
-    document::DocumentManager& documents = targets.documents;
+    app::DocumentManager& documents = targets.documents;
     if (auto const& pinch = input.pinch()) {
         follow_zoom(targets, documents.zoom_by(pinch->centre_x, pinch->centre_y, pinch->zoom_factor));
         return {};

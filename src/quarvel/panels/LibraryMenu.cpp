@@ -47,7 +47,7 @@ void delete_confirmed(PanelTargets const& targets, document::DocumentHandle cons
 {
     std::optional<std::string> path = handle.read()->path;
     auto backup = path ? document::backup_location(*path) : std::nullopt;
-    auto deleted = document::delete_document(targets.documents, handle, document::default_backup());
+    auto deleted = document::delete_document(targets.documents.library, handle, document::default_backup(), [&](document::DocumentHandle const& closing) { targets.documents.close_if_open(closing); });
     if (deleted.is_error()) {
         std::string const message = stdx::concat({ tr("errors.library.delete"), ": ", deleted.error().chain() });
         report(targets, false, message);
@@ -169,7 +169,7 @@ void commit_library_rename(PanelTargets const& targets)
     if (!library.renaming)
         return;
     auto [handle, name] = *library.renaming;
-    auto result = document::rename_document(targets.documents, handle, name, document::default_backup());
+    auto result = document::rename_document(targets.documents.library, handle, name, document::default_backup());
     using Outcome = document::RenameResult::Outcome;
     if (result.outcome == Outcome::Refused) {
         // The field stays, with the reason under it, for another name.
@@ -219,7 +219,7 @@ void perform_library_clicks(PanelTargets const& targets, LibraryClicks clicks)
         targets.actions.store_panes();
         break;
     case LibraryCommand::Close:
-        manager.close(handle, document::DocumentManager::FocusNext::Yes);
+        manager.close(handle, app::DocumentManager::FocusNext::Yes);
         targets.actions.store_panes();
         break;
     case LibraryCommand::Duplicate: {
@@ -233,7 +233,7 @@ void perform_library_clicks(PanelTargets const& targets, LibraryClicks clicks)
         document::put_on_clipboard(manager.library, handle, command == LibraryCommand::Cut);
         break;
     case LibraryCommand::Paste: {
-        auto pasted = document::paste_file(manager, handle, copy_text, document::default_backup());
+        auto pasted = document::paste_file(manager.library, manager.unique_documents(), handle, copy_text, document::default_backup());
         if (pasted.is_error())
             report(targets, true, stdx::concat({ tr("errors.library.paste"), ": ", pasted.error().chain() }));
         break;

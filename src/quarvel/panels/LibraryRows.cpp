@@ -198,7 +198,7 @@ void library_document_row(PanelTargets const& targets, platform::InterfaceFonts 
         rename_field(targets, view, clicks);
         return;
     }
-    auto button = library_row_button(fonts, view.edited ? Palette::gold : Palette::white, view.file_name, view.focused, view.edited, status);
+    auto button = library_row_button(fonts, view.edited ? Palette::gold : Palette::white, view.file_name, targets.documents.is_focused(view.document), view.edited, status);
     if (button.clicked)
         clicks.focus = view.document;
     if (ImGui::BeginPopupContextItem("library_document_menu")) {

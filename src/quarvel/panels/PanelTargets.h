@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comparison/RedlineMarks.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "platform/PanelLayout.h"
 #include "quarvel/Frame.h"
@@ -56,7 +56,7 @@ struct PanelTargets {
     // What the panels ask the application to do (open, ask before closing, store the panes).
     WindowActions& actions;
     ToolPanelState& tools;
-    document::DocumentManager& documents;
+    app::DocumentManager& documents;
     document::Editor& editor;
     FrameCommands& commands;
     // The tab menus the library and the Redliner show, and the comparison's sides.

@@ -34,7 +34,12 @@ struct Fixture {
         DocumentHandle const open[] = { here, elsewhere };
         update_defined_terms(terms, open);
         refresh_annotations(terms, here, rendering::monotonic_now());
-        here.write()->focused = true;
+    }
+
+    // The fixture's document has the focus, as the application tells it.
+    IsFocused is_focused() const
+    {
+        return [document = here](DocumentHandle const& asked) { return asked == document; };
     }
 
     std::vector<document::Annotation> uses() const { return here.read()->annotations->uses; }
@@ -69,6 +74,7 @@ struct Fixture {
         f.clip = f.region;
         // The fixture's document has the focus: its scroll counts.
         f.scroll_offset = scroll;
+        f.is_focused = is_focused();
         return f;
     }
 
@@ -270,7 +276,7 @@ TEST(TermUnderlines, NavigationFocusesAndReveals)
         for (auto const& handle : { f.here, f.elsewhere })
             handle.write()->scroll_target.reset();
         f.state.pending_navigation = PendingNavigation { c.document, c.target };
-        auto const focus = term_navigation_step(f.state);
+        auto const focus = term_navigation_step(f.state, f.is_focused());
         EXPECT_FALSE(f.state.pending_navigation);
         EXPECT_EQ(focus.has_value(), c.focus_request);
         if (focus) {
@@ -317,7 +323,6 @@ TEST(TermUnderlines, UsesOnALaterPageInView)
         DocumentHandle const open[] = { handle };
         update_defined_terms(terms, open);
         refresh_annotations(terms, handle, rendering::monotonic_now());
-        handle.write()->focused = true;
     };
     TermViewState state;
     test::FakeWindow window { Rect { 900, 10, 1000, 60 } };
@@ -328,6 +333,7 @@ TEST(TermUnderlines, UsesOnALaterPageInView)
         frame.now = rendering::monotonic_now();
         frame.input_events = true;
         frame.region = Rect { -1e6f, -1e6f, 1e6f, 1e6f };
+        frame.is_focused = [handle](DocumentHandle const& asked) { return asked == handle; };
         {
             auto record = handle.read();
             EXPECT_GE(record->canvas.pages().size(), 4u);

@@ -1,6 +1,6 @@
 #include "quarvel/uis/bars/FindBar.h"
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "document/Search.h"
 #include "platform/Icon.h"
@@ -330,7 +330,7 @@ SearchFieldOutcome search_query_field(SearchBar& bar, FrameCommands& commands, p
     return outcome;
 }
 
-void search_results_bar(document::DocumentManager& manager, document::Editor& editor, SearchBar& bar, FrameCommands& commands, platform::InterfaceFonts const& fonts, rendering::MonotonicTime now)
+void search_results_bar(app::DocumentManager& manager, document::Editor& editor, SearchBar& bar, FrameCommands& commands, platform::InterfaceFonts const& fonts, rendering::MonotonicTime now)
 {
     auto focused = manager.focused();
     float const buttons = 3 * icon_button_width(platform::Icon::Close, fonts, platform::InterfaceFonts::body_size);

@@ -9,8 +9,11 @@
 #include <string>
 
 namespace quarvel::document {
-class DocumentManager;
 class Editor;
+}
+
+namespace quarvel::app {
+class DocumentManager;
 }
 
 namespace quarvel::platform {
@@ -87,6 +90,6 @@ SearchFieldOutcome search_query_field(SearchBar&, FrameCommands&, platform::Inte
 
 // The whole find bar for the focused document (the manager's focus stack): input block,
 // search and replacements, counter, previous, next and close.
-void search_results_bar(document::DocumentManager&, document::Editor&, SearchBar&, FrameCommands&, platform::InterfaceFonts const&, rendering::MonotonicTime now);
+void search_results_bar(app::DocumentManager&, document::Editor&, SearchBar&, FrameCommands&, platform::InterfaceFonts const&, rendering::MonotonicTime now);
 
 }

@@ -2,7 +2,7 @@
 
 #include "cursor/CursorFixture.h"
 #include "document/Editor.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Search.h"
 #include "platform/HeadlessToolkit.h"
 #include "platform/ItemRects.h"
@@ -283,7 +283,7 @@ TEST(FindBar, AnEmptyQueryReplacesNothing)
 TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
 {
     quarvel::test::HeadlessToolkit toolkit;
-    document::DocumentManager manager;
+    app::DocumentManager manager;
     auto handle = small_document();
     manager.focus(handle);
     document::Editor editor;

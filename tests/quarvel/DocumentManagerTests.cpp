@@ -1,21 +1,53 @@
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "docx/parts/ZipBytes.h"
+#include "document/Editor.h"
+#include "document/LoadDocx.h"
 
 #include "DocumentFixture.h"
 #include "SyntheticPages.h"
 #include "CursorFixture.h"
+#include "LoaderFixture.h"
 
 #include <gtest/gtest.h>
 
-namespace quarvel::document {
+#include <fstream>
 
-using test::handle_at;
-using test::name_of;
-using test::panes_text;
-using quarvel::document::test::record_at;
-using quarvel::docx::test::ZipBytes;
+namespace quarvel::app {
+
+using document::ArchiveEntry;
+using document::DirectoryNode;
+using document::LibraryFile;
+using document::PendingFile;
+using document::test::handle_at;
+using document::test::name_of;
+using document::test::record_at;
+using docx::test::ZipBytes;
 
 namespace {
+
+// The panes as text: "[a *b] [c]", the shown tab marked with "*", the focused one with "!".
+std::string panes_text(DocumentManager const& manager)
+{
+    std::string text;
+    for (auto const& pane : manager.panes) {
+        if (!text.empty())
+            text += " ";
+        text += "[";
+        bool first = true;
+        for (auto const& tab : pane.tabs) {
+            if (!first)
+                text += " ";
+            first = false;
+            if (manager.is_focused(tab))
+                text += "!";
+            if (manager.is_shown(tab))
+                text += "*";
+            text += name_of(tab);
+        }
+        text += "]";
+    }
+    return text;
+}
 
 // A manager with one pane of the given documents, the last one focused.
 DocumentManager manager_with(std::vector<std::string> const& paths)
@@ -61,7 +93,7 @@ TEST(DocumentManager, ClosingTabsChoosesTheShownNeighbour)
             manager.add_loaded(record_at(path));
         auto shown = tab(manager, 0, c.shown);
         for (auto const& each : manager.panes[0].tabs)
-            each.write()->active = each == shown;
+            manager.set_shown(each, each == shown);
         manager.close(tab(manager, 0, c.closed), DocumentManager::FocusNext::No);
         EXPECT_EQ(panes_text(manager), c.expected) << "shown " << c.shown << ", closed " << c.closed;
     }
@@ -80,7 +112,7 @@ TEST(DocumentManager, ClosingADocumentShownInTwoPanesLeavesAShownTabInEach)
     EXPECT_EQ(panes_text(manager), "[*a] [*c]");
     for (auto const& pane : manager.panes)
         for (auto const& each : pane.tabs)
-            EXPECT_FALSE(each.read()->focused);
+            EXPECT_FALSE(manager.is_focused(each));
 }
 
 // A tab loaded behind the focused one was never focused: closing the focused tab gives it the
@@ -400,6 +432,36 @@ TEST(DocumentManager, ZoomStaysWithinItsBoundsAndOverThePages)
     EXPECT_FALSE(manager.zoom_in(page.max_x + 1, y));
     EXPECT_FALSE(manager.zoom_in(x, page.min_y - 1));
     EXPECT_FLOAT_EQ(handle.read()->zoom, 1.0f);
+}
+
+TEST(DocumentManager, SaveFocusedSavesTheFocusedDocumentOnly)
+{
+    document::test::TemporaryFolder folder;
+    DocumentManager manager;
+    auto none = manager.save_focused();
+    ASSERT_FALSE(none.is_error());
+    EXPECT_FALSE(*none);
+
+    std::string const path = folder.file("a.docx");
+    {
+        auto bytes = document::OpenDocument::blank().docx.save_to_bytes();
+        ASSERT_FALSE(bytes.is_error());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << *bytes;
+    }
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(path));
+    auto loaded = document::load_docx(path, bytes);
+    ASSERT_FALSE(loaded.is_error()) << loaded.error().chain();
+    document::OpenDocument record = loaded.release_value();
+    record.file_stamp = document::FileStamp::of_path(path);
+    document::Editor editor;
+    auto const caret = cursor::EditTarget::caret(cursor::test::body_at({ 0 }, 0));
+    ASSERT_EQ(document::apply_locked(editor, record, cursor::EditRequest(caret, cursor::EditOp(cursor::edit::InsertLineBreak {}))), document::ApplyOutcome::Applied);
+    auto handle = DocumentHandle::make(std::move(record));
+    manager.focus(handle);
+    auto saved = manager.save_focused();
+    ASSERT_FALSE(saved.is_error()) << saved.error().chain();
+    EXPECT_EQ(*saved, document::SaveOutcome::Saved);
+    EXPECT_FALSE(handle.read()->has_unsaved_changes());
 }
 
 }
