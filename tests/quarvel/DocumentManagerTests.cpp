@@ -1,4 +1,6 @@
 #include "quarvel/DocumentManager.h"
+#include "quarvel/DocumentViews.h"
+#include "stdx/Concat.h"
 #include "docx/parts/ZipBytes.h"
 #include "document/Editor.h"
 #include "document/LoadDocx.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 namespace quarvel::app {
 
@@ -71,6 +74,113 @@ TEST(DocumentManager, ANewManagerHasOneEmptyPane)
     EXPECT_EQ(panes_text(manager), "[]");
     EXPECT_TRUE(manager.focus_stack.empty());
     EXPECT_FALSE(manager.focused());
+}
+
+// Sequences of what the tab strip, the library and the keys ask, each step a word and a
+// document ("focus a", "side c", ...): the panes and the focus they leave.
+TEST(DocumentManager, SequencesLeaveTheirPanesAndFocus)
+{
+    struct Case {
+        std::vector<std::pair<std::string_view, std::string_view>> steps;
+        char const* panes;
+        char const* focused;
+    };
+    Case const cases[] = {
+        { { { "focus", "a" }, { "focus", "b" }, { "focus", "c" } }, "[a b !*c]", "c" },
+        // No match: right after the focused tab.
+        { { { "focus", "a" }, { "focus", "b" }, { "focus", "c" }, { "focus", "a" }, { "open", "d" } }, "[a !*d b c]", "d" },
+        // The same path takes the tab's place.
+        { { { "focus", "a" }, { "focus", "b" }, { "focus", "c" }, { "open", "b/" } }, "[a !*b/ c]", "b/" },
+        { { { "focus", "a" }, { "focus", "b" }, { "close", "b" } }, "[!*a]", "a" },
+        // The focus goes back by the order of focusing, not by the tabs' order.
+        { { { "focus", "a" }, { "focus", "b" }, { "focus", "c" }, { "focus", "a" }, { "close", "a" } }, "[b !*c]", "c" },
+        { { { "focus", "a" }, { "focus", "b" }, { "side", "c" } }, "[a *b] [!*c]", "c" },
+        { { { "focus", "a" }, { "focus", "b" }, { "right", "b" } }, "[*a] [!*b]", "b" },
+        { { { "focus", "a" }, { "focus", "b" }, { "side", "c" }, { "right", "a" } }, "[*b] [c !*a]", "a" },
+        { { { "focus", "a" }, { "focus", "b" }, { "previous", "" } }, "[!*a b]", "a" },
+        { { { "focus", "a" }, { "focus", "b" }, { "previous", "" }, { "previous", "" } }, "[a !*b]", "b" },
+        // Loaded behind the others: shown, never focused.
+        { { { "load", "a" }, { "load", "b" } }, "[a *b]", "" },
+        // The only focused tab closes: the tab shown in its place takes the focus.
+        { { { "load", "a" }, { "load", "b" }, { "focus", "a" }, { "close_focused", "" } }, "[!*b]", "b" },
+        // Closed without passing the focus on: the one before stays first in the focus order,
+        // unmarked until it is focused again.
+        { { { "focus", "a" }, { "side", "b" }, { "close_alone", "b" } }, "[*a]", "a" },
+        // One document in two panes, shown in both, then closed from both.
+        { { { "focus", "a" }, { "focus", "b" }, { "side", "c" }, { "side", "b" } }, "[a !*b] [*c] [!*b]", "b" },
+        { { { "focus", "a" }, { "focus", "b" }, { "side", "c" }, { "side", "b" }, { "close", "b" } }, "[*a] [!*c]", "c" },
+    };
+    for (auto const& c : cases) {
+        DocumentManager manager;
+        std::map<std::string, DocumentHandle, std::less<>> documents;
+        auto named = [&](std::string_view name) {
+            auto found = documents.find(name);
+            if (found == documents.end())
+                found = documents.emplace(std::string(name), handle_at(std::string(name))).first;
+            return found->second;
+        };
+        std::string trace;
+        for (auto const& [step, name] : c.steps) {
+            trace += stdx::concat({ step, " ", name, "; " });
+            if (step == "focus")
+                manager.focus(named(name));
+            else if (step == "open")
+                manager.open_or_focus(named(name));
+            else if (step == "side")
+                manager.open_to_the_side(named(name));
+            else if (step == "right")
+                manager.move_right(named(name));
+            else if (step == "close")
+                manager.close(named(name), DocumentManager::FocusNext::Yes);
+            else if (step == "close_alone")
+                manager.close(named(name), DocumentManager::FocusNext::No);
+            else if (step == "close_focused")
+                manager.close_focused();
+            else if (step == "previous")
+                manager.focus_previous();
+            else if (step == "load")
+                documents.emplace(std::string(name), manager.add_loaded(record_at(std::string(name))));
+            else
+                FAIL() << "no step " << step;
+        }
+        EXPECT_EQ(panes_text(manager), c.panes) << trace;
+        auto const focused = manager.focused();
+        EXPECT_EQ(focused ? name_of(*focused) : std::string(), c.focused) << trace;
+    }
+}
+
+// The marks live as long as the record: once no tab and no caller holds a closed document,
+// its marks and its view (pin, scroll) are gone too.
+TEST(DocumentManager, AClosedDocumentsViewStateGoesWithIt)
+{
+    DocumentManager manager;
+    DocumentViews views;
+    auto a = handle_at("a");
+    document::WeakDocumentHandle closed;
+    {
+        auto b = handle_at("b");
+        closed = b.weak();
+        manager.focus(a);
+        manager.focus(b);
+        views.of(b).pinned = true;
+        views.of(b).scroll_offset[1] = 120;
+        EXPECT_EQ(manager.marked_count(), 2u);
+        EXPECT_EQ(views.size(), 1u);
+        manager.close(b, DocumentManager::FocusNext::Yes);
+        EXPECT_FALSE(manager.is_shown(b));
+        EXPECT_FALSE(manager.is_focused(b));
+    }
+    EXPECT_TRUE(closed.expired()) << "the manager still holds the closed record";
+    EXPECT_TRUE(manager.is_focused(a));
+    auto c = handle_at("c");
+    manager.focus(c);
+    EXPECT_FALSE(views.of(c).pinned);
+    EXPECT_EQ(views.of(c).scroll_offset[1], 0.0f);
+    // Only a's and c's marks and c's view are left.
+    EXPECT_EQ(manager.marked_count(), 2u);
+    EXPECT_EQ(views.size(), 1u);
+    EXPECT_TRUE(manager.is_shown(c));
+    EXPECT_FALSE(manager.is_shown(a));
 }
 
 TEST(DocumentManager, ClosingTabsChoosesTheShownNeighbour)
