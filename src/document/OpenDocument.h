@@ -138,7 +138,6 @@ struct OpenDocument {
     std::shared_ptr<docx::Docx const> spare_base;
     cursor::Cursor cursor;
     cursor::Selection selection;
-    std::optional<cursor::EditTarget> scroll_target;
     std::optional<rendering::DocumentLayout> layout;
     // The fonts its package embeds, read once for it (by the loader, off the window's thread);
     // the layout takes them from here, and the registry keeps them while this is held.

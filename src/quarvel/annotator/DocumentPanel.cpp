@@ -135,7 +135,7 @@ void apply_pointer_outcome(PointerOutcome const& pointer, Rect clip)
 }
 
 // The scroll area's content: pages, caret, highlights, then the pointer with the lock released.
-void document_canvas(app::DocumentManager const& manager, document::DocumentHandle const& handle, bool focused, document::DocumentHandle::WriteGuard guard, app::DocumentView& view, DocumentViewState& state, DocumentPanelFrame const& frame, DocumentPanelOutcome& outcome, std::optional<Rect> find_bar)
+void document_canvas(app::DocumentManager const& manager, app::DocumentViews& views, document::DocumentHandle const& handle, bool focused, document::DocumentHandle::WriteGuard guard, app::DocumentView& view, DocumentViewState& state, DocumentPanelFrame const& frame, DocumentPanelOutcome& outcome, std::optional<Rect> find_bar)
 {
     auto& document = *guard;
     CanvasRegion region;
@@ -235,7 +235,7 @@ void document_canvas(app::DocumentManager const& manager, document::DocumentHand
         terms.scroll_offset = Vec2 { view.scroll_offset[0], view.scroll_offset[1] };
     terms.is_focused = [&manager](document::DocumentHandle const& document) { return manager.is_focused(document); };
     ToolkitPopupWindow toolkit_window;
-    auto term_outcome = term_steps(state.terms, handle, terms, painter, frame.popup_window ? *frame.popup_window : toolkit_window);
+    auto term_outcome = term_steps(state.terms, handle, terms, painter, frame.popup_window ? *frame.popup_window : toolkit_window, views);
     outcome.repaint = outcome.repaint || term_outcome.repaint;
     if (term_outcome.focus)
         outcome.focus = std::move(term_outcome.focus);
@@ -396,7 +396,7 @@ void show_document_panel(app::DocumentManager& manager, app::DocumentViews& view
             if (focused && frame.find_bar)
                 find_bar = find_bar_rect(frame, ImVec2(start.x + available.x, start.y));
             ImGui::BeginChild(id.c_str(), available, false, ImGuiWindowFlags_HorizontalScrollbar);
-            document_canvas(manager, *shown, focused, std::move(guard), view, state, frame, outcome, find_bar);
+            document_canvas(manager, views, *shown, focused, std::move(guard), view, state, frame, outcome, find_bar);
             ImGui::EndChild();
             if (find_bar)
                 find_bar_frame(frame, *find_bar, pane_index);
@@ -407,7 +407,12 @@ void show_document_panel(app::DocumentManager& manager, app::DocumentViews& view
         auto record = shown->write();
         auto& document = *record;
         if (document.canvas.has_pages() && document.canvas.is_built()) {
-            if (auto target = std::exchange(document.scroll_target, std::nullopt)) {
+            auto asked = std::exchange(view.scroll_target, std::nullopt);
+            // An edit since it was asked moved the text it points at.
+            if (asked && asked->change_count != document.change_count())
+                asked.reset();
+            if (asked) {
+                auto const* target = &asked->target;
                 if (target->is_range()) {
                     auto const& a = target->first;
                     auto const& h = target->second;

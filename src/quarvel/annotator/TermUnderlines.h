@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quarvel/DocumentViews.h"
 #include "quarvel/annotator/DefinitionPopup.h"
 
 #include <chrono>
@@ -67,9 +68,9 @@ void term_open_popup_step(TermViewState&, TermFrame const&, Painter&, PopupWindo
 
 // The navigation step: a pending navigation closes the popup, gives its document the target to
 // reveal and gives the document back unless it is focused, to ask for its focus.
-std::optional<document::DocumentHandle> term_navigation_step(TermViewState&, IsFocused const&);
+std::optional<document::DocumentHandle> term_navigation_step(TermViewState&, IsFocused const&, app::DocumentViews&);
 
 // The four steps in order, after the canvas's pointer input (no lock of the document held).
-TermStepsOutcome term_steps(TermViewState&, document::DocumentHandle const&, TermFrame const&, Painter&, PopupWindow&);
+TermStepsOutcome term_steps(TermViewState&, document::DocumentHandle const&, TermFrame const&, Painter&, PopupWindow&, app::DocumentViews&);
 
 }

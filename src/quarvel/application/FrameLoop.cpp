@@ -281,6 +281,8 @@ void Application::frame_step_lay_out_documents(Frame&, FrameHost& host)
 
 void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
 {
+    // The places the frame's edits asked to show (the header an edit went into).
+    document_views.take_scroll_targets(editor);
     if (!has_open_documents())
         start_screen(furniture.panels, frame.logo);
     else

@@ -20,7 +20,7 @@ using platform::Modifiers;
 // While the find bar is open its keys come first: Escape closes it; in its field Shift+Enter
 // and Enter go to the previous and next match, or Enter replaces and goes on when it shows a
 // replacement. Whether it took the press.
-bool find_bar_key(SearchBar& bar, FrameCommands& commands, KeyPress const& press, std::optional<document::DocumentHandle> const& focused, document::Editor& editor)
+bool find_bar_key(SearchBar& bar, FrameCommands& commands, DocumentViews& views, KeyPress const& press, std::optional<document::DocumentHandle> const& focused, document::Editor& editor)
 {
     if (!bar.open)
         return false;
@@ -33,17 +33,21 @@ bool find_bar_key(SearchBar& bar, FrameCommands& commands, KeyPress const& press
     if (!bar.has_focus || press.key != Key::Enter)
         return false;
     if (press.modifiers == Modifiers::shift()) {
-        if (focused)
-            bar.search.previous_match(*focused);
+        if (!focused)
+            return true;
+        if (auto selected = bar.search.previous_match(*focused))
+            views.scroll_to(*focused, std::move(*selected));
         return true;
     }
     if (press.modifiers != Modifiers::none())
         return false;
     // Replaces the match the counter shows; the field keeps the keyboard.
     if (bar.search.replacement)
-        FindBar::run(bar, editor, focused, true, FindBar::Presses { .replace = true });
-    else if (focused)
-        bar.search.next_match(*focused);
+        FindBar::run(bar, editor, views, focused, true, FindBar::Presses { .replace = true });
+    else if (focused) {
+        if (auto selected = bar.search.next_match(*focused))
+            views.scroll_to(*focused, std::move(*selected));
+    }
     return true;
 }
 
@@ -183,7 +187,7 @@ ShortcutsTaken handle_frame_shortcuts(ShortcutTargets targets, InputQueue const&
         bool const to_document = focused && !frame.text_field_has_keyboard && frame.canvas_focus == CanvasFocus::Yes;
         switch (event.kind) {
         case InputEventKind::Key: {
-            if (find_bar_key(targets.find_bar, targets.commands, event.press, focused, targets.editor))
+            if (find_bar_key(targets.find_bar, targets.commands, targets.views, event.press, focused, targets.editor))
                 break;
             auto const id = command_for(event.press.key, event.press.modifiers);
             if (!id)

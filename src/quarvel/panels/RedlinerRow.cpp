@@ -42,7 +42,6 @@ stdx::ErrorOr<RevertOutcome> revert_document(document::DocumentHandle const& han
     docx::Docx base = document->history->base().clone();
     document->history.emplace(std::move(base));
     document->restore({ std::move(model), cursor::EditTarget::caret(cursor::Cursor::start_of(cursor::Story::body())) });
-    document->scroll_target.reset();
     document->needs_redraw = true;
 
     auto keep_unsaved = [&] {

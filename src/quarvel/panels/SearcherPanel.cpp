@@ -143,7 +143,7 @@ std::optional<cursor::EditTarget> SearcherPanel::current_hit(document::SearchSta
     return target;
 }
 
-bool SearcherPanel::select_hit(app::DocumentManager const& manager, document::SearchState& search, FrameCommands& commands, size_t result, size_t hit)
+bool SearcherPanel::select_hit(app::DocumentManager const& manager, DocumentViews& views, document::SearchState& search, FrameCommands& commands, size_t result, size_t hit)
 {
     auto target = current_hit(search, result, hit);
     if (!target)
@@ -152,9 +152,9 @@ bool SearcherPanel::select_hit(app::DocumentManager const& manager, document::Se
     {
         auto record = handle.write();
         record->select(*target);
-        record->scroll_target = *target;
         record->needs_redraw = true;
     }
+    views.scroll_to(handle, *target);
     if (!manager.is_focused(handle))
         commands.push(command::FocusDocument { handle });
     return true;
@@ -172,7 +172,7 @@ bool SearcherPanel::may_open(app::DocumentManager const& manager, document::Docu
 void SearcherPanel::open_hit(PanelTargets const& targets, size_t result, size_t hit, Placement placement)
 {
     auto& search = targets.search_panel.search;
-    if (!select_hit(targets.documents, search, targets.commands, result, hit))
+    if (!select_hit(targets.documents, targets.tabs.views, search, targets.commands, result, hit))
         return;
     auto handle = (*search.results)[result].document;
     if (placement == Placement::ActivePane)
@@ -260,7 +260,7 @@ size_t SearcherPanel::show_results(PanelTargets const& targets, Frame& frame)
     if (chosen)
         open_hit(targets, chosen->first.result, chosen->first.hit, chosen->second);
     else if (pass.clicked)
-        select_hit(targets.documents, search, targets.commands, pass.clicked->first, pass.clicked->second);
+        select_hit(targets.documents, targets.tabs.views, search, targets.commands, pass.clicked->first, pass.clicked->second);
     return pass.rows.size();
 }
 

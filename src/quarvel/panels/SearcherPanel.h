@@ -2,6 +2,7 @@
 
 #include "cursor/EditOp.h"
 #include "quarvel/DocumentManager.h"
+#include "quarvel/DocumentViews.h"
 #include "document/Search.h"
 #include "quarvel/FrameCommands.h"
 
@@ -35,7 +36,7 @@ public:
 
     // A click on a hit row: the hit becomes the document's selection, scrolled to, and the
     // document asks for the focus unless it has it. False when the hit is gone.
-    static bool select_hit(app::DocumentManager const&, document::SearchState&, FrameCommands&, size_t result, size_t hit);
+    static bool select_hit(app::DocumentManager const&, DocumentViews&, document::SearchState&, FrameCommands&, size_t result, size_t hit);
 
     // The hit menu's entries are offered only for a document no pane shows; "to the side"
     // also needs a tab in the first pane.

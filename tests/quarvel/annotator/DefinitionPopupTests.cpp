@@ -120,7 +120,8 @@ TEST(DefinitionPopup, ATermOfAnotherDocumentLinksToIt)
     window.next_clicks = PopupClicks { .term = true };
     show_definition_popup(state, use_of(other, "Borrower", definition, true), lines, std::nullopt, rendering::monotonic_now(), window, focused);
     ASSERT_TRUE(state.popup);
-    auto const focus = term_navigation_step(state, focused);
+    app::DocumentViews views;
+    auto const focus = term_navigation_step(state, focused, views);
     EXPECT_FALSE(state.popup);
     EXPECT_TRUE(focus && *focus == other);
 }

@@ -189,16 +189,34 @@ TEST(DocumentPanel, PaintsThePagesAndRevealsARangeAtItsHead)
     // A range whose head comes first, far down: scrolled to the head, the caret left there.
     auto anchor = body_at({ 70 }, 4);
     auto head = body_at({ 60 }, 2);
-    handle.write()->scroll_target = cursor::EditTarget::range(anchor, head);
+    views.scroll_to(handle, cursor::EditTarget::range(anchor, head));
     run_panels(toolkit, manager, state, outcome);
-    auto record = handle.read();
-    EXPECT_EQ(record->cursor, head);
-    EXPECT_TRUE(record->selection.active);
-    EXPECT_EQ(record->selection.primary, anchor);
-    EXPECT_EQ(record->selection.secondary, head);
-    EXPECT_GT(views.of(handle).scroll_offset[1], 0.0f);
-    EXPECT_TRUE(record->needs_redraw);
-    EXPECT_FALSE(record->scroll_target.has_value());
+    {
+        auto record = handle.read();
+        EXPECT_EQ(record->cursor, head);
+        EXPECT_TRUE(record->selection.active);
+        EXPECT_EQ(record->selection.primary, anchor);
+        EXPECT_EQ(record->selection.secondary, head);
+        EXPECT_GT(views.of(handle).scroll_offset[1], 0.0f);
+        EXPECT_TRUE(record->needs_redraw);
+    }
+    EXPECT_FALSE(views.of(handle).scroll_target.has_value());
+
+    // Asked for, then the document edited before the pages were drawn: the place points at
+    // text that moved, and the pages neither scroll nor select.
+    views.scroll_to(handle, cursor::EditTarget::caret(body_at({ 2 }, 0)));
+    {
+        auto record = handle.write();
+        document::Editor editor;
+        ASSERT_EQ(document::apply_locked(editor, *record, cursor::EditRequest(cursor::EditTarget::caret(body_at({ 75 }, 0)), cursor::EditOp(cursor::edit::InsertLineBreak {}))), document::ApplyOutcome::Applied);
+        record->select(cursor::EditTarget::caret(head));
+    }
+    float const scrolled = views.of(handle).scroll_offset[1];
+    run_panels(toolkit, manager, state, outcome);
+    EXPECT_FALSE(views.of(handle).scroll_target.has_value());
+    EXPECT_EQ(handle.read()->cursor, head);
+    // As the toolkit rounds it, not back at the top where the place was.
+    EXPECT_NEAR(views.of(handle).scroll_offset[1], scrolled, 1.0f);
 }
 
 TEST(DocumentPanel, TabClickAsksForFocus)

@@ -27,6 +27,7 @@ struct Fixture {
     TermViewState state;
     test::FakeWindow window { Rect { 900, 10, 1000, 60 } };
     TracePainter painter;
+    app::DocumentViews views;
     rendering::MonotonicTime t0 = rendering::monotonic_now();
 
     Fixture()
@@ -81,7 +82,7 @@ struct Fixture {
     TermStepsOutcome run(TermFrame const& f)
     {
         painter.clear();
-        return term_steps(state, here, f, painter, window);
+        return term_steps(state, here, f, painter, window, views);
     }
 
     size_t count(std::string_view prefix, std::string_view color) const
@@ -273,19 +274,19 @@ TEST(TermUnderlines, NavigationFocusesAndReveals)
         { f.elsewhere, std::nullopt, true, false },
     };
     for (auto const& c : cases) {
-        for (auto const& handle : { f.here, f.elsewhere })
-            handle.write()->scroll_target.reset();
+        app::DocumentViews views;
         f.state.pending_navigation = PendingNavigation { c.document, c.target };
-        auto const focus = term_navigation_step(f.state, f.is_focused());
+        auto const focus = term_navigation_step(f.state, f.is_focused(), views);
         EXPECT_FALSE(f.state.pending_navigation);
         EXPECT_EQ(focus.has_value(), c.focus_request);
         if (focus) {
             EXPECT_TRUE(*focus == c.document);
         }
-        auto record = c.document.read();
-        EXPECT_EQ(record->scroll_target.has_value(), c.reveal);
+        auto const& asked = views.of(c.document).scroll_target;
+        EXPECT_EQ(asked.has_value(), c.reveal);
         if (c.reveal) {
-            EXPECT_EQ(*record->scroll_target, *c.target);
+            EXPECT_EQ(asked->target, *c.target);
+            EXPECT_EQ(asked->change_count, c.document.read()->change_count());
         }
     }
 }
@@ -340,7 +341,8 @@ TEST(TermUnderlines, UsesOnALaterPageInView)
             frame.clip = whole ? frame.region : record->canvas.to_view(record->canvas.pages()[2]->page_rect);
         }
         painter.clear();
-        term_steps(state, handle, frame, painter, window);
+        app::DocumentViews views;
+        term_steps(state, handle, frame, painter, window, views);
         std::vector<std::string> lines;
         for (auto const& line : painter.lines()) {
             if (line.starts_with("line"))
