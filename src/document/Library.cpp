@@ -57,15 +57,11 @@ void build_view(DirectoryNode const& root, LibraryFolderView& out, std::vector<L
     }
 }
 
-void refresh_document(LibraryDocumentView& entry, std::optional<std::string> const& rename_path, std::optional<std::pair<DocumentHandle, std::string>> const& renaming)
+void refresh_document(LibraryDocumentView& entry)
 {
     auto record = entry.document.read();
     if (entry.file_name != record->file_name)
         entry.file_name = record->file_name;
-    if (rename_path && record->path && stdx::paths_equal(*rename_path, *record->path))
-        entry.rename_text = renaming->second;
-    else
-        entry.rename_text.reset();
     entry.kind = library_document_kind(*record);
     entry.edited = record->has_unsaved_changes();
 }
@@ -89,12 +85,8 @@ LibraryFolderView Library::snapshot(DirectoryNode const& node) const
     build_view(node, view, documents);
     if (!node.name)
         view.label = no_folder_label();
-    // The rename target's path, read once.
-    std::optional<std::string> rename_path;
-    if (renaming && !renaming->first.is_null())
-        rename_path = renaming->first.read()->path;
     for (auto* entry : documents)
-        refresh_document(*entry, rename_path, renaming);
+        refresh_document(*entry);
     return view;
 }
 
@@ -109,11 +101,8 @@ LibraryFolderView const& Library::snapshot()
     // The locale may have changed since.
     if (!root.name)
         m_view.label = no_folder_label();
-    std::optional<std::string> rename_path;
-    if (renaming && !renaming->first.is_null())
-        rename_path = renaming->first.read()->path;
     for (auto* entry : m_view_documents)
-        refresh_document(*entry, rename_path, renaming);
+        refresh_document(*entry);
     return m_view;
 }
 

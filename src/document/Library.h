@@ -18,7 +18,6 @@ LibraryDocumentKind library_document_kind(OpenDocument const&);
 
 struct LibraryDocumentView {
     std::string file_name;
-    std::optional<std::string> rename_text;
     DocumentHandle document;
     LibraryDocumentKind kind;
     bool edited { false };
@@ -59,13 +58,6 @@ struct LibraryFolderView {
 // The open folder (or .zip archive) as the library panel shows it.
 struct Library {
     DirectoryNode root;
-    // The document being renamed and the name typed so far.
-    std::optional<std::pair<DocumentHandle, std::string>> renaming;
-    // The rename field held the keyboard in the last frame it showed: typed keys do not reach
-    // the document meanwhile (nor while its focus command waits).
-    bool rename_has_focus { false };
-    // Why the typed name was refused: shown under the field until the next commit.
-    std::optional<std::string> rename_message;
     // The document put on the library's clipboard by Cut or Copy.
     std::optional<std::string> clipboard;
     bool cut { false };
@@ -90,7 +82,7 @@ struct Library {
     // The view of a node, built whole.
     LibraryFolderView snapshot(DirectoryNode const&) const;
     // The view of the root that the panel draws: built again only when the tree changed since
-    // the last call; the marks of its loaded documents (name, rename text, kind, edits)
+    // the last call; the marks of its loaded documents (name, kind, edits)
     // are read afresh on every call.
     LibraryFolderView const& snapshot();
     // Drops the view kept for the panel, and the handles it holds.

@@ -112,7 +112,6 @@ TEST(Library, SnapshotListsFoldersFirstWithTheirFlags)
     auto locked = record_at("/lib/d.docx");
     locked.locked = LockedContent {};
     library.root.add_document(std::move(locked));
-    library.renaming = std::make_pair(a, std::string("renamed"));
 
     auto view = library.snapshot();
     EXPECT_EQ(view.label, "lib");
@@ -127,11 +126,10 @@ TEST(Library, SnapshotListsFoldersFirstWithTheirFlags)
 
     auto const& first = std::get<LibraryDocumentView>(view.entries[1]);
     EXPECT_EQ(first.file_name, "a.docx");
-    EXPECT_EQ(first.rename_text, "renamed");
+    EXPECT_EQ(first.document, a);
     EXPECT_FALSE(first.edited);
     EXPECT_EQ(first.kind, (LibraryDocumentKind { LibraryDocumentState::Editable, false }));
     auto const& recognizing = std::get<LibraryDocumentView>(view.entries[2]);
-    EXPECT_FALSE(recognizing.rename_text);
     EXPECT_EQ(recognizing.kind.state, LibraryDocumentState::Recognizing);
     EXPECT_EQ(std::get<LibraryDocumentView>(view.entries[3]).kind, (LibraryDocumentKind { LibraryDocumentState::Editable, true }));
 }

@@ -165,22 +165,20 @@ void library_document_menu(PanelTargets const& targets, platform::InterfaceFonts
 
 void commit_library_rename(PanelTargets const& targets)
 {
-    auto& library = targets.documents.library;
-    if (!library.renaming)
+    auto& rename = targets.tools.library_rename;
+    if (!rename.renaming)
         return;
-    auto [handle, name] = *library.renaming;
+    auto [handle, name] = *rename.renaming;
     auto result = document::rename_document(targets.documents.library, handle, name, document::default_backup());
     using Outcome = document::RenameResult::Outcome;
     if (result.outcome == Outcome::Refused) {
         // The field stays, with the reason under it, for another name.
-        library.rename_message = result.message;
+        rename.message = result.message;
         targets.commands.push(command::FocusLibraryRename {});
         targets.errors.push_back(stdx::concat({ tr("errors.library.rename"), ": ", result.message }));
         return;
     }
-    library.renaming.reset();
-    library.rename_message.reset();
-    library.rename_has_focus = false;
+    rename.end();
     if (result.outcome == Outcome::Failed)
         report(targets, false, stdx::concat({ tr("errors.library.rename"), ": ", result.message }));
 }
@@ -189,9 +187,7 @@ void perform_library_clicks(PanelTargets const& targets, LibraryClicks clicks)
 {
     auto& manager = targets.documents;
     if (clicks.cancel_rename) {
-        manager.library.renaming.reset();
-        manager.library.rename_message.reset();
-        manager.library.rename_has_focus = false;
+        targets.tools.library_rename.end();
     } else if (clicks.commit_rename) {
         commit_library_rename(targets);
     }
@@ -245,9 +241,9 @@ void perform_library_clicks(PanelTargets const& targets, LibraryClicks clicks)
         break;
     }
     case LibraryCommand::Rename:
-        manager.library.renaming = std::pair(handle, handle.read()->file_name);
+        targets.tools.library_rename.renaming = std::pair(handle, handle.read()->file_name);
         targets.commands.push(command::FocusLibraryRename {});
-        manager.library.rename_message.reset();
+        targets.tools.library_rename.message.reset();
         break;
     case LibraryCommand::Delete:
         ask_before_deleting(targets, handle);
