@@ -36,7 +36,6 @@ void BM_PaintScroll(benchmark::State& state)
     float total = 0;
     for (auto const& page : paginated->pages)
         total += page.page_rect.height() + annotator::page_gap;
-    record.focused = true;
 
     ImGuiContext* toolkit = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();

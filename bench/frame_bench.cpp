@@ -363,7 +363,7 @@ void BM_TabSwitch(benchmark::State& state)
             session.frame(*at, i == 0);
             slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
             ++frames;
-            bool const shown = wanted.read()->focused;
+            bool const shown = session.application->document_manager.is_focused(wanted);
             if (shown && !std::exchange(focused, true))
                 to_focus += i + 1;
             if (i >= 1 && shown && session.application->focused_document_laid_out())

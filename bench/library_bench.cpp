@@ -4,7 +4,7 @@
 // is loaded or inflated: each is described by the loader later and loaded when it is opened.
 // The peak resident size of the whole program is reported beside the time, and for the archive
 // what each later frame and watcher turn still costs.
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Library.h"
 #include "document/Watcher.h"
 #include "docx/parts/ArchiveWriter.h"
@@ -106,7 +106,7 @@ void BM_OpenLargeZipLibrary(benchmark::State& state)
         document::Watcher watcher(shared);
         shared->set_location(document::WatchLocation::zip("Matters", bytes));
         watcher.turn();
-        document::DocumentManager manager;
+        app::DocumentManager manager;
         manager.library.root.name = "Matters";
         manager.library.root.path = "Matters";
         std::vector<document::LibraryFile> added;

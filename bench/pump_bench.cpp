@@ -14,7 +14,7 @@ using namespace quarvel;
 namespace {
 
 struct PumpWorld {
-    document::DocumentManager documents;
+    app::DocumentManager documents;
     document::Editor editor;
     document::DefinedTerms defined_terms;
     app::ComparisonTexts comparison;

@@ -443,10 +443,8 @@ void DocumentServer::unlock(DocumentHandle const& handle)
         start_text(path, opened->data.text_serial, opened->data);
         notes = std::move(opened->notes);
         OpenDocument unlocked = OpenDocument::from_pdf(opened_pdf(path, opened.release_value()));
-        // The tab stays where it was, as it was shown.
+        // The record stays, so its tab stays where it was, as it was shown.
         unlocked.file_stamp = std::move(document->file_stamp);
-        unlocked.focused = document->focused;
-        unlocked.active = document->active;
         unlocked.zoom = document->zoom;
         unlocked.drawn_zoom = document->zoom;
         *document = std::move(unlocked);

@@ -74,8 +74,11 @@ size_t Editor::drain()
             failures.push_back(stdx::concat({ stdx::quoted(document->file_name), ": ", translations::in_current_locale("errors.edit_not_applied") }));
             continue;
         }
+        scroll_target.reset();
         bool const made = apply_locked(*this, *document, std::move(queued.request), queued.source) == ApplyOutcome::Applied;
         applied += made;
+        if (made && scroll_target)
+            scroll_targets.push_back({ queued.document.weak(), *std::exchange(scroll_target, std::nullopt), document->change_count() });
         if (made && queued.keeps_target)
             last = { &*document, queued.change_count, document->change_count() };
     }
@@ -375,21 +378,21 @@ std::optional<StoryPicture> picture_after(docx::Docx const& model, Cursor const&
 namespace {
 
 // Editing a header or footer: the caret goes to the start of the header or footer of the page
-// it is on; on no page it stays.
-void enter_header_footer(OpenDocument& document, cursor::EditOp const& op)
+// it is on, which the view is to show; on no page it stays.
+std::optional<EditTarget> enter_header_footer(OpenDocument& document, cursor::EditOp const& op)
 {
     bool const header = op.get<edit::EditHeader>();
     if (!header && !op.get<edit::EditFooter>())
-        return;
+        return std::nullopt;
     auto page = cursor::page_of_pointer(document.canvas.pages(), document.cursor);
     if (!page)
-        return;
+        return std::nullopt;
     auto const& pages = document.canvas.pages();
     auto const place = *page >= 1 && *page <= pages.size() && pages[*page - 1]->section_first ? docx::PageInSection::First : docx::PageInSection::Later;
     auto on_page = cursor::HeaderFooterRef::on_page(*page, place);
     Cursor start = Cursor::start_of(header ? cursor::Story::header(on_page) : cursor::Story::footer(on_page), document.cursor.section_i);
     document.select(EditTarget::caret(start));
-    document.scroll_target = EditTarget::caret(std::move(start));
+    return EditTarget::caret(std::move(start));
 }
 
 // The run properties kept for the caret belong to the one position they were kept at: text
@@ -464,11 +467,9 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     auto tape = cursor::DecisionTape::recording();
     auto result = apply_request(document.docx, request, editor.identity, tape);
     stdx::inject_fault(stdx::GuardedWork::Edit, document.file_name);
-    // A range waiting to be shown and selected (a find match) points at the text as it was.
-    document.scroll_target.reset();
     if (result)
         document.select(*result);
-    enter_header_footer(document, request.op);
+    editor.scroll_target = enter_header_footer(document, request.op);
     note_formatting(editor, document, request);
 
     // What the edit did, for the layout to work out what of it still holds. A style the edit

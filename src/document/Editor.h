@@ -69,6 +69,14 @@ struct QueuedEdit {
     uint64_t change_count { 0 };
 };
 
+// A place an applied edit asks its document's view to show (the header or footer it went
+// into), with the document's change count the edit left.
+struct EditScroll {
+    WeakDocumentHandle document;
+    cursor::EditTarget target;
+    uint64_t change_count { 0 };
+};
+
 // The application's editing state: the formatting the controls show, the queue of edits and
 // the user's identity, copied into every recorded request.
 class Editor {
@@ -94,6 +102,10 @@ public:
     cursor::Identity identity;
     // Why edits failed, each naming its document, until the application takes them.
     std::vector<std::string> failures;
+    // Where the last applied edit asks the view to scroll; nothing when it asks nothing.
+    std::optional<cursor::EditTarget> scroll_target;
+    // The places the drained edits asked for, until the application's views take them.
+    std::vector<EditScroll> scroll_targets;
 
     // Queues an edit of a document at its selection (its range when one is active, else its
     // caret), under the document's read lock.

@@ -57,17 +57,12 @@ void build_view(DirectoryNode const& root, LibraryFolderView& out, std::vector<L
     }
 }
 
-void refresh_document(LibraryDocumentView& entry, std::optional<std::string> const& rename_path, std::optional<std::pair<DocumentHandle, std::string>> const& renaming)
+void refresh_document(LibraryDocumentView& entry)
 {
     auto record = entry.document.read();
     if (entry.file_name != record->file_name)
         entry.file_name = record->file_name;
-    if (rename_path && record->path && stdx::paths_equal(*rename_path, *record->path))
-        entry.rename_text = renaming->second;
-    else
-        entry.rename_text.reset();
     entry.kind = library_document_kind(*record);
-    entry.focused = record->focused;
     entry.edited = record->has_unsaved_changes();
 }
 
@@ -90,12 +85,8 @@ LibraryFolderView Library::snapshot(DirectoryNode const& node) const
     build_view(node, view, documents);
     if (!node.name)
         view.label = no_folder_label();
-    // The rename target's path, read once.
-    std::optional<std::string> rename_path;
-    if (renaming && !renaming->first.is_null())
-        rename_path = renaming->first.read()->path;
     for (auto* entry : documents)
-        refresh_document(*entry, rename_path, renaming);
+        refresh_document(*entry);
     return view;
 }
 
@@ -110,11 +101,8 @@ LibraryFolderView const& Library::snapshot()
     // The locale may have changed since.
     if (!root.name)
         m_view.label = no_folder_label();
-    std::optional<std::string> rename_path;
-    if (renaming && !renaming->first.is_null())
-        rename_path = renaming->first.read()->path;
     for (auto* entry : m_view_documents)
-        refresh_document(*entry, rename_path, renaming);
+        refresh_document(*entry);
     return m_view;
 }
 
@@ -123,6 +111,53 @@ void Library::forget_snapshot()
     m_view = LibraryFolderView {};
     m_view_documents.clear();
     m_view_revision.reset();
+}
+
+bool Library::lies_in_folder(std::string const& path) const
+{
+    return root.path && stdx::path_starts_with(path, *root.path);
+}
+
+void Library::move_document(DocumentHandle const& handle, std::string new_path)
+{
+    bool const was_in_library = root.remove_handle(handle);
+    {
+        auto record = handle.write();
+        record->file_name = display_file_name(new_path);
+        record->path = new_path;
+        record->needs_redraw = true;
+    }
+    if (was_in_library)
+        refile(handle);
+}
+
+void Library::refile(DocumentHandle const& handle)
+{
+    std::optional<std::string> path = handle.read()->path;
+    if (!path || !lies_in_folder(*path))
+        return;
+    root.refile(handle, *path);
+}
+
+std::optional<PendingFile> Library::relist_after_save_as(DocumentHandle const& handle, std::string const& old_path)
+{
+    std::optional<PendingFile> relisted;
+    std::vector<DirectoryNode*> stack { &root };
+    while (!stack.empty() && !relisted) {
+        DirectoryNode* node = stack.back();
+        stack.pop_back();
+        for (auto& file : node->files) {
+            if (file.is_loaded() && file.document == handle) {
+                file = LibraryFile::pending(old_path, std::move(file.entry));
+                relisted = PendingFile { old_path, std::nullopt, false, std::nullopt, file.entry };
+                break;
+            }
+        }
+        for (auto& child : node->children)
+            stack.push_back(&child);
+    }
+    refile(handle);
+    return relisted;
 }
 
 }

@@ -18,10 +18,8 @@ LibraryDocumentKind library_document_kind(OpenDocument const&);
 
 struct LibraryDocumentView {
     std::string file_name;
-    std::optional<std::string> rename_text;
     DocumentHandle document;
     LibraryDocumentKind kind;
-    bool focused { false };
     bool edited { false };
 };
 
@@ -60,21 +58,31 @@ struct LibraryFolderView {
 // The open folder (or .zip archive) as the library panel shows it.
 struct Library {
     DirectoryNode root;
-    // The document being renamed and the name typed so far.
-    std::optional<std::pair<DocumentHandle, std::string>> renaming;
-    // The rename field held the keyboard in the last frame it showed: typed keys do not reach
-    // the document meanwhile (nor while its focus command waits).
-    bool rename_has_focus { false };
-    // Why the typed name was refused: shown under the field until the next commit.
-    std::optional<std::string> rename_message;
     // The document put on the library's clipboard by Cut or Copy.
     std::optional<std::string> clipboard;
     bool cut { false };
 
+    // The path lies in the open folder (the folder itself counts).
+    bool lies_in_folder(std::string const& path) const;
+    // Whether the tree keeps the document when its tab closes.
+    bool holds(DocumentHandle const& handle) const { return root.holds(handle); }
+    // After a library document's file moved: the record takes the new path and name and its
+    // entry moves to the new folder.
+    void move_document(DocumentHandle const&, std::string new_path);
+    // Files an open record under its path in the tree, when the path lies in the folder, in
+    // place of any other entry of that path (its file is back on disk).
+    void refile(DocumentHandle const&);
+    // After Save As gave a document a new path: the tree lists the file it was read from where
+    // it listed the document, as a file to open (an archive's entry keeps its place in the
+    // archive), and files the document under its new path when that lies in the folder. The
+    // file listed again, for the loader to describe; nothing when the tree did not hold the
+    // document.
+    std::optional<PendingFile> relist_after_save_as(DocumentHandle const&, std::string const& old_path);
+
     // The view of a node, built whole.
     LibraryFolderView snapshot(DirectoryNode const&) const;
     // The view of the root that the panel draws: built again only when the tree changed since
-    // the last call; the marks of its loaded documents (name, rename text, kind, focus, edits)
+    // the last call; the marks of its loaded documents (name, kind, edits)
     // are read afresh on every call.
     LibraryFolderView const& snapshot();
     // Drops the view kept for the panel, and the handles it holds.

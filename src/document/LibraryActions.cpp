@@ -48,14 +48,14 @@ void put_on_clipboard(Library& library, DocumentHandle const& handle, bool cut)
     library.cut = cut;
 }
 
-stdx::ErrorOr<std::optional<std::string>> paste_file(DocumentManager& manager, DocumentHandle const& row, std::string_view copy_text, BackupFunction const& backup)
+stdx::ErrorOr<std::optional<std::string>> paste_file(Library& library, std::span<DocumentHandle const> open_documents, DocumentHandle const& row, std::string_view copy_text, BackupFunction const& backup)
 {
-    if (!manager.library.clipboard)
+    if (!library.clipboard)
         return std::optional<std::string>();
     auto row_path = path_of(row);
     if (!row_path)
         return std::optional<std::string>();
-    std::string const source = *manager.library.clipboard;
+    std::string const source = *library.clipboard;
     auto destination = paste_destination(source, *row_path);
     if (!destination)
         return std::optional<std::string>();
@@ -63,7 +63,7 @@ stdx::ErrorOr<std::optional<std::string>> paste_file(DocumentManager& manager, D
     // Pasting a file into its own folder would copy or move it onto itself.
     if (stdx::paths_equal(source, *destination))
         return std::optional<std::string>();
-    if (!manager.library.cut) {
+    if (!library.cut) {
         auto parts = split_file_name(*stdx::file_name_of(source));
         std::string const folder = folder_of(*destination);
         auto copied = copy_to_free_name(source, folder, [&](unsigned attempt) { return attempt == 0 ? std::string(*stdx::file_name_of(source)) : copy_name(parts, copy_text, attempt); });
@@ -82,12 +82,12 @@ stdx::ErrorOr<std::optional<std::string>> paste_file(DocumentManager& manager, D
         return moved.release_error();
     // The open record follows its file, so Save writes the new file and the watcher's scan
     // finds it filed already.
-    if (auto open = manager.find_by_path(source))
-        manager.move_library_document(*open, *destination);
+    if (auto open = find_by_path(open_documents, source))
+        library.move_document(*open, *destination);
     return destination;
 }
 
-RenameResult rename_document(DocumentManager& manager, DocumentHandle const& handle, std::string_view new_name, BackupFunction const& backup)
+RenameResult rename_document(Library& library, DocumentHandle const& handle, std::string_view new_name, BackupFunction const& backup)
 {
     auto old_path = path_of(handle);
     if (!old_path)
@@ -116,11 +116,11 @@ RenameResult rename_document(DocumentManager& manager, DocumentHandle const& han
     auto moved = move_without_replacing(*old_path, new_path);
     if (moved.is_error())
         return { RenameResult::Outcome::Failed, moved.error().chain() };
-    manager.move_library_document(handle, new_path);
+    library.move_document(handle, new_path);
     return { RenameResult::Outcome::Renamed, {} };
 }
 
-stdx::ErrorOr<std::optional<std::string>> delete_document(DocumentManager& manager, DocumentHandle const& handle, BackupFunction const& backup)
+stdx::ErrorOr<std::optional<std::string>> delete_document(Library& library, DocumentHandle const& handle, BackupFunction const& backup, CloseTabs const& close_tabs)
 {
     auto path = path_of(handle);
     if (path) {
@@ -129,11 +129,11 @@ stdx::ErrorOr<std::optional<std::string>> delete_document(DocumentManager& manag
         auto deleted = delete_after_backup(*path, backup);
         if (deleted.is_error())
             return deleted.release_error();
-        manager.library.root.remove_document(*path);
+        library.root.remove_document(*path);
         // A document outside the library tree has no entry to go with it.
-        manager.library.root.remove_handle(handle);
+        library.root.remove_handle(handle);
     }
-    manager.close_if_open(handle);
+    close_tabs(handle);
     return path;
 }
 

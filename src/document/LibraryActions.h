@@ -1,9 +1,11 @@
 #pragma once
 
-#include "document/DocumentManager.h"
+#include "document/Library.h"
 #include "document/LibraryFiles.h"
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,8 +26,8 @@ void put_on_clipboard(Library&, DocumentHandle const&, bool cut);
 // source is ignored; a cut file is backed up and moved, never onto an existing name, and an
 // open record of it follows it (path, name, library entry). The path written; nothing when
 // there was nothing to do (no clipboard, no path, the file's own folder for a move or the very
-// file for a copy).
-stdx::ErrorOr<std::optional<std::string>> paste_file(DocumentManager&, DocumentHandle const& row, std::string_view copy_text, BackupFunction const&);
+// file for a copy). `open_documents`: where the open record of the cut file is looked for.
+stdx::ErrorOr<std::optional<std::string>> paste_file(Library&, std::span<DocumentHandle const> open_documents, DocumentHandle const& row, std::string_view copy_text, BackupFunction const&);
 
 struct RenameResult {
     enum class Outcome : uint8_t {
@@ -47,11 +49,14 @@ struct RenameResult {
 
 // Backs the file up and gives it the typed name in its folder; the record takes the new path
 // and name and its library entry moves with it, so Save writes the new file.
-RenameResult rename_document(DocumentManager&, DocumentHandle const&, std::string_view new_name, BackupFunction const&);
+RenameResult rename_document(Library&, DocumentHandle const&, std::string_view new_name, BackupFunction const&);
+
+// Closes a document's tabs, which the application keeps.
+using CloseTabs = std::function<void(DocumentHandle const&)>;
 
 // Removes the document's file after a backup, then its library entry and its tabs. The path
 // that went, for the recent files; nothing for a document without a path (only its tabs
 // close). A read-only file, or one whose backup or removal fails, stays with everything else.
-stdx::ErrorOr<std::optional<std::string>> delete_document(DocumentManager&, DocumentHandle const&, BackupFunction const&);
+stdx::ErrorOr<std::optional<std::string>> delete_document(Library&, DocumentHandle const&, BackupFunction const&, CloseTabs const&);
 
 }

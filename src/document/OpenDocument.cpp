@@ -7,6 +7,7 @@
 #include "docx/elements/styles/RPrDefault.h"
 #include "html/Clipboard.h"
 #include "html/HtmlWriter.h"
+#include "stdx/Paths.h"
 #include "stdx/Wipe.h"
 #include "translations/CurrentLocale.h"
 #include "translations/Translate.h"
@@ -245,6 +246,18 @@ std::optional<DocumentHandle::ReadGuard> DocumentHandle::try_read() const
 DocumentHandle::WriteGuard DocumentHandle::write() const
 {
     return WriteGuard(m_shared->document, std::unique_lock(m_shared->lock));
+}
+
+std::optional<DocumentHandle> find_by_path(std::span<DocumentHandle const> documents, std::optional<std::string_view> path)
+{
+    if (!path)
+        return std::nullopt;
+    for (auto const& handle : documents) {
+        auto const& own = handle.read()->path;
+        if (own && stdx::paths_equal(*own, *path))
+            return handle;
+    }
+    return std::nullopt;
 }
 
 stdx::ErrorOr<CopyOutcome> copy_selection(DocumentHandle const& handle, platform::Pasteboard& pasteboard)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <shared_mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -123,11 +124,11 @@ enum class CopyOutcome : uint8_t {
 };
 
 // One open or generated document: the model, its history, caret and selection, layout and
-// canvas (laid out at its zoom), whether its tab is shown and focused, PDF pages and the lock
-// of a protected file. How the window shows it (the tab's pin, the pages' scroll) is the
-// application's (app::DocumentViews); what the interface asks of the frame for a document
-// (its focus, a save) goes on the application's command list. Shared through a
-// DocumentHandle, behind its lock.
+// canvas (laid out at its zoom), PDF pages and the lock of a protected file. How the window
+// shows it (its tab and pane, whether it is shown and focused, the tab's pin, the pages'
+// scroll) is the application's (app::DocumentManager, app::DocumentViews); what the interface
+// asks of the frame for a document (its focus, a save) goes on the application's command
+// list. Shared through a DocumentHandle, behind its lock.
 struct OpenDocument {
     docx::Docx docx;
     std::optional<History> history;
@@ -137,7 +138,6 @@ struct OpenDocument {
     std::shared_ptr<docx::Docx const> spare_base;
     cursor::Cursor cursor;
     cursor::Selection selection;
-    std::optional<cursor::EditTarget> scroll_target;
     std::optional<rendering::DocumentLayout> layout;
     // The fonts its package embeds, read once for it (by the loader, off the window's thread);
     // the layout takes them from here, and the registry keeps them while this is held.
@@ -172,8 +172,6 @@ struct OpenDocument {
     bool is_pdf { false };
     bool read_only { false };
     bool generated { false };
-    bool focused { false };
-    bool active { false };
     bool needs_redraw { true };
     // The file was backed up before the first save over it.
     bool backed_up { false };
@@ -293,6 +291,9 @@ private:
     using Shared = SharedDocument;
     std::shared_ptr<Shared> m_shared;
 };
+
+// The first of the documents whose path equals the given one; nothing for an absent path.
+std::optional<DocumentHandle> find_by_path(std::span<DocumentHandle const>, std::optional<std::string_view> path);
 
 // Writes the selection of a document to the pasteboard, under its read lock.
 stdx::ErrorOr<CopyOutcome> copy_selection(DocumentHandle const&, platform::Pasteboard&);

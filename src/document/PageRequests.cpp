@@ -21,12 +21,12 @@ PageSpan pages_near_view(std::span<uint64_t const> visible, uint64_t page_count)
     return PageSpan { std::min(first, last), last };
 }
 
-std::optional<PageRequest> next_page_request(OpenDocument& document)
+std::optional<PageRequest> next_page_request(OpenDocument& document, PageView view)
 {
     auto& slots = document.pdf_data.textured_pages;
-    if (!document.is_pdf || !document.active || slots.empty() || !document.path)
+    if (!document.is_pdf || !view.shown || slots.empty() || !document.path)
         return std::nullopt;
-    if (document.focused) {
+    if (view.focused) {
         for (uint64_t page : document.pdf_data.visible_pages) {
             if (page >= slots.size())
                 continue;
@@ -41,7 +41,7 @@ std::optional<PageRequest> next_page_request(OpenDocument& document)
     for (uint64_t page = near.first; page < near.end; ++page) {
         // A page of the focused PDF whose texture went is asked for again as it comes near.
         auto const state = slots[page].state;
-        bool const wanted = state == PageState::Wanted || (document.focused && state == PageState::Idle);
+        bool const wanted = state == PageState::Wanted || (view.focused && state == PageState::Idle);
         if (!wanted || slots[page].has_picture)
             continue;
         slots[page].state = PageState::PrefetchRequested;
@@ -50,13 +50,13 @@ std::optional<PageRequest> next_page_request(OpenDocument& document)
     return std::nullopt;
 }
 
-void request_pages(std::span<DocumentHandle const> documents, stdx::ChannelSender<ServerRequest> const& loader)
+void request_pages(std::span<ViewedDocument const> documents, stdx::ChannelSender<ServerRequest> const& loader)
 {
-    for (auto const& handle : documents) {
+    for (auto const& [handle, view] : documents) {
         std::optional<PageRequest> next;
         {
             auto document = handle.write();
-            next = next_page_request(*document);
+            next = next_page_request(*document, view);
         }
         if (!next)
             continue;

@@ -21,6 +21,13 @@ struct PageSpan {
 };
 PageSpan pages_near_view(std::span<uint64_t const> visible, uint64_t page_count);
 
+// How the window shows a document, as its page requests need it: only a PDF its pane shows
+// asks, and the focused one first for the pages in view.
+struct PageView {
+    bool shown { false };
+    bool focused { false };
+};
+
 // The page picture one PDF asks the loader for in this frame: the first visible page without a
 // picture of the focused PDF (a fetch, after which the frame asks for nothing more), else the
 // first page near the view still wanted (a prefetch). The page's slot records the request.
@@ -28,10 +35,14 @@ struct PageRequest {
     ServerRequest request;
     bool ends_frame { false };
 };
-std::optional<PageRequest> next_page_request(OpenDocument&);
+std::optional<PageRequest> next_page_request(OpenDocument&, PageView);
 
+struct ViewedDocument {
+    DocumentHandle document;
+    PageView view;
+};
 // The page requests of one frame over the open documents, each under its write lock. A request
 // the loader's channel refuses ends the frame's requests.
-void request_pages(std::span<DocumentHandle const>, stdx::ChannelSender<ServerRequest> const&);
+void request_pages(std::span<ViewedDocument const>, stdx::ChannelSender<ServerRequest> const&);
 
 }

@@ -1,6 +1,5 @@
 #include "document/Backup.h"
 #include "document/DocumentKind.h"
-#include "document/DocumentManager.h"
 #include "document/DocumentServer.h"
 #include "document/OpenDocument.h"
 #include "stdx/AtomicFile.h"
@@ -140,15 +139,6 @@ stdx::ErrorOr<void> OpenDocument::save_as(std::string target, SaveOptions const&
     if (history)
         history->mark_saved();
     return {};
-}
-
-stdx::ErrorOr<std::optional<SaveOutcome>> DocumentManager::save_focused(SaveOptions const& options)
-{
-    auto handle = focused();
-    if (!handle)
-        return std::optional<SaveOutcome>();
-    auto outcome = TRY(handle->write()->save(options));
-    return std::optional<SaveOutcome>(outcome);
 }
 
 }

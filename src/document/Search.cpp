@@ -208,11 +208,11 @@ DocumentSearchResults const* SearchState::entry_for(DocumentHandle const& handle
     return nullptr;
 }
 
-bool SearchState::select_match(DocumentHandle const& handle)
+std::optional<cursor::EditTarget> SearchState::select_match(DocumentHandle const& handle)
 {
     auto const* entry = entry_for(handle);
     if (!entry || current >= entry->matches.size())
-        return false;
+        return std::nullopt;
     auto const& [start, end] = entry->matches[current];
     auto record = handle.write();
     record->selection.primary = start;
@@ -220,25 +220,24 @@ bool SearchState::select_match(DocumentHandle const& handle)
     record->selection.dragging = false;
     record->selection.expanding = false;
     record->selection.active = start != end;
-    record->scroll_target = cursor::EditTarget::range(start, end);
-    return true;
+    return cursor::EditTarget::range(start, end);
 }
 
-bool SearchState::next_match(DocumentHandle const& handle)
+std::optional<cursor::EditTarget> SearchState::next_match(DocumentHandle const& handle)
 {
     auto const* entry = entry_for(handle);
     if (!entry || entry->matches.empty())
-        return false;
+        return std::nullopt;
     size_t const n = entry->matches.size();
     current = current + 1 < n ? current + 1 : 0;
     return select_match(handle);
 }
 
-bool SearchState::previous_match(DocumentHandle const& handle)
+std::optional<cursor::EditTarget> SearchState::previous_match(DocumentHandle const& handle)
 {
     auto const* entry = entry_for(handle);
     if (!entry || entry->matches.empty())
-        return false;
+        return std::nullopt;
     size_t const n = entry->matches.size();
     current = current == 0 || current > n ? n - 1 : current - 1;
     return select_match(handle);

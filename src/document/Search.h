@@ -83,11 +83,11 @@ struct SearchState {
     // Every match of the query in the document's body (a PDF: in each laid-out line). An empty
     // query matches nothing.
     DocumentSearchResults search(DocumentHandle const&, std::string_view query) const;
-    // Selects the current match in the document, from the entry of `results` for it; false
-    // when there is none.
-    bool select_match(DocumentHandle const&);
-    bool next_match(DocumentHandle const&);
-    bool previous_match(DocumentHandle const&);
+    // Selects the current match in the document, from the entry of `results` for it: the
+    // match's range, for the view to show; nothing when there is none.
+    std::optional<cursor::EditTarget> select_match(DocumentHandle const&);
+    std::optional<cursor::EditTarget> next_match(DocumentHandle const&);
+    std::optional<cursor::EditTarget> previous_match(DocumentHandle const&);
     // Drops the results when a document changed after it was searched: their positions may
     // point at other text now. True when they were dropped.
     bool drop_stale_results();

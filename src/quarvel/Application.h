@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "document/PendingFile.h"
 #include "document/Recovery.h"
@@ -278,7 +278,7 @@ public:
 
     // Documents and their editing.
     rendering::LayoutContext layout_context;
-    document::DocumentManager document_manager;
+    app::DocumentManager document_manager;
     // How each open document shows: its tab's pin and its pages' scroll.
     DocumentViews document_views;
     document::Editor editor;

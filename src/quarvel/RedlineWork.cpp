@@ -67,7 +67,7 @@ void RedlineWork::start_job(std::optional<document::DocumentHandle> const& origi
         work();
 }
 
-void RedlineWork::open_built(document::DocumentManager& documents, FrameCommands& commands, std::vector<std::string>& errors)
+void RedlineWork::open_built(app::DocumentManager& documents, FrameCommands& commands, std::vector<std::string>& errors)
 {
     std::vector<Built> built;
     {

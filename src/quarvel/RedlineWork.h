@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comparison/RedlineMarks.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "quarvel/FrameCommands.h"
 
 #include <cstdint>
@@ -30,7 +30,7 @@ public:
     };
 
     // Takes a built redline on the window's thread, or nothing when it could not be built.
-    using Deliver = std::function<void(std::optional<document::OpenDocument>, document::DocumentManager&, FrameCommands&)>;
+    using Deliver = std::function<void(std::optional<document::OpenDocument>, app::DocumentManager&, FrameCommands&)>;
 
     RedlineWork();
     // Jobs run through `start` (in place until it is set) and `wake` is called when one ends.
@@ -43,7 +43,7 @@ public:
     void start(std::optional<document::DocumentHandle> const& original, std::optional<document::DocumentHandle> const& modified, comparison::BlacklineMode, Deliver deliver, std::vector<std::string>& errors);
     // The redlines built since, opened where they were asked for and focused; failures to
     // `errors`.
-    void open_built(document::DocumentManager&, FrameCommands&, std::vector<std::string>& errors);
+    void open_built(app::DocumentManager&, FrameCommands&, std::vector<std::string>& errors);
     // A redline is being built or waits to be opened.
     bool pending() const;
     // Redlines started since this was made.

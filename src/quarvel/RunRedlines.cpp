@@ -11,20 +11,18 @@ namespace {
 using document::DocumentHandle;
 
 // The tab stays where it is and as it is shown; only its content is new.
-void replace_content(DocumentHandle const& tab, document::OpenDocument built, FrameCommands* focus)
+void replace_content(DocumentHandle const& tab, bool focused, document::OpenDocument built, FrameCommands* focus)
 {
-    auto record = tab.write();
-    if (focus && !record->focused)
+    if (focus && !focused)
         focus->push(command::FocusDocument { tab });
-    built.focused = record->focused;
-    built.active = record->active;
+    auto record = tab.write();
     built.zoom = record->zoom;
     built.drawn_zoom = record->zoom;
     built.needs_redraw = true;
     *record = std::move(built);
 }
 
-bool has_tab(document::DocumentManager const& documents, DocumentHandle const& handle)
+bool has_tab(app::DocumentManager const& documents, DocumentHandle const& handle)
 {
     auto const tabs = documents.documents();
     return std::find(tabs.begin(), tabs.end(), handle) != tabs.end();
@@ -32,7 +30,7 @@ bool has_tab(document::DocumentManager const& documents, DocumentHandle const& h
 
 // In the pane right of the source's, made when the source's pane is the last; in the only
 // pane when no document shows.
-void open_right_of(document::DocumentManager& documents, DocumentHandle const& source, DocumentHandle const& redline)
+void open_right_of(app::DocumentManager& documents, DocumentHandle const& source, DocumentHandle const& redline)
 {
     auto& panes = documents.panes;
     size_t target = panes.size();
@@ -46,7 +44,7 @@ void open_right_of(document::DocumentManager& documents, DocumentHandle const& s
         panes.emplace_back();
         target = panes.size() - 1;
     }
-    panes[target].push_active(redline);
+    documents.push_active(panes[target], redline);
 }
 
 }
@@ -59,12 +57,12 @@ void RunRedlines::show(RedlineWork& work, DocumentHandle const& edited, comparis
         m_entries.push_back({ edited.weak(), {}, asked_at, true });
     else
         entry->building = true;
-    work.start(edited, edited, blackline, [this, source = edited.weak(), asked_at](std::optional<document::OpenDocument> built, document::DocumentManager& documents, FrameCommands& commands) {
+    work.start(edited, edited, blackline, [this, source = edited.weak(), asked_at](std::optional<document::OpenDocument> built, app::DocumentManager& documents, FrameCommands& commands) {
         take(documents, &commands, source, asked_at, std::move(built));
     }, errors);
 }
 
-void RunRedlines::take(document::DocumentManager& documents, FrameCommands* commands, document::WeakDocumentHandle const& source, uint64_t asked_at, std::optional<document::OpenDocument> built)
+void RunRedlines::take(app::DocumentManager& documents, FrameCommands* commands, document::WeakDocumentHandle const& source, uint64_t asked_at, std::optional<document::OpenDocument> built)
 {
     auto const handle = source.lock();
     auto entry = std::find_if(m_entries.begin(), m_entries.end(), [&](Entry const& e) { return !handle.is_null() && e.source.lock() == handle; });
@@ -75,7 +73,7 @@ void RunRedlines::take(document::DocumentManager& documents, FrameCommands* comm
         return;
     auto tab = entry->redline.lock();
     if (!tab.is_null() && has_tab(documents, tab)) {
-        replace_content(tab, std::move(*built), commands);
+        replace_content(tab, documents.is_focused(tab), std::move(*built), commands);
         entry->built_from = asked_at;
         return;
     }
@@ -91,7 +89,7 @@ void RunRedlines::take(document::DocumentManager& documents, FrameCommands* comm
     entry->built_from = asked_at;
 }
 
-void RunRedlines::keep_current(document::DocumentManager& documents, RedlineWork& work, rendering::MonotonicTime now, comparison::BlacklineMode blackline, std::vector<std::string>& errors)
+void RunRedlines::keep_current(app::DocumentManager& documents, RedlineWork& work, rendering::MonotonicTime now, comparison::BlacklineMode blackline, std::vector<std::string>& errors)
 {
     for (auto entry = m_entries.begin(); entry != m_entries.end();) {
         if (entry->building) {
@@ -119,14 +117,14 @@ void RunRedlines::keep_current(document::DocumentManager& documents, RedlineWork
             continue;
         }
         if (!edits_in_effect) {
-            documents.close(redline, document::DocumentManager::FocusNext::Yes);
+            documents.close(redline, app::DocumentManager::FocusNext::Yes);
             entry = m_entries.erase(entry);
             continue;
         }
         if (now - changed_at >= settle_time) {
             // Taken up in a later frame's step, never while this loop runs.
             entry->building = true;
-            work.start(source, source, blackline, [this, weak = source.weak(), change_count](std::optional<document::OpenDocument> built, document::DocumentManager& taking, FrameCommands&) {
+            work.start(source, source, blackline, [this, weak = source.weak(), change_count](std::optional<document::OpenDocument> built, app::DocumentManager& taking, FrameCommands&) {
                 take(taking, nullptr, weak, change_count, std::move(built));
             }, errors);
         }

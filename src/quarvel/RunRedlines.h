@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comparison/RedlineMarks.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "quarvel/FrameCommands.h"
 #include "quarvel/RedlineWork.h"
 #include "rendering/MonotonicTime.h"
@@ -26,7 +26,7 @@ public:
     // pane to the right; either asks for the focus.
     void show(RedlineWork&, document::DocumentHandle const& edited, comparison::BlacklineMode, std::vector<std::string>& errors);
     // Once a frame: redlines whose documents changed since they were built.
-    void keep_current(document::DocumentManager&, RedlineWork&, rendering::MonotonicTime now, comparison::BlacklineMode, std::vector<std::string>& errors);
+    void keep_current(app::DocumentManager&, RedlineWork&, rendering::MonotonicTime now, comparison::BlacklineMode, std::vector<std::string>& errors);
 
 private:
     struct Entry {
@@ -40,7 +40,7 @@ private:
     };
     // A redline built from the source at `asked_at`: into its tab, or a new one when a run
     // asked for it (`commands`).
-    void take(document::DocumentManager&, FrameCommands* commands, document::WeakDocumentHandle const& source, uint64_t asked_at, std::optional<document::OpenDocument> built);
+    void take(app::DocumentManager&, FrameCommands* commands, document::WeakDocumentHandle const& source, uint64_t asked_at, std::optional<document::OpenDocument> built);
     std::vector<Entry> m_entries;
 };
 

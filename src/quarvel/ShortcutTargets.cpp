@@ -1,10 +1,10 @@
 #include "quarvel/ShortcutTargets.h"
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 
 namespace quarvel::app {
 
-SaveRoute request_save_of_focused(document::DocumentManager& documents, FrameCommands& commands)
+SaveRoute request_save_of_focused(app::DocumentManager& documents, FrameCommands& commands)
 {
     auto focused = documents.focused();
     if (!focused)

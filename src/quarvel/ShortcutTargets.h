@@ -17,8 +17,11 @@
 #include <string>
 
 namespace quarvel::document {
-class DocumentManager;
 class Editor;
+}
+
+namespace quarvel::app {
+class DocumentManager;
 }
 
 namespace quarvel::platform {
@@ -87,7 +90,7 @@ using WindowCommandRunner = std::function<bool(WindowCommand)>;
 
 // What the frame shortcuts read and write of the application state, held by the application.
 struct ShortcutTargets {
-    document::DocumentManager& documents;
+    app::DocumentManager& documents;
     // How each document shows (its scroll).
     DocumentViews& views;
     document::Editor& editor;
@@ -140,6 +143,6 @@ enum class SaveRoute : uint8_t {
     // Save may not write over its file: Save As is to be shown.
     SaveAs,
 };
-SaveRoute request_save_of_focused(document::DocumentManager&, FrameCommands&);
+SaveRoute request_save_of_focused(app::DocumentManager&, FrameCommands&);
 
 }

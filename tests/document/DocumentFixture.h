@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CursorFixture.h"
-#include "document/DocumentManager.h"
+#include "document/OpenDocument.h"
 #include "stdx/Concat.h"
 
 #include <optional>
@@ -44,31 +44,6 @@ inline std::string name_of(DocumentHandle const& handle)
 {
     auto record = handle.read();
     return record->path.value_or("untitled");
-}
-
-// The panes as text: "[a *b] [c]", the shown tab marked with "*", the focused one with "!".
-inline std::string panes_text(DocumentManager const& manager)
-{
-    std::string text;
-    for (auto const& pane : manager.panes) {
-        if (!text.empty())
-            text += " ";
-        text += "[";
-        bool first = true;
-        for (auto const& tab : pane.tabs) {
-            if (!first)
-                text += " ";
-            first = false;
-            auto record = tab.read();
-            if (record->focused)
-                text += "!";
-            if (record->active)
-                text += "*";
-            text += record->path.value_or("untitled");
-        }
-        text += "]";
-    }
-    return text;
 }
 
 }

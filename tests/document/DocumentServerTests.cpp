@@ -292,8 +292,6 @@ TEST(DocumentServer, APasswordIsRememberedOnlyAfterItUnlocked)
     {
         auto shown = handle.write();
         shown->locked->password = "secret";
-        shown->focused = true;
-        shown->active = true;
         shown->zoom = 1.5f;
     }
     loader.send(request::Unlock { handle });
@@ -303,9 +301,8 @@ TEST(DocumentServer, APasswordIsRememberedOnlyAfterItUnlocked)
     EXPECT_FALSE(handle.read()->locked);
     EXPECT_TRUE(handle.read()->is_pdf);
     EXPECT_EQ(handle.read()->pdf_data.textured_pages.size(), 2u);
-    // The unlocked record keeps its place and view: still the focused, shown tab at its zoom.
-    EXPECT_TRUE(handle.read()->focused);
-    EXPECT_TRUE(handle.read()->active);
+    // The unlocked document is the same record, so its tab keeps its place and view, at its
+    // zoom.
     EXPECT_EQ(handle.read()->zoom, 1.5f);
     EXPECT_EQ(credentials->load(path).value(), "secret");
 

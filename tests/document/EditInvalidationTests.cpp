@@ -248,6 +248,30 @@ TEST(EditTransaction, TheFirstLinkBringsItsStyleToTheLayout)
     EXPECT_TRUE(document.layout->edit_summary.has_value());
 }
 
+// Drained from the queue, the edit hands its place back with its document, for the view.
+TEST(EditTransaction, ADrainedHeaderEditHandsBackWhereToScroll)
+{
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/header.docx", quarvel::document::test::structures_fixture()));
+    {
+        auto document = handle.write();
+        document->layout.emplace();
+        rendering::LayoutPackage::update_until_paginated(context, *document->layout, document->docx, document->canvas, 2048);
+        document->cursor = body_at({ 2 }, 3);
+    }
+    auto other = DocumentHandle::make(OpenDocument::blank());
+    Editor editor;
+    editor.queue_operation(other, EditOp(edit::InsertLineBreak {}));
+    editor.queue_operation(handle, EditOp(edit::EditHeader {}));
+    EXPECT_EQ(editor.drain(), 2u);
+    ASSERT_EQ(editor.scroll_targets.size(), 1u) << "only the header edit asks for a place";
+    auto const& asked = editor.scroll_targets[0];
+    EXPECT_TRUE(asked.document.refers_to(handle));
+    EXPECT_EQ(asked.change_count, handle.read()->change_count());
+    EXPECT_EQ(asked.target, EditTarget::caret(handle.read()->cursor));
+    EXPECT_EQ(handle.read()->cursor.container, cursor::Story::header(cursor::HeaderFooterRef::on_page(1)));
+}
+
 TEST(EditTransaction, EditingAHeaderPutsTheCaretInThePagesHeader)
 {
     auto context = rendering::LayoutContext::with_builtin_fonts();
@@ -264,7 +288,8 @@ TEST(EditTransaction, EditingAHeaderPutsTheCaretInThePagesHeader)
         auto const on_page = cursor::HeaderFooterRef::on_page(1);
         Cursor const expected = Cursor::start_of(header ? cursor::Story::header(on_page) : cursor::Story::footer(on_page), 0);
         EXPECT_EQ(document.cursor, expected);
-        EXPECT_EQ(document.scroll_target, EditTarget::caret(expected));
+        // The edit asks its view to show the header.
+        EXPECT_EQ(editor.scroll_target, EditTarget::caret(expected));
         EXPECT_EQ(document.layout->package.stage(), LayoutStage::Numbered);
     }
 

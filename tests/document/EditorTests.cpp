@@ -54,12 +54,10 @@ TEST(Editor, ARequestLandsInTheDocumentItWasQueuedFor)
     auto a = document_with("<w:p><w:r><w:t>alpha</w:t></w:r></w:p>");
     auto b = document_with("<w:p><w:r><w:t>beta</w:t></w:r></w:p>");
     a.write()->cursor = body_at({ 0 }, 2);
-    a.write()->focused = true;
     Editor editor;
     editor.queue_operation(a, EditOp(edit::InsertFootnote {}));
-    // Focus moves to B before the frame drains the queue.
-    a.write()->focused = false;
-    b.write()->focused = true;
+    // B is edited before the frame drains the queue.
+    b.write()->cursor = body_at({ 0 }, 1);
     editor.drain();
     EXPECT_EQ(editor.queued(), 0u);
     EXPECT_EQ(a.read()->docx.footnotes.children.size(), 3u);

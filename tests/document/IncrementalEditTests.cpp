@@ -215,11 +215,13 @@ TEST(EditsAsTyped, AReplaceAllLeavesThePagesOfAWholeLayout)
     document->selection.primary = found.matches.front().first;
     document->selection.secondary = found.matches.front().second;
     document->selection.active = true;
-    document->scroll_target = cursor::EditTarget::range(found.matches.front().first, found.matches.front().second);
+    uint64_t const before = document->change_count();
     apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret({}), cursor::EditOp(std::move(batch))));
-    // The old match's range is gone with its text: the caret stands after the first replacement.
+    // The old match's range is gone with its text: the caret stands after the first replacement,
+    // and a view asked to show the match (at the count before) finds the document changed.
     EXPECT_FALSE(document->selection.active);
-    EXPECT_FALSE(document->scroll_target);
+    EXPECT_FALSE(editor.scroll_target);
+    EXPECT_NE(document->change_count(), before);
     lay_out(context, *document->layout, document->docx, document->canvas);
     rendering::DocumentLayout whole;
     rendering::PageCollector canvas;

@@ -60,18 +60,25 @@ struct CountingBackup {
     }
 };
 
-// A library rooted at the folder, with loaded records for the given paths.
+// A library rooted at the folder, with loaded records for the given paths, and the tabs the
+// application would keep.
 struct LibraryFixture {
     TemporaryFolder folder;
-    DocumentManager manager;
+    Library tree;
+    std::vector<DocumentHandle> tabs;
     CountingBackup backups;
 
-    LibraryFixture() { manager.library.root = DirectoryNode(folder.path().string()); }
+    LibraryFixture() { tree.root = DirectoryNode(folder.path().string()); }
     std::string file(std::string_view name) const { return folder.file(name); }
     DocumentHandle add(std::string_view name, std::string_view content = "bytes")
     {
         write_library_file(file(name), content);
-        return manager.add_loaded(record_at(file(name)));
+        return tree.root.add_document(record_at(file(name)));
+    }
+    std::span<DocumentHandle const> open() const { return tree.root.loaded_documents(); }
+    CloseTabs close_tabs()
+    {
+        return [this](DocumentHandle const& handle) { std::erase(tabs, handle); };
     }
 };
 
@@ -152,8 +159,8 @@ TEST(LibraryFiles, PastingACopyIntoItsOwnFolderDoesNothing)
 {
     LibraryFixture library;
     auto handle = library.add("a.docx");
-    put_on_clipboard(library.manager.library, handle, false);
-    auto pasted = paste_file(library.manager, handle, "copy", library.backups.function());
+    put_on_clipboard(library.tree, handle, false);
+    auto pasted = paste_file(library.tree, library.open(), handle, "copy", library.backups.function());
     ASSERT_FALSE(pasted.is_error());
     EXPECT_FALSE(pasted->has_value());
     EXPECT_TRUE(library.backups.paths.empty());
@@ -166,8 +173,8 @@ TEST(LibraryFiles, PastingACopyOverATakenNameTakesTheNextFreeOne)
     auto source = library.add("a.docx", "source");
     auto row = library.add("sub/b.docx");
     write_library_file(library.file("sub/a.docx"), "other");
-    put_on_clipboard(library.manager.library, source, false);
-    auto pasted = paste_file(library.manager, row, "copy", library.backups.function());
+    put_on_clipboard(library.tree, source, false);
+    auto pasted = paste_file(library.tree, library.open(), row, "copy", library.backups.function());
     ASSERT_FALSE(pasted.is_error()) << pasted.error().chain();
     EXPECT_EQ(**pasted, library.file("sub/a copy.docx"));
     EXPECT_EQ(quarvel::test::read_file(library.file("sub/a.docx")), "other");
@@ -181,9 +188,9 @@ TEST(LibraryFiles, CopyOfASinceDeletedFilePastesNothingSilently)
     LibraryFixture library;
     auto source = library.add("a.docx");
     auto row = library.add("sub/b.docx");
-    put_on_clipboard(library.manager.library, source, false);
+    put_on_clipboard(library.tree, source, false);
     std::filesystem::remove(library.file("a.docx"));
-    auto pasted = paste_file(library.manager, row, "copy", library.backups.function());
+    auto pasted = paste_file(library.tree, library.open(), row, "copy", library.backups.function());
     ASSERT_FALSE(pasted.is_error());
     EXPECT_FALSE(pasted->has_value());
     EXPECT_EQ(listing(library.file("sub")), "b.docx");
@@ -194,8 +201,8 @@ TEST(LibraryFiles, CutPasteMovesTheFileWithItsRecordAndASecondPasteFails)
     LibraryFixture library;
     auto moved = library.add("a.docx", "content");
     auto row = library.add("sub/b.docx");
-    put_on_clipboard(library.manager.library, moved, true);
-    auto pasted = paste_file(library.manager, row, "copy", library.backups.function());
+    put_on_clipboard(library.tree, moved, true);
+    auto pasted = paste_file(library.tree, library.open(), row, "copy", library.backups.function());
     ASSERT_FALSE(pasted.is_error()) << pasted.error().chain();
     EXPECT_EQ(**pasted, library.file("sub/a.docx"));
     EXPECT_FALSE(exists(library.file("a.docx")));
@@ -204,13 +211,13 @@ TEST(LibraryFiles, CutPasteMovesTheFileWithItsRecordAndASecondPasteFails)
     // The record went with its file, into the subfolder's entry.
     EXPECT_EQ(moved.read()->path, library.file("sub/a.docx"));
     EXPECT_EQ(moved.read()->file_name, "a.docx");
-    EXPECT_TRUE(library.manager.library.root.files.empty());
-    ASSERT_EQ(library.manager.library.root.children.size(), 1u);
-    EXPECT_EQ(library.manager.library.root.children[0].files.size(), 2u);
-    EXPECT_TRUE(library.manager.library.clipboard.has_value());
+    EXPECT_TRUE(library.tree.root.files.empty());
+    ASSERT_EQ(library.tree.root.children.size(), 1u);
+    EXPECT_EQ(library.tree.root.children[0].files.size(), 2u);
+    EXPECT_TRUE(library.tree.clipboard.has_value());
 
     // The clipboard still names the old path, which is gone now.
-    auto again = paste_file(library.manager, row, "copy", library.backups.function());
+    auto again = paste_file(library.tree, library.open(), row, "copy", library.backups.function());
     EXPECT_TRUE(again.is_error());
     EXPECT_EQ(quarvel::test::read_file(library.file("sub/a.docx")), "content");
 }
@@ -221,8 +228,8 @@ TEST(LibraryFiles, MovingOntoAnExistingFileIsRefused)
     auto source = library.add("a.docx", "mine");
     auto row = library.add("sub/b.docx");
     write_library_file(library.file("sub/a.docx"), "theirs");
-    put_on_clipboard(library.manager.library, source, true);
-    auto pasted = paste_file(library.manager, row, "copy", library.backups.function());
+    put_on_clipboard(library.tree, source, true);
+    auto pasted = paste_file(library.tree, library.open(), row, "copy", library.backups.function());
     ASSERT_TRUE(pasted.is_error());
     EXPECT_NE(pasted.error().chain().find("exists"), std::string::npos);
     EXPECT_EQ(quarvel::test::read_file(library.file("a.docx")), "mine");
@@ -263,7 +270,7 @@ TEST(LibraryFiles, RenameRefusalKeepsTheFileAndAsksAgain)
     auto handle = library.add("a.docx", "mine");
     write_library_file(library.file("b.docx"), "theirs");
     for (std::string_view name : { "b.docx", "a", "../a.docx", "" }) {
-        auto result = rename_document(library.manager, handle, name, library.backups.function());
+        auto result = rename_document(library.tree, handle, name, library.backups.function());
         EXPECT_EQ(result.outcome, RenameResult::Outcome::Refused) << name;
         EXPECT_FALSE(result.message.empty()) << name;
     }
@@ -277,7 +284,7 @@ TEST(LibraryFiles, RenameToTheSameNameOnlyBacksUp)
 {
     LibraryFixture library;
     auto handle = library.add("a.docx", "mine");
-    auto result = rename_document(library.manager, handle, "a.docx", library.backups.function());
+    auto result = rename_document(library.tree, handle, "a.docx", library.backups.function());
     EXPECT_EQ(result.outcome, RenameResult::Outcome::Unchanged);
     EXPECT_EQ(library.backups.paths, std::vector<std::string> { library.file("a.docx") });
     EXPECT_EQ(listing(library.folder.path().string()), "a.docx");
@@ -287,7 +294,7 @@ TEST(LibraryFiles, RenameWithoutABackupKeepsTheName)
 {
     LibraryFixture library;
     auto handle = library.add("a.docx", "mine");
-    auto result = rename_document(library.manager, handle, "b.docx", [](std::string const&) -> stdx::ErrorOr<void> { return stdx::Report("disk full"); });
+    auto result = rename_document(library.tree, handle, "b.docx", [](std::string const&) -> stdx::ErrorOr<void> { return stdx::Report("disk full"); });
     EXPECT_EQ(result.outcome, RenameResult::Outcome::Failed);
     EXPECT_NE(result.message.find("disk full"), std::string::npos);
     EXPECT_EQ(listing(library.folder.path().string()), "a.docx");
@@ -307,28 +314,28 @@ TEST(LibraryFiles, AfterRenameAndMoveSaveWritesTheNewFileOnly)
         record.file_stamp = FileStamp::of_path(original);
         Editor editor;
         ASSERT_EQ(apply_locked(editor, record, cursor::EditRequest(cursor::EditTarget::caret(cursor::test::body_at({ 0 }, 0)), cursor::EditOp(cursor::edit::InsertLineBreak {}))), ApplyOutcome::Applied);
-        auto handle = library.manager.add_loaded(std::move(record));
+        auto handle = library.tree.root.add_document(std::move(record));
         std::string expected;
         if (by_rename) {
-            auto result = rename_document(library.manager, handle, "b.docx", library.backups.function());
+            auto result = rename_document(library.tree, handle, "b.docx", library.backups.function());
             ASSERT_EQ(result.outcome, RenameResult::Outcome::Renamed) << result.message;
             expected = library.file("b.docx");
         } else {
             auto row = library.add("sub/other.docx");
-            put_on_clipboard(library.manager.library, handle, true);
-            auto pasted = paste_file(library.manager, row, "copy", library.backups.function());
+            put_on_clipboard(library.tree, handle, true);
+            auto pasted = paste_file(library.tree, library.open(), row, "copy", library.backups.function());
             ASSERT_FALSE(pasted.is_error()) << pasted.error().chain();
             expected = library.file("sub/a.docx");
         }
         EXPECT_EQ(handle.read()->path, expected);
         EXPECT_EQ(handle.read()->file_name, *stdx::file_name_of(expected));
         // The library's entry is the record itself, so a scan that finds the new file keeps it.
-        EXPECT_EQ(library.manager.find_by_path(expected), handle);
-        EXPECT_FALSE(library.manager.find_by_path(original).has_value());
+        EXPECT_EQ(find_by_path(library.open(), expected), handle);
+        EXPECT_FALSE(find_by_path(library.open(), original).has_value());
         // The watcher's next scan: the old path gone, the new file found and loaded again.
-        library.manager.library.root.remove_document(original);
-        EXPECT_TRUE(library.manager.library_holds(handle));
-        EXPECT_EQ(library.manager.add_loaded(record_at(expected)), handle);
+        library.tree.root.remove_document(original);
+        EXPECT_TRUE(library.tree.holds(handle));
+        EXPECT_EQ(library.tree.root.add_document(record_at(expected)), handle);
         EXPECT_TRUE(handle.read()->has_unsaved_changes());
 
         auto saved = handle.write()->save();
@@ -343,18 +350,18 @@ TEST(LibraryFiles, DeleteWithoutABackupKeepsTheFile)
 {
     LibraryFixture library;
     auto handle = library.add("a.docx", "mine");
-    library.manager.open_or_focus(handle);
+    library.tabs.push_back(handle);
     // The backups folder cannot be made: a file holds its name.
     TemporaryFolder data;
     write_library_file(data.file("backups"), "in the way");
     stdx::AppDirectories directories { .identifier = "test", .cache_dir = data.file("cache"), .config_dir = data.path().string(), .data_dir = data.path().string(), .data_local_dir = data.path().string() };
-    auto deleted = delete_document(library.manager, handle, [&](std::string const& path) { return backup_document(path, directories); });
+    auto deleted = delete_document(library.tree, handle, [&](std::string const& path) { return backup_document(path, directories); }, library.close_tabs());
     ASSERT_TRUE(deleted.is_error());
     EXPECT_NE(deleted.error().chain().find("backup"), std::string::npos);
     EXPECT_EQ(quarvel::test::read_file(library.file("a.docx")), "mine");
     // Nothing else changed either: the entry and the tab stay.
-    EXPECT_TRUE(library.manager.library_holds(handle));
-    EXPECT_EQ(library.manager.documents().size(), 1u);
+    EXPECT_TRUE(library.tree.holds(handle));
+    EXPECT_EQ(library.tabs.size(), 1u);
 }
 
 // The backups folder may hold a file of the user's that looks like a temporary file.
@@ -376,16 +383,16 @@ TEST(LibraryFiles, DeleteRemovesTheFileEntryAndTabAfterABackup)
 {
     LibraryFixture library;
     auto handle = library.add("a.docx", "mine");
-    library.manager.open_or_focus(handle);
+    library.tabs.push_back(handle);
     TemporaryFolder data;
     stdx::AppDirectories directories { .identifier = "test", .cache_dir = data.file("cache"), .config_dir = data.path().string(), .data_dir = data.path().string(), .data_local_dir = data.path().string() };
-    auto deleted = delete_document(library.manager, handle, [&](std::string const& path) { return backup_document(path, directories); });
+    auto deleted = delete_document(library.tree, handle, [&](std::string const& path) { return backup_document(path, directories); }, library.close_tabs());
     ASSERT_FALSE(deleted.is_error()) << deleted.error().chain();
     EXPECT_EQ(**deleted, library.file("a.docx"));
     EXPECT_FALSE(exists(library.file("a.docx")));
     EXPECT_EQ(quarvel::test::read_file(data.file("backups/" + backup_name("mine", "docx"))), "mine");
-    EXPECT_FALSE(library.manager.library_holds(handle));
-    EXPECT_TRUE(library.manager.documents().empty());
+    EXPECT_FALSE(library.tree.holds(handle));
+    EXPECT_TRUE(library.tabs.empty());
 }
 
 }

@@ -112,8 +112,6 @@ TEST(Library, SnapshotListsFoldersFirstWithTheirFlags)
     auto locked = record_at("/lib/d.docx");
     locked.locked = LockedContent {};
     library.root.add_document(std::move(locked));
-    a.write()->focused = true;
-    library.renaming = std::make_pair(a, std::string("renamed"));
 
     auto view = library.snapshot();
     EXPECT_EQ(view.label, "lib");
@@ -128,12 +126,10 @@ TEST(Library, SnapshotListsFoldersFirstWithTheirFlags)
 
     auto const& first = std::get<LibraryDocumentView>(view.entries[1]);
     EXPECT_EQ(first.file_name, "a.docx");
-    EXPECT_EQ(first.rename_text, "renamed");
-    EXPECT_TRUE(first.focused);
+    EXPECT_EQ(first.document, a);
     EXPECT_FALSE(first.edited);
     EXPECT_EQ(first.kind, (LibraryDocumentKind { LibraryDocumentState::Editable, false }));
     auto const& recognizing = std::get<LibraryDocumentView>(view.entries[2]);
-    EXPECT_FALSE(recognizing.rename_text);
     EXPECT_EQ(recognizing.kind.state, LibraryDocumentState::Recognizing);
     EXPECT_EQ(std::get<LibraryDocumentView>(view.entries[3]).kind, (LibraryDocumentKind { LibraryDocumentState::Editable, true }));
 }
@@ -303,11 +299,9 @@ TEST(Library, ThePanelsViewIsBuiltAgainOnlyWhenTheTreeChanges)
     // A name changed behind the tree's operations' back is not seen: nothing was built again.
     library.root.name = "unseen";
     EXPECT_EQ(library.snapshot().label, "lib");
-    a.write()->focused = true;
     a.write()->file_name = "renamed.docx";
     library.root.describe("/lib/p.docx", LibraryDocumentKind { LibraryDocumentState::ReadOnly, true });
     auto const& kept = library.snapshot();
-    EXPECT_TRUE(std::get<LibraryDocumentView>(kept.entries[0]).focused);
     EXPECT_EQ(std::get<LibraryDocumentView>(kept.entries[0]).file_name, "renamed.docx");
     EXPECT_EQ(std::get<LibraryPendingView>(kept.entries[1]).kind(), (LibraryDocumentKind { LibraryDocumentState::ReadOnly, true }));
 

@@ -12,9 +12,7 @@ DocumentHandle pdf_of(std::string path, size_t pages)
     pdf.path = std::move(path);
     pdf.data = PdfData::empty();
     pdf.data->textured_pages.resize(pages);
-    auto handle = DocumentHandle::make(OpenDocument::from_pdf(std::move(pdf)));
-    handle.write()->active = true;
-    return handle;
+    return DocumentHandle::make(OpenDocument::from_pdf(std::move(pdf)));
 }
 
 std::vector<std::pair<std::string, int>> drain(stdx::ChannelReceiver<ServerRequest>& receiver)
@@ -36,14 +34,14 @@ TEST(PageRequests, PagesArePrefetchedOneAFrameAndAVisiblePageGoesFirst)
     auto channel = stdx::Channel<ServerRequest>::make();
     auto a = pdf_of("/a.pdf", 3);
     auto b = pdf_of("/b.pdf", 2);
-    std::vector<DocumentHandle> documents { a, b };
+    std::vector<ViewedDocument> documents { { a, { true, false } }, { b, { true, false } } };
 
     request_pages(documents, channel.first);
     EXPECT_EQ(drain(channel.second), (std::vector<std::pair<std::string, int>> { { "prefetch /a.pdf", 0 }, { "prefetch /b.pdf", 0 } }));
     EXPECT_EQ(a.read()->pdf_data.textured_pages[0].state, PageState::PrefetchRequested);
 
     // The focused PDF shows page 2, which has no picture: it is fetched, and nothing else asked.
-    a.write()->focused = true;
+    documents[0].view.focused = true;
     a.write()->pdf_data.visible_pages = { 2 };
     request_pages(documents, channel.first);
     EXPECT_EQ(drain(channel.second), (std::vector<std::pair<std::string, int>> { { "fetch /a.pdf", 2 } }));
@@ -60,7 +58,7 @@ TEST(PageRequests, OnlyPagesNearTheViewArePrefetched)
     auto channel = stdx::Channel<ServerRequest>::make();
     auto a = pdf_of("/a.pdf", 50);
     a.write()->pdf_data.visible_pages = { 20, 21 };
-    std::vector<DocumentHandle> documents { a };
+    std::vector<ViewedDocument> documents { { a, { true, false } } };
     std::vector<int> prefetched;
     for (int frame = 0; frame < 10; ++frame) {
         request_pages(documents, channel.first);
@@ -72,7 +70,7 @@ TEST(PageRequests, OnlyPagesNearTheViewArePrefetched)
     // A page of the focused PDF whose texture went is asked for again once it comes near.
     {
         auto document = a.write();
-        document->focused = true;
+        documents[0].view.focused = true;
         for (auto& slot : document->pdf_data.textured_pages) {
             slot.state = PageState::Idle;
             slot.has_picture = true;
@@ -114,10 +112,8 @@ TEST(PageRequests, InactiveDocumentsAskForNothing)
 {
     auto channel = stdx::Channel<ServerRequest>::make();
     auto a = pdf_of("/a.pdf", 3);
-    a.write()->active = false;
     auto docx = DocumentHandle::make(OpenDocument::blank());
-    docx.write()->active = true;
-    std::vector<DocumentHandle> documents { a, docx };
+    std::vector<ViewedDocument> documents { { a, { false, true } }, { docx, { true, true } } };
     request_pages(documents, channel.first);
     EXPECT_TRUE(drain(channel.second).empty());
     EXPECT_EQ(a.read()->pdf_data.textured_pages[0].state, PageState::Wanted);

@@ -1,6 +1,5 @@
 #include "document/Backup.h"
 #include "document/DocumentKind.h"
-#include "document/DocumentManager.h"
 #include "document/Editor.h"
 #include "document/LoadDocx.h"
 
@@ -399,24 +398,6 @@ TEST(Saving, ADocumentReadWithRepairsIsBackedUpBeforeItsFirstSave)
     EXPECT_EQ(*record.save(options), SaveOutcome::Saved);
     EXPECT_EQ(*record.save(options), SaveOutcome::Saved);
     EXPECT_EQ(backed_up, (std::vector<std::string> { path, path }));
-}
-
-TEST(Saving, SaveFocusedSavesTheFocusedDocumentOnly)
-{
-    TemporaryFolder folder;
-    DocumentManager manager;
-    auto none = manager.save_focused();
-    ASSERT_FALSE(none.is_error());
-    EXPECT_FALSE(*none);
-
-    std::string const path = folder.file("a.docx");
-    write_file(path, blank_package_bytes());
-    auto handle = DocumentHandle::make(read_and_edit(path));
-    manager.focus(handle);
-    auto saved = manager.save_focused();
-    ASSERT_FALSE(saved.is_error()) << saved.error().chain();
-    EXPECT_EQ(*saved, SaveOutcome::Saved);
-    EXPECT_FALSE(handle.read()->has_unsaved_changes());
 }
 
 TEST(Saving, AnEditedCorpusDocumentSavesClean)

@@ -196,7 +196,7 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
         outcome.take_focus = true;
         if (auto at = document.canvas.pointer_at_point(frame.press_origin->x, frame.press_origin->y))
             document.cursor = *at;
-        outcome.ask_focus = !document.focused;
+        outcome.ask_focus = !frame.document_focused;
     }
     return outcome;
 }

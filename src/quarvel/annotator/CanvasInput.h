@@ -47,6 +47,8 @@ struct PointerFrame {
     float zoom { 1 };
     // The debug overlay is open: the block under the pointer is outlined.
     bool debug_overlay { false };
+    // The document has the focus: a press on its pages does not ask for it.
+    bool document_focused { false };
 };
 
 // What the canvas input keeps between frames (members of the application state, one for all

@@ -97,7 +97,7 @@ Vec2 popup_anchor(std::span<Rect const> line_rects, std::optional<Vec2> pointer)
 }
 
 void show_definition_popup(TermViewState& state, document::Annotation const& annotation, std::span<Rect const> lines, std::optional<Vec2> pointer,
-    rendering::MonotonicTime now, PopupWindow& window)
+    rendering::MonotonicTime now, PopupWindow& window, IsFocused const& is_focused)
 {
     auto last_inside = state.popup ? state.popup->last_inside_at : now;
     state.popup = DefinitionPopup { annotation, std::vector<Rect>(lines.begin(), lines.end()), last_inside, std::nullopt };
@@ -112,13 +112,14 @@ void show_definition_popup(TermViewState& state, document::Annotation const& ann
     PopupClicks clicks;
     std::optional<Rect> shown;
     {
+        bool const focused = is_focused && is_focused(definition_document);
         auto record = definition_document.read();
         PopupContent content;
-        if (!record->focused)
+        if (!focused)
             content.other_file_name = record->file_name;
         content.term = annotation.term;
         content.text = definition_text(*record, annotation.definition);
-        content.term_color = TermUnderlines::underline(!record->focused);
+        content.term_color = TermUnderlines::underline(!focused);
         shown = window.draw(anchor, content, clicks);
     }
     if (!shown)

@@ -5,12 +5,16 @@
 #include "quarvel/annotator/Painter.h"
 #include "rendering/MonotonicTime.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace quarvel::annotator {
+
+// Whether a document has the focus, as the application keeps it.
+using IsFocused = std::function<bool(document::DocumentHandle const&)>;
 
 // The floating window over a defined term that shows the paragraph defining it, open while the
 // pointer rests on the term or the window.
@@ -98,8 +102,9 @@ Vec2 popup_anchor(std::span<Rect const> line_rects, std::optional<Vec2> pointer)
 // record (a new one starts its linger time now), draws the window over the use, closes the
 // popup when a link has asked to focus its definition document, and hands a clicked link's
 // navigation to `pending_navigation`. A use whose definition document has closed shows and
-// keeps no popup. `lines` must not be empty. `pointer` is the toolkit's pointer.
+// keeps no popup. `lines` must not be empty. `pointer` is the toolkit's pointer. A definition
+// in a document without the focus shows that document's name.
 void show_definition_popup(TermViewState&, document::Annotation const&, std::span<Rect const> lines, std::optional<Vec2> pointer,
-    rendering::MonotonicTime now, PopupWindow&);
+    rendering::MonotonicTime now, PopupWindow&, IsFocused const&);
 
 }

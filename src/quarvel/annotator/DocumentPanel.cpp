@@ -1,6 +1,6 @@
 #include "quarvel/annotator/DocumentPanel.h"
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Statistics.h"
 #include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
@@ -39,7 +39,7 @@ Color selection_color()
 
 // The least documents bar: one tab per document of the pane, the shown one highlighted, a
 // mark on those with unsaved changes; a click asks for its document to be focused.
-void documents_bar(document::Pane const& pane, size_t pane_index, DocumentPanelOutcome& outcome)
+void documents_bar(app::DocumentManager const& manager, app::Pane const& pane, size_t pane_index, DocumentPanelOutcome& outcome)
 {
     std::string id = "documents_bar-" + std::to_string(pane_index);
     ImGui::PushStyleColor(ImGuiCol_ChildBg, platform::toolkit_color(documents_bar_fill));
@@ -51,13 +51,12 @@ void documents_bar(document::Pane const& pane, size_t pane_index, DocumentPanelO
     for (size_t i = 0; i < pane.tabs.size(); ++i) {
         auto const& handle = pane.tabs[i];
         std::string label;
-        bool shown = false;
+        bool const shown = manager.is_shown(handle);
         {
             auto record = handle.read();
             label = record->file_name;
             if (record->has_unsaved_changes())
                 label += " *";
-            shown = record->active;
         }
         label += "##tab" + std::to_string(i);
         if (i > 0)
@@ -136,10 +135,9 @@ void apply_pointer_outcome(PointerOutcome const& pointer, Rect clip)
 }
 
 // The scroll area's content: pages, caret, highlights, then the pointer with the lock released.
-void document_canvas(document::DocumentHandle const& handle, document::DocumentHandle::WriteGuard guard, app::DocumentView& view, DocumentViewState& state, DocumentPanelFrame const& frame, DocumentPanelOutcome& outcome, std::optional<Rect> find_bar)
+void document_canvas(app::DocumentManager const& manager, app::DocumentViews& views, document::DocumentHandle const& handle, bool focused, document::DocumentHandle::WriteGuard guard, app::DocumentView& view, DocumentViewState& state, DocumentPanelFrame const& frame, DocumentPanelOutcome& outcome, std::optional<Rect> find_bar)
 {
     auto& document = *guard;
-    bool const focused = document.focused;
     CanvasRegion region;
     ImVec2 cursor = ImGui::GetCursorScreenPos();
     region.cursor = { cursor.x, cursor.y };
@@ -159,7 +157,7 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
         ImGui::SetScrollY(ImGui::GetScrollY() - *scroll_by);
     ImGui::SetCursorScreenPos(cursor);
     if (document.locked) {
-        if (show_locked_overlay(document))
+        if (show_locked_overlay(document, focused))
             outcome.unlock = handle;
     } else
         ImGui::Dummy(ImVec2(placement.min_size.x, placement.min_size.y));
@@ -191,6 +189,7 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
     { auto released = std::move(guard); }
 
     auto pointer_input = pointer_frame(region.clip, zoom, frame.modal_open, frame.debug_outlines);
+    pointer_input.document_focused = focused;
     if (state.terms.popup && state.terms.popup->window_rect)
         pointer_input.shields.push_back(*state.terms.popup->window_rect);
     if (find_bar)
@@ -234,8 +233,9 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
     terms.pointer_on_region = ImGui::IsWindowHovered();
     if (focused)
         terms.scroll_offset = Vec2 { view.scroll_offset[0], view.scroll_offset[1] };
+    terms.is_focused = [&manager](document::DocumentHandle const& document) { return manager.is_focused(document); };
     ToolkitPopupWindow toolkit_window;
-    auto term_outcome = term_steps(state.terms, handle, terms, painter, frame.popup_window ? *frame.popup_window : toolkit_window);
+    auto term_outcome = term_steps(state.terms, handle, terms, painter, frame.popup_window ? *frame.popup_window : toolkit_window, views);
     outcome.repaint = outcome.repaint || term_outcome.repaint;
     if (term_outcome.focus)
         outcome.focus = std::move(term_outcome.focus);
@@ -344,7 +344,7 @@ void scroll_document_to(document::OpenDocument& document, app::DocumentView& sho
 
 }
 
-void show_document_panel(document::DocumentManager& manager, app::DocumentViews& views, size_t pane_index, DocumentViewState& state, DocumentPanelFrame const& frame, DocumentPanelOutcome& outcome)
+void show_document_panel(app::DocumentManager& manager, app::DocumentViews& views, size_t pane_index, DocumentViewState& state, DocumentPanelFrame const& frame, DocumentPanelOutcome& outcome)
 {
     if (pane_index >= manager.panes.size())
         return;
@@ -357,7 +357,7 @@ void show_document_panel(document::DocumentManager& manager, app::DocumentViews&
     auto const& pane = manager.panes[pane_index];
     std::optional<document::DocumentHandle> shown;
     for (auto const& handle : pane.tabs) {
-        if (handle.read()->active) {
+        if (manager.is_shown(handle)) {
             shown = handle;
             break;
         }
@@ -366,10 +366,11 @@ void show_document_panel(document::DocumentManager& manager, app::DocumentViews&
         return;
     Rect pane_clip = rect_of(ImGui::GetCurrentWindow()->ClipRect.Min, ImGui::GetCurrentWindow()->ClipRect.Max);
     if (!frame.tab_bar)
-        documents_bar(pane, pane_index, outcome);
+        documents_bar(manager, pane, pane_index, outcome);
     if (frame.defined_terms && refresh_annotations(*frame.defined_terms, *shown, frame.now))
         outcome.repaint = true;
     auto& view = views.of(*shown);
+    bool const focused = manager.is_focused(*shown);
 
     {
         auto guard = shown->write();
@@ -392,10 +393,10 @@ void show_document_panel(document::DocumentManager& manager, app::DocumentViews&
             std::string id = "document_pages-" + std::to_string(pane_index);
             // The find bar is drawn over the pages after them: the canvas leaves its clicks to it.
             std::optional<Rect> find_bar;
-            if (document.focused && frame.find_bar)
+            if (focused && frame.find_bar)
                 find_bar = find_bar_rect(frame, ImVec2(start.x + available.x, start.y));
             ImGui::BeginChild(id.c_str(), available, false, ImGuiWindowFlags_HorizontalScrollbar);
-            document_canvas(*shown, std::move(guard), view, state, frame, outcome, find_bar);
+            document_canvas(manager, views, *shown, focused, std::move(guard), view, state, frame, outcome, find_bar);
             ImGui::EndChild();
             if (find_bar)
                 find_bar_frame(frame, *find_bar, pane_index);
@@ -406,7 +407,12 @@ void show_document_panel(document::DocumentManager& manager, app::DocumentViews&
         auto record = shown->write();
         auto& document = *record;
         if (document.canvas.has_pages() && document.canvas.is_built()) {
-            if (auto target = std::exchange(document.scroll_target, std::nullopt)) {
+            auto asked = std::exchange(view.scroll_target, std::nullopt);
+            // An edit since it was asked moved the text it points at.
+            if (asked && asked->change_count != document.change_count())
+                asked.reset();
+            if (asked) {
+                auto const* target = &asked->target;
                 if (target->is_range()) {
                     auto const& a = target->first;
                     auto const& h = target->second;
@@ -424,7 +430,7 @@ void show_document_panel(document::DocumentManager& manager, app::DocumentViews&
     {
         auto record = shown->write();
         auto& document = *record;
-        if (document.focused) {
+        if (focused) {
             auto last = std::exchange(state.last_caret, std::nullopt);
             if ((last && !(*last == document.cursor)) || state.reveal_caret) {
                 scroll_document_to(document, view, pane_clip, document.cursor, ScrollMode::Follow);

@@ -19,6 +19,9 @@
 
 namespace quarvel::document {
 class DefinedTerms;
+}
+
+namespace quarvel::app {
 class DocumentManager;
 }
 
@@ -98,7 +101,7 @@ struct DocumentPanelOutcome {
 // caller fills `state.tessellator`'s atlas texture and size (without a size no text shows
 // that frame) and its pictures before the first pane.
 // The shown document's view records the scroll area's position and gives it its queued scroll.
-void show_document_panel(document::DocumentManager&, app::DocumentViews&, size_t pane_index, DocumentViewState& state, DocumentPanelFrame const&, DocumentPanelOutcome&);
+void show_document_panel(app::DocumentManager&, app::DocumentViews&, size_t pane_index, DocumentViewState& state, DocumentPanelFrame const&, DocumentPanelOutcome&);
 
 enum class ScrollMode : uint8_t {
     // The caret's bottom lands a quarter down the view.

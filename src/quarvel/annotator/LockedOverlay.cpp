@@ -80,7 +80,7 @@ bool submit_password(document::LockedContent& locked)
     return true;
 }
 
-bool show_locked_overlay(document::OpenDocument& document)
+bool show_locked_overlay(document::OpenDocument& document, bool focused)
 {
     bool submitted = false;
     auto overlay = locked_overlay(document);
@@ -123,7 +123,7 @@ bool show_locked_overlay(document::OpenDocument& document)
             (void)platform::text_field("##locked_password", nothing, ImGuiInputTextFlags_Password | ImGuiInputTextFlags_ReadOnly, hint.c_str());
             ImGui::EndDisabled();
         } else {
-            if (document.focused && !ImGui::IsAnyItemActive())
+            if (focused && !ImGui::IsAnyItemActive())
                 ImGui::SetKeyboardFocusHere();
             bool const entered = platform::text_field("##locked_password", buffer, ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_NoUndoRedo, hint.c_str());
             bool const released = ImGui::IsItemDeactivated();

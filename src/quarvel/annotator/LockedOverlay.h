@@ -44,6 +44,6 @@ bool submit_password(document::LockedContent&);
 // document's field takes the keyboard when no other widget holds it; Enter submits. The
 // toolkit's own copies of the typed text are wiped when the field lets go of it. True when a
 // password was submitted, for the caller to ask for the unlock.
-bool show_locked_overlay(document::OpenDocument&);
+bool show_locked_overlay(document::OpenDocument&, bool focused);
 
 }

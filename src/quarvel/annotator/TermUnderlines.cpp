@@ -67,7 +67,7 @@ void show_popup_and_fill(TermViewState& state, document::Annotation const& annot
 {
     auto const underline = TermUnderlines::underline(annotation.other_document);
     paint_rect_highlights(painter, lines, TermUnderlines::hover_fill(underline), underline);
-    show_definition_popup(state, annotation, lines, frame.pointer, frame.now, window);
+    show_definition_popup(state, annotation, lines, frame.pointer, frame.now, window, frame.is_focused);
     state.shown_at = frame.now;
 }
 
@@ -244,28 +244,27 @@ void term_open_popup_step(TermViewState& state, TermFrame const& frame, Painter&
     show_popup_and_fill(state, annotation, lines, frame, painter, window);
 }
 
-std::optional<document::DocumentHandle> term_navigation_step(TermViewState& state)
+std::optional<document::DocumentHandle> term_navigation_step(TermViewState& state, IsFocused const& is_focused, app::DocumentViews& views)
 {
     auto navigation = std::exchange(state.pending_navigation, std::nullopt);
     if (!navigation || navigation->document.is_null())
         return std::nullopt;
     // Followed, the popup has done its work; its use may not even be in view any more.
     state.popup.reset();
-    auto document = navigation->document.write();
     if (navigation->target)
-        document->scroll_target = std::move(navigation->target);
-    if (document->focused)
+        views.scroll_to(navigation->document, std::move(*navigation->target));
+    if (is_focused && is_focused(navigation->document))
         return std::nullopt;
     return navigation->document;
 }
 
-TermStepsOutcome term_steps(TermViewState& state, document::DocumentHandle const& handle, TermFrame const& frame, Painter& painter, PopupWindow& window)
+TermStepsOutcome term_steps(TermViewState& state, document::DocumentHandle const& handle, TermFrame const& frame, Painter& painter, PopupWindow& window, app::DocumentViews& views)
 {
     TermStepsOutcome outcome;
     term_activity_step(state, frame);
     if (!term_annotation_step(state, handle, frame, painter, window, outcome))
         term_open_popup_step(state, frame, painter, window);
-    outcome.focus = term_navigation_step(state);
+    outcome.focus = term_navigation_step(state, frame.is_focused, views);
     return outcome;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quarvel/DocumentViews.h"
 #include "quarvel/annotator/DefinitionPopup.h"
 
 #include <chrono>
@@ -41,6 +42,7 @@ struct TermFrame {
     bool pointer_on_region { true };
     // The scroll area's position, for the focused document only.
     std::optional<Vec2> scroll_offset;
+    IsFocused is_focused;
 };
 
 struct TermStepsOutcome {
@@ -64,11 +66,11 @@ bool term_annotation_step(TermViewState&, document::DocumentHandle const&, TermF
 // pointer is over the window or the use, or away for at most the delay; closed after that.
 void term_open_popup_step(TermViewState&, TermFrame const&, Painter&, PopupWindow&);
 
-// The navigation step: a pending navigation closes the popup, gives its document the target to
-// reveal and gives the document back unless it is focused, to ask for its focus.
-std::optional<document::DocumentHandle> term_navigation_step(TermViewState&);
+// The navigation step: a pending navigation closes the popup, asks its document's view to show
+// the target and gives the document back unless it is focused, to ask for its focus.
+std::optional<document::DocumentHandle> term_navigation_step(TermViewState&, IsFocused const&, app::DocumentViews&);
 
 // The four steps in order, after the canvas's pointer input (no lock of the document held).
-TermStepsOutcome term_steps(TermViewState&, document::DocumentHandle const&, TermFrame const&, Painter&, PopupWindow&);
+TermStepsOutcome term_steps(TermViewState&, document::DocumentHandle const&, TermFrame const&, Painter&, PopupWindow&, app::DocumentViews&);
 
 }

@@ -67,7 +67,7 @@ void Application::pump_background()
         background.assistant,
         background.update_state,
         PumpHooks {
-            .refresh_caret_formatting = [this] { refresh_caret_formatting(editor, document_manager.unique_documents()); },
+            .refresh_caret_formatting = [this] { refresh_caret_formatting(editor, document_manager.unique_documents(), [this](document::DocumentHandle const& handle) { return document_manager.is_focused(handle); }); },
         },
         &messages.errors,
         blackline_mode(),

@@ -6,14 +6,14 @@
 
 namespace quarvel::app {
 
-void refresh_caret_formatting(document::Editor& editor, std::span<document::DocumentHandle const> documents)
+void refresh_caret_formatting(document::Editor& editor, std::span<document::DocumentHandle const> documents, std::function<bool(document::DocumentHandle const&)> const& focused)
 {
     bool any_focused = false;
     for (auto const& handle : documents) {
-        auto document = handle.read();
-        any_focused = any_focused || document->focused;
-        if (!document->focused)
+        if (!focused(handle))
             continue;
+        any_focused = true;
+        auto document = handle.read();
         // The caret left the place its kept run properties belong to: they go.
         (void)editor.pending_for(document->cursor, document->selection.active);
         if (!document->layout || document->layout->package.stage() == rendering::LayoutStage::Empty)

@@ -2,6 +2,7 @@
 
 #include "document/OpenDocument.h"
 
+#include <functional>
 #include <span>
 
 namespace quarvel::document {
@@ -15,7 +16,7 @@ namespace quarvel::app {
 // when it has a layout past its empty state and the last computation was for another document or
 // its caret moved since, the formatting at the caret becomes the editor's formatting and its run
 // properties the editor's run properties at the caret (what the font-size keys start from).
-// Each document is read under its read lock.
-void refresh_caret_formatting(document::Editor&, std::span<document::DocumentHandle const> documents);
+// Each document is read under its read lock. `focused` tells the documents with the focus.
+void refresh_caret_formatting(document::Editor&, std::span<document::DocumentHandle const> documents, std::function<bool(document::DocumentHandle const&)> const& focused);
 
 }

@@ -188,9 +188,9 @@ bool is_document_command(CommandId id)
 namespace {
 
 // The frame lays the document out: it is shown, and neither a PDF, locked nor failed.
-bool awaits_layout(document::OpenDocument const& document)
+bool awaits_layout(document::OpenDocument const& document, bool shown)
 {
-    return document.active && !document.is_pdf && !document.locked && !document.layout_failure;
+    return shown && !document.is_pdf && !document.locked && !document.layout_failure;
 }
 
 }
@@ -231,12 +231,13 @@ DocumentStepsOutcome run_document_steps(DocumentKeyTargets targets)
         } else if (toggled) {
             editor.queue_run_formatting(handle, one_property(std::move(*toggled)));
         } else if (auto caret_command = caret_command_of(*step.command)) {
+            bool const shown = targets.shown && targets.shown(handle);
             auto document = handle.write();
             // An undo or redo leaves the canvas unbuilt: what follows waits for the new layout,
             // while one is coming. A document no longer shown (another tab took its place in
             // the same frame) is not laid out: its move does nothing.
             if (!document->canvas.is_built()) {
-                if (awaits_layout(*document))
+                if (awaits_layout(*document, shown))
                     break;
                 steps.pop_front();
                 continue;

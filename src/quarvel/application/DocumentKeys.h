@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,8 @@ struct DocumentKeyTargets {
     document::Editor& editor;
     DocumentSteps& steps;
     platform::Pasteboard& pasteboard;
+    // Whether a pane shows the document (the frame lays out only those); none shows nothing.
+    std::function<bool(document::DocumentHandle const&)> shown {};
 };
 
 struct DocumentStepsOutcome {

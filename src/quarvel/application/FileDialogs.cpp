@@ -94,7 +94,7 @@ std::string with_extension(std::string path, std::string_view extension)
     return path;
 }
 
-std::string dialog_folder(document::DocumentManager const& documents, std::optional<document::DocumentHandle> const& document)
+std::string dialog_folder(app::DocumentManager const& documents, std::optional<document::DocumentHandle> const& document)
 {
     auto is_folder = [](std::string_view path) {
         struct stat info;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/PendingFile.h"
 #include "platform/Dialogs.h"
 
@@ -37,7 +37,7 @@ std::string with_extension(std::string path, std::string_view extension);
 
 // Where a file dialog starts: the folder of the document's file, else the library's folder,
 // else nothing (the dialog takes the working folder). Only folders that exist count.
-std::string dialog_folder(document::DocumentManager const&, std::optional<document::DocumentHandle> const& document);
+std::string dialog_folder(app::DocumentManager const&, std::optional<document::DocumentHandle> const& document);
 
 // Reads each picked file whole, with the stamp of what was read (regular files under
 // `max_size` only; others go without content, for the loader to say why they do not open), in

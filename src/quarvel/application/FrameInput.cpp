@@ -147,7 +147,7 @@ ShortcutTargets Application::shortcut_targets()
 
 void Application::run_document_steps()
 {
-    auto outcome = app::run_document_steps({ editor, document_steps, pasteboard });
+    auto outcome = app::run_document_steps({ editor, document_steps, pasteboard, [this](document::DocumentHandle const& handle) { return document_manager.is_shown(handle); } });
     if (outcome.clipboard_error)
         messages.errors.push_back(std::move(*outcome.clipboard_error));
 }

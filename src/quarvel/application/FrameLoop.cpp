@@ -294,6 +294,8 @@ void Application::frame_step_lay_out_documents(Frame&, FrameHost& host)
 
 void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
 {
+    // The places the frame's edits asked to show (the header an edit went into).
+    document_views.take_scroll_targets(editor);
     if (!has_open_documents())
         start_screen(furniture.panels, frame.logo);
     else
@@ -347,8 +349,9 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
     auto const now = rendering::monotonic_now();
     // A layout that is not finished goes on in the next frame.
     for (auto const& handle : document_manager.unique_documents()) {
+        bool const shown = document_manager.is_shown(handle);
         auto document = handle.read();
-        if (document->active && !document->is_pdf && !document->locked && document->layout && !document->laid_out()) {
+        if (shown && !document->is_pdf && !document->locked && document->layout && !document->laid_out()) {
             host.request_repaint(0);
             return;
         }
@@ -382,11 +385,12 @@ void Application::update_layouts(FrameHost& host)
     std::set<std::string, std::less<>> open_paths;
     std::set<void const*> open_documents;
     for (auto const& handle : document_manager.unique_documents()) {
+        bool const shown = document_manager.is_shown(handle);
         auto document = handle.write();
         open_documents.insert(&*document);
         if (document->path)
             open_paths.insert(*document->path);
-        if (!document->active || document->is_pdf || document->locked || document->layout_failure)
+        if (!shown || document->is_pdf || document->locked || document->layout_failure)
             continue;
         document->prepared_layout();
         bool const fonts_before = layout_context.fonts_changed;
@@ -422,7 +426,7 @@ void Application::update_layouts(FrameHost& host)
         // Rendered pages nothing read for a while, away from the view, go.
         if (auto due = document->canvas.release_unused(now, cursor::Canvas::pages_worth_a_frame))
             host.request_repaint(std::max(0.0, std::chrono::duration<double>(*due - now).count()));
-        if (!document->active)
+        if (!document_manager.is_shown(handle))
             continue;
         auto refreshed = annotator::refresh_statistics(*document, now);
         if (refreshed.counted)

@@ -1,6 +1,6 @@
 #include "quarvel/application/FrameShortcuts.h"
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "platform/InputQueue.h"
 #include "quarvel/application/DocumentKeys.h"
@@ -20,7 +20,7 @@ using platform::Modifiers;
 // While the find bar is open its keys come first: Escape closes it; in its field Shift+Enter
 // and Enter go to the previous and next match, or Enter replaces and goes on when it shows a
 // replacement. Whether it took the press.
-bool find_bar_key(SearchBar& bar, FrameCommands& commands, KeyPress const& press, std::optional<document::DocumentHandle> const& focused, document::Editor& editor)
+bool find_bar_key(SearchBar& bar, FrameCommands& commands, DocumentViews& views, KeyPress const& press, std::optional<document::DocumentHandle> const& focused, document::Editor& editor)
 {
     if (!bar.open)
         return false;
@@ -33,17 +33,21 @@ bool find_bar_key(SearchBar& bar, FrameCommands& commands, KeyPress const& press
     if (!bar.has_focus || press.key != Key::Enter)
         return false;
     if (press.modifiers == Modifiers::shift()) {
-        if (focused)
-            bar.search.previous_match(*focused);
+        if (!focused)
+            return true;
+        if (auto selected = bar.search.previous_match(*focused))
+            views.scroll_to(*focused, std::move(*selected));
         return true;
     }
     if (press.modifiers != Modifiers::none())
         return false;
     // Replaces the match the counter shows; the field keeps the keyboard.
     if (bar.search.replacement)
-        FindBar::run(bar, editor, focused, true, FindBar::Presses { .replace = true });
-    else if (focused)
-        bar.search.next_match(*focused);
+        FindBar::run(bar, editor, views, focused, true, FindBar::Presses { .replace = true });
+    else if (focused) {
+        if (auto selected = bar.search.next_match(*focused))
+            views.scroll_to(*focused, std::move(*selected));
+    }
     return true;
 }
 
@@ -57,12 +61,12 @@ std::string selected_text(document::DocumentHandle const& handle)
 // question now holds the input.
 bool run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame const& frame)
 {
-    document::DocumentManager& documents = targets.documents;
+    app::DocumentManager& documents = targets.documents;
     FrameCommands& commands = targets.commands;
     auto const focused = documents.focused();
     auto window = [&](WindowCommand command) { return targets.run_window && targets.run_window(command); };
     // Zoom keys act at the pointer, and only over the pages.
-    auto zoom = [&](std::optional<float> (document::DocumentManager::*step)(float, float)) {
+    auto zoom = [&](std::optional<float> (app::DocumentManager::*step)(float, float)) {
         if (frame.pointer_x && frame.pointer_y)
             follow_zoom(targets, (documents.*step)(*frame.pointer_x, *frame.pointer_y));
     };
@@ -125,13 +129,13 @@ bool run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame co
         documents.focus_previous();
         break;
     case CommandId::zoom_in:
-        zoom(&document::DocumentManager::zoom_in);
+        zoom(&app::DocumentManager::zoom_in);
         break;
     case CommandId::zoom_out:
-        zoom(&document::DocumentManager::zoom_out);
+        zoom(&app::DocumentManager::zoom_out);
         break;
     case CommandId::reset_zoom:
-        zoom(&document::DocumentManager::reset_zoom);
+        zoom(&app::DocumentManager::reset_zoom);
         break;
     case CommandId::page_down:
         scroll_focused_by(targets, -frame.content_height);
@@ -148,7 +152,7 @@ bool run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame co
 // The wheel with Ctrl held and trackpad magnification zoom at the pointer.
 void zoom_event(ShortcutTargets& targets, InputEvent const& event, ShortcutFrame const& frame)
 {
-    document::DocumentManager& documents = targets.documents;
+    app::DocumentManager& documents = targets.documents;
     if (!frame.pointer_x || !frame.pointer_y)
         return;
     bool zoom_in = false;
@@ -169,7 +173,7 @@ void zoom_event(ShortcutTargets& targets, InputEvent const& event, ShortcutFrame
 
 ShortcutsTaken handle_frame_shortcuts(ShortcutTargets targets, InputQueue& input, ShortcutFrame const& frame)
 {
-    document::DocumentManager& documents = targets.documents;
+    app::DocumentManager& documents = targets.documents;
     if (auto const& pinch = input.pinch()) {
         follow_zoom(targets, documents.zoom_by(pinch->centre_x, pinch->centre_y, pinch->zoom_factor));
         while (input.next())
@@ -194,7 +198,7 @@ ShortcutsTaken handle_frame_shortcuts(ShortcutTargets targets, InputQueue& input
                 targets.editor.cancel_paste();
                 break;
             }
-            if (find_bar_key(targets.find_bar, targets.commands, event.press, focused, targets.editor))
+            if (find_bar_key(targets.find_bar, targets.commands, targets.views, event.press, focused, targets.editor))
                 break;
             auto const id = command_for(event.press.key, event.press.modifiers);
             if (!id)

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace quarvel::document {
+namespace quarvel::app {
 class DocumentManager;
 }
 

@@ -134,16 +134,12 @@ void Application::place_in_opening_order(document::DocumentHandle const& handle)
         if (!earlier_shown)
             continue;
         // The first given keeps the focus, and its pane keeps showing it.
-        auto const shown = pane.focused_index();
+        auto const shown = document_manager.focused_index(pane);
         commands.drop_focus(handle);
-        {
-            auto record = handle.write();
-            record->active = !shown;
-        }
+        document_manager.set_shown(handle, !shown);
         if (shown) {
-            auto record = pane.tabs[*shown].write();
-            record->active = true;
-            record->needs_redraw = true;
+            document_manager.set_shown(pane.tabs[*shown], true);
+            pane.tabs[*shown].write()->needs_redraw = true;
         }
     }
     store_panes();
@@ -179,9 +175,8 @@ void Application::file_loader_answer(FrameHost&, document::response::Unlocked& u
 {
     if (unlocked.document.is_null())
         return;
-    auto document = unlocked.document.write();
-    document->active = true;
-    document->needs_redraw = true;
+    document_manager.set_shown(unlocked.document, true);
+    unlocked.document.write()->needs_redraw = true;
 }
 
 void Application::forget_page_pictures(std::vector<PageTextures::Evicted> const& evicted)
@@ -270,7 +265,11 @@ void Application::file_loader_answer(FrameHost& host, document::response::LoadFa
 void Application::request_pdf_pages()
 {
     auto documents = document_manager.documents();
-    document::request_pages(documents, loader.requests);
+    std::vector<document::ViewedDocument> viewed;
+    viewed.reserve(documents.size());
+    for (auto const& handle : documents)
+        viewed.push_back({ handle, { document_manager.is_shown(handle), document_manager.is_focused(handle) } });
+    document::request_pages(viewed, loader.requests);
     // A document closed since its password was submitted is passed over.
     for (auto const& asked : commands.take<command::UnlockDocument>()) {
         if (std::find(documents.begin(), documents.end(), asked.document) == documents.end())

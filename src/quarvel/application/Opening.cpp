@@ -245,10 +245,8 @@ document::DocumentHandle Application::open_focused(document::OpenDocument docume
             return *open;
         }
     }
-    bool const focused = document.focused;
     auto handle = document_manager.add_loaded(std::move(document));
-    if (!focused)
-        commands.push(command::FocusDocument { handle });
+    commands.push(command::FocusDocument { handle });
     return handle;
 }
 

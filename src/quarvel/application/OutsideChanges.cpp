@@ -21,7 +21,7 @@ struct Watched {
 };
 
 // The documents read from a file on disk, with what was read.
-std::vector<Watched> watched_documents(document::DocumentManager const& documents)
+std::vector<Watched> watched_documents(app::DocumentManager const& documents)
 {
     std::vector<Watched> watched;
     for (auto const& handle : documents.unique_documents()) {
@@ -141,10 +141,8 @@ bool OutsideChanges::take_reload(Application& application, document::OpenDocumen
         return true;
     auto record = handle->write();
     document::OpenDocument& open = *record;
-    // The tab stays where it was, as it was shown.
+    // The record stays, so its tab stays where it was, as it was shown.
     loaded.file_name = open.file_name;
-    loaded.focused = open.focused;
-    loaded.active = open.active;
     loaded.zoom = open.zoom;
     loaded.drawn_zoom = open.zoom;
     loaded.needs_redraw = true;

@@ -197,10 +197,8 @@ void apply_document_actions(PumpState& state)
                     created.docx = std::move(*payload.document);
                     created.file_name = std::move(payload.filename);
                     created.only_in_memory = true;
-                    bool const shown = created.active;
                     auto handle = state.documents.add_loaded(std::move(created));
-                    if (!shown)
-                        state.commands.push(command::FocusDocument { handle });
+                    state.commands.push(command::FocusDocument { handle });
                 } else if constexpr (std::is_same_v<Payload, DocumentAction::Compare>) {
                     auto original = resolve(payload.original_index);
                     auto modified = resolve(payload.modified_index);
@@ -214,7 +212,7 @@ void apply_document_actions(PumpState& state)
                     auto target = resolve(payload.document_index);
                     if (!target)
                         return;
-                    if (!target->read()->active)
+                    if (!state.documents.is_shown(*target))
                         state.commands.push(command::FocusDocument { *target });
                 }
             },
@@ -231,8 +229,9 @@ void answer_context_request(PumpState& state, bool asked)
     assistant::ToolContext context;
     auto open = state.documents.unique_documents();
     for (size_t index = 0; index < open.size(); ++index) {
+        bool const shown = state.documents.is_shown(open[index]);
         auto access = open[index].read();
-        context.documents.push_back({ access->file_name, access->path, open[index], index, access->active });
+        context.documents.push_back({ access->file_name, access->path, open[index], index, shown });
     }
     if (auto const& folder = state.documents.library.root.path; folder && !folder->empty())
         context.open_folder = *folder;

@@ -3,7 +3,7 @@
 #include "assistant/Agent.h"
 #include "assistant/AssistantRun.h"
 #include "document/DefinedTerms.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "quarvel/AssistantState.h"
 #include "quarvel/ComparisonTexts.h"
@@ -38,7 +38,7 @@ struct PumpHooks {
 
 // Everything the pump reads and changes, held by the application state.
 struct PumpState {
-    document::DocumentManager& documents;
+    app::DocumentManager& documents;
     document::Editor& editor;
     document::DefinedTerms& defined_terms;
     ComparisonTexts& comparison;

@@ -47,7 +47,7 @@ void delete_confirmed(PanelTargets const& targets, document::DocumentHandle cons
 {
     std::optional<std::string> path = handle.read()->path;
     auto backup = path ? document::backup_location(*path) : std::nullopt;
-    auto deleted = document::delete_document(targets.documents, handle, document::default_backup());
+    auto deleted = document::delete_document(targets.documents.library, handle, document::default_backup(), [&](document::DocumentHandle const& closing) { targets.documents.close_if_open(closing); });
     if (deleted.is_error()) {
         std::string const message = stdx::concat({ tr("errors.library.delete"), ": ", deleted.error().chain() });
         report(targets, false, message);
@@ -165,22 +165,20 @@ void library_document_menu(PanelTargets const& targets, platform::InterfaceFonts
 
 void commit_library_rename(PanelTargets const& targets)
 {
-    auto& library = targets.documents.library;
-    if (!library.renaming)
+    auto& rename = targets.tools.library_rename;
+    if (!rename.renaming)
         return;
-    auto [handle, name] = *library.renaming;
-    auto result = document::rename_document(targets.documents, handle, name, document::default_backup());
+    auto [handle, name] = *rename.renaming;
+    auto result = document::rename_document(targets.documents.library, handle, name, document::default_backup());
     using Outcome = document::RenameResult::Outcome;
     if (result.outcome == Outcome::Refused) {
         // The field stays, with the reason under it, for another name.
-        library.rename_message = result.message;
+        rename.message = result.message;
         targets.commands.push(command::FocusLibraryRename {});
         targets.errors.push_back(stdx::concat({ tr("errors.library.rename"), ": ", result.message }));
         return;
     }
-    library.renaming.reset();
-    library.rename_message.reset();
-    library.rename_has_focus = false;
+    rename.end();
     if (result.outcome == Outcome::Failed)
         report(targets, false, stdx::concat({ tr("errors.library.rename"), ": ", result.message }));
 }
@@ -189,9 +187,7 @@ void perform_library_clicks(PanelTargets const& targets, LibraryClicks clicks)
 {
     auto& manager = targets.documents;
     if (clicks.cancel_rename) {
-        manager.library.renaming.reset();
-        manager.library.rename_message.reset();
-        manager.library.rename_has_focus = false;
+        targets.tools.library_rename.end();
     } else if (clicks.commit_rename) {
         commit_library_rename(targets);
     }
@@ -219,7 +215,7 @@ void perform_library_clicks(PanelTargets const& targets, LibraryClicks clicks)
         targets.actions.store_panes();
         break;
     case LibraryCommand::Close:
-        manager.close(handle, document::DocumentManager::FocusNext::Yes);
+        manager.close(handle, app::DocumentManager::FocusNext::Yes);
         targets.actions.store_panes();
         break;
     case LibraryCommand::Duplicate: {
@@ -233,7 +229,7 @@ void perform_library_clicks(PanelTargets const& targets, LibraryClicks clicks)
         document::put_on_clipboard(manager.library, handle, command == LibraryCommand::Cut);
         break;
     case LibraryCommand::Paste: {
-        auto pasted = document::paste_file(manager, handle, copy_text, document::default_backup());
+        auto pasted = document::paste_file(manager.library, manager.unique_documents(), handle, copy_text, document::default_backup());
         if (pasted.is_error())
             report(targets, true, stdx::concat({ tr("errors.library.paste"), ": ", pasted.error().chain() }));
         break;
@@ -245,9 +241,9 @@ void perform_library_clicks(PanelTargets const& targets, LibraryClicks clicks)
         break;
     }
     case LibraryCommand::Rename:
-        manager.library.renaming = std::pair(handle, handle.read()->file_name);
+        targets.tools.library_rename.renaming = std::pair(handle, handle.read()->file_name);
         targets.commands.push(command::FocusLibraryRename {});
-        manager.library.rename_message.reset();
+        targets.tools.library_rename.message.reset();
         break;
     case LibraryCommand::Delete:
         ask_before_deleting(targets, handle);

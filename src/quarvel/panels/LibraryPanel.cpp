@@ -72,7 +72,7 @@ private:
 void LibraryPanel::show(PanelTargets const& targets, platform::InterfaceFonts const& fonts)
 {
     if (!targets.actions.has_library_location()) {
-        targets.documents.library.rename_has_focus = false;
+        targets.tools.library_rename.has_focus = false;
         (void)targets.commands.take_any<command::FocusLibraryRename>();
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(invitation_spacing, invitation_spacing));
         auto text = tr("tools.library.you_have_not_yet_opened_a_folder");
@@ -93,8 +93,7 @@ void LibraryPanel::show(PanelTargets const& targets, platform::InterfaceFonts co
     }
     if (!clicks.rename_field_shown) {
         // A field that is not drawn (its folder closed, its document gone) holds no keyboard.
-        auto& library = targets.documents.library;
-        library.rename_has_focus = false;
+        targets.tools.library_rename.has_focus = false;
         (void)targets.commands.take_any<command::FocusLibraryRename>();
     }
     perform_library_clicks(targets, std::move(clicks));
@@ -123,7 +122,7 @@ void LibraryPanel::tree_node(PanelTargets const& targets, platform::InterfaceFon
     }
     auto const* document = std::get_if<document::LibraryDocumentView>(&entry);
     // The rename field is drawn wherever it is, so that it keeps the keyboard it holds.
-    if (document && document->rename_text)
+    if (document && targets.tools.library_rename.text_for(document->document))
         skipper.flush();
     else if (!skipper.shows())
         return;

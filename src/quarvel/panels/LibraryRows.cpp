@@ -46,12 +46,11 @@ void status_label(platform::InterfaceFonts const& fonts, DocumentStatus status, 
 }
 
 // The rename field in place of the row's button.
-void rename_field(PanelTargets const& targets, document::LibraryDocumentView const& view, LibraryClicks& clicks)
+void rename_field(PanelTargets const& targets, document::LibraryDocumentView const& view, std::string_view typed, LibraryClicks& clicks)
 {
-    auto& library = targets.documents.library;
+    auto& rename = targets.tools.library_rename;
     clicks.rename_field_shown = true;
     std::array<char, rename_buffer_size> buffer {};
-    std::string const& typed = *view.rename_text;
     std::memcpy(buffer.data(), typed.data(), std::min(typed.size(), buffer.size() - 1));
 
     ImGui::BeginGroup();
@@ -59,17 +58,17 @@ void rename_field(PanelTargets const& targets, document::LibraryDocumentView con
         ImGui::SetKeyboardFocusHere();
     ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - rename_field_margin, 1.0f));
     (void)platform::text_field("##library_rename", buffer);
-    library.rename_has_focus = ImGui::IsItemActive();
+    rename.has_focus = ImGui::IsItemActive();
     bool const lost_focus = ImGui::IsItemDeactivated();
-    if (library.rename_message) {
+    if (rename.message) {
         ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::red));
-        ImGui::TextWrapped("%s", library.rename_message->c_str());
+        ImGui::TextWrapped("%s", rename.message->c_str());
         ImGui::PopStyleColor();
     }
     ImGui::EndGroup();
 
     // The text survives to the next frame, and to the commit.
-    library.renaming = std::pair(view.document, std::string(buffer.data()));
+    rename.renaming = std::pair(view.document, std::string(buffer.data()));
     if (!lost_focus)
         return;
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
@@ -194,11 +193,11 @@ void library_document_row(PanelTargets const& targets, platform::InterfaceFonts 
     auto const status = document_status(view.kind);
     status_label(fonts, status, view.kind.locked);
     ImGui::SameLine();
-    if (view.rename_text) {
-        rename_field(targets, view, clicks);
+    if (auto typed = targets.tools.library_rename.text_for(view.document)) {
+        rename_field(targets, view, *typed, clicks);
         return;
     }
-    auto button = library_row_button(fonts, view.edited ? Palette::gold : Palette::white, view.file_name, view.focused, view.edited, status);
+    auto button = library_row_button(fonts, view.edited ? Palette::gold : Palette::white, view.file_name, targets.documents.is_focused(view.document), view.edited, status);
     if (button.clicked)
         clicks.focus = view.document;
     if (ImGui::BeginPopupContextItem("library_document_menu")) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comparison/RedlineMarks.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "platform/PanelLayout.h"
 #include "quarvel/Frame.h"
@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quarvel::platform {
@@ -35,6 +37,32 @@ struct DmsSignInForm;
 
 // The tool panels' own state between frames: one part of the application, changed by the
 // panels and by the shortcuts that show them.
+// The library panel's rename field, kept between frames.
+struct LibraryRename {
+    // The document being renamed and the name typed so far.
+    std::optional<std::pair<document::DocumentHandle, std::string>> renaming;
+    // The field held the keyboard in the last frame it showed: typed keys do not reach the
+    // document meanwhile (nor while its focus command waits).
+    bool has_focus { false };
+    // Why the typed name was refused: shown under the field until the next commit.
+    std::optional<std::string> message;
+
+    // The name typed for the document, while it is the one being renamed.
+    std::optional<std::string_view> text_for(document::DocumentHandle const& document) const
+    {
+        if (!renaming || renaming->first != document)
+            return std::nullopt;
+        return std::string_view(renaming->second);
+    }
+    // The field closes: nothing typed, no keyboard, no message.
+    void end()
+    {
+        renaming.reset();
+        message.reset();
+        has_focus = false;
+    }
+};
+
 struct ToolPanelState {
     // The chosen tool tab; none hides the tool panel.
     std::optional<ToolPanel> active_tool { ToolPanel::Library };
@@ -48,6 +76,7 @@ struct ToolPanelState {
     bool provider_rows_drawn { false };
     // The Settings panel's document-management sign-in (panels/DmsSignIn.h).
     std::shared_ptr<DmsSignInForm> dms_sign_in;
+    LibraryRename library_rename;
 };
 
 // What the tool panels (library, Searcher, Redliner, settings, assistant) reach, built by the
@@ -56,7 +85,7 @@ struct PanelTargets {
     // What the panels ask the application to do (open, ask before closing, store the panes).
     WindowActions& actions;
     ToolPanelState& tools;
-    document::DocumentManager& documents;
+    app::DocumentManager& documents;
     document::Editor& editor;
     FrameCommands& commands;
     // The tab menus the library and the Redliner show, and the comparison's sides.

@@ -17,7 +17,7 @@ bool has_edits_in_effect(document::OpenDocument const& document)
 
 }
 
-std::vector<document::DocumentHandle> RedlinerPanel::listed_documents(document::DocumentManager const& manager)
+std::vector<document::DocumentHandle> RedlinerPanel::listed_documents(app::DocumentManager const& manager)
 {
     std::vector<document::DocumentHandle> listed;
     for (auto const& handle : manager.unique_documents()) {
@@ -36,10 +36,11 @@ void RedlinerPanel::show(PanelTargets const& targets, Frame& frame)
     };
     std::vector<Row> rows;
     for (auto const& handle : listed_documents(targets.documents)) {
+        bool const focused = targets.documents.is_focused(handle);
         auto document = handle.read();
         // Keyed by the record, so an open menu stays with its document when rows come or go.
         ImGui::PushID(static_cast<void const*>(&*document));
-        bool const clicked = redliner_document_row(*document, frame.fonts);
+        bool const clicked = redliner_document_row(*document, focused, frame.fonts);
         Row row { handle, ImGui::GetID("##redlining_menu"), clicked };
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup) && ImGui::IsMouseReleased(ImGuiMouseButton_Right))
             ImGui::OpenPopupEx(row.menu);

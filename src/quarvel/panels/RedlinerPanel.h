@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 
 #include <vector>
 
@@ -15,7 +15,7 @@ class RedlinerPanel {
 public:
     // The documents listed, in the order of the open-document list: those whose history
     // stands past its start, generated documents left out. Each is read under its read lock.
-    static std::vector<document::DocumentHandle> listed_documents(document::DocumentManager const&);
+    static std::vector<document::DocumentHandle> listed_documents(app::DocumentManager const&);
 
     // The body below the tool's title: the rows, drawn under each document's read lock; the
     // clicks and menus are acted on once every lock is released.

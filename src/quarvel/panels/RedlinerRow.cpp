@@ -42,7 +42,6 @@ stdx::ErrorOr<RevertOutcome> revert_document(document::DocumentHandle const& han
     docx::Docx base = document->history->base().clone();
     document->history.emplace(std::move(base));
     document->restore({ std::move(model), cursor::EditTarget::caret(cursor::Cursor::start_of(cursor::Story::body())) });
-    document->scroll_target.reset();
     document->needs_redraw = true;
 
     auto keep_unsaved = [&] {
@@ -78,7 +77,7 @@ stdx::ErrorOr<RevertOutcome> revert_document(document::DocumentHandle const& han
     return RevertOutcome::NotWritable;
 }
 
-bool redliner_document_row(document::OpenDocument const& document, platform::InterfaceFonts const& fonts)
+bool redliner_document_row(document::OpenDocument const& document, bool focused, platform::InterfaceFonts const& fonts)
 {
     auto glyph = platform::icon_text(platform::Icon::Note);
     ImGui::PushFont(fonts.font(note_icon_points));
@@ -91,7 +90,7 @@ bool redliner_document_row(document::OpenDocument const& document, platform::Int
     auto const& name = document.file_name;
     ImVec2 const origin = ImGui::GetCursorScreenPos();
     float const width = ImGui::CalcTextSize(name.data(), name.data() + name.size()).x;
-    bool const pressed = ImGui::Selectable("##redliner_row", document.focused, 0, ImVec2(width, 0));
+    bool const pressed = ImGui::Selectable("##redliner_row", focused, 0, ImVec2(width, 0));
     platform::ItemRects::record_last_item({ "redliner ", name });
     ImGui::GetWindowDrawList()->AddText(origin, ImGui::GetColorU32(ImGuiCol_Text), name.data(), name.data() + name.size());
     return pressed;

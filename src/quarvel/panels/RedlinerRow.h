@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/OpenDocument.h"
 #include "quarvel/FrameCommands.h"
 #include "stdx/ErrorOr.h"
@@ -50,7 +50,7 @@ stdx::ErrorOr<RevertOutcome> revert_document(document::DocumentHandle const&, Fr
 // document's name, selected while the document has the focus. True when the label was
 // activated (a primary click or the keyboard); the label is the last item drawn, for the
 // caller's menu.
-bool redliner_document_row(document::OpenDocument const&, platform::InterfaceFonts const&);
+bool redliner_document_row(document::OpenDocument const&, bool focused, platform::InterfaceFonts const&);
 
 // The row's context menu, inside the open pop-up: Redline and Revert. Revert asks through the
 // in-app OK/Cancel dialog first; without dialogs it does nothing.

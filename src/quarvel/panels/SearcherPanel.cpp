@@ -27,9 +27,9 @@ cursor::EditTarget range_of(std::pair<cursor::Cursor, cursor::Cursor> const& mat
     return cursor::EditTarget::range(match.first, match.second);
 }
 
-bool pane_shows(document::DocumentManager const& manager, document::DocumentHandle const& handle)
+bool pane_shows(app::DocumentManager const& manager, document::DocumentHandle const& handle)
 {
-    return std::any_of(manager.panes.begin(), manager.panes.end(), [&](document::Pane const& pane) { return pane.holds(handle); });
+    return std::any_of(manager.panes.begin(), manager.panes.end(), [&](app::Pane const& pane) { return pane.holds(handle); });
 }
 
 // A hit row as drawn in this frame, for what the pass collected.
@@ -95,7 +95,7 @@ bool document_header(std::string const& name, std::optional<std::string> const& 
 
 }
 
-void SearcherPanel::compute_results(document::DocumentManager const& manager, document::SearchState& search)
+void SearcherPanel::compute_results(app::DocumentManager const& manager, document::SearchState& search)
 {
     if (search.results)
         return;
@@ -143,22 +143,24 @@ std::optional<cursor::EditTarget> SearcherPanel::current_hit(document::SearchSta
     return target;
 }
 
-bool SearcherPanel::select_hit(document::SearchState& search, FrameCommands& commands, size_t result, size_t hit)
+bool SearcherPanel::select_hit(app::DocumentManager const& manager, DocumentViews& views, document::SearchState& search, FrameCommands& commands, size_t result, size_t hit)
 {
     auto target = current_hit(search, result, hit);
     if (!target)
         return false;
     auto handle = (*search.results)[result].document;
-    auto record = handle.write();
-    record->select(*target);
-    record->scroll_target = *target;
-    record->needs_redraw = true;
-    if (!record->focused)
+    {
+        auto record = handle.write();
+        record->select(*target);
+        record->needs_redraw = true;
+    }
+    views.scroll_to(handle, *target);
+    if (!manager.is_focused(handle))
         commands.push(command::FocusDocument { handle });
     return true;
 }
 
-bool SearcherPanel::may_open(document::DocumentManager const& manager, document::DocumentHandle const& handle, Placement placement)
+bool SearcherPanel::may_open(app::DocumentManager const& manager, document::DocumentHandle const& handle, Placement placement)
 {
     if (pane_shows(manager, handle))
         return false;
@@ -170,7 +172,7 @@ bool SearcherPanel::may_open(document::DocumentManager const& manager, document:
 void SearcherPanel::open_hit(PanelTargets const& targets, size_t result, size_t hit, Placement placement)
 {
     auto& search = targets.search_panel.search;
-    if (!select_hit(search, targets.commands, result, hit))
+    if (!select_hit(targets.documents, targets.tabs.views, search, targets.commands, result, hit))
         return;
     auto handle = (*search.results)[result].document;
     if (placement == Placement::ActivePane)
@@ -258,7 +260,7 @@ size_t SearcherPanel::show_results(PanelTargets const& targets, Frame& frame)
     if (chosen)
         open_hit(targets, chosen->first.result, chosen->first.hit, chosen->second);
     else if (pass.clicked)
-        select_hit(search, targets.commands, pass.clicked->first, pass.clicked->second);
+        select_hit(targets.documents, targets.tabs.views, search, targets.commands, pass.clicked->first, pass.clicked->second);
     return pass.rows.size();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "cursor/EditOp.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
+#include "quarvel/DocumentViews.h"
 #include "document/Search.h"
 #include "quarvel/FrameCommands.h"
 
@@ -26,7 +27,7 @@ public:
 
     // Fills `results` when absent: every open document once, in the open-document list's
     // order, generated documents left out, only documents with hits kept.
-    static void compute_results(document::DocumentManager const&, document::SearchState&);
+    static void compute_results(app::DocumentManager const&, document::SearchState&);
 
     // The hit's range in its document as it stands now. A document edited since the search is
     // searched again first (its entry replaced, or dropped without hits) and the hit found
@@ -35,11 +36,11 @@ public:
 
     // A click on a hit row: the hit becomes the document's selection, scrolled to, and the
     // document asks for the focus unless it has it. False when the hit is gone.
-    static bool select_hit(document::SearchState&, FrameCommands&, size_t result, size_t hit);
+    static bool select_hit(app::DocumentManager const&, DocumentViews&, document::SearchState&, FrameCommands&, size_t result, size_t hit);
 
     // The hit menu's entries are offered only for a document no pane shows; "to the side"
     // also needs a tab in the first pane.
-    static bool may_open(document::DocumentManager const&, document::DocumentHandle const&, Placement);
+    static bool may_open(app::DocumentManager const&, document::DocumentHandle const&, Placement);
     // A hit menu entry: the hit selected, then the document shown and the panes stored.
     static void open_hit(PanelTargets const&, size_t result, size_t hit, Placement);
 

@@ -1,7 +1,7 @@
 #include "AnnotatorFixture.h"
 
 #include "document/DefinedTerms.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "platform/HeadlessToolkit.h"
 #include "quarvel/annotator/Annotations.h"
@@ -126,7 +126,7 @@ namespace {
 app::DocumentViews views;
 
 // The panels of every pane in one window, as the frame loop draws them.
-void draw_panes(document::DocumentManager& manager, DocumentViewState& state, DocumentPanelOutcome& outcome, DocumentPanelFrame frame = {})
+void draw_panes(app::DocumentManager& manager, DocumentViewState& state, DocumentPanelOutcome& outcome, DocumentPanelFrame frame = {})
 {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(1280, 720));
@@ -138,7 +138,7 @@ void draw_panes(document::DocumentManager& manager, DocumentViewState& state, Do
 
 // Runs the panels in one frame of the headless toolkit; gives the number of child regions the
 // window got.
-int run_panels(quarvel::test::HeadlessToolkit& toolkit, document::DocumentManager& manager, DocumentViewState& state, DocumentPanelOutcome& outcome)
+int run_panels(quarvel::test::HeadlessToolkit& toolkit, app::DocumentManager& manager, DocumentViewState& state, DocumentPanelOutcome& outcome)
 {
     int children = 0;
     toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
@@ -154,15 +154,15 @@ int run_panels(quarvel::test::HeadlessToolkit& toolkit, document::DocumentManage
 TEST(DocumentPanel, NothingWithoutAShownTab)
 {
     quarvel::test::HeadlessToolkit toolkit;
-    document::DocumentManager manager;
+    app::DocumentManager manager;
     auto handle = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(2))));
     manager.panes.clear();
-    manager.panes.push_back(document::Pane { { handle } });
-    handle.write()->active = false;
+    manager.panes.push_back(app::Pane { { handle } });
+    manager.set_shown(handle, false);
     DocumentViewState state;
     DocumentPanelOutcome outcome;
     EXPECT_EQ(run_panels(toolkit, manager, state, outcome), 0);
-    handle.write()->active = true;
+    manager.set_shown(handle, true);
     // The documents bar and the page area.
     EXPECT_EQ(run_panels(toolkit, manager, state, outcome), 2);
 }
@@ -170,15 +170,11 @@ TEST(DocumentPanel, NothingWithoutAShownTab)
 TEST(DocumentPanel, PaintsThePagesAndRevealsARangeAtItsHead)
 {
     quarvel::test::HeadlessToolkit toolkit;
-    document::DocumentManager manager;
+    app::DocumentManager manager;
     auto handle = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(80))));
     manager.panes.clear();
-    manager.panes.push_back(document::Pane { { handle } });
-    {
-        auto record = handle.write();
-        record->active = true;
-        record->focused = true;
-    }
+    manager.panes.push_back(app::Pane { { handle } });
+    manager.focus(handle);
     DocumentViewState state;
     state.tessellator.font_texture_size = std::pair<uint32_t, uint32_t> { 1024, 1024 };
     DocumentPanelOutcome outcome;
@@ -193,27 +189,45 @@ TEST(DocumentPanel, PaintsThePagesAndRevealsARangeAtItsHead)
     // A range whose head comes first, far down: scrolled to the head, the caret left there.
     auto anchor = body_at({ 70 }, 4);
     auto head = body_at({ 60 }, 2);
-    handle.write()->scroll_target = cursor::EditTarget::range(anchor, head);
+    views.scroll_to(handle, cursor::EditTarget::range(anchor, head));
     run_panels(toolkit, manager, state, outcome);
-    auto record = handle.read();
-    EXPECT_EQ(record->cursor, head);
-    EXPECT_TRUE(record->selection.active);
-    EXPECT_EQ(record->selection.primary, anchor);
-    EXPECT_EQ(record->selection.secondary, head);
-    EXPECT_GT(views.of(handle).scroll_offset[1], 0.0f);
-    EXPECT_TRUE(record->needs_redraw);
-    EXPECT_FALSE(record->scroll_target.has_value());
+    {
+        auto record = handle.read();
+        EXPECT_EQ(record->cursor, head);
+        EXPECT_TRUE(record->selection.active);
+        EXPECT_EQ(record->selection.primary, anchor);
+        EXPECT_EQ(record->selection.secondary, head);
+        EXPECT_GT(views.of(handle).scroll_offset[1], 0.0f);
+        EXPECT_TRUE(record->needs_redraw);
+    }
+    EXPECT_FALSE(views.of(handle).scroll_target.has_value());
+
+    // Asked for, then the document edited before the pages were drawn: the place points at
+    // text that moved, and the pages neither scroll nor select.
+    views.scroll_to(handle, cursor::EditTarget::caret(body_at({ 2 }, 0)));
+    {
+        auto record = handle.write();
+        document::Editor editor;
+        ASSERT_EQ(document::apply_locked(editor, *record, cursor::EditRequest(cursor::EditTarget::caret(body_at({ 75 }, 0)), cursor::EditOp(cursor::edit::InsertLineBreak {}))), document::ApplyOutcome::Applied);
+        record->select(cursor::EditTarget::caret(head));
+    }
+    float const scrolled = views.of(handle).scroll_offset[1];
+    run_panels(toolkit, manager, state, outcome);
+    EXPECT_FALSE(views.of(handle).scroll_target.has_value());
+    EXPECT_EQ(handle.read()->cursor, head);
+    // As the toolkit rounds it, not back at the top where the place was.
+    EXPECT_NEAR(views.of(handle).scroll_offset[1], scrolled, 1.0f);
 }
 
 TEST(DocumentPanel, TabClickAsksForFocus)
 {
     quarvel::test::HeadlessToolkit toolkit;
-    document::DocumentManager manager;
+    app::DocumentManager manager;
     auto first = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(1)), "one.docx"));
     auto second = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(1)), "two.docx"));
     manager.panes.clear();
-    manager.panes.push_back(document::Pane { { first, second } });
-    first.write()->active = true;
+    manager.panes.push_back(app::Pane { { first, second } });
+    manager.set_shown(first, true);
     DocumentViewState state;
     DocumentPanelOutcome outcome;
     // Find the second tab: the bar's buttons follow one another from the left.
@@ -234,16 +248,16 @@ TEST(DocumentPanel, TabClickAsksForFocus)
 TEST(DocumentPanel, EveryShownDocumentGetsItsTermUses)
 {
     quarvel::test::HeadlessToolkit toolkit;
-    document::DocumentManager manager;
+    app::DocumentManager manager;
     auto paragraph = [](std::string_view text) { return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>"; };
     auto left = document::DocumentHandle::make(laid_out(make_document(paragraph("\"Seller\" sells to the Buyer.")), "left.docx"));
     auto right = document::DocumentHandle::make(laid_out(make_document(paragraph("\"Buyer\" buys from the Seller.")), "right.docx"));
     auto hidden = document::DocumentHandle::make(laid_out(make_document(paragraph("The Seller again.")), "hidden.docx"));
     manager.panes.clear();
-    manager.panes.push_back(document::Pane { { left } });
-    manager.panes.push_back(document::Pane { { right, hidden } });
-    left.write()->active = true;
-    right.write()->active = true;
+    manager.panes.push_back(app::Pane { { left } });
+    manager.panes.push_back(app::Pane { { right, hidden } });
+    manager.set_shown(left, true);
+    manager.set_shown(right, true);
 
     document::DefinedTerms terms([] { return rendering::monotonic_now() + std::chrono::hours(1); });
     document::DocumentHandle const open[] = { left, right, hidden };
@@ -268,18 +282,14 @@ TEST(DocumentPanel, EveryShownDocumentGetsItsTermUses)
 TEST(DocumentPanel, TheFindBarShowsOverThePaneOfTheFocusedDocument)
 {
     quarvel::test::HeadlessToolkit toolkit;
-    document::DocumentManager manager;
+    app::DocumentManager manager;
     auto left = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(2)), "left.docx"));
     auto right = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(2)), "right.docx"));
     manager.panes.clear();
-    manager.panes.push_back(document::Pane { { left } });
-    manager.panes.push_back(document::Pane { { right } });
-    left.write()->active = true;
-    {
-        auto record = right.write();
-        record->active = true;
-        record->focused = true;
-    }
+    manager.panes.push_back(app::Pane { { left } });
+    manager.panes.push_back(app::Pane { { right } });
+    manager.set_shown(left, true);
+    manager.focus(right);
     std::vector<float> drawn_at;
     DocumentViewState state;
     DocumentPanelOutcome outcome;

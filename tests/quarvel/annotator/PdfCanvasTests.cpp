@@ -68,8 +68,6 @@ struct LoadedPdf {
         for (size_t i = 1; i < answers.size(); ++i)
             EXPECT_TRUE(document::add_pdf_page_text(*loaded.document, std::get<response::PdfPageText>(answers[i]), rendering::monotonic_now()));
         EXPECT_EQ(loaded.document->pdf_data.pages_with_text, loaded.document->pdf_data.textured_pages.size());
-        loaded.document->active = true;
-        loaded.document->focused = true;
         handle = DocumentHandle::make(std::move(*loaded.document));
     }
 };
@@ -377,7 +375,6 @@ TEST(PdfCanvas, ALockedPdfShowsAnEmptyCanvasAndAsksForItsPassword)
     EXPECT_EQ(std::get<response::Unlocked>(answers[0]).document, pdf.handle);
     auto guard = pdf.handle.write();
     EXPECT_FALSE(guard->locked);
-    EXPECT_TRUE(guard->focused);
     ASSERT_FALSE(guard->pdf_data.textured_pages.empty());
     FakePageImages images;
     TracePainter painter;
@@ -432,14 +429,13 @@ TEST(LockedOverlay, TheFieldTypesIntoTheDocumentAndEnterLeavesNoCopyInTheToolkit
     sealed_pdf.path = "/cases/sealed.pdf";
     sealed_pdf.needs_password = true;
     auto record = OpenDocument::from_pdf(std::move(sealed_pdf));
-    record.focused = true;
     size_t submitted = 0;
     auto frame = [&] {
         toolkit.frame(ImVec2(-1, -1), false, [&] {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImVec2(800, 600));
             ImGui::Begin("canvas");
-            submitted += show_locked_overlay(record) ? 1 : 0;
+            submitted += show_locked_overlay(record, true) ? 1 : 0;
             ImGui::End();
         });
     };
@@ -508,7 +504,7 @@ TEST(LockedOverlay, TheLargeLockStartsASixthDown)
                 ImGui::SetNextWindowPos(ImVec2(0, 0));
                 ImGui::SetNextWindowSize(ImVec2(800, 660));
                 ImGui::Begin("canvas", nullptr, ImGuiWindowFlags_NoDecoration);
-                (void)show_locked_overlay(c.record);
+                (void)show_locked_overlay(c.record, false);
                 for (ImGuiWindow* window : GImGui->Windows) {
                     if (window->ParentWindow && std::string_view(window->Name).find("locked_overlay") != std::string_view::npos)
                         overlay = window;

@@ -27,6 +27,7 @@ struct Fixture {
     TermViewState state;
     test::FakeWindow window { Rect { 900, 10, 1000, 60 } };
     TracePainter painter;
+    app::DocumentViews views;
     rendering::MonotonicTime t0 = rendering::monotonic_now();
 
     Fixture()
@@ -34,7 +35,12 @@ struct Fixture {
         DocumentHandle const open[] = { here, elsewhere };
         update_defined_terms(terms, open);
         refresh_annotations(terms, here, rendering::monotonic_now());
-        here.write()->focused = true;
+    }
+
+    // The fixture's document has the focus, as the application tells it.
+    IsFocused is_focused() const
+    {
+        return [document = here](DocumentHandle const& asked) { return asked == document; };
     }
 
     std::vector<document::Annotation> uses() const { return here.read()->annotations->uses; }
@@ -69,13 +75,14 @@ struct Fixture {
         f.clip = f.region;
         // The fixture's document has the focus: its scroll counts.
         f.scroll_offset = scroll;
+        f.is_focused = is_focused();
         return f;
     }
 
     TermStepsOutcome run(TermFrame const& f)
     {
         painter.clear();
-        return term_steps(state, here, f, painter, window);
+        return term_steps(state, here, f, painter, window, views);
     }
 
     size_t count(std::string_view prefix, std::string_view color) const
@@ -267,19 +274,19 @@ TEST(TermUnderlines, NavigationFocusesAndReveals)
         { f.elsewhere, std::nullopt, true, false },
     };
     for (auto const& c : cases) {
-        for (auto const& handle : { f.here, f.elsewhere })
-            handle.write()->scroll_target.reset();
+        app::DocumentViews views;
         f.state.pending_navigation = PendingNavigation { c.document, c.target };
-        auto const focus = term_navigation_step(f.state);
+        auto const focus = term_navigation_step(f.state, f.is_focused(), views);
         EXPECT_FALSE(f.state.pending_navigation);
         EXPECT_EQ(focus.has_value(), c.focus_request);
         if (focus) {
             EXPECT_TRUE(*focus == c.document);
         }
-        auto record = c.document.read();
-        EXPECT_EQ(record->scroll_target.has_value(), c.reveal);
+        auto const& asked = views.of(c.document).scroll_target;
+        EXPECT_EQ(asked.has_value(), c.reveal);
         if (c.reveal) {
-            EXPECT_EQ(*record->scroll_target, *c.target);
+            EXPECT_EQ(asked->target, *c.target);
+            EXPECT_EQ(asked->change_count, c.document.read()->change_count());
         }
     }
 }
@@ -317,7 +324,6 @@ TEST(TermUnderlines, UsesOnALaterPageInView)
         DocumentHandle const open[] = { handle };
         update_defined_terms(terms, open);
         refresh_annotations(terms, handle, rendering::monotonic_now());
-        handle.write()->focused = true;
     };
     TermViewState state;
     test::FakeWindow window { Rect { 900, 10, 1000, 60 } };
@@ -328,13 +334,15 @@ TEST(TermUnderlines, UsesOnALaterPageInView)
         frame.now = rendering::monotonic_now();
         frame.input_events = true;
         frame.region = Rect { -1e6f, -1e6f, 1e6f, 1e6f };
+        frame.is_focused = [handle](DocumentHandle const& asked) { return asked == handle; };
         {
             auto record = handle.read();
             EXPECT_GE(record->canvas.pages().size(), 4u);
             frame.clip = whole ? frame.region : record->canvas.to_view(record->canvas.pages()[2]->page_rect);
         }
         painter.clear();
-        term_steps(state, handle, frame, painter, window);
+        app::DocumentViews views;
+        term_steps(state, handle, frame, painter, window, views);
         std::vector<std::string> lines;
         for (auto const& line : painter.lines()) {
             if (line.starts_with("line"))

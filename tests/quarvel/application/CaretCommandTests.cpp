@@ -46,7 +46,7 @@ void run(app::DocumentSteps& steps)
 {
     document::Editor editor;
     platform::MemoryPasteboard pasteboard;
-    (void)app::run_document_steps({ editor, steps, pasteboard });
+    (void)app::run_document_steps({ editor, steps, pasteboard, app::test::shown_in_its_pane });
 }
 
 std::string body_text(OpenDocument const& document)
@@ -200,7 +200,6 @@ TEST(CaretCommands, TheStepsWaitWithoutABuiltCanvas)
 {
     auto handle = DocumentHandle::make(document::test::record_with(document::test::paragraph_xml("text")));
     // Shown: its layout is coming.
-    handle.write()->active = true;
     auto queue = steps_of(handle, { app::CommandId::right, app::CommandId::undo });
     run(queue);
     EXPECT_EQ(queue.size(), 2u);

@@ -28,7 +28,7 @@ struct Keys {
     {
         (void)take_document_keys(editor, steps, pasteboard, input, handle, focus);
         taken = step_names(steps);
-        auto outcome = app::run_document_steps({ editor, steps, pasteboard });
+        auto outcome = app::run_document_steps({ editor, steps, pasteboard, app::test::shown_in_its_pane });
         EXPECT_FALSE(editor.take_ended_paste());
         return outcome;
     }
@@ -298,10 +298,9 @@ TEST(DocumentKeys, StepsWaitInOrderForTheLayoutAndSkipAClosedDocument)
     input = queue_of({ InputEvent::typed("x"), press(Key::Z, ctrl), press(Key::ArrowLeft) });
     hidden.run(input);
     ASSERT_EQ(step_names(hidden.steps), "left");
-    hidden.handle.write()->active = false;
     auto shown = DocumentHandle::make(laid_out_document());
     hidden.steps.push_back({ .document = shown.weak(), .text = "z" });
-    (void)app::run_document_steps({ hidden.editor, hidden.steps, hidden.pasteboard });
+    (void)app::run_document_steps({ hidden.editor, hidden.steps, hidden.pasteboard, [&](DocumentHandle const& handle) { return handle != hidden.handle; } });
     EXPECT_TRUE(hidden.steps.empty());
     hidden.editor.drain();
     EXPECT_EQ(shown.read()->plain_text().substr(0, 11), "zShort text");

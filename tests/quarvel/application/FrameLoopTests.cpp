@@ -136,7 +136,7 @@ TEST_F(FrameLoop, TheLastFocusAskedForWinsAndAClosedDocumentIsPassedOver)
     EXPECT_FALSE(application->commands.has<app::command::FocusDocument>());
 
     application->commands.push(app::command::FocusDocument { first });
-    application->document_manager.close(first, document::DocumentManager::FocusNext::No);
+    application->document_manager.close(first, app::DocumentManager::FocusNext::No);
     frame();
     EXPECT_EQ(application->document_manager.focused(), second);
     EXPECT_FALSE(application->commands.has<app::command::FocusDocument>());
@@ -443,19 +443,19 @@ TEST_F(FrameLoop, FontsAnotherDocumentBringsShapeNothingAgain)
     auto embedding = application->open_focused(load((folder.path() / "embeds.docx").string()));
     lay_out();
     ASSERT_TRUE(application->focused_document_laid_out());
-    ASSERT_TRUE(embedding.read()->focused);
+    ASSERT_TRUE(application->document_manager.is_focused(embedding));
     ASSERT_EQ(application->layout_context.font_registry.embedded_owners.size(), 2u) << "the document brought no fonts";
 
     auto blocks_shaped = [&] { return contract.read()->layout->shaping.blocks; };
     uint64_t const shaped = blocks_shaped();
     application->document_manager.focus(contract);
     lay_out();
-    EXPECT_TRUE(contract.read()->focused);
+    EXPECT_TRUE(application->document_manager.is_focused(contract));
     EXPECT_TRUE(application->focused_document_laid_out());
     EXPECT_EQ(blocks_shaped(), shaped) << "the document shown again was shaped again";
     EXPECT_EQ(contract.read()->layout->package.shaped()->shaped_at, shaped_at);
 
-    application->document_manager.close(embedding, document::DocumentManager::FocusNext::No);
+    application->document_manager.close(embedding, app::DocumentManager::FocusNext::No);
     embedding = {};
     lay_out();
     EXPECT_TRUE(application->layout_context.font_registry.embedded_owners.empty());
@@ -482,7 +482,7 @@ TEST_F(FrameLoop, ATabsRedlineIsBuiltOnAWorkerFromItsSidesAsTheyStood)
     frame();
     EXPECT_EQ(application->document_manager.documents().size(), 2u);
 
-    application->document_manager.close(modified, document::DocumentManager::FocusNext::Yes);
+    application->document_manager.close(modified, app::DocumentManager::FocusNext::Yes);
     int const woken = wakes;
     jobs.front()();
     EXPECT_GT(wakes, woken);
@@ -792,7 +792,7 @@ TEST_F(FrameLoop, ALayoutThatRunsOutOfMemoryEndsThatDocumentAlone)
         frame();
     frame();
     ::unsetenv("QUARVEL_INJECT_FAULT");
-    EXPECT_TRUE(bomb.read()->active && other.read()->active);
+    EXPECT_TRUE(application->document_manager.is_shown(bomb) && application->document_manager.is_shown(other));
     EXPECT_TRUE(other.read()->canvas.has_pages());
     EXPECT_FALSE(bomb.read()->canvas.has_pages());
     EXPECT_EQ(bomb.read()->layout_failure, "laying out bomb.docx stopped: there is not enough memory for it");

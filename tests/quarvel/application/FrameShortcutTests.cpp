@@ -2,7 +2,7 @@
 #include "quarvel/application/FrameShortcuts.h"
 #include "quarvel/panels/ToolTabs.h"
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ using document::DocumentHandle;
 namespace {
 
 struct Shortcuts {
-    document::DocumentManager documents;
+    app::DocumentManager documents;
     app::DocumentViews views;
     document::Editor editor;
     app::DocumentSteps steps;
@@ -188,7 +188,7 @@ TEST(FrameShortcuts, SaveRequestsOneWriteOrSaveAs)
         EXPECT_FALSE(std::filesystem::exists("/tmp/quarvel-never-written.docx")) << c.name << ": the key itself writes nothing";
     }
 
-    document::DocumentManager none;
+    app::DocumentManager none;
     app::FrameCommands none_asked;
     EXPECT_EQ(app::request_save_of_focused(none, none_asked), SaveRoute::Nothing);
     EXPECT_TRUE(none_asked.empty());

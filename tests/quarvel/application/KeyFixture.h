@@ -5,7 +5,7 @@
 #include "quarvel/application/DocumentKeys.h"
 #include "quarvel/application/FrameShortcuts.h"
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "platform/InputQueue.h"
 #include "platform/MemoryPasteboard.h"
@@ -45,9 +45,14 @@ inline document::OpenDocument laid_out_document()
         + document::test::paragraph_xml("one two three four five six seven eight"));
     cursor::test::set_notes(document.docx, "<w:footnote w:id=\"1\"><w:p><w:r><w:t>A note</w:t></w:r></w:p></w:footnote>");
     lay_out(document);
-    // Shown in its pane, as the documents the keys act on are: the frame lays it out.
-    document.active = true;
     return document;
+}
+
+// Every document of these tests is shown in its pane, as the documents the keys act on are:
+// the frame lays it out.
+inline bool shown_in_its_pane(document::DocumentHandle const&)
+{
+    return true;
 }
 
 // The names of the queued edits' operations, joined by spaces.
@@ -84,7 +89,7 @@ inline std::string step_names(DocumentSteps const& steps)
 inline FrameCommands take_document_keys(document::Editor& editor, DocumentSteps& steps, platform::Pasteboard& pasteboard, platform::InputQueue const& input,
     document::DocumentHandle const& handle, CanvasFocus focus = CanvasFocus::Yes)
 {
-    document::DocumentManager documents;
+    app::DocumentManager documents;
     documents.focus(handle);
     DocumentViews views;
     SearchBar find_bar;
@@ -107,7 +112,7 @@ inline DocumentStepsOutcome run_document_keys(document::Editor& editor, Document
     document::DocumentHandle const& handle, CanvasFocus focus = CanvasFocus::Yes)
 {
     (void)take_document_keys(editor, steps, pasteboard, input, handle, focus);
-    return run_document_steps({ editor, steps, pasteboard });
+    return run_document_steps({ editor, steps, pasteboard, shown_in_its_pane });
 }
 
 inline platform::InputQueue queue_of(std::vector<InputEvent> const& events, Modifiers held = Modifiers::none())

@@ -20,7 +20,7 @@ using document::OpenDocument;
 
 // The application state the pump works on, with one pane.
 struct PumpFixture {
-    document::DocumentManager documents;
+    app::DocumentManager documents;
     document::Editor editor;
     // Every document has been still for long enough to be scanned.
     document::DefinedTerms defined_terms { [] { return rendering::monotonic_now() + std::chrono::hours(1); } };
@@ -79,7 +79,7 @@ struct PumpFixture {
 };
 
 // The redline documents among the open ones.
-inline size_t redline_count(document::DocumentManager const& documents)
+inline size_t redline_count(app::DocumentManager const& documents)
 {
     size_t count = 0;
     for (auto const& handle : documents.documents())

@@ -102,7 +102,7 @@ TEST(Pump, AContextAnswerListsTheOpenDocumentsAndTheFolderInOrder)
     auto b = app.open("/work/b.docx", "beta");
     auto untitled = app.open(std::nullopt, "new");
     auto a = app.open("/work/a.docx", "alpha");
-    a.write()->active = true;
+    app.documents.set_shown(a, true);
     app.documents.library.root.path = "/work";
     auto agent = app.begin_run();
     agent.send({ AgentEvent::ContextRequest {} });
@@ -160,7 +160,7 @@ TEST(Pump, AnEditOfADocumentClosedSinceTheContextChangesNothing)
     auto agent = app.begin_run();
     agent.send({ AgentEvent::ContextRequest {} });
     app.pump();
-    app.documents.close(c, document::DocumentManager::FocusNext::No);
+    app.documents.close(c, app::DocumentManager::FocusNext::No);
     agent.send(tool_result_with("call-1", edit_action(1, "edited "), edit_action(7, "past the end ")));
     app.pump();
     EXPECT_EQ(body_text(c), "gamma");
@@ -493,7 +493,7 @@ TEST(Pump, FocusAsksForTheFocusOfADocumentNotActive)
     PumpFixture app;
     auto a = app.open("/docs/a.docx", "alpha");
     auto b = app.open("/docs/b.docx", "beta");
-    b.write()->active = true;
+    app.documents.set_shown(b, true);
     auto agent = app.begin_run();
     agent.send(tool_result_with("call-1", DocumentAction { DocumentAction::Focus { 0 } }, DocumentAction { DocumentAction::Focus { 1 } }));
     app.pump();
@@ -519,7 +519,7 @@ TEST(Pump, ClosedDocumentsLeaveTheDefinedTermIndex)
     ASSERT_TRUE(app.defined_terms.terms_of(a));
     EXPECT_FALSE(app.defined_terms.changed());
     a.write()->annotations = document::Annotations {};
-    app.documents.close(a, document::DocumentManager::FocusNext::No);
+    app.documents.close(a, app::DocumentManager::FocusNext::No);
     auto b = app.open("/docs/b.docx", "text");
     b.write()->annotations = document::Annotations {};
     app.pump();

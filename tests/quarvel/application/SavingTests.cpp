@@ -75,7 +75,7 @@ TEST_F(Saving, CommandsForADocumentClosedInTheSameFrameDoNothing)
     application->commands.push(app::command::FocusDocument { closing });
     application->commands.push(app::command::SaveDocument { closing });
     auto const weak = closing.weak();
-    application->document_manager.close(closing, document::DocumentManager::FocusNext::No);
+    application->document_manager.close(closing, app::DocumentManager::FocusNext::No);
     closing = {};
     EXPECT_TRUE(weak.lock().is_null()) << "the commands keep the closed document";
     size_t const errors = application->messages.errors.size();

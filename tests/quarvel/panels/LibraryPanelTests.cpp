@@ -188,16 +188,35 @@ TEST_F(LibraryInterface, GetLinkRowOnlyForADocumentWithAPathAndWritingNothingUnt
     EXPECT_TRUE(pasteboard.read(platform::PasteboardFlavour::Text).is_error());
 }
 
+// The panel's own rename state: the typed name belongs to the one document being renamed, and
+// goes whole when the field closes.
+TEST(LibraryRename, TheTypedNameIsTheRenamedDocumentsOnly)
+{
+    app::LibraryRename rename;
+    auto a = document::DocumentHandle::make(document::OpenDocument::blank());
+    auto b = document::DocumentHandle::make(document::OpenDocument::blank());
+    EXPECT_FALSE(rename.text_for(a));
+    rename.renaming = std::pair(a, std::string("renamed"));
+    rename.message = "taken";
+    rename.has_focus = true;
+    EXPECT_EQ(rename.text_for(a), std::optional<std::string_view>("renamed"));
+    EXPECT_FALSE(rename.text_for(b));
+    rename.end();
+    EXPECT_FALSE(rename.text_for(a));
+    EXPECT_FALSE(rename.message);
+    EXPECT_FALSE(rename.has_focus);
+}
+
 TEST_F(LibraryInterface, RenameRefusesATakenNameAndKeepsTheField)
 {
     auto a = add("a.docx", "mine");
     add("b.docx", "theirs");
-    auto& library = application->document_manager.library;
+    auto& library = application->tools.library_rename;
     library.renaming = std::pair(a, std::string("b.docx"));
     commit_library_rename(application->panel_targets());
     ASSERT_TRUE(library.renaming.has_value());
-    ASSERT_TRUE(library.rename_message.has_value());
-    EXPECT_NE(library.rename_message->find("exists"), std::string::npos);
+    ASSERT_TRUE(library.message.has_value());
+    EXPECT_NE(library.message->find("exists"), std::string::npos);
     EXPECT_TRUE(application->commands.has<app::command::FocusLibraryRename>());
     ASSERT_FALSE(application->messages.errors.empty());
     EXPECT_NE(application->messages.errors.back().find("b.docx"), std::string::npos);
@@ -208,7 +227,7 @@ TEST_F(LibraryInterface, RenameRefusesATakenNameAndKeepsTheField)
     library.renaming = std::pair(a, std::string("c.docx"));
     commit_library_rename(application->panel_targets());
     EXPECT_FALSE(library.renaming.has_value());
-    EXPECT_FALSE(library.rename_message.has_value());
+    EXPECT_FALSE(library.message.has_value());
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "a.docx"));
     EXPECT_EQ(quarvel::test::read_file(folder.path() / "c.docx"), "mine");
     EXPECT_EQ(a.read()->path, (folder.path() / "c.docx").string());
@@ -220,14 +239,14 @@ TEST_F(LibraryInterface, RenameRefusesATakenNameAndKeepsTheField)
 TEST_F(LibraryInterface, TypingABadNameInTheFieldShowsWhyAndKeepsIt)
 {
     auto a = add("a.docx", "mine");
-    auto& library = application->document_manager.library;
+    auto& library = application->tools.library_rename;
     choose_in_row_menu("a.docx", "Rename...");
     ASSERT_TRUE(library.renaming.has_value());
     EXPECT_EQ(library.renaming->second, "a.docx");
 
     frame();
     frame();
-    EXPECT_TRUE(library.rename_has_focus);
+    EXPECT_TRUE(library.has_focus);
     EXPECT_FALSE(application->commands.has<app::command::FocusLibraryRename>());
     // The field took the keyboard with its whole text selected: typing replaces it.
     ImGui::GetIO().AddInputCharactersUTF8("x");
@@ -237,8 +256,8 @@ TEST_F(LibraryInterface, TypingABadNameInTheFieldShowsWhyAndKeepsIt)
     toolkit.frame({ 1000, 400 }, true, [&] { application->update(context); });
     frame({ 1000, 400 });
     ASSERT_TRUE(library.renaming.has_value());
-    ASSERT_TRUE(library.rename_message.has_value());
-    EXPECT_NE(library.rename_message->find(".docx"), std::string::npos);
+    ASSERT_TRUE(library.message.has_value());
+    EXPECT_NE(library.message->find(".docx"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "a.docx"));
     EXPECT_EQ(a.read()->path, (folder.path() / "a.docx").string());
 }
@@ -246,11 +265,11 @@ TEST_F(LibraryInterface, TypingABadNameInTheFieldShowsWhyAndKeepsIt)
 TEST_F(LibraryInterface, EscapeInTheFieldDropsTheRename)
 {
     auto a = add("a.docx", "mine");
-    auto& library = application->document_manager.library;
+    auto& library = application->tools.library_rename;
     choose_in_row_menu("a.docx", "Rename...");
     frame();
     frame();
-    ASSERT_TRUE(library.rename_has_focus);
+    ASSERT_TRUE(library.has_focus);
     ImGuiIO& io = ImGui::GetIO();
     constexpr int escape = 27;
     io.KeyMap[ImGuiKey_Escape] = escape;
@@ -261,7 +280,7 @@ TEST_F(LibraryInterface, EscapeInTheFieldDropsTheRename)
     io.KeysDown[escape] = false;
     frame();
     EXPECT_FALSE(library.renaming.has_value());
-    EXPECT_FALSE(library.rename_has_focus);
+    EXPECT_FALSE(library.has_focus);
     EXPECT_EQ(a.read()->path, (folder.path() / "a.docx").string());
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "b.docx"));
     // Dropped, not committed: no backup was taken.
@@ -272,7 +291,7 @@ TEST_F(LibraryInterface, TheRenameFieldOutOfSightStillTakesTheKeyboard)
 {
     for (int i = 0; i < 100; ++i)
         add("file " + std::to_string(i) + ".docx");
-    auto& library = application->document_manager.library;
+    auto& library = application->tools.library_rename;
     // The wheel over the list brings the last row into sight; its menu's Rename.
     frame();
     ImGuiWindow* tree = tree_window();
@@ -284,7 +303,7 @@ TEST_F(LibraryInterface, TheRenameFieldOutOfSightStillTakesTheKeyboard)
     }
     choose_in_row_menu("file 99.docx", "Rename...");
     frame();
-    EXPECT_TRUE(library.rename_has_focus);
+    EXPECT_TRUE(library.has_focus);
     // Scrolled back up, the field is out of sight and keeps the keyboard.
     for (int turn = 0; turn < 40; ++turn) {
         ImGui::GetIO().MouseWheel = 5;
@@ -292,13 +311,13 @@ TEST_F(LibraryInterface, TheRenameFieldOutOfSightStillTakesTheKeyboard)
     }
     frame();
     EXPECT_FALSE(quarvel::test::HeadlessToolkit::centre_of("library file 99.docx"));
-    EXPECT_TRUE(library.rename_has_focus);
+    EXPECT_TRUE(library.has_focus);
     // Its folder closed with a click on the folder's header: the field is gone, and with it the
     // hold on the keyboard; the click took the unchanged name.
     ASSERT_TRUE(toolkit.click_item("folder " + folder.path().filename().string(), [&] { application->update(context); }));
     frame();
     frame();
-    EXPECT_FALSE(library.rename_has_focus);
+    EXPECT_FALSE(library.has_focus);
     EXPECT_FALSE(quarvel::test::HeadlessToolkit::centre_of("library file 0.docx")) << "the folder stayed open";
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "file 99.docx"));
 }

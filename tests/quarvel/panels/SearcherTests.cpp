@@ -42,7 +42,8 @@ void replace_in(document::DocumentHandle const& handle, std::string_view text, s
 }
 
 struct Documents {
-    document::DocumentManager manager;
+    app::DocumentManager manager;
+    app::DocumentViews views;
     document::SearchState search;
     app::FrameCommands commands;
 
@@ -72,7 +73,7 @@ TEST(Searcher, EveryOpenDocumentWithHitsIsListedOnce)
     generated.write()->generated = true;
     // Shown in a second pane as well: still searched once.
     f.manager.panes.push_back({});
-    f.manager.panes.back().push_active(c);
+    f.manager.push_active(f.manager.panes.back(), c);
 
     f.search.query = "plain";
     SearcherPanel::compute_results(f.manager, f.search);
@@ -98,13 +99,13 @@ TEST(Searcher, AHitOfAnEditedDocumentIsSearchedAgainBeforeItIsSelected)
     auto const stale = f.search.results->front().matches[0];
 
     // Unedited: the listed range is selected as it is.
-    ASSERT_TRUE(SearcherPanel::select_hit(f.search, f.commands, 0, 0));
+    ASSERT_TRUE(SearcherPanel::select_hit(f.manager, f.views, f.search, f.commands, 0, 0));
     EXPECT_EQ(handle.read()->selection.primary, stale.first);
     EXPECT_EQ(handle.read()->selection.secondary, stale.second);
 
     // Seven characters more before the hit, far enough not to change the text around it.
     replace_in(handle, "Intro", "Introductory");
-    ASSERT_TRUE(SearcherPanel::select_hit(f.search, f.commands, 0, 0));
+    ASSERT_TRUE(SearcherPanel::select_hit(f.manager, f.views, f.search, f.commands, 0, 0));
     auto const fresh = f.search.search(handle, "plain").matches[0];
     ASSERT_NE(fresh, stale);
     EXPECT_EQ(handle.read()->selection.primary, fresh.first);
@@ -115,15 +116,15 @@ TEST(Searcher, AHitOfAnEditedDocumentIsSearchedAgainBeforeItIsSelected)
     // The hit itself edited away: nothing is selected and the list follows the document.
     replace_in(handle, "the plain fact", "the fact");
     auto const before = handle.read()->selection;
-    EXPECT_FALSE(SearcherPanel::select_hit(f.search, f.commands, 0, 0));
+    EXPECT_FALSE(SearcherPanel::select_hit(f.manager, f.views, f.search, f.commands, 0, 0));
     EXPECT_EQ(handle.read()->selection.primary, before.primary);
     EXPECT_EQ(f.listed(), std::vector<std::string> { "memo.docx:1" });
 
     // Every hit gone: the document leaves the list.
     replace_in(handle, "plain", "fine");
-    EXPECT_FALSE(SearcherPanel::select_hit(f.search, f.commands, 0, 0));
+    EXPECT_FALSE(SearcherPanel::select_hit(f.manager, f.views, f.search, f.commands, 0, 0));
     EXPECT_TRUE(f.search.results->empty());
-    EXPECT_FALSE(SearcherPanel::select_hit(f.search, f.commands, 0, 0));
+    EXPECT_FALSE(SearcherPanel::select_hit(f.manager, f.views, f.search, f.commands, 0, 0));
 }
 
 TEST(Searcher, SelectingAHitAsksForTheFocusOnlyOfAnUnfocusedDocument)
@@ -136,13 +137,13 @@ TEST(Searcher, SelectingAHitAsksForTheFocusOnlyOfAnUnfocusedDocument)
     SearcherPanel::compute_results(f.manager, f.search);
     ASSERT_EQ(f.listed(), (std::vector<std::string> { "a.docx:1", "b.docx:1" }));
 
-    ASSERT_TRUE(SearcherPanel::select_hit(f.search, f.commands, 1, 0));
+    ASSERT_TRUE(SearcherPanel::select_hit(f.manager, f.views, f.search, f.commands, 1, 0));
     EXPECT_FALSE(f.commands.focus_asked(second));
     EXPECT_TRUE(second.read()->selection.active);
-    ASSERT_TRUE(SearcherPanel::select_hit(f.search, f.commands, 0, 0));
+    ASSERT_TRUE(SearcherPanel::select_hit(f.manager, f.views, f.search, f.commands, 0, 0));
     EXPECT_TRUE(f.commands.focus_asked(first));
     EXPECT_TRUE(first.read()->selection.active);
-    EXPECT_TRUE(first.read()->scroll_target.has_value());
+    EXPECT_TRUE(f.views.of(first).scroll_target.has_value());
 }
 
 TEST(Searcher, TheHitMenuOpensOnlyDocumentsThatNoPaneShows)
@@ -155,7 +156,7 @@ TEST(Searcher, TheHitMenuOpensOnlyDocumentsThatNoPaneShows)
     EXPECT_TRUE(SearcherPanel::may_open(f.manager, hidden, Placement::ActivePane));
     EXPECT_TRUE(SearcherPanel::may_open(f.manager, hidden, Placement::ToTheSide));
     // "To the side" needs a tab in the first pane.
-    f.manager.close(shown, document::DocumentManager::FocusNext::No);
+    f.manager.close(shown, app::DocumentManager::FocusNext::No);
     EXPECT_TRUE(SearcherPanel::may_open(f.manager, hidden, Placement::ActivePane));
     EXPECT_FALSE(SearcherPanel::may_open(f.manager, hidden, Placement::ToTheSide));
 }
@@ -218,14 +219,14 @@ TEST_F(SearcherFrames, ClickingAHitSelectsItInItsDocument)
 {
     auto other = open("/cases/a.docx", { "The plain fact." });
     auto focused = open("/cases/b.docx", { "Nothing here." });
-    ASSERT_TRUE(focused.read()->focused);
+    ASSERT_TRUE(application->document_manager.is_focused(focused));
     search("plain");
     ASSERT_EQ(application->search_panel.search.results->size(), 1u);
 
     click(first_hit);
     frame();
+    EXPECT_TRUE(application->document_manager.is_focused(other));
     auto record = other.read();
-    EXPECT_TRUE(record->focused);
     EXPECT_TRUE(record->selection.active);
     auto const& match = application->search_panel.search.results->front().matches.front();
     EXPECT_EQ(record->selection.primary, match.first);

@@ -2,7 +2,7 @@
 
 #include "cursor/ElementText.h"
 #include "cursor/ops/Hyperlinks.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "docx/core/PartReader.h"
 #include "docx/elements/fields/Hyperlink.h"

@@ -11,8 +11,11 @@
 #include <vector>
 
 namespace quarvel::document {
-class DocumentManager;
 class Editor;
+}
+
+namespace quarvel::app {
+class DocumentManager;
 }
 
 namespace quarvel::platform {
@@ -84,7 +87,7 @@ std::vector<MenuItem> context_menu_content(ContextMenuFacts const&);
 
 // What the menus change.
 struct EditMenuTargets {
-    document::DocumentManager& documents;
+    app::DocumentManager& documents;
     document::Editor& editor;
     platform::Pasteboard& pasteboard;
     ComparisonTexts& comparison;

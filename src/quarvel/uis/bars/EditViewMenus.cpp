@@ -1,6 +1,6 @@
 #include "quarvel/uis/bars/EditViewMenus.h"
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Frame.h"
 #include "quarvel/Palette.h"

@@ -1,6 +1,6 @@
 #include "quarvel/uis/bars/FindBar.h"
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "document/Search.h"
 #include "platform/Icon.h"
@@ -143,7 +143,7 @@ void FindBar::replace_all(document::SearchState& search, document::Editor& edito
         editor.queue_request(document, std::move(request));
 }
 
-void FindBar::run(SearchBar& bar, document::Editor& editor, std::optional<document::DocumentHandle> const& focused, bool allowed, Presses presses)
+void FindBar::run(SearchBar& bar, document::Editor& editor, DocumentViews& views, std::optional<document::DocumentHandle> const& focused, bool allowed, Presses presses)
 {
     if (!(allowed || presses.replace || presses.replace_all) || !focused)
         return;
@@ -155,8 +155,10 @@ void FindBar::run(SearchBar& bar, document::Editor& editor, std::optional<docume
         size_t const count = search.results->front().matches.size();
         if (search.current >= count)
             search.current = 0;
-        if (std::exchange(search.select_after_search, false))
-            search.select_match(*focused);
+        if (std::exchange(search.select_after_search, false)) {
+            if (auto selected = search.select_match(*focused))
+                views.scroll_to(*focused, std::move(*selected));
+        }
     }
     if (presses.replace_all)
         replace_all(search, editor);
@@ -179,22 +181,24 @@ std::string FindBar::counter_text(document::SearchState const& search)
     return std::to_string(search.current + 1) + " " + std::string(tr("elements.search.results.of")) + " " + std::to_string(n);
 }
 
-void FindBar::previous(document::SearchState& search, std::optional<document::DocumentHandle> const& focused)
+void FindBar::previous(document::SearchState& search, DocumentViews& views, std::optional<document::DocumentHandle> const& focused)
 {
     size_t const n = match_count(search);
     if (!focused || n == 0)
         return;
     search.current = search.current == 0 || search.current >= n ? n - 1 : search.current - 1;
-    search.select_match(*focused);
+    if (auto selected = search.select_match(*focused))
+        views.scroll_to(*focused, std::move(*selected));
 }
 
-void FindBar::next(document::SearchState& search, std::optional<document::DocumentHandle> const& focused)
+void FindBar::next(document::SearchState& search, DocumentViews& views, std::optional<document::DocumentHandle> const& focused)
 {
     size_t const n = match_count(search);
     if (!focused || n == 0)
         return;
     search.current = search.current + 1 < n ? search.current + 1 : 0;
-    search.select_match(*focused);
+    if (auto selected = search.select_match(*focused))
+        views.scroll_to(*focused, std::move(*selected));
 }
 
 void FindBar::close(SearchBar& bar)
@@ -330,7 +334,7 @@ SearchFieldOutcome search_query_field(SearchBar& bar, FrameCommands& commands, p
     return outcome;
 }
 
-void search_results_bar(document::DocumentManager& manager, document::Editor& editor, SearchBar& bar, FrameCommands& commands, platform::InterfaceFonts const& fonts, rendering::MonotonicTime now)
+void search_results_bar(app::DocumentManager& manager, DocumentViews& views, document::Editor& editor, SearchBar& bar, FrameCommands& commands, platform::InterfaceFonts const& fonts, rendering::MonotonicTime now)
 {
     auto focused = manager.focused();
     float const buttons = 3 * icon_button_width(platform::Icon::Close, fonts, platform::InterfaceFonts::body_size);
@@ -345,7 +349,7 @@ void search_results_bar(document::DocumentManager& manager, document::Editor& ed
     ImGui::EndChild();
     ImGui::PopItemWidth();
 
-    FindBar::run(bar, editor, focused, fields.search_allowed, fields.presses);
+    FindBar::run(bar, editor, views, focused, fields.search_allowed, fields.presses);
 
     ImGui::SameLine();
     ImGui::TextUnformatted(FindBar::counter_text(bar.search).c_str());
@@ -353,10 +357,10 @@ void search_results_bar(document::DocumentManager& manager, document::Editor& ed
     auto enter = platform::KeyboardShortcut { {}, platform::Key::Enter }.format();
     auto shift_enter = platform::KeyboardShortcut { platform::Modifiers::shift(), platform::Key::Enter }.format();
     if (icon_button(platform::Icon::ArrowUp, hover_with_keys("elements.search.results.previous_match", shift_enter), fonts))
-        FindBar::previous(bar.search, focused);
+        FindBar::previous(bar.search, views, focused);
     ImGui::SameLine();
     if (icon_button(platform::Icon::ArrowDown, hover_with_keys("elements.search.results.next_match", enter), fonts))
-        FindBar::next(bar.search, focused);
+        FindBar::next(bar.search, views, focused);
     ImGui::SameLine();
     if (icon_button(platform::Icon::Close, hover_with_keys("elements.search.results.close", "Escape"), fonts))
         FindBar::close(bar);

@@ -9,8 +9,11 @@
 #include <string>
 
 namespace quarvel::document {
-class DocumentManager;
 class Editor;
+}
+
+namespace quarvel::app {
+class DocumentManager;
 }
 
 namespace quarvel::platform {
@@ -62,16 +65,16 @@ struct FindBar {
     // What the bar does after its input block in a frame: when `allowed` or a button was
     // pressed, the search of the focused document (when no results are present), then the
     // pressed replacements.
-    static void run(SearchBar&, document::Editor&, std::optional<document::DocumentHandle> const& focused, bool allowed, Presses = {});
+    static void run(SearchBar&, document::Editor&, DocumentViews&, std::optional<document::DocumentHandle> const& focused, bool allowed, Presses = {});
 
     // The matches of the first result (0 without results).
     static size_t match_count(document::SearchState const&);
     // "3 of 12", or the no-results text.
     static std::string counter_text(document::SearchState const&);
     // The previous and next buttons: the current match steps, wrapping, and is selected.
-    // Nothing without a document or matches.
-    static void previous(document::SearchState&, std::optional<document::DocumentHandle> const& focused);
-    static void next(document::SearchState&, std::optional<document::DocumentHandle> const& focused);
+    // Nothing without a document or matches. The selected match is what the pages show next.
+    static void previous(document::SearchState&, DocumentViews&, std::optional<document::DocumentHandle> const& focused);
+    static void next(document::SearchState&, DocumentViews&, std::optional<document::DocumentHandle> const& focused);
     // The close button.
     static void close(SearchBar&);
 };
@@ -87,6 +90,6 @@ SearchFieldOutcome search_query_field(SearchBar&, FrameCommands&, platform::Inte
 
 // The whole find bar for the focused document (the manager's focus stack): input block,
 // search and replacements, counter, previous, next and close.
-void search_results_bar(document::DocumentManager&, document::Editor&, SearchBar&, FrameCommands&, platform::InterfaceFonts const&, rendering::MonotonicTime now);
+void search_results_bar(app::DocumentManager&, DocumentViews&, document::Editor&, SearchBar&, FrameCommands&, platform::InterfaceFonts const&, rendering::MonotonicTime now);
 
 }

@@ -1,6 +1,6 @@
 #include "quarvel/uis/bars/FormatInsertMenus.h"
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Frame.h"

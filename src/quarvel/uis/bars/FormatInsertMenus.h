@@ -20,7 +20,7 @@ struct Frame;
 
 // What the Format and Insert menus change: the focused document's edits and the open dialog.
 struct FormatTargets {
-    document::DocumentManager& documents;
+    app::DocumentManager& documents;
     document::Editor& editor;
     // Where an entry's dialog goes, in place of any open one.
     std::optional<Modal>& modal;

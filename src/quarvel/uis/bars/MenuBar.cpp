@@ -5,7 +5,7 @@
 #include "platform/ToolkitColor.h"
 #include "platform/WindowCommands.h"
 #include "quarvel/AppTranslate.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "platform/PanelLayout.h"
 #include "quarvel/Frame.h"
 #include "quarvel/storage/Storage.h"

@@ -2,7 +2,7 @@
 
 #include "cursor/CursorFormatting.h"
 #include "cursor/ModelValues.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "platform/InterfaceFonts.h"
 #include "platform/ItemRects.h"
 #include "platform/PanelLayout.h"
@@ -181,7 +181,7 @@ void tooltip(std::optional<std::string> const& text)
 
 }
 
-std::vector<StatusItem> StatusBar::items(document::DocumentManager const& manager, cursor::CursorFormatting const& formatting, std::span<std::string const> errors, std::optional<std::string> const& notice)
+std::vector<StatusItem> StatusBar::items(app::DocumentManager const& manager, cursor::CursorFormatting const& formatting, std::span<std::string const> errors, std::optional<std::string> const& notice)
 {
     std::vector<StatusItem> items;
     if (auto focused = manager.focused()) {

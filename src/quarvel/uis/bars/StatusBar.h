@@ -21,8 +21,11 @@ enum class ST_Jc : uint8_t;
 }
 
 namespace quarvel::document {
-class DocumentManager;
 class Editor;
+}
+
+namespace quarvel::app {
+class DocumentManager;
 }
 
 namespace quarvel::platform {
@@ -37,7 +40,7 @@ struct Frame;
 struct StatusView {
     // Where the bar takes its strip.
     platform::PanelLayout& panels;
-    document::DocumentManager const& documents;
+    app::DocumentManager const& documents;
     // The caret's formatting and the paste that waits for the clipboard (its Cancel button).
     document::Editor& editor;
     // The failures not yet old news, newest last.
@@ -83,7 +86,7 @@ public:
     // The row as it stands: the focused document is read under one read lock (zoom, counts and
     // notice), the caret's formatting and the errors without locks. The newest error shows in
     // red; without one, the application's notice.
-    static std::vector<StatusItem> items(document::DocumentManager const&, cursor::CursorFormatting const&, std::span<std::string const> errors,
+    static std::vector<StatusItem> items(app::DocumentManager const&, cursor::CursorFormatting const&, std::span<std::string const> errors,
         std::optional<std::string> const& notice = std::nullopt);
 };
 

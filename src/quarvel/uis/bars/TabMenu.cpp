@@ -1,6 +1,6 @@
 #include "quarvel/uis/bars/TabMenu.h"
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Redline.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Palette.h"
@@ -54,7 +54,7 @@ void close_unpinned(TabTargets const& targets, std::vector<DocumentHandle> const
                 targets.commands.push(command::FocusDocument { handle });
             continue;
         }
-        targets.documents.close(handle, document::DocumentManager::FocusNext::No);
+        targets.documents.close(handle, app::DocumentManager::FocusNext::No);
     }
 }
 
@@ -69,7 +69,7 @@ std::vector<DocumentHandle> unpinned(TabTargets const& targets, std::vector<Docu
 void close_tab(TabTargets const& targets, DocumentHandle const& handle)
 {
     after_closing_question(targets, { handle }, [targets, handle] {
-        targets.documents.close(handle, document::DocumentManager::FocusNext::Yes);
+        targets.documents.close(handle, app::DocumentManager::FocusNext::Yes);
         targets.actions.store_panes();
     });
 }
@@ -106,7 +106,7 @@ void close_tabs_to_the_right(TabTargets const& targets, DocumentHandle const& ha
             // Positions are taken from the list as each close leaves it.
             auto now = position_of(manager.documents(), other);
             if (now && *now > *position)
-                manager.close(other, document::DocumentManager::FocusNext::No);
+                manager.close(other, app::DocumentManager::FocusNext::No);
         }
         manager.focus(handle);
         targets.actions.store_panes();

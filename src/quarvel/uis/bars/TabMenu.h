@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace quarvel::document {
+namespace quarvel::app {
 class DocumentManager;
 }
 
@@ -22,7 +22,7 @@ namespace quarvel::app {
 // A value of references to the application's parts, copied into what runs after a question.
 struct TabTargets {
     WindowActions& actions;
-    document::DocumentManager& documents;
+    app::DocumentManager& documents;
     // How each tab shows: its pin.
     DocumentViews& views;
     FrameCommands& commands;

@@ -1,6 +1,6 @@
 #include "quarvel/uis/bars/TabStrip.h"
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "platform/Icon.h"
 #include "platform/InterfaceFonts.h"
 #include "platform/ItemRects.h"
@@ -182,7 +182,7 @@ TabStripPass tab_strip(TabTargets const& targets, Frame& frame, size_t pane_inde
     // The pane shows its first active tab (a document may stand in two panes).
     std::optional<size_t> shown;
     for (size_t i = 0; i < tabs.size() && !shown; ++i) {
-        if (tabs[i].read()->active)
+        if (manager.is_shown(tabs[i]))
             shown = i;
     }
     for (size_t i = 0; i < tabs.size(); ++i) {

@@ -4,7 +4,7 @@
 #include "cursor/ModelValues.h"
 #include "platform/Controls.h"
 #include "quarvel/AppTranslate.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "quarvel/FontStyleLabel.h"
 #include "quarvel/uis/modals/FontFields.h"
@@ -262,7 +262,7 @@ void font_body(FontModal& dialog, platform::InterfaceFonts const&)
     opentype_features_section();
 }
 
-void Modal::submit_font(Font& dialog, document::DocumentManager const& documents, document::Editor& editor)
+void Modal::submit_font(Font& dialog, app::DocumentManager const& documents, document::Editor& editor)
 {
     auto focused = documents.focused();
     if (!focused)

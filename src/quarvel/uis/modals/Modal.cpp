@@ -1,6 +1,6 @@
 #include "quarvel/uis/modals/Modal.h"
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "platform/Controls.h"
 #include "platform/DialogFocus.h"

@@ -17,8 +17,11 @@
 #include <variant>
 
 namespace quarvel::document {
-class DocumentManager;
 class Editor;
+}
+
+namespace quarvel::app {
+class DocumentManager;
 }
 
 namespace quarvel::platform {
@@ -124,9 +127,9 @@ public:
     static void submit_hyperlink(Hyperlink&, ModalTargets const&);
     // The dialogs whose OK queues an edit of the focused document work on the documents and
     // the editor alone.
-    static void submit_font(Font&, document::DocumentManager const&, document::Editor&);
-    static void submit_paragraph(Paragraph&, document::DocumentManager const&, document::Editor&);
-    static void submit_page_setup(PageSetup&, document::DocumentManager const&, document::Editor&);
+    static void submit_font(Font&, app::DocumentManager const&, document::Editor&);
+    static void submit_paragraph(Paragraph&, app::DocumentManager const&, document::Editor&);
+    static void submit_page_setup(PageSetup&, app::DocumentManager const&, document::Editor&);
     // Fetches the matter's documents into a folder of its own, opened as the library.
     static void submit_matter(Matter&, ModalTargets const&);
 
@@ -146,7 +149,7 @@ void modal_step(ModalTargets const&, Frame&);
 struct ModalTargets {
     // The one open dialog; storing one drops the one open.
     std::optional<Modal>& modal;
-    document::DocumentManager& documents;
+    app::DocumentManager& documents;
     document::Editor& editor;
     SettingsFile& settings;
     std::vector<std::string>& errors;

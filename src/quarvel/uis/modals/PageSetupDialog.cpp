@@ -5,7 +5,7 @@
 #include "docx/parts/Sections.h"
 #include "platform/Controls.h"
 #include "quarvel/AppTranslate.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "quarvel/uis/modals/NumberField.h"
 #include "quarvel/uis/modals/Picker.h"
@@ -369,7 +369,7 @@ void page_setup_body(Modal::PageSetup& dialog)
     apply_to_row(dialog);
 }
 
-void Modal::submit_page_setup(PageSetup& dialog, document::DocumentManager const& documents, document::Editor& editor)
+void Modal::submit_page_setup(PageSetup& dialog, app::DocumentManager const& documents, document::Editor& editor)
 {
     auto focused = documents.focused();
     if (!focused)

@@ -4,7 +4,7 @@
 #include "cursor/ModelValues.h"
 #include "platform/Controls.h"
 #include "quarvel/AppTranslate.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "quarvel/uis/modals/Modal.h"
 #include "quarvel/uis/modals/ParagraphFields.h"
@@ -334,7 +334,7 @@ void paragraph_body(ParagraphModal& dialog, platform::InterfaceFonts const&)
     toggle_box(dialog.paragraph_properties, "menus.formatting.paragraph.contextual_spacing", docx::Kind::ContextualSpacing);
 }
 
-void Modal::submit_paragraph(Paragraph& dialog, document::DocumentManager const& documents, document::Editor& editor)
+void Modal::submit_paragraph(Paragraph& dialog, app::DocumentManager const& documents, document::Editor& editor)
 {
     auto focused = documents.focused();
     if (!focused)

@@ -1,7 +1,7 @@
 #include "quarvel/uis/bars/EditMenu.h"
 
 #include "cursor/CursorFixture.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Editor.h"
 #include "platform/HeadlessToolkit.h"
 #include "platform/MemoryPasteboard.h"
@@ -67,7 +67,7 @@ ContextMenuFacts facts_at(std::string body, cursor::Cursor caret)
 }
 
 struct Targets {
-    document::DocumentManager documents;
+    app::DocumentManager documents;
     document::Editor editor;
     platform::MemoryPasteboard pasteboard;
     ComparisonTexts comparison;

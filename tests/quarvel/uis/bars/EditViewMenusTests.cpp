@@ -1,6 +1,6 @@
 #include "MenuFixture.h"
 
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "quarvel/uis/bars/EditViewMenus.h"
 
 using namespace quarvel;

@@ -2,7 +2,7 @@
 
 #include "cursor/CursorFixture.h"
 #include "document/Editor.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "document/Search.h"
 #include "platform/HeadlessToolkit.h"
 #include "platform/ItemRects.h"
@@ -37,6 +37,7 @@ std::string text_of(document::DocumentHandle const& handle)
 struct Fixture {
     document::DocumentHandle document = small_document();
     document::Editor editor;
+    DocumentViews views;
     SearchBar bar;
     rendering::MonotonicTime now = rendering::monotonic_now();
 
@@ -53,7 +54,7 @@ struct Fixture {
     void frame(bool changed = false, FindBar::Presses presses = {})
     {
         bool allowed = FindBar::search_allowed(bar, changed, now);
-        FindBar::run(bar, editor, document, allowed, presses);
+        FindBar::run(bar, editor, views, document, allowed, presses);
         editor.drain();
     }
     void replace() { frame(false, { .replace = true }); }
@@ -82,18 +83,19 @@ TEST(FindBar, CounterStepsAndWraps)
     EXPECT_EQ(f.counter(), "1 of 3");
     EXPECT_FALSE(f.document.read()->selection.active);
 
-    FindBar::next(f.bar.search, f.document);
+    FindBar::next(f.bar.search, f.views, f.document);
     EXPECT_EQ(f.counter(), "2 of 3");
     EXPECT_EQ(f.selection(), f.match(1));
-    FindBar::next(f.bar.search, f.document);
-    FindBar::next(f.bar.search, f.document);
+    FindBar::next(f.bar.search, f.views, f.document);
+    FindBar::next(f.bar.search, f.views, f.document);
     EXPECT_EQ(f.counter(), "1 of 3");
     EXPECT_EQ(f.selection(), f.match(0));
-    FindBar::previous(f.bar.search, f.document);
+    FindBar::previous(f.bar.search, f.views, f.document);
     EXPECT_EQ(f.counter(), "3 of 3");
     EXPECT_EQ(f.selection(), f.match(2));
     // The selection asks the panel to reveal it.
-    EXPECT_TRUE(f.document.read()->scroll_target.has_value());
+    ASSERT_TRUE(f.views.of(f.document).scroll_target.has_value());
+    EXPECT_EQ(f.views.of(f.document).scroll_target->target, cursor::EditTarget::range(f.match(2).first, f.match(2).second));
 
     // A search is not repeated while its results are present.
     f.document.write()->selection.active = false;
@@ -107,16 +109,16 @@ TEST(FindBar, ResultsWithoutMatchesAndNoDocumentChangeNothing)
     f.frame();
     ASSERT_TRUE(f.bar.search.results.has_value());
     EXPECT_EQ(f.counter(), "No results.");
-    FindBar::next(f.bar.search, f.document);
-    FindBar::previous(f.bar.search, f.document);
+    FindBar::next(f.bar.search, f.views, f.document);
+    FindBar::previous(f.bar.search, f.views, f.document);
     EXPECT_EQ(f.bar.search.current, 0u);
     EXPECT_FALSE(f.document.read()->selection.active);
 
     // No focused document: no search runs.
     Fixture g("plain");
-    FindBar::run(g.bar, g.editor, std::nullopt, true);
+    FindBar::run(g.bar, g.editor, g.views, std::nullopt, true);
     EXPECT_FALSE(g.bar.search.results.has_value());
-    FindBar::next(g.bar.search, std::nullopt);
+    FindBar::next(g.bar.search, g.views, std::nullopt);
     EXPECT_EQ(g.bar.search.current, 0u);
 }
 
@@ -283,7 +285,8 @@ TEST(FindBar, AnEmptyQueryReplacesNothing)
 TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
 {
     quarvel::test::HeadlessToolkit toolkit;
-    document::DocumentManager manager;
+    app::DocumentManager manager;
+    DocumentViews views;
     auto handle = small_document();
     manager.focus(handle);
     document::Editor editor;
@@ -298,7 +301,7 @@ TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImVec2(600, 120));
             ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
-            search_results_bar(manager, editor, bar, commands, toolkit.fonts, at);
+            search_results_bar(manager, views, editor, bar, commands, toolkit.fonts, at);
             ImGui::End();
         });
     };
@@ -324,7 +327,7 @@ TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(600, 120));
         ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
-        search_results_bar(manager, editor, bar, commands, toolkit.fonts, now + 210ms);
+        search_results_bar(manager, views, editor, bar, commands, toolkit.fonts, now + 210ms);
         ImGui::End();
     });
     EXPECT_EQ(text_of(handle), "A plain text, plainly said.|The end is plain.|");

@@ -1,5 +1,5 @@
 #include "cursor/CursorFormatting.h"
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 #include "docx/core/PartReader.h"
 #include "quarvel/Palette.h"
 #include "quarvel/uis/bars/StatusBar.h"
@@ -33,7 +33,7 @@ struct Focused {
         handle = document::DocumentHandle::make(std::move(record));
         manager.open_or_focus(handle);
     }
-    document::DocumentManager manager;
+    app::DocumentManager manager;
     document::DocumentHandle handle;
 };
 
@@ -98,7 +98,7 @@ TEST(StatusBar, Labels)
 
 TEST(StatusBar, NoDocumentShowsOnlyTheNewestErrorInRed)
 {
-    document::DocumentManager manager;
+    app::DocumentManager manager;
     cursor::CursorFormatting formatting;
     EXPECT_TRUE(StatusBar::items(manager, formatting, {}).empty());
     std::vector<std::string> errors { "first", "second" };

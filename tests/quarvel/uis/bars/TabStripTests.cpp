@@ -175,8 +175,8 @@ TEST_F(Tabs, ClicksAreActedOnAfterThePass)
     // Another tab takes the focus in the pass of the click, before its pane is drawn.
     click_at(pass.tabs[0].label);
     EXPECT_TRUE(focused(first));
-    EXPECT_TRUE(first.read()->active);
-    EXPECT_FALSE(pinned.read()->active);
+    EXPECT_TRUE(application->document_manager.is_shown(first));
+    EXPECT_FALSE(application->document_manager.is_shown(pinned));
     frame();
     EXPECT_TRUE(focused(first));
 

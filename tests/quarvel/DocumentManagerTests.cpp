@@ -1,21 +1,56 @@
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
+#include "quarvel/DocumentViews.h"
+#include "stdx/Concat.h"
 #include "docx/parts/ZipBytes.h"
+#include "document/Editor.h"
+#include "document/LoadDocx.h"
 
 #include "DocumentFixture.h"
 #include "SyntheticPages.h"
 #include "CursorFixture.h"
+#include "LoaderFixture.h"
 
 #include <gtest/gtest.h>
 
-namespace quarvel::document {
+#include <fstream>
+#include <map>
 
-using test::handle_at;
-using test::name_of;
-using test::panes_text;
-using quarvel::document::test::record_at;
-using quarvel::docx::test::ZipBytes;
+namespace quarvel::app {
+
+using document::ArchiveEntry;
+using document::DirectoryNode;
+using document::LibraryFile;
+using document::PendingFile;
+using document::test::handle_at;
+using document::test::name_of;
+using document::test::record_at;
+using docx::test::ZipBytes;
 
 namespace {
+
+// The panes as text: "[a *b] [c]", the shown tab marked with "*", the focused one with "!".
+std::string panes_text(DocumentManager const& manager)
+{
+    std::string text;
+    for (auto const& pane : manager.panes) {
+        if (!text.empty())
+            text += " ";
+        text += "[";
+        bool first = true;
+        for (auto const& tab : pane.tabs) {
+            if (!first)
+                text += " ";
+            first = false;
+            if (manager.is_focused(tab))
+                text += "!";
+            if (manager.is_shown(tab))
+                text += "*";
+            text += name_of(tab);
+        }
+        text += "]";
+    }
+    return text;
+}
 
 // A manager with one pane of the given documents, the last one focused.
 DocumentManager manager_with(std::vector<std::string> const& paths)
@@ -41,6 +76,113 @@ TEST(DocumentManager, ANewManagerHasOneEmptyPane)
     EXPECT_FALSE(manager.focused());
 }
 
+// Sequences of what the tab strip, the library and the keys ask, each step a word and a
+// document ("focus a", "side c", ...): the panes and the focus they leave.
+TEST(DocumentManager, SequencesLeaveTheirPanesAndFocus)
+{
+    struct Case {
+        std::vector<std::pair<std::string_view, std::string_view>> steps;
+        char const* panes;
+        char const* focused;
+    };
+    Case const cases[] = {
+        { { { "focus", "a" }, { "focus", "b" }, { "focus", "c" } }, "[a b !*c]", "c" },
+        // No match: right after the focused tab.
+        { { { "focus", "a" }, { "focus", "b" }, { "focus", "c" }, { "focus", "a" }, { "open", "d" } }, "[a !*d b c]", "d" },
+        // The same path takes the tab's place.
+        { { { "focus", "a" }, { "focus", "b" }, { "focus", "c" }, { "open", "b/" } }, "[a !*b/ c]", "b/" },
+        { { { "focus", "a" }, { "focus", "b" }, { "close", "b" } }, "[!*a]", "a" },
+        // The focus goes back by the order of focusing, not by the tabs' order.
+        { { { "focus", "a" }, { "focus", "b" }, { "focus", "c" }, { "focus", "a" }, { "close", "a" } }, "[b !*c]", "c" },
+        { { { "focus", "a" }, { "focus", "b" }, { "side", "c" } }, "[a *b] [!*c]", "c" },
+        { { { "focus", "a" }, { "focus", "b" }, { "right", "b" } }, "[*a] [!*b]", "b" },
+        { { { "focus", "a" }, { "focus", "b" }, { "side", "c" }, { "right", "a" } }, "[*b] [c !*a]", "a" },
+        { { { "focus", "a" }, { "focus", "b" }, { "previous", "" } }, "[!*a b]", "a" },
+        { { { "focus", "a" }, { "focus", "b" }, { "previous", "" }, { "previous", "" } }, "[a !*b]", "b" },
+        // Loaded behind the others: shown, never focused.
+        { { { "load", "a" }, { "load", "b" } }, "[a *b]", "" },
+        // The only focused tab closes: the tab shown in its place takes the focus.
+        { { { "load", "a" }, { "load", "b" }, { "focus", "a" }, { "close_focused", "" } }, "[!*b]", "b" },
+        // Closed without passing the focus on: the one before stays first in the focus order,
+        // unmarked until it is focused again.
+        { { { "focus", "a" }, { "side", "b" }, { "close_alone", "b" } }, "[*a]", "a" },
+        // One document in two panes, shown in both, then closed from both.
+        { { { "focus", "a" }, { "focus", "b" }, { "side", "c" }, { "side", "b" } }, "[a !*b] [*c] [!*b]", "b" },
+        { { { "focus", "a" }, { "focus", "b" }, { "side", "c" }, { "side", "b" }, { "close", "b" } }, "[*a] [!*c]", "c" },
+    };
+    for (auto const& c : cases) {
+        DocumentManager manager;
+        std::map<std::string, DocumentHandle, std::less<>> documents;
+        auto named = [&](std::string_view name) {
+            auto found = documents.find(name);
+            if (found == documents.end())
+                found = documents.emplace(std::string(name), handle_at(std::string(name))).first;
+            return found->second;
+        };
+        std::string trace;
+        for (auto const& [step, name] : c.steps) {
+            trace += stdx::concat({ step, " ", name, "; " });
+            if (step == "focus")
+                manager.focus(named(name));
+            else if (step == "open")
+                manager.open_or_focus(named(name));
+            else if (step == "side")
+                manager.open_to_the_side(named(name));
+            else if (step == "right")
+                manager.move_right(named(name));
+            else if (step == "close")
+                manager.close(named(name), DocumentManager::FocusNext::Yes);
+            else if (step == "close_alone")
+                manager.close(named(name), DocumentManager::FocusNext::No);
+            else if (step == "close_focused")
+                manager.close_focused();
+            else if (step == "previous")
+                manager.focus_previous();
+            else if (step == "load")
+                documents.emplace(std::string(name), manager.add_loaded(record_at(std::string(name))));
+            else
+                FAIL() << "no step " << step;
+        }
+        EXPECT_EQ(panes_text(manager), c.panes) << trace;
+        auto const focused = manager.focused();
+        EXPECT_EQ(focused ? name_of(*focused) : std::string(), c.focused) << trace;
+    }
+}
+
+// The marks live as long as the record: once no tab and no caller holds a closed document,
+// its marks and its view (pin, scroll) are gone too.
+TEST(DocumentManager, AClosedDocumentsViewStateGoesWithIt)
+{
+    DocumentManager manager;
+    DocumentViews views;
+    auto a = handle_at("a");
+    document::WeakDocumentHandle closed;
+    {
+        auto b = handle_at("b");
+        closed = b.weak();
+        manager.focus(a);
+        manager.focus(b);
+        views.of(b).pinned = true;
+        views.of(b).scroll_offset[1] = 120;
+        EXPECT_EQ(manager.marked_count(), 2u);
+        EXPECT_EQ(views.size(), 1u);
+        manager.close(b, DocumentManager::FocusNext::Yes);
+        EXPECT_FALSE(manager.is_shown(b));
+        EXPECT_FALSE(manager.is_focused(b));
+    }
+    EXPECT_TRUE(closed.expired()) << "the manager still holds the closed record";
+    EXPECT_TRUE(manager.is_focused(a));
+    auto c = handle_at("c");
+    manager.focus(c);
+    EXPECT_FALSE(views.of(c).pinned);
+    EXPECT_EQ(views.of(c).scroll_offset[1], 0.0f);
+    // Only a's and c's marks and c's view are left.
+    EXPECT_EQ(manager.marked_count(), 2u);
+    EXPECT_EQ(views.size(), 1u);
+    EXPECT_TRUE(manager.is_shown(c));
+    EXPECT_FALSE(manager.is_shown(a));
+}
+
 TEST(DocumentManager, ClosingTabsChoosesTheShownNeighbour)
 {
     struct Case {
@@ -61,7 +203,7 @@ TEST(DocumentManager, ClosingTabsChoosesTheShownNeighbour)
             manager.add_loaded(record_at(path));
         auto shown = tab(manager, 0, c.shown);
         for (auto const& each : manager.panes[0].tabs)
-            each.write()->active = each == shown;
+            manager.set_shown(each, each == shown);
         manager.close(tab(manager, 0, c.closed), DocumentManager::FocusNext::No);
         EXPECT_EQ(panes_text(manager), c.expected) << "shown " << c.shown << ", closed " << c.closed;
     }
@@ -80,7 +222,7 @@ TEST(DocumentManager, ClosingADocumentShownInTwoPanesLeavesAShownTabInEach)
     EXPECT_EQ(panes_text(manager), "[*a] [*c]");
     for (auto const& pane : manager.panes)
         for (auto const& each : pane.tabs)
-            EXPECT_FALSE(each.read()->focused);
+            EXPECT_FALSE(manager.is_focused(each));
 }
 
 // A tab loaded behind the focused one was never focused: closing the focused tab gives it the
@@ -400,6 +542,36 @@ TEST(DocumentManager, ZoomStaysWithinItsBoundsAndOverThePages)
     EXPECT_FALSE(manager.zoom_in(page.max_x + 1, y));
     EXPECT_FALSE(manager.zoom_in(x, page.min_y - 1));
     EXPECT_FLOAT_EQ(handle.read()->zoom, 1.0f);
+}
+
+TEST(DocumentManager, SaveFocusedSavesTheFocusedDocumentOnly)
+{
+    document::test::TemporaryFolder folder;
+    DocumentManager manager;
+    auto none = manager.save_focused();
+    ASSERT_FALSE(none.is_error());
+    EXPECT_FALSE(*none);
+
+    std::string const path = folder.file("a.docx");
+    {
+        auto bytes = document::OpenDocument::blank().docx.save_to_bytes();
+        ASSERT_FALSE(bytes.is_error());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << *bytes;
+    }
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(path));
+    auto loaded = document::load_docx(path, bytes);
+    ASSERT_FALSE(loaded.is_error()) << loaded.error().chain();
+    document::OpenDocument record = loaded.release_value();
+    record.file_stamp = document::FileStamp::of_path(path);
+    document::Editor editor;
+    auto const caret = cursor::EditTarget::caret(cursor::test::body_at({ 0 }, 0));
+    ASSERT_EQ(document::apply_locked(editor, record, cursor::EditRequest(caret, cursor::EditOp(cursor::edit::InsertLineBreak {}))), document::ApplyOutcome::Applied);
+    auto handle = DocumentHandle::make(std::move(record));
+    manager.focus(handle);
+    auto saved = manager.save_focused();
+    ASSERT_FALSE(saved.is_error()) << saved.error().chain();
+    EXPECT_EQ(*saved, document::SaveOutcome::Saved);
+    EXPECT_FALSE(handle.read()->has_unsaved_changes());
 }
 
 }

@@ -1,11 +1,12 @@
-#include "document/DocumentManager.h"
+#include "quarvel/DocumentManager.h"
 
+#include "document/Zoom.h"
 #include "stdx/Paths.h"
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
-namespace quarvel::document {
+namespace quarvel::app {
 
 namespace {
 
@@ -31,30 +32,11 @@ bool same_document(Identity const& shown, Identity const& wanted)
     return !shown.path && !wanted.path && shown.generated && wanted.generated && !shown.edited;
 }
 
-void remove_one(std::vector<DocumentHandle>& list, DocumentHandle const& handle)
+void redraw(DocumentHandle const& handle)
 {
-    std::erase(list, handle);
+    handle.write()->needs_redraw = true;
 }
 
-}
-
-void Pane::push_active(DocumentHandle const& handle)
-{
-    for (auto const& tab : tabs)
-        tab.write()->active = false;
-    tabs.push_back(handle);
-    auto record = handle.write();
-    record->active = true;
-    record->needs_redraw = true;
-}
-
-std::optional<size_t> Pane::focused_index() const
-{
-    for (size_t i = 0; i < tabs.size(); ++i) {
-        if (tabs[i].read()->focused)
-            return i;
-    }
-    return std::nullopt;
 }
 
 bool Pane::holds(DocumentHandle const& handle) const
@@ -65,6 +47,63 @@ bool Pane::holds(DocumentHandle const& handle) const
 DocumentManager::DocumentManager()
 {
     panes.emplace_back();
+}
+
+DocumentManager::Marks const* DocumentManager::marks_of(DocumentHandle const& handle) const
+{
+    auto found = std::find_if(m_marks.begin(), m_marks.end(), [&](Marks const& marks) { return marks.document.refers_to(handle); });
+    return found == m_marks.end() ? nullptr : &*found;
+}
+
+DocumentManager::Marks& DocumentManager::marks_of(DocumentHandle const& handle)
+{
+    if (auto const* found = std::as_const(*this).marks_of(handle))
+        return const_cast<Marks&>(*found);
+    // The marks of records that went are dropped before new ones are made.
+    std::erase_if(m_marks, [](Marks const& marks) { return marks.document.expired(); });
+    return m_marks.emplace_back(Marks { handle.weak() });
+}
+
+bool DocumentManager::is_focused(DocumentHandle const& handle) const
+{
+    auto const* marks = marks_of(handle);
+    return marks && marks->focused;
+}
+
+bool DocumentManager::is_shown(DocumentHandle const& handle) const
+{
+    auto const* marks = marks_of(handle);
+    return marks && marks->shown;
+}
+
+void DocumentManager::set_shown(DocumentHandle const& handle, bool shown)
+{
+    if (shown || std::as_const(*this).marks_of(handle))
+        marks_of(handle).shown = shown;
+}
+
+void DocumentManager::set_focused(DocumentHandle const& handle, bool focused)
+{
+    if (focused || std::as_const(*this).marks_of(handle))
+        marks_of(handle).focused = focused;
+}
+
+void DocumentManager::push_active(Pane& pane, DocumentHandle const& handle)
+{
+    for (auto const& tab : pane.tabs)
+        set_shown(tab, false);
+    pane.tabs.push_back(handle);
+    set_shown(handle, true);
+    redraw(handle);
+}
+
+std::optional<size_t> DocumentManager::focused_index(Pane const& pane) const
+{
+    for (size_t i = 0; i < pane.tabs.size(); ++i) {
+        if (is_focused(pane.tabs[i]))
+            return i;
+    }
+    return std::nullopt;
 }
 
 bool DocumentManager::any_pane_holds(DocumentHandle const& handle) const
@@ -79,33 +118,32 @@ std::optional<DocumentHandle> DocumentManager::focused() const
     return focus_stack.back();
 }
 
-DocumentHandle DocumentManager::add_loaded(OpenDocument record)
+DocumentHandle DocumentManager::add_loaded(document::OpenDocument record)
 {
-    auto const& root = library.root.path;
-    if (record.path && root && stdx::path_starts_with(*record.path, *root))
+    if (record.path && library.lies_in_folder(*record.path))
         return library.root.add_document(std::move(record));
     auto handle = DocumentHandle::make(std::move(record));
     if (panes.empty())
         panes.emplace_back();
-    panes.back().push_active(handle);
+    push_active(panes.back(), handle);
     return handle;
 }
 
 void DocumentManager::push_focus(DocumentHandle const& handle)
 {
-    remove_one(focus_stack, handle);
+    forget_focus(handle);
     focus_stack.push_back(handle);
 }
 
 void DocumentManager::forget_focus(DocumentHandle const& handle)
 {
-    remove_one(focus_stack, handle);
+    std::erase(focus_stack, handle);
 }
 
 void DocumentManager::focus(DocumentHandle const& handle)
 {
     for (auto const& entry : focus_stack)
-        entry.write()->focused = false;
+        set_focused(entry, false);
     if (!any_pane_holds(handle)) {
         open_in_focused_pane(handle);
         return;
@@ -114,15 +152,12 @@ void DocumentManager::focus(DocumentHandle const& handle)
         if (!pane.holds(handle))
             continue;
         for (auto const& tab : pane.tabs)
-            tab.write()->active = false;
+            set_shown(tab, false);
         break;
     }
-    {
-        auto record = handle.write();
-        record->focused = true;
-        record->active = true;
-        record->needs_redraw = true;
-    }
+    set_focused(handle, true);
+    set_shown(handle, true);
+    redraw(handle);
     push_focus(handle);
 }
 
@@ -131,7 +166,7 @@ void DocumentManager::open_in_focused_pane(DocumentHandle const& handle)
     Pane* target = nullptr;
     std::optional<size_t> index;
     for (auto& pane : panes) {
-        if (auto found = pane.focused_index()) {
+        if (auto found = focused_index(pane)) {
             target = &pane;
             index = found;
         }
@@ -196,13 +231,9 @@ void DocumentManager::open_or_focus(DocumentHandle const& handle)
 
 void DocumentManager::close(DocumentHandle const& handle, FocusNext focus_next)
 {
-    bool was_active = false;
-    {
-        auto record = handle.write();
-        was_active = record->active;
-        record->focused = false;
-        record->active = false;
-    }
+    bool const was_active = is_shown(handle);
+    set_focused(handle, false);
+    set_shown(handle, false);
     // The tab shown in its place, which takes the focus when no other document had it.
     std::optional<DocumentHandle> shown_next;
     for (auto& pane : panes) {
@@ -215,9 +246,8 @@ void DocumentManager::close(DocumentHandle const& handle, FocusNext focus_next)
             continue;
         size_t shown = i == 0 ? 0 : i - 1;
         if (shown < pane.tabs.size()) {
-            auto record = pane.tabs[shown].write();
-            record->active = true;
-            record->needs_redraw = true;
+            set_shown(pane.tabs[shown], true);
+            redraw(pane.tabs[shown]);
             shown_next = pane.tabs[shown];
         }
     }
@@ -281,7 +311,7 @@ void DocumentManager::move_right(DocumentHandle const& handle)
         panes.emplace_back();
         target = panes.size() - 1;
     }
-    panes[target].push_active(handle);
+    push_active(panes[target], handle);
     focus(handle);
 }
 
@@ -301,17 +331,16 @@ void DocumentManager::open_to_the_side(DocumentHandle const& handle)
         panes.emplace_back();
         n = panes.size() - 1;
     }
-    panes[n].push_active(handle);
+    push_active(panes[n], handle);
+    // The panes' widths change.
     for (auto const& document : unique_documents()) {
-        auto record = document.write();
-        if (record->active)
-            record->needs_redraw = true;
+        if (is_shown(document))
+            redraw(document);
     }
     focus(handle);
     if (previous && *previous != handle) {
-        auto record = previous->write();
-        record->active = true;
-        record->needs_redraw = true;
+        set_shown(*previous, true);
+        redraw(*previous);
     }
 }
 
@@ -359,142 +388,53 @@ std::vector<DocumentHandle> DocumentManager::unique_documents() const
 
 std::optional<DocumentHandle> DocumentManager::find_by_path(std::optional<std::string_view> path) const
 {
-    if (!path)
-        return std::nullopt;
-    for (auto const& handle : unique_documents()) {
-        auto const& own = handle.read()->path;
-        if (own && stdx::paths_equal(*own, *path))
-            return handle;
-    }
-    return std::nullopt;
-}
-
-bool DocumentManager::library_holds(DocumentHandle const& handle) const
-{
-    return library.root.holds(handle);
-}
-
-void DocumentManager::move_library_document(DocumentHandle const& handle, std::string new_path)
-{
-    bool const was_in_library = library.root.remove_handle(handle);
-    {
-        auto record = handle.write();
-        record->file_name = display_file_name(new_path);
-        record->path = new_path;
-        record->needs_redraw = true;
-    }
-    if (was_in_library)
-        refile_in_library(handle);
-}
-
-void DocumentManager::refile_in_library(DocumentHandle const& handle)
-{
-    std::optional<std::string> path = handle.read()->path;
-    auto const& root = library.root.path;
-    if (!path || !root || !stdx::path_starts_with(*path, *root))
-        return;
-    library.root.refile(handle, *path);
-}
-
-std::optional<PendingFile> DocumentManager::relist_after_save_as(DocumentHandle const& handle, std::string const& old_path)
-{
-    std::optional<PendingFile> relisted;
-    std::vector<DirectoryNode*> stack { &library.root };
-    while (!stack.empty() && !relisted) {
-        DirectoryNode* node = stack.back();
-        stack.pop_back();
-        for (auto& file : node->files) {
-            if (file.is_loaded() && file.document == handle) {
-                file = LibraryFile::pending(old_path, std::move(file.entry));
-                relisted = PendingFile { old_path, std::nullopt, false, std::nullopt, file.entry };
-                break;
-            }
-        }
-        for (auto& child : node->children)
-            stack.push_back(&child);
-    }
-    refile_in_library(handle);
-    return relisted;
-}
-
-template<typename NewZoom>
-std::optional<float> DocumentManager::change_zoom(float x, float y, NewZoom const& new_zoom)
-{
-    auto handle = focused();
-    if (!handle)
-        return std::nullopt;
-    auto record = handle->write();
-    auto pages = record->canvas.pages();
-    if (pages.empty())
-        return std::nullopt;
-    auto bounds = rendering::Rect::empty();
-    for (auto const& page : pages)
-        bounds.unite(record->canvas.to_view(page->page_rect));
-    if (!(bounds.min_x <= x && x <= bounds.max_x && bounds.min_y <= y && y <= bounds.max_y))
-        return std::nullopt;
-    float const wanted = new_zoom(record->zoom);
-    float const zoom = std::isfinite(wanted) ? std::clamp(wanted, min_zoom, max_zoom) : 1.0f;
-    // At a bound the layout stays as it is.
-    if (zoom == record->zoom)
-        return std::nullopt;
-    record->zoom = zoom;
-    if (record->layout) {
-        record->layout->package.invalidate_framed();
-        record->layout->package.invalidate_shaped();
-        record->layout->package.invalidate_paginated();
-    }
-    record->annotations.reset();
-    if (record->layout)
-        record->layout->package.invalidate_numbered();
-    record->needs_redraw = true;
-    return record->zoom / record->drawn_zoom;
+    return document::find_by_path(unique_documents(), path);
 }
 
 std::optional<float> DocumentManager::zoom_in(float x, float y)
 {
-    return change_zoom(x, y, [](float zoom) { return zoom + 0.1f; });
+    auto handle = focused();
+    return handle ? document::zoom_in(*handle, x, y) : std::nullopt;
 }
 
 std::optional<float> DocumentManager::zoom_out(float x, float y)
 {
-    return change_zoom(x, y, [](float zoom) { return zoom - 0.1f; });
+    auto handle = focused();
+    return handle ? document::zoom_out(*handle, x, y) : std::nullopt;
 }
 
 std::optional<float> DocumentManager::reset_zoom(float x, float y)
 {
-    return change_zoom(x, y, [](float) { return 1.0f; });
+    auto handle = focused();
+    return handle ? document::reset_zoom(*handle, x, y) : std::nullopt;
 }
 
 std::optional<float> DocumentManager::zoom_by(float x, float y, float factor)
 {
-    // A factor that is no positive number changes nothing.
-    if (!(factor > 0.0f) || !std::isfinite(factor))
-        return std::nullopt;
-    return change_zoom(x, y, [&](float zoom) { return zoom * factor; });
+    auto handle = focused();
+    return handle ? document::zoom_by(*handle, x, y, factor) : std::nullopt;
 }
 
 void DocumentManager::reset_all_layouts()
 {
-    for (auto const& handle : unique_documents()) {
-        auto record = handle.write();
-        if (record->is_pdf) {
-            for (auto& slot : record->pdf_data.textured_pages) {
-                slot.has_picture = false;
-                slot.state = PageState::Wanted;
-            }
-            record->needs_redraw = true;
-        } else {
-            record->reset_layout();
-        }
-    }
+    document::reset_layouts(unique_documents());
 }
 
 void DocumentManager::close_folder()
 {
     panes.clear();
-    library.root = DirectoryNode();
+    library.root = document::DirectoryNode();
     library.forget_snapshot();
     focus_stack.clear();
+}
+
+stdx::ErrorOr<std::optional<document::SaveOutcome>> DocumentManager::save_focused(document::SaveOptions const& options)
+{
+    auto handle = focused();
+    if (!handle)
+        return std::optional<document::SaveOutcome>();
+    auto outcome = TRY(handle->write()->save(options));
+    return std::optional<document::SaveOutcome>(outcome);
 }
 
 }
