@@ -279,12 +279,13 @@ void Application::frame_step_lay_out_documents(Frame&, FrameHost& host)
     update_layouts(host);
 }
 
-void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
+void Application::frame_step_draw_documents(Frame& frame, FrameHost& host)
 {
     if (!has_open_documents())
         start_screen(furniture.panels, frame.logo);
     else
         draw_panes(*this, frame);
+    release_page_textures(host);
     if (textures.pictures)
         textures.pictures->end_frame(frame_state.started_at);
     if (textures.large_glyphs)
@@ -414,12 +415,20 @@ void Application::update_layouts(FrameHost& host)
         else if (refreshed.due)
             host.request_repaint(std::max(0.0, std::chrono::duration<double>(*refreshed.due - now).count()));
     }
-    // Textures of documents that closed go with them, and those not shown for a while.
+    // Textures of documents that closed go with them.
     textures.page_textures.retain(host, open_paths);
     textures.page_sheets.retain(host, [&](void const* document) { return open_documents.contains(document); });
     // A closed document's memory goes back to the system in the first frame after nothing
     // holds it.
     (void)closed_documents.follow(document_manager.unique_documents());
+}
+
+// After the views are drawn: what they needed is the budget; textures out of view go when
+// due, and the window wakes for the next that is.
+void Application::release_page_textures(FrameHost& host)
+{
+    textures.budget->end_frame();
+    auto const now = rendering::monotonic_now();
     forget_page_pictures(textures.page_textures.release_unshown(host, now));
     textures.page_sheets.release_unshown(host, now);
     for (auto release : { textures.page_textures.next_release(), textures.page_sheets.next_release() }) {
