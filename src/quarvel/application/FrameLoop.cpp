@@ -134,6 +134,8 @@ bool Application::run_timed_checks(rendering::MonotonicTime now)
     // Pictures not shown for a while let their textures go, frames or none.
     if (textures.pictures && textures.pictures->next_release() && *textures.pictures->next_release() <= now)
         textures.pictures->release_idle(now);
+    if (textures.large_glyphs && textures.large_glyphs->next_release() && *textures.large_glyphs->next_release() <= now)
+        textures.large_glyphs->release_idle(now);
     // The watcher's finds wake the window themselves.
     return outside_changes.check(*this, now);
 }
@@ -145,7 +147,9 @@ std::optional<double> Application::seconds_to_next_check(rendering::MonotonicTim
         double const files = outside_changes.seconds_to_next_check(now);
         next = std::min(next.value_or(files), files);
     }
-    if (auto release = textures.pictures ? textures.pictures->next_release() : std::nullopt) {
+    for (auto release : { textures.pictures ? textures.pictures->next_release() : std::nullopt, textures.large_glyphs ? textures.large_glyphs->next_release() : std::nullopt }) {
+        if (!release)
+            continue;
         double const idle = std::max(0.0, std::chrono::duration<double>(*release - now).count());
         next = std::min(next.value_or(idle), idle);
     }
@@ -289,7 +293,7 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost& host)
     if (textures.pictures)
         textures.pictures->end_frame(frame_state.started_at);
     if (textures.large_glyphs)
-        textures.large_glyphs->end_frame();
+        textures.large_glyphs->release_idle(frame_state.started_at);
     view.row_meshes->release(frame_state.started_at);
 }
 
