@@ -381,6 +381,7 @@ void Application::update_layouts(FrameHost& host)
         if (!document->active || document->is_pdf || document->locked || document->layout_failure)
             continue;
         document->prepared_layout();
+        bool const whole = document->layout->package.stage() == rendering::LayoutStage::Empty;
         bool const fonts_before = layout_context.fonts_changed;
         auto laid_out = stdx::guarded(stdx::GuardedWork::Layout, document->file_name, [&] {
             if (lay_out_first_pages(*document))
@@ -398,6 +399,7 @@ void Application::update_layouts(FrameHost& host)
         }
         if (document->canvas.has_pages())
             stdx::startup_mark("pages laid out");
+        (void)closed_documents.layout_step(handle, whole, document->laid_out());
         if (laid_out.is_error()) {
             // What the layout built goes; the other documents are laid out as before.
             document->layout.reset();

@@ -223,6 +223,24 @@ TEST(ClosedDocuments, MemoryGoesBackOnceNothingHoldsAClosedDocument)
     EXPECT_TRUE(closed.follow(std::vector<document::DocumentHandle> {}));
 }
 
+// A whole layout, over the frames it takes, gives back what its passes left free when it
+// ends; the layouts of edits, which end every keystroke, do not walk the heap.
+TEST(ClosedDocuments, MemoryGoesBackAfterAWholeLayout)
+{
+    app::ClosedDocuments closed;
+    auto handle = document::DocumentHandle::make(document::OpenDocument::blank());
+    EXPECT_FALSE(closed.layout_step(handle, true, false));
+    EXPECT_FALSE(closed.layout_step(handle, false, false));
+    EXPECT_TRUE(closed.layout_step(handle, false, true));
+    EXPECT_TRUE(closed.wait_until_given_back(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+    // An edit laid out, then another.
+    EXPECT_FALSE(closed.layout_step(handle, false, true));
+    EXPECT_FALSE(closed.layout_step(handle, false, false));
+    EXPECT_FALSE(closed.layout_step(handle, false, true));
+    // A whole layout done in one frame.
+    EXPECT_TRUE(closed.layout_step(handle, true, true));
+}
+
 TEST_F(FrameLoop, LoadedDocumentsAreDroppedUntilTheResetIsDone)
 {
     // The window's first frame, which takes no answer.
