@@ -348,6 +348,13 @@ void Window::begin_frame()
     m_router.begin_frame();
     ItemRects::begin_frame();
     ImGui_ImplOpenGL3_NewFrame();
+    // The first frame made the atlas's texture: its pixels in memory (8 MB) and the copies of
+    // the fonts it was built from (7 MB) are no longer needed.
+    if (!m_atlas_uploaded) {
+        ImGui::GetIO().Fonts->ClearTexData();
+        ImGui::GetIO().Fonts->ClearInputData();
+        m_atlas_uploaded = true;
+    }
     ImGui_ImplGlfw_NewFrame();
     if (m_scripted_pointer) {
         ImGuiIO& io = ImGui::GetIO();

@@ -160,6 +160,8 @@ private:
     ImGuiContext* m_imgui { nullptr };
     bool m_glfw_backend { false };
     bool m_opengl_backend { false };
+    // The toolkit's font atlas is on its texture, and its pixels and fonts gone from memory.
+    bool m_atlas_uploaded { false };
     InputQueue m_input;
     InputRouter m_router { m_input, toolkit_input() };
     InterfaceFonts m_fonts;

@@ -410,6 +410,7 @@ private:
     void route_keyboard(Frame&);
     void run_document_steps();
     void update_layouts(FrameHost&);
+    void release_page_textures(FrameHost&);
     // A long document just opened: its first pages go into its layout first, the whole follows
     // in the next frame. True while the layout holds them (nothing else to do in this frame).
     bool lay_out_first_pages(document::OpenDocument&);

@@ -7,10 +7,12 @@ namespace quarvel::stdx {
 void tune_allocator()
 {
     // Give memory back only when 256 MiB lie free at the top of the heap, and grow the
-    // heap in steps of 64 MiB; large blocks still come from mmap.
+    // heap in steps of 64 MiB. Blocks of 4 MiB and more (page pictures and textures, a
+    // rendered PDF page) come from mmap and go back to the system as they are freed: kept in
+    // the heap, each left a hole that the next did not always fit.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 64 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
     // Freeing a whole document puts a quarter million small blocks in the fast bins, and the
     // next large request then walks them all; without fast bins they merge as they are freed.
     mallopt(M_MXFAST, 0);

@@ -231,6 +231,45 @@ TEST(HostilePdf, ADocumentGivesBackAllItsMemoryWhenItGoes)
     EXPECT_EQ(page_text(*document->canvas->pages()[199]->layout()), "Page text\n");
 }
 
+// Pages that each draw a picture of their own, 4.3 MB decoded: paging through them all, the
+// library keeps the decoded pictures within its store's bound, not every page's, and gives
+// everything back when the document goes.
+TEST(HostilePdf, PicturesOfPagesShownStayWithinTheStoresBound)
+{
+    constexpr int pages = 30;
+    constexpr int side = 1200;
+    quarvel::test::MiniPdf pdf;
+    for (int i = 0; i < pages; ++i) {
+        // Run-length coded: 128 bytes of one value a run.
+        std::string runs;
+        for (int run = 0; run < side * side * 3 / 128; ++run) {
+            runs += char(0x81);
+            runs += char(i * 8);
+        }
+        runs += char(0x80);
+        int const picture = pdf.add_stream("/Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " + std::to_string(side)
+                + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /RunLengthDecode",
+            runs);
+        pdf.add_page(quarvel::test::letter + "/Resources << /XObject << /P " + std::to_string(picture) + " 0 R >> >>", "q 612 0 0 792 0 0 cm /P Do Q");
+    }
+    uint64_t const before = thread_memory_in_use();
+    uint64_t most = 0;
+    {
+        Ocr ocr = Ocr::create();
+        auto document = pdf_open(ocr, "pictures.pdf", pdf.bytes());
+        ASSERT_FALSE(document.is_error());
+        for (uint64_t page = 0; page < pages; ++page) {
+            auto rendered = ocr.render_page("pictures.pdf", page);
+            ASSERT_TRUE(rendered && !rendered->is_error());
+            ASSERT_EQ(rendered->value().pixels[0], uint8_t(page * 8)) << "the page's own picture";
+            most = std::max(most, thread_memory_in_use() - before);
+        }
+    }
+    EXPECT_GT(most, uint64_t(8) << 20) << "the pictures were decoded";
+    EXPECT_LT(most, uint64_t(40) << 20) << "30 pictures of 4.3 MB each: the store kept them all";
+    EXPECT_EQ(thread_memory_in_use(), before);
+}
+
 TEST(HostilePdf, AGlyphBombPageKeepsTheFirstGlyphsWithANote)
 {
     std::string const bytes = quarvel::test::glyph_bomb_pdf(10);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <optional>
 #include <utility>
 
 namespace quarvel::annotator {
@@ -143,6 +144,19 @@ bool paint_page_from_sheet(Tessellator& tessellator, document::OpenDocument cons
     return true;
 }
 
+// A page in view or near it counts the sheet it takes, or would take, in the budget.
+void need_sheet(Tessellator const& tessellator, rendering::PaginatedPage const& page)
+{
+    float const ppp = tessellator.pixels_per_point;
+    if (!tessellator.page_sheets || tessellator.debug_outlines || !(ppp > 0))
+        return;
+    // The corner's place within a device pixel adds at most one to each side.
+    double const width = std::ceil(double(page.page_rect.width()) * ppp) + 1;
+    double const height = std::ceil(double(page.page_rect.height()) * ppp) + 1;
+    if (width <= max_sheet_side && height <= max_sheet_side)
+        tessellator.page_sheets->need(uint32_t(width), uint32_t(height));
+}
+
 }
 
 void align_canvas(document::OpenDocument& document, Vec2 origin)
@@ -192,12 +206,27 @@ CanvasPlacement place_and_paint_pages(document::OpenDocument& document, Tessella
             placement.min_size = { width, height };
             Rect clip = region.clip;
             document.canvas.shown_in(clip);
+            std::optional<size_t> first_shown;
+            size_t last_shown = 0;
             for (size_t index = 0; index < paginated->pages.size(); ++index) {
                 auto const& page = paginated->pages[index];
                 Rect screen = translated(Rect { page.page_rect.min_x, page.page_rect.min_y, page.page_rect.min_x + page.page_rect.width(), page.page_rect.min_y + page.page_rect.height() }, tessellator.origin);
-                if (intersects(screen, clip) && !paint_page_from_sheet(tessellator, document, index, page, screen, painter))
-                    paint_page(tessellator, page, screen, painter);
+                if (intersects(screen, clip)) {
+                    first_shown = first_shown.value_or(index);
+                    last_shown = index;
+                    need_sheet(tessellator, page);
+                    if (!paint_page_from_sheet(tessellator, document, index, page, screen, painter))
+                        paint_page(tessellator, page, screen, painter);
+                }
                 tessellator.origin.y += page.page_rect.height() + page_gap;
+            }
+            // The pages just scrolled past keep their sheets within the budget.
+            if (first_shown) {
+                auto const margin = size_t(sheet_margin_pages);
+                for (size_t index = *first_shown - std::min(*first_shown, margin); index < *first_shown; ++index)
+                    need_sheet(tessellator, paginated->pages[index]);
+                for (size_t index = last_shown + 1; index < std::min(paginated->pages.size(), last_shown + 1 + margin); ++index)
+                    need_sheet(tessellator, paginated->pages[index]);
             }
         }
     }

@@ -13,9 +13,9 @@ size_t LargeGlyphs::KeyHash::operator()(Key const& key) const
     return std::hash<void const*> {}(key.face) ^ (std::hash<uint64_t> {}(packed) * 0x9e3779b97f4a7c15ull);
 }
 
-LargeGlyphs::LargeGlyphs(TextureStore& store, uint64_t idle_frames)
+LargeGlyphs::LargeGlyphs(TextureStore& store, std::chrono::steady_clock::duration idle)
     : m_store(store)
-    , m_idle_frames(idle_frames)
+    , m_idle(idle)
 {
 }
 
@@ -55,22 +55,32 @@ std::optional<LargeGlyphs::Shown> LargeGlyphs::glyph(rendering::LargeGlyph const
         }
         found = m_entries.emplace(key, std::move(entry)).first;
     }
-    found->second.last_used = m_frame;
+    found->second.last_used = m_frame_time;
     return found->second.shown;
 }
 
-void LargeGlyphs::end_frame()
+void LargeGlyphs::release_idle(rendering::MonotonicTime now)
 {
-    ++m_frame;
-    if (m_frame % 30 != 0)
-        return;
     std::erase_if(m_entries, [&](auto& pair) {
-        if (m_frame - pair.second.last_used <= m_idle_frames)
+        if (pair.second.last_used >= m_frame_time || now - pair.second.last_used < m_idle)
             return false;
         if (pair.second.shown)
             m_store.release(pair.second.shown->texture.id);
         return true;
     });
+}
+
+std::optional<rendering::MonotonicTime> LargeGlyphs::next_release() const
+{
+    std::optional<rendering::MonotonicTime> next;
+    for (auto const& [key, entry] : m_entries) {
+        if (entry.last_used >= m_frame_time)
+            continue;
+        auto const due = entry.last_used + m_idle;
+        if (!next || due < *next)
+            next = due;
+    }
+    return next;
 }
 
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "quarvel/annotator/Painter.h"
+#include "rendering/MonotonicTime.h"
 #include "rendering/text/LaidOutText.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,10 +14,13 @@ namespace quarvel::annotator {
 
 // The textures of the glyphs shown larger than the glyph atlas holds them, each drawn at the
 // size it is shown the first time it is painted: white, with the glyph's coverage as alpha,
-// to be tinted with the text's colour. A glyph not painted for a while is released.
+// to be tinted with the text's colour. A glyph not painted for `idle` is released, by time:
+// the owner calls `release_idle` when `next_release` comes, frames or none.
 class LargeGlyphs {
 public:
-    explicit LargeGlyphs(TextureStore&, uint64_t idle_frames = 120);
+    static constexpr std::chrono::seconds default_idle { 20 };
+
+    explicit LargeGlyphs(TextureStore&, std::chrono::steady_clock::duration idle = default_idle);
     ~LargeGlyphs();
     LargeGlyphs(LargeGlyphs const&) = delete;
     LargeGlyphs& operator=(LargeGlyphs const&) = delete;
@@ -30,8 +35,12 @@ public:
         float height { 0 };
     };
     std::optional<Shown> glyph(rendering::LargeGlyph const&);
-    // Advances the frame count and releases the glyphs left unpainted too long.
-    void end_frame();
+    // Glyphs painted from now on are painted at `now`, the frame's time.
+    void begin_frame(rendering::MonotonicTime now) { m_frame_time = now; }
+    // Releases the glyphs not painted since `idle` before `now`; never those of the last frame.
+    void release_idle(rendering::MonotonicTime now);
+    // When the next glyph not painted in the last frame is due to go; nothing when none is.
+    std::optional<rendering::MonotonicTime> next_release() const;
 
     size_t size() const { return m_entries.size(); }
     size_t draw_count() const { return m_draws; }
@@ -51,13 +60,13 @@ private:
         // Keeps the face the key names alive.
         std::shared_ptr<rendering::SizedFace> face;
         std::optional<Shown> shown;
-        uint64_t last_used { 0 };
+        rendering::MonotonicTime last_used {};
     };
 
     TextureStore& m_store;
-    uint64_t m_idle_frames;
+    std::chrono::steady_clock::duration m_idle;
     std::unordered_map<Key, Entry, KeyHash> m_entries;
-    uint64_t m_frame { 0 };
+    rendering::MonotonicTime m_frame_time {};
     size_t m_draws { 0 };
 };
 

@@ -31,6 +31,9 @@ struct PageSheetKey {
     auto operator<=>(PageSheetKey const&) const = default;
 };
 
+// Pages on either side of those in view whose sheets count in the budget, kept for a scroll back.
+inline constexpr uint64_t sheet_margin_pages = 2;
+
 // Textures that hold painted pages: a page that has not changed is drawn again from its
 // texture, one quad in place of its text and lines. The application's store keeps them within
 // a budget.
@@ -44,6 +47,9 @@ public:
     // texture can be made (the page is then painted as it is). `content` is the key's content,
     // watched: the sheet goes once nothing holds it.
     virtual std::optional<TextureHandle> paint(PageSheetKey const&, std::weak_ptr<void const> content, uint32_t width, uint32_t height, ImDrawList const& list) = 0;
+    // A page in view, or near it, would take a sheet of `width` x `height` device pixels: the
+    // budget counts it.
+    virtual void need(uint32_t width, uint32_t height) = 0;
 };
 
 }

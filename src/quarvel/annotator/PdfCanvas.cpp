@@ -122,7 +122,7 @@ Vec2 place_pdf_pages(document::OpenDocument& document, Painter& painter, PdfFram
     if (document.path && frame.images) {
         auto const near = document::pages_near_view(visible, slots.size());
         for (uint64_t i = near.first; i < near.end; ++i)
-            frame.images->keep(*document.path, i);
+            frame.images->keep(*document.path, i, slots[i].width, slots[i].height);
     }
     bool const replaced = !moved_pages.empty();
     if (replaced)

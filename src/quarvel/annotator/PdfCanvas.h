@@ -29,8 +29,9 @@ public:
     virtual ~PageImages() = default;
     // The page's texture, marked as shown now; 0 while the page has none.
     virtual TextureHandle page_texture(std::string const& path, uint64_t page) = 0;
-    // Keeps the page's texture, when it has one, as if shown now: a page near the view.
-    virtual void keep(std::string const& path, uint64_t page) = 0;
+    // Keeps the page's texture, when it has one, as if shown now: a page near the view, whose
+    // texture (made or to come) counts in the budget. `width` x `height`: its size in points.
+    virtual void keep(std::string const& path, uint64_t page, float width, float height) = 0;
 };
 
 struct PdfFrame {

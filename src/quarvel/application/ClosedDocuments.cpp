@@ -29,4 +29,22 @@ bool ClosedDocuments::follow(std::span<document::DocumentHandle const> open)
     return true;
 }
 
+bool ClosedDocuments::layout_step(document::DocumentHandle const& handle, bool began, bool ended)
+{
+    std::erase_if(m_laying_out, [](document::WeakDocumentHandle const& weak) { return weak.lock().is_null(); });
+    auto same = std::find_if(m_laying_out.begin(), m_laying_out.end(), [&](document::WeakDocumentHandle const& weak) { return weak.lock() == handle; });
+    bool const under_way = same != m_laying_out.end();
+    if (!ended) {
+        if (began && !under_way)
+            m_laying_out.push_back(handle.weak());
+        return false;
+    }
+    if (!began && !under_way)
+        return false;
+    if (under_way)
+        m_laying_out.erase(same);
+    m_giver.give_back();
+    return true;
+}
+
 }

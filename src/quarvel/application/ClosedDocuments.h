@@ -19,8 +19,13 @@ public:
     bool wait_until_given_back(std::chrono::steady_clock::time_point deadline) const { return m_giver.wait_until_given_back(deadline); }
     // Closed documents that something still holds.
     bool waiting() const { return !m_closing.empty(); }
+    // A layout step of a document: `began` when it started a whole layout (from nothing),
+    // `ended` when the document is laid out after it. A whole layout that ends gives back
+    // the memory its passes left free, on the same thread; true when it was asked to.
+    bool layout_step(document::DocumentHandle const&, bool began, bool ended);
 
 private:
+    std::vector<document::WeakDocumentHandle> m_laying_out;
     std::vector<document::WeakDocumentHandle> m_last;
     std::vector<document::WeakDocumentHandle> m_closing;
     bool m_freed { false };

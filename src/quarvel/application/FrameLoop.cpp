@@ -134,6 +134,8 @@ bool Application::run_timed_checks(rendering::MonotonicTime now)
     // Pictures not shown for a while let their textures go, frames or none.
     if (textures.pictures && textures.pictures->next_release() && *textures.pictures->next_release() <= now)
         textures.pictures->release_idle(now);
+    if (textures.large_glyphs && textures.large_glyphs->next_release() && *textures.large_glyphs->next_release() <= now)
+        textures.large_glyphs->release_idle(now);
     // The watcher's finds wake the window themselves.
     return outside_changes.check(*this, now);
 }
@@ -145,7 +147,9 @@ std::optional<double> Application::seconds_to_next_check(rendering::MonotonicTim
         double const files = outside_changes.seconds_to_next_check(now);
         next = std::min(next.value_or(files), files);
     }
-    if (auto release = textures.pictures ? textures.pictures->next_release() : std::nullopt) {
+    for (auto release : { textures.pictures ? textures.pictures->next_release() : std::nullopt, textures.large_glyphs ? textures.large_glyphs->next_release() : std::nullopt }) {
+        if (!release)
+            continue;
         double const idle = std::max(0.0, std::chrono::duration<double>(*release - now).count());
         next = std::min(next.value_or(idle), idle);
     }
@@ -292,7 +296,7 @@ void Application::frame_step_lay_out_documents(Frame&, FrameHost& host)
     update_layouts(host);
 }
 
-void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
+void Application::frame_step_draw_documents(Frame& frame, FrameHost& host)
 {
     // The places the frame's edits asked to show (the header an edit went into).
     document_views.take_scroll_targets(editor);
@@ -300,10 +304,11 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
         start_screen(furniture.panels, frame.logo);
     else
         draw_panes(*this, frame);
+    release_page_textures(host);
     if (textures.pictures)
         textures.pictures->end_frame(frame_state.started_at);
     if (textures.large_glyphs)
-        textures.large_glyphs->end_frame();
+        textures.large_glyphs->release_idle(frame_state.started_at);
     view.row_meshes->release(frame_state.started_at);
 }
 
@@ -393,6 +398,7 @@ void Application::update_layouts(FrameHost& host)
         if (!shown || document->is_pdf || document->locked || document->layout_failure)
             continue;
         document->prepared_layout();
+        bool const whole = document->layout->package.stage() == rendering::LayoutStage::Empty;
         bool const fonts_before = layout_context.fonts_changed;
         auto laid_out = stdx::guarded(stdx::GuardedWork::Layout, document->file_name, [&] {
             if (lay_out_first_pages(*document))
@@ -410,6 +416,7 @@ void Application::update_layouts(FrameHost& host)
         }
         if (document->canvas.has_pages())
             stdx::startup_mark("pages laid out");
+        (void)closed_documents.layout_step(handle, whole, document->laid_out());
         if (laid_out.is_error()) {
             // What the layout built goes; the other documents are laid out as before.
             document->layout.reset();
@@ -434,12 +441,20 @@ void Application::update_layouts(FrameHost& host)
         else if (refreshed.due)
             host.request_repaint(std::max(0.0, std::chrono::duration<double>(*refreshed.due - now).count()));
     }
-    // Textures of documents that closed go with them, and those not shown for a while.
+    // Textures of documents that closed go with them.
     textures.page_textures.retain(host, open_paths);
     textures.page_sheets.retain(host, [&](void const* document) { return open_documents.contains(document); });
     // A closed document's memory goes back to the system in the first frame after nothing
     // holds it.
     (void)closed_documents.follow(document_manager.unique_documents());
+}
+
+// After the views are drawn: what they needed is the budget; textures out of view go when
+// due, and the window wakes for the next that is.
+void Application::release_page_textures(FrameHost& host)
+{
+    textures.budget->end_frame();
+    auto const now = rendering::monotonic_now();
     forget_page_pictures(textures.page_textures.release_unshown(host, now));
     textures.page_sheets.release_unshown(host, now);
     for (auto release : { textures.page_textures.next_release(), textures.page_sheets.next_release() }) {

@@ -132,6 +132,21 @@ std::optional<ScriptStep> read_line(std::string_view line)
             step.seconds = *seconds;
             return step;
         }
+        if (what.starts_with("page-textures ")) {
+            auto rest_of = what.substr(14);
+            auto megabytes = number(rest_of);
+            if (!megabytes || *megabytes < 0)
+                return std::nullopt;
+            ScriptStep step { Kind::WaitPageTextures };
+            step.number = size_t(*megabytes);
+            if (trimmed(rest_of).empty())
+                return step;
+            auto seconds = number(rest_of);
+            if (!seconds || *seconds <= 0 || !trimmed(rest_of).empty())
+                return std::nullopt;
+            step.seconds = *seconds;
+            return step;
+        }
         if (what.starts_with("pictures")) {
             auto limit = what.substr(8);
             ScriptStep step { Kind::WaitPictures };
@@ -163,7 +178,7 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { kind, {}, {}, std::string(text) };
         }
         for (auto [prefix, kind] : { std::pair { std::string_view("hits "), Kind::WaitSearcherHits }, std::pair { std::string_view("errors "), Kind::WaitErrors },
-                 std::pair { std::string_view("embedded-fonts "), Kind::WaitEmbeddedFonts } }) {
+                 std::pair { std::string_view("embedded-fonts "), Kind::WaitEmbeddedFonts }, std::pair { std::string_view("page-textures-over "), Kind::WaitPageTexturesOver } }) {
             if (!what.starts_with(prefix))
                 continue;
             auto count_text = what.substr(prefix.size());
@@ -262,6 +277,8 @@ bool is_condition_wait(ScriptStep::Kind kind)
     case Kind::WaitFocused:
     case Kind::WaitGone:
     case Kind::WaitEmbeddedFonts:
+    case Kind::WaitPageTextures:
+    case Kind::WaitPageTexturesOver:
     case Kind::WaitPictures:
     case Kind::WaitPictureFrame:
         return true;

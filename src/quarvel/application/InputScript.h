@@ -34,7 +34,8 @@ namespace quarvel::app {
 //   right-click-item NAME            the same with the secondary button
 //   pointer-item NAME                the pointer comes to rest over the control, unclicked
 //   wait laid-out | dialog [TITLE] | no-dialog | text-field | page-image | find TEXT | hits N |
-//        errors N | assistant-answer | status TEXT | library | chat TEXT | embedded-fonts N
+//        errors N | assistant-answer | status TEXT | library | chat TEXT | embedded-fonts N |
+//        page-textures N | page-textures-over N
 //                                    until the condition holds (time-limited): a dialog of
 //                                    the platform's or the program's own is open (titled TITLE,
 //                                    when given), or none is; a text field
@@ -47,7 +48,11 @@ namespace quarvel::app {
 //                                    files, each described by the loader; an entry of the
 //                                    assistant's chat shows TEXT; the fonts documents embed
 //                                    hold at most N MB of memory (the registered ones and
-//                                    those still held since)
+//                                    those still held since); the page textures (PDF pages,
+//                                    painted pages) hold at most N MB ("page-textures N
+//                                    [SECONDS]": with SECONDS, the script fails when that
+//                                    comes later than SECONDS after the last mark), or more
+//                                    than N MB ("page-textures-over N")
 //   wait status-pages [SECONDS]      until the status bar, as the window last drew it, shows
 //                                    the page count of the focused document's whole layout
 //                                    (more than one page). With SECONDS,
@@ -118,6 +123,8 @@ struct ScriptStep {
         WaitFocused,
         WaitGone,
         WaitEmbeddedFonts,
+        WaitPageTextures,
+        WaitPageTexturesOver,
         ExpectFrames,
         WaitPictures,
         WaitPictureFrame,

@@ -7,8 +7,7 @@ namespace quarvel::app {
 void PageSheetStore::begin_frame(FrameHost& host, rendering::MonotonicTime now)
 {
     m_host = &host;
-    m_shelf.set_now(now);
-    m_frame_start = m_shelf.shows();
+    m_shelf.begin_frame(now);
 }
 
 void PageSheetStore::release_unshown(FrameHost& host, rendering::MonotonicTime now)
@@ -35,9 +34,9 @@ std::optional<annotator::TextureHandle> PageSheetStore::paint(annotator::PageShe
     if (!m_host)
         return std::nullopt;
     size_t const bytes = size_t(width) * height * 4;
-    // Room is made first: sheets of this frame stay, and a sheet past what is left is not made.
+    // Room is made first: sheets in view stay, and a sheet past what is left is not made.
     m_shelf.erase(*m_host, key);
-    if (!m_shelf.make_room(*m_host, bytes, [&](auto const& entry) { return entry.shown > m_frame_start; }, [](auto const&, auto const&) {}))
+    if (!m_shelf.make_room(*m_host, bytes, [](auto const&, auto const&) {}))
         return std::nullopt;
     void* texture = m_host->paint_into_texture(list, width, height, key.pixels_per_point);
     if (!texture)

@@ -1,5 +1,6 @@
 #include "quarvel/application/PageTextures.h"
 
+#include "pdf/PageImage.h"
 #include "quarvel/FrameHost.h"
 
 namespace quarvel::app {
@@ -14,8 +15,8 @@ std::vector<PageTextures::Evicted> PageTextures::put(FrameHost& host, std::strin
     auto key = name(path, page);
     m_shelf.erase(host, key);
     std::vector<Evicted> evicted;
-    // A page past the whole budget is kept all the same, alone.
-    (void)m_shelf.make_room(host, image.pixels.size(), [](auto const&) { return false; }, [&](std::string const&, auto const& entry) { evicted.push_back(entry.item); });
+    // Past the budget with only pages in view left, the page is kept all the same.
+    (void)m_shelf.make_room(host, image.pixels.size(), [&](std::string const&, auto const& entry) { evicted.push_back(entry.item); });
     m_shelf.put(host, std::move(key), host.upload_image(image), image.pixels.size(), Evicted { path, page });
     return evicted;
 }
@@ -24,6 +25,18 @@ void* PageTextures::show(std::string const& path, uint64_t page)
 {
     auto* entry = m_shelf.show(name(path, page));
     return entry ? entry->texture : nullptr;
+}
+
+void PageTextures::keep(std::string const& path, uint64_t page, float width, float height)
+{
+    auto* entry = m_shelf.show(name(path, page));
+    m_shelf.budget().need(entry ? entry->bytes : texture_bytes(width, height));
+}
+
+size_t PageTextures::texture_bytes(float width, float height)
+{
+    auto const geometry = pdf::render_geometry({ width, height });
+    return size_t(geometry.width) * geometry.height * 4;
 }
 
 std::vector<PageTextures::Evicted> PageTextures::release_unshown(FrameHost& host, rendering::MonotonicTime now)

@@ -63,8 +63,10 @@ void prepare_view(Application& application, FrameHost& host)
     tessellator.pictures = application.textures.pictures.get();
     tessellator.now = application.frame_state.started_at;
     tessellator.refused_label = tr("elements.picture.too_complex");
+    application.textures.large_glyphs->begin_frame(application.frame_state.started_at);
     tessellator.large_glyphs = application.textures.large_glyphs.get();
     tessellator.row_meshes = application.view.row_meshes.get();
+    application.textures.budget->begin_frame();
     application.textures.page_textures.begin_frame(application.frame_state.started_at);
     tessellator.page_images = &application.textures.page_textures;
     application.textures.page_sheets.begin_frame(host, application.frame_state.started_at);

@@ -208,6 +208,10 @@ char const* ScriptPlayer::waited_for(ScriptStep::Kind kind)
         return "a control to go";
     case Kind::WaitEmbeddedFonts:
         return "the embedded fonts to go";
+    case Kind::WaitPageTextures:
+        return "the page textures to go";
+    case Kind::WaitPageTexturesOver:
+        return "the page textures";
     case Kind::WaitFocused:
         return "the focused document";
     case Kind::WaitFile:
@@ -263,6 +267,10 @@ bool ScriptPlayer::holds(ScriptStep const& step, Application const& application,
         return !platform::ItemRects::find(step.text);
     case Kind::WaitEmbeddedFonts:
         return application.layout_context.font_registry.embedded_bytes() <= (uint64_t(step.number) << 20);
+    case Kind::WaitPageTextures:
+        return application.textures.budget->used <= (uint64_t(step.number) << 20);
+    case Kind::WaitPageTexturesOver:
+        return application.textures.budget->used > (uint64_t(step.number) << 20);
     case Kind::WaitPictures:
         return !application.textures.pictures || !application.textures.pictures->busy();
     case Kind::WaitFocused: {

@@ -70,6 +70,8 @@ TEST(LargeGlyphs, GlyphsPastTheAtlasSizeAreDrawnAtTheirSizeInTheTextsColour)
 
     test::FakeTextures textures;
     LargeGlyphs glyphs(textures);
+    rendering::MonotonicTime const start {};
+    glyphs.begin_frame(start);
     Tessellator tessellator;
     tessellator.font_texture = 7;
     tessellator.font_texture_size = std::pair<uint32_t, uint32_t> { 4096, 4096 };
@@ -88,13 +90,24 @@ TEST(LargeGlyphs, GlyphsPastTheAtlasSizeAreDrawnAtTheirSizeInTheTextsColour)
         quads += (row.glyph_vertex_end - row.glyph_vertex_start) / 4;
     EXPECT_EQ(quads, 0u);
 
-    // Painted again: the same textures, not drawn again; unpainted for long, released.
+    // Painted again a second later: the same textures, not drawn again. Shown in the last frame
+    // they stay however long the window draws none; out of it, they go `default_idle` after they
+    // were last painted, at the time the store gives, with no frame counted.
+    auto const again = start + std::chrono::seconds(1);
+    glyphs.begin_frame(again);
     paint_layout_node(tessellator, rendering::LayoutNode(large_line->clone()), painter);
     EXPECT_EQ(glyphs.draw_count(), 2u);
-    for (int frame = 0; frame < 400; ++frame)
-        glyphs.end_frame();
+    EXPECT_FALSE(glyphs.next_release());
+    glyphs.release_idle(again + std::chrono::hours(1));
+    EXPECT_EQ(glyphs.size(), 2u);
+    glyphs.begin_frame(again + std::chrono::seconds(2));
+    EXPECT_EQ(glyphs.next_release(), again + LargeGlyphs::default_idle);
+    glyphs.release_idle(again + LargeGlyphs::default_idle - std::chrono::milliseconds(1));
+    EXPECT_EQ(glyphs.size(), 2u);
+    glyphs.release_idle(again + LargeGlyphs::default_idle);
     EXPECT_EQ(glyphs.size(), 0u);
     EXPECT_EQ(textures.releases, 2u);
+    EXPECT_FALSE(glyphs.next_release());
 
     // The text of ordinary size: quads of the atlas, no image.
     TracePainter small_painter;

@@ -41,7 +41,7 @@ public:
         lookups.push_back(path + "-" + std::to_string(page));
         return page == 0 ? 7 : 0;
     }
-    void keep(std::string const& path, uint64_t page) override { kept.push_back(path + "-" + std::to_string(page)); }
+    void keep(std::string const& path, uint64_t page, float, float) override { kept.push_back(path + "-" + std::to_string(page)); }
     std::vector<std::string> lookups;
     std::vector<std::string> kept;
 };

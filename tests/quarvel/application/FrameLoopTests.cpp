@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <malloc.h>
 #include <imgui_internal.h>
 #include <sys/stat.h>
@@ -222,6 +223,24 @@ TEST(ClosedDocuments, MemoryGoesBackOnceNothingHoldsAClosedDocument)
     EXPECT_TRUE(closed.follow(std::vector<document::DocumentHandle> {}));
 }
 
+// A whole layout, over the frames it takes, gives back what its passes left free when it
+// ends; the layouts of edits, which end every keystroke, do not walk the heap.
+TEST(ClosedDocuments, MemoryGoesBackAfterAWholeLayout)
+{
+    app::ClosedDocuments closed;
+    auto handle = document::DocumentHandle::make(document::OpenDocument::blank());
+    EXPECT_FALSE(closed.layout_step(handle, true, false));
+    EXPECT_FALSE(closed.layout_step(handle, false, false));
+    EXPECT_TRUE(closed.layout_step(handle, false, true));
+    EXPECT_TRUE(closed.wait_until_given_back(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+    // An edit laid out, then another.
+    EXPECT_FALSE(closed.layout_step(handle, false, true));
+    EXPECT_FALSE(closed.layout_step(handle, false, false));
+    EXPECT_FALSE(closed.layout_step(handle, false, true));
+    // A whole layout done in one frame.
+    EXPECT_TRUE(closed.layout_step(handle, true, true));
+}
+
 TEST_F(FrameLoop, LoadedDocumentsAreDroppedUntilTheResetIsDone)
 {
     // The window's first frame, which takes no answer.
@@ -339,7 +358,7 @@ TEST(PageTextures, TheLeastRecentlyShownGoPastTheBudget)
 TEST(PageTextures, ThoseNotShownForAWhileGoAndTheBudgetIsShared)
 {
     quarvel::test::FakeHost host;
-    auto budget = std::make_shared<app::TextureBudget>(app::TextureBudget { 100 });
+    auto budget = std::make_shared<app::TextureBudget>(app::TextureBudget::fixed(100));
     app::PageTextures textures(budget);
     platform::RgbaImage image { 5, 1, std::vector<uint8_t>(20, 0) };
     rendering::MonotonicTime const start {};
@@ -348,6 +367,9 @@ TEST(PageTextures, ThoseNotShownForAWhileGoAndTheBudgetIsShared)
     EXPECT_TRUE(textures.put(host, "/a.pdf", 0, image).empty());
     EXPECT_TRUE(textures.put(host, "/a.pdf", 1, image).empty());
     EXPECT_EQ(budget->used, 40u);
+    // On screen they are due nowhere; a frame that shows neither makes them due.
+    EXPECT_FALSE(textures.next_release());
+    textures.begin_frame(start + std::chrono::seconds(1));
     EXPECT_EQ(textures.next_release(), start + app::texture_kept_unshown);
 
     // Page 0 is shown again later; page 1 is not.
@@ -359,9 +381,13 @@ TEST(PageTextures, ThoseNotShownForAWhileGoAndTheBudgetIsShared)
     EXPECT_EQ(released[0].page, 1u);
     EXPECT_TRUE(textures.contains("/a.pdf", 0));
     EXPECT_EQ(budget->used, 20u);
+    // A page on screen stays however long it was not shown again (the window drew no frame).
+    EXPECT_TRUE(textures.release_unshown(host, start + std::chrono::seconds(60)).empty());
+    textures.begin_frame(start + std::chrono::seconds(16));
     EXPECT_EQ(textures.next_release(), start + std::chrono::seconds(15) + app::texture_kept_unshown);
 
-    // What others take of the shared budget leaves less room: the oldest texture goes.
+    // What others take of the shared budget leaves less room: the oldest texture out of view goes.
+    textures.begin_frame(start + std::chrono::seconds(17));
     budget->used += 70;
     auto evicted = textures.put(host, "/b.pdf", 0, image);
     ASSERT_EQ(evicted.size(), 1u);
@@ -369,6 +395,91 @@ TEST(PageTextures, ThoseNotShownForAWhileGoAndTheBudgetIsShared)
     EXPECT_EQ(budget->used, 90u);
     textures.clear(host);
     EXPECT_EQ(budget->used, 70u);
+}
+
+TEST(TextureBudget, IsWhatTheViewsOfTheLastFrameNeeded)
+{
+    app::TextureBudget budget;
+    EXPECT_EQ(budget.limit(), 0u);
+    budget.begin_frame();
+    budget.need(300);
+    budget.need(200);
+    EXPECT_EQ(budget.limit(), 500u) << "a frame's own count raises the limit while it is drawn";
+    budget.end_frame();
+    EXPECT_EQ(budget.limit(), 500u);
+    // A smaller view: the last frame's count holds until the new one passes it, then the new
+    // one is the limit.
+    budget.begin_frame();
+    budget.need(100);
+    EXPECT_EQ(budget.limit(), 500u);
+    budget.end_frame();
+    EXPECT_EQ(budget.limit(), 100u);
+    budget.used = 150;
+    EXPECT_TRUE(budget.over());
+}
+
+// Pages in view are never freed for room, however small the budget; once out of view, what
+// passes the budget goes by time, at a deadline the store gives, with no frame in between.
+TEST(PageTextures, PagesInViewStayPastTheBudgetAndTheRestGoByTime)
+{
+    quarvel::test::FakeHost host;
+    auto budget = std::make_shared<app::TextureBudget>();
+    app::PageTextures textures(budget);
+    platform::RgbaImage image { 5, 1, std::vector<uint8_t>(20, 0) };
+    rendering::MonotonicTime const start {};
+    auto shown_frame = [&](rendering::MonotonicTime at, std::vector<uint64_t> const& pages) {
+        budget->begin_frame();
+        textures.begin_frame(at);
+        for (uint64_t page : pages)
+            textures.keep("/a.pdf", page, 5, 1);
+        budget->end_frame();
+    };
+    // Three pages in view need 60 bytes; a fourth arrives for the view as well.
+    shown_frame(start, {});
+    for (uint64_t page = 0; page < 3; ++page)
+        EXPECT_TRUE(textures.put(host, "/a.pdf", page, image).empty());
+    shown_frame(start, { 0, 1, 2 });
+    EXPECT_EQ(budget->limit(), 60u);
+    EXPECT_TRUE(textures.put(host, "/a.pdf", 3, image).empty()) << "a page in view was freed for room";
+    EXPECT_EQ(budget->used, 80u);
+
+    // The view moves on to pages 2 and 3 only: 40 bytes. Pages 0 and 1 stay a while.
+    auto const moved = start + std::chrono::milliseconds(200);
+    shown_frame(moved, { 2, 3 });
+    EXPECT_EQ(budget->limit(), 40u);
+    EXPECT_TRUE(textures.release_unshown(host, moved).empty());
+    EXPECT_EQ(textures.next_release(), start + app::texture_kept_over_budget) << "the window is woken when the first is due";
+    auto released = textures.release_unshown(host, start + app::texture_kept_over_budget);
+    ASSERT_EQ(released.size(), 2u);
+    EXPECT_EQ(released[0].page, 0u);
+    EXPECT_EQ(released[1].page, 1u);
+    EXPECT_EQ(budget->used, 40u);
+    EXPECT_TRUE(textures.contains("/a.pdf", 2));
+    EXPECT_TRUE(textures.contains("/a.pdf", 3));
+    // Within the budget, the pages on screen are due nowhere.
+    EXPECT_FALSE(textures.next_release());
+}
+
+// A page whose texture is still to come counts what the loader will render: 1024 pixels wide.
+TEST(PageTextures, APageWithoutItsTextureCountsWhatItWillTake)
+{
+    struct Case {
+        float width;
+        float height;
+        size_t bytes;
+    };
+    Case const cases[] = {
+        { 612, 792, size_t(1024) * 1325 * 4 },
+        { 595.2756f, 841.8898f, size_t(1024) * 1448 * 4 },
+        { 842, 595, size_t(1024) * 723 * 4 },
+    };
+    for (auto const& c : cases) {
+        auto budget = std::make_shared<app::TextureBudget>();
+        app::PageTextures textures(budget);
+        budget->begin_frame();
+        textures.keep("/a.pdf", 0, c.width, c.height);
+        EXPECT_EQ(budget->limit(), c.bytes) << c.width << " x " << c.height;
+    }
 }
 
 TEST(PageImage, DarkModeTurnsPaperDarkAndInkLight)
@@ -548,6 +659,73 @@ TEST_F(FrameLoop, AnEditPaintsTheSheetOfItsPageAgainAndKeepsTheOthers)
     EXPECT_LE(changed, 2u) << "the layout handed the other pages over as they were";
     EXPECT_EQ(host.sheets_painted - painted, changed) << "only the pages laid out again are painted again";
     EXPECT_EQ(sheets.size(), kept) << "the old sheets of those pages went at once";
+}
+
+// The budget of page textures follows the window: what the sheets of the pages in view take
+// at its size, the zoom and the density, and two pages more after them (the view is at the
+// document's top). A closed document takes its sheets and its part of the budget with it.
+TEST_F(FrameLoop, TheTextureBudgetFollowsTheWindow)
+{
+    host.paints_sheets = true;
+    struct Case {
+        int width;
+        int height;
+        float zoom;
+        float density;
+    };
+    Case const cases[] = {
+        { 400, 300, 1.0f, 1.0f },
+        { 1280, 1200, 1.0f, 1.0f },
+        { 1280, 2400, 1.0f, 1.0f },
+        { 1280, 2400, 0.5f, 1.0f },
+        { 1280, 1200, 2.0f, 1.0f },
+        { 1280, 1200, 1.0f, 2.0f },
+    };
+    auto const path = quarvel::test::shared_corpus_file("docx/legal/openagreements-confidentiality-invention-assignment-agreement-fill.docx").string();
+    auto const& sheets = application->textures.page_sheets;
+    std::vector<size_t> limits;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " + std::to_string(c.zoom) + ", density " + std::to_string(c.density));
+        toolkit.resize(c.width, c.height);
+        host.pixels_per_point = c.density;
+        ImGui::GetIO().DisplayFramebufferScale = ImVec2(c.density, c.density);
+        auto record = load(path);
+        record.zoom = record.drawn_zoom = c.zoom;
+        auto handle = application->open_focused(std::move(record));
+        for (int i = 0; i < 40 && !application->focused_document_laid_out(); ++i)
+            frame();
+        frame();
+        frame();
+        rendering::Rect page;
+        {
+            auto document = handle.read();
+            auto const* paginated = std::as_const(*document->layout).package.paginated();
+            ASSERT_TRUE(paginated);
+            ASSERT_GT(paginated->pages.size(), 4u);
+            page = paginated->pages.front().page_rect;
+            for (auto const& other : paginated->pages)
+                ASSERT_EQ(other.page_rect.height(), page.height()) << "the pages are of one size";
+        }
+        size_t const in_view = sheets.on_screen();
+        ASSERT_GE(in_view, 1u);
+        size_t const sheet = size_t(std::ceil(page.width() * c.density) + 1) * size_t(std::ceil(page.height() * c.density) + 1) * 4;
+        auto const& budget = *application->textures.budget;
+        EXPECT_EQ(budget.limit(), (in_view + 2) * sheet) << in_view << " pages in view";
+        EXPECT_LE(sheets.bytes(), budget.limit());
+        limits.push_back(budget.limit());
+        application->document_manager.close_focused();
+        frame();
+        EXPECT_EQ(sheets.size(), 0u);
+        EXPECT_EQ(budget.used, 0u);
+    }
+    ImGui::GetIO().DisplayFramebufferScale = ImVec2(1, 1);
+    ASSERT_EQ(limits.size(), std::size(cases));
+    // A larger window, zoom or density: a larger budget; a small window, a small one.
+    EXPECT_LT(limits[0], limits[1]);
+    EXPECT_LT(limits[1], limits[2]);
+    EXPECT_LT(limits[1], limits[4]);
+    EXPECT_LT(limits[1], limits[5]);
+    EXPECT_LT(limits[3], limits[2]) << "half the zoom, more pages in view, each a quarter as large";
 }
 
 TEST(Panes, ShareTheAvailableWidthAndAreFixedForAFrameAfterAChange)

@@ -50,19 +50,24 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "wait picture-frame\n"
                                     "expect-answers 100\n"
                                     "wait status-pages\n"
+                                    "wait page-textures-over 40\n"
+                                    "wait page-textures 30 2.5\n"
                                     "close\n");
     ASSERT_FALSE(steps.is_error()) << steps.error().chain();
     using Kind = ScriptStep::Kind;
     std::vector<Kind> kinds;
     for (auto const& step : steps.value())
         kinds.push_back(step.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::RightClickItem, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::WaitChat, Kind::InputWay, Kind::Scroll, Kind::ClickItem, Kind::InputWay, Kind::Key, Kind::PointerItem, Kind::WaitGone, Kind::WaitFocused, Kind::WaitFile, Kind::Snapshot, Kind::WindowSize, Kind::WaitMessage, Kind::Mark, Kind::WaitPictures, Kind::WaitPictures, Kind::WaitPictureFrame, Kind::ExpectAnswers, Kind::WaitStatusPages, Kind::Close }));
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::RightClickItem, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::WaitChat, Kind::InputWay, Kind::Scroll, Kind::ClickItem, Kind::InputWay, Kind::Key, Kind::PointerItem, Kind::WaitGone, Kind::WaitFocused, Kind::WaitFile, Kind::Snapshot, Kind::WindowSize, Kind::WaitMessage, Kind::Mark, Kind::WaitPictures, Kind::WaitPictures, Kind::WaitPictureFrame, Kind::ExpectAnswers, Kind::WaitStatusPages, Kind::WaitPageTexturesOver, Kind::WaitPageTextures, Kind::Close }));
     auto const& list = steps.value();
     EXPECT_EQ(list[1].text, "abc def");
     EXPECT_EQ(list[2].key, Key::S);
     EXPECT_EQ(list[2].modifiers, Modifiers::ctrl() | Modifiers::command() | Modifiers::shift());
     EXPECT_EQ(list[3].key, Key::Escape);
     EXPECT_EQ(list[3].modifiers, Modifiers::none());
+    EXPECT_EQ(list[list.size() - 2].number, 30u);
+    EXPECT_EQ(list[list.size() - 2].seconds, 2.5);
+    EXPECT_EQ(list[list.size() - 3].number, 40u);
     EXPECT_EQ(list[4].x, 10);
     EXPECT_EQ(list[4].y, 20.5f);
     EXPECT_EQ(list[8].x, 5);
@@ -146,6 +151,8 @@ TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
         { "close now", "line 1 of the input script does not read: close now" },
         { "window-size 1600", "line 1 of the input script does not read: window-size 1600" },
         { "window-size 0 900", "line 1 of the input script does not read: window-size 0 900" },
+        { "wait page-textures x", "line 1 of the input script does not read: wait page-textures x" },
+        { "wait page-textures 30 0", "line 1 of the input script does not read: wait page-textures 30 0" },
         { "wait pictures soon", "line 1 of the input script does not read: wait pictures soon" },
         { "wait pictures 0", "line 1 of the input script does not read: wait pictures 0" },
         { "expect-answers", "line 1 of the input script does not read: expect-answers" },
