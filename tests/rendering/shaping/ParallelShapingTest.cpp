@@ -18,6 +18,7 @@
 #include <functional>
 #include <new>
 #include <set>
+#include <span>
 #include <thread>
 
 using namespace quarvel;
@@ -27,7 +28,7 @@ using namespace quarvel::rendering::test;
 namespace {
 
 // Every glyph of every line of the nodes, with its place and advance, one line a row.
-void append_glyphs(std::vector<LayoutNode> const& nodes, std::string& out);
+void append_glyphs(std::span<LayoutNode const> nodes, std::string& out);
 
 void append_glyphs(LayoutNode const& node, std::string& out)
 {
@@ -54,7 +55,7 @@ void append_glyphs(LayoutNode const& node, std::string& out)
     }
 }
 
-void append_glyphs(std::vector<LayoutNode> const& nodes, std::string& out)
+void append_glyphs(std::span<LayoutNode const> nodes, std::string& out)
 {
     for (auto const& node : nodes)
         append_glyphs(node, out);
