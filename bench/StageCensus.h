@@ -194,7 +194,7 @@ private:
     static void const* block_of(std::vector<T> const& values) { return values.data(); }
     // A compact list's size and capacity stand in front of its elements.
     template<typename T>
-    static void const* block_of(rendering::CompactList<T> const& values) { return reinterpret_cast<char const*>(values.data()) - 8; }
+    static void const* block_of(stdx::CompactList<T> const& values) { return reinterpret_cast<char const*>(values.data()) - 8; }
     template<typename T>
     void record(std::string const& name, T const* boxed)
     {

@@ -837,7 +837,7 @@ namespace {
 // Every line's list of a kind moved to `taken`, in document order; the lines of nodes that
 // hold no notes are not visited.
 template<typename Item>
-void take_from_lines(LayoutNode& node, CompactList<Item> ShapedLine::*list, std::vector<Item>& taken)
+void take_from_lines(LayoutNode& node, stdx::CompactList<Item> ShapedLine::*list, std::vector<Item>& taken)
 {
     if (!node.holds_notes())
         return;
@@ -854,7 +854,7 @@ void take_from_lines(LayoutNode& node, CompactList<Item> ShapedLine::*list, std:
 }
 
 template<typename Item>
-std::vector<Item> take_from_lines(LayoutNode& node, CompactList<Item> ShapedLine::*list)
+std::vector<Item> take_from_lines(LayoutNode& node, stdx::CompactList<Item> ShapedLine::*list)
 {
     std::vector<Item> taken;
     take_from_lines(node, list, taken);

@@ -4,7 +4,7 @@
 #include "rendering/Geometry.h"
 #include "rendering/framing/FramedBlock.h"
 #include "rendering/text/LaidOutText.h"
-#include "rendering/typesetting/CompactList.h"
+#include "stdx/CompactList.h"
 #include "stdx/Color.h"
 
 #include <cstdint>
@@ -175,12 +175,12 @@ inline bool auto_spacing_dropped(ShapedParagraph const& previous, ShapedParagrap
 struct ShapedLine {
     // Comment boxes anchored in this line (kind Comment), footnotes and endnotes referenced in
     // it; the paginator takes them off.
-    CompactList<LayoutNode> comments;
-    CompactList<ShapedNote> footnotes;
-    CompactList<ShapedNote> endnotes;
+    stdx::CompactList<LayoutNode> comments;
+    stdx::CompactList<ShapedNote> footnotes;
+    stdx::CompactList<ShapedNote> endnotes;
     // The pictures, drawings and charts standing in the line, at their places on it; they
     // move with it.
-    CompactList<LayoutNode> objects;
+    stdx::CompactList<LayoutNode> objects;
     // Exactly this row of the text layout, sharing the paragraph's job.
     std::shared_ptr<LaidOutText const> row_text;
     float x { 0 };

@@ -1,4 +1,4 @@
-#include "rendering/typesetting/CompactList.h"
+#include "stdx/CompactList.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-using namespace quarvel::rendering;
+using namespace quarvel::stdx;
 
 namespace {
 
@@ -73,4 +73,18 @@ TEST(CompactList, TakesAVectorsValuesAndGivesThemBack)
     EXPECT_EQ(*back[1], "two");
     EXPECT_TRUE(moved.empty());
     EXPECT_EQ(moved.capacity(), 0u);
+}
+
+TEST(CompactList, CopiesItsValuesWhenTheyCanBeCopied)
+{
+    CompactList<std::string> list;
+    list.push_back("first");
+    list.push_back("second");
+    CompactList<std::string> copy(list);
+    copy.front() = "changed";
+    EXPECT_EQ(list.front(), "first");
+    ASSERT_EQ(copy.size(), 2u);
+    EXPECT_EQ(copy.back(), "second");
+    list = copy;
+    EXPECT_EQ(list.front(), "changed");
 }

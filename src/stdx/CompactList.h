@@ -8,13 +8,15 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 // A vector one pointer wide, for lists that are nearly always empty: an empty list holds no
-// block; a full one keeps its size and capacity in front of its elements. Elements are moved,
-// never copied; the element type may be incomplete where the list is declared.
-namespace quarvel::rendering {
+// block; a full one keeps its size and capacity in front of its elements. As with a vector, a
+// list of elements that cannot be copied is not copied (the copy does not compile); the element
+// type may be incomplete where the list is declared.
+namespace quarvel::stdx {
 
 template<typename T>
 class CompactList {
@@ -43,8 +45,18 @@ public:
         take(values);
         return *this;
     }
-    CompactList(CompactList const&) = delete;
-    CompactList& operator=(CompactList const&) = delete;
+    CompactList(CompactList const& other)
+    {
+        copy_from(other);
+    }
+    CompactList& operator=(CompactList const& other)
+    {
+        if (this != &other) {
+            clear();
+            copy_from(other);
+        }
+        return *this;
+    }
     ~CompactList() { release(); }
 
     size_t size() const { return m_block ? m_block->size : 0; }
@@ -65,6 +77,19 @@ public:
     T const& operator[](size_t i) const
     {
         assert(i < size());
+        return data()[i];
+    }
+    // Checked as a vector checks it.
+    T& at(size_t i)
+    {
+        if (i >= size())
+            throw std::out_of_range("CompactList::at");
+        return data()[i];
+    }
+    T const& at(size_t i) const
+    {
+        if (i >= size())
+            throw std::out_of_range("CompactList::at");
         return data()[i];
     }
     T& front() { return (*this)[0]; }
@@ -191,6 +216,14 @@ private:
         for (auto& value : values)
             emplace_back(std::move(value));
         values.clear();
+    }
+    void copy_from(CompactList const& other)
+    {
+        if (other.empty())
+            return;
+        reserve(other.size());
+        for (auto const& value : other)
+            emplace_back(value);
     }
     void release()
     {
