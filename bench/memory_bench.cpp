@@ -15,6 +15,7 @@
 
 #include "BenchmarkMain.h"
 #include "LongAgreement.h"
+#include "StageCensus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -140,6 +141,70 @@ void BM_LayoutMemory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LayoutMemory)->ArgName("agreement")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The framed, shaped and paginated stages' heap by part, in bytes per page (`bytes_` counters,
+// slack past vectors' sizes in `slack_`) and records per page (`records_`).
+void BM_StageCensus(benchmark::State& state)
+{
+    bool const agreement = state.range(0) == 1;
+    std::string const path = agreement ? long_agreement_source : "docx/poi/bug65649.docx";
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    for (auto _ : state) {
+        auto opened = docx::Docx::open(read_corpus_file(path));
+        if (opened.is_error()) {
+            state.SkipWithError(("cannot open " + path + " in the corpus").c_str());
+            return;
+        }
+        auto document = opened.release_value();
+        if (agreement)
+            repeat_body(document, thousand_page_agreement_copies);
+        rendering::DocumentLayout layout;
+        cursor::Canvas canvas;
+        rendering::LayoutPackage::update_until_paginated(context, layout, document, canvas, 8192);
+        auto const* paginated = layout.package.paginated();
+        if (!paginated || paginated->pages.empty()) {
+            state.SkipWithError("the document did not lay out");
+            return;
+        }
+        double const pages = static_cast<double>(paginated->pages.size());
+        auto report = [&](char const* stage, bench::StageCensus const& census) {
+            for (auto const& [name, part] : census.parts) {
+                std::string key = std::string(stage) + " " + name;
+                for (auto& c : key) {
+                    if (c == ' ')
+                        c = '_';
+                }
+                if (part.bytes)
+                    state.counters["bytes_" + key] = static_cast<double>(part.bytes) / pages;
+                if (part.slack)
+                    state.counters["slack_" + key] = static_cast<double>(part.slack) / pages;
+                state.counters["records_" + key] = static_cast<double>(part.records) / pages;
+            }
+            state.counters[std::string("total_") + stage] = static_cast<double>(census.total()) / pages;
+        };
+        std::unordered_set<void const*> cached;
+        for (auto& [key, slot] : context.font_sets) {
+            for (auto const& [text_key, entry] : slot->text_cache) {
+                if (entry.cut) {
+                    for (auto const& row : entry.cut->rows)
+                        cached.insert(row.get());
+                }
+            }
+        }
+        bench::StageCensus framed;
+        framed.framed(paginated->shaped.framed);
+        report("framed", framed);
+        bench::StageCensus shaped;
+        shaped.cached_texts = cached;
+        shaped.shaped(paginated->shaped);
+        report("shaped", shaped);
+        bench::StageCensus pages_census;
+        pages_census.cached_texts = cached;
+        pages_census.paginated(*paginated);
+        report("paginated", pages_census);
+    }
+}
+BENCHMARK(BM_StageCensus)->ArgName("agreement")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -6,6 +6,7 @@
 #include "stdx/Quoted.h"
 #include "stdx/Utf8.h"
 
+#include <span>
 #include <unordered_map>
 
 namespace quarvel::rendering {
@@ -43,7 +44,7 @@ public:
         return stdx::concat({ "#", std::to_string(number) });
     }
 
-    void nodes(int depth, std::vector<LayoutNode> const& list)
+    void nodes(int depth, std::span<LayoutNode const> list)
     {
         for (auto const& node : list)
             this->node(depth, node);

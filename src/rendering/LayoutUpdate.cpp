@@ -258,6 +258,9 @@ Progress fill_page_fields(LayoutContext& context, DocumentLayout& layout, docx::
             package.set_paginated(std::move(before->pages), std::move(before->starts));
             continue;
         }
+        // Not wanted again: a long document's old pages are not held while it is shaped and
+        // paginated anew.
+        before.reset();
         if (build_stages(context, layout, document, canvas, scale) == Progress::Stopped)
             return Progress::Stopped;
         if (package.stage() != LayoutStage::Paginated)

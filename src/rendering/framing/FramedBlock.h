@@ -4,6 +4,7 @@
 #include "rendering/text/RunStyle.h"
 #include "rendering/text/TabStop.h"
 #include "rendering/text/TextLayoutJob.h"
+#include "stdx/CompactList.h"
 #include "stdx/Color.h"
 
 #include <cstdint>
@@ -130,9 +131,10 @@ struct FramedParagraph {
     // Sorted by position once framing ends.
     std::vector<TabStop> tab_stops;
     std::vector<FramedSegment> segments;
-    std::vector<FramedNote> endnotes;
-    std::vector<FramedNote> footnotes;
-    std::vector<FramedComment> comments;
+    // Nearly always empty: one pointer each.
+    stdx::CompactList<FramedNote> endnotes;
+    stdx::CompactList<FramedNote> footnotes;
+    stdx::CompactList<FramedComment> comments;
     std::optional<std::string> style;
     // A multiple of single spacing under the auto rule, a height under exact and atLeast.
     std::optional<float> line_spacing;

@@ -170,13 +170,15 @@ std::vector<LayoutNode> Shaper::shape_each(std::span<FramedBlock const* const> b
     shapers.reserve(threads);
     for (size_t t = 0; t < threads; ++t)
         shapers.emplace_back(m_slot, m_pixels_per_point, m_formatting_marks != 0, 1);
-    // The texts of the list's own paragraphs, known before the threads start.
+    // The texts of the list's paragraphs, those in tables and other boxes too, known before
+    // the threads start: a text met again on another thread is laid out once, and its rows
+    // are the cache's, not a copy that only the stage holds.
     std::vector<TextLayoutInputs> known;
     for (auto const* block : blocks) {
-        if (auto const* paragraph = block->as_paragraph()) {
-            for (auto const& segment : paragraph->segments)
-                known.push_back(text_inputs(*paragraph, segment));
-        }
+        block->for_each_paragraph([&](FramedParagraph const& paragraph) {
+            for (auto const& segment : paragraph.segments)
+                known.push_back(text_inputs(paragraph, segment));
+        });
     }
     TextCache::Sharing sharing(m_slot, threads, known);
     size_t const worked = for_each_index_in_parallel(blocks.size(), threads, [&](size_t i, size_t thread) {

@@ -148,10 +148,10 @@ void clone_into(LayoutNode const& node, LayoutNode& slot)
         return;
     }
     case LayoutNodeKind::Paragraph:
-        slot.payload.emplace<ShapedParagraph>(node.as_paragraph()->clone());
+        slot.payload.emplace<std::unique_ptr<ShapedParagraph>>(std::make_unique<ShapedParagraph>(node.as_paragraph()->clone()));
         return;
     case LayoutNodeKind::Container:
-        slot.payload.emplace<ShapedContainer>(node.as_container()->clone());
+        slot.payload.emplace<std::unique_ptr<ShapedContainer>>(std::make_unique<ShapedContainer>(node.as_container()->clone()));
         return;
     case LayoutNodeKind::Comment:
     case LayoutNodeKind::Image:
@@ -171,7 +171,7 @@ void translate_counted(std::vector<LayoutNode>& nodes, float dy)
     }
 }
 
-std::vector<LayoutNode> clone_nodes(std::vector<LayoutNode> const& nodes)
+std::vector<LayoutNode> clone_nodes(std::span<LayoutNode const> nodes)
 {
     std::vector<LayoutNode> copies(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i)
@@ -179,7 +179,7 @@ std::vector<LayoutNode> clone_nodes(std::vector<LayoutNode> const& nodes)
     return copies;
 }
 
-std::vector<ShapedNote> clone_notes(std::vector<ShapedNote> const& notes)
+std::vector<ShapedNote> clone_notes(std::span<ShapedNote const> notes)
 {
     std::vector<ShapedNote> copies;
     copies.reserve(notes.size());
@@ -241,7 +241,7 @@ ShapedParagraph ShapedParagraph::clone() const
 
 ShapedLine ShapedLine::clone() const
 {
-    return ShapedLine { clone_nodes(comments), clone_notes(footnotes), clone_notes(endnotes), row_text, x, y, closes_segment, breaks_column, clone_nodes(objects), measured_height, measured_text };
+    return ShapedLine { clone_nodes(comments), clone_notes(footnotes), clone_notes(endnotes), clone_nodes(objects), row_text, x, y, measured_height, closes_segment, breaks_column, measured_text };
 }
 
 float ShapedLine::row_height() const
@@ -837,7 +837,7 @@ namespace {
 // Every line's list of a kind moved to `taken`, in document order; the lines of nodes that
 // hold no notes are not visited.
 template<typename Item>
-void take_from_lines(LayoutNode& node, std::vector<Item> ShapedLine::*list, std::vector<Item>& taken)
+void take_from_lines(LayoutNode& node, stdx::CompactList<Item> ShapedLine::*list, std::vector<Item>& taken)
 {
     if (!node.holds_notes())
         return;
@@ -854,7 +854,7 @@ void take_from_lines(LayoutNode& node, std::vector<Item> ShapedLine::*list, std:
 }
 
 template<typename Item>
-std::vector<Item> take_from_lines(LayoutNode& node, std::vector<Item> ShapedLine::*list)
+std::vector<Item> take_from_lines(LayoutNode& node, stdx::CompactList<Item> ShapedLine::*list)
 {
     std::vector<Item> taken;
     take_from_lines(node, list, taken);

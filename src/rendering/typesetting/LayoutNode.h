@@ -4,6 +4,7 @@
 #include "rendering/Geometry.h"
 #include "rendering/framing/FramedBlock.h"
 #include "rendering/text/LaidOutText.h"
+#include "stdx/CompactList.h"
 #include "stdx/Color.h"
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -168,25 +170,27 @@ inline bool auto_spacing_dropped(ShapedParagraph const& previous, ShapedParagrap
     return previous.list != 0 && next.list == previous.list;
 }
 
+// Lines are most of the nodes of a document: their lists, nearly always empty, are one pointer
+// each.
 struct ShapedLine {
     // Comment boxes anchored in this line (kind Comment), footnotes and endnotes referenced in
     // it; the paginator takes them off.
-    std::vector<LayoutNode> comments;
-    std::vector<ShapedNote> footnotes;
-    std::vector<ShapedNote> endnotes;
+    stdx::CompactList<LayoutNode> comments;
+    stdx::CompactList<ShapedNote> footnotes;
+    stdx::CompactList<ShapedNote> endnotes;
+    // The pictures, drawings and charts standing in the line, at their places on it; they
+    // move with it.
+    stdx::CompactList<LayoutNode> objects;
     // Exactly this row of the text layout, sharing the paragraph's job.
     std::shared_ptr<LaidOutText const> row_text;
     float x { 0 };
     float y { 0 };
-    // The line ends a segment closed by a page break, or by a column break.
-    bool closes_segment { false };
-    bool breaks_column { false };
-    // The pictures, drawings and charts standing in the line, at their places on it; they
-    // move with it.
-    std::vector<LayoutNode> objects;
     // The row's height as measured from `measured_text`: pagination stacks every line a few
     // times, and the text lies elsewhere in memory.
     mutable float measured_height { 0 };
+    // The line ends a segment closed by a page break, or by a column break.
+    bool closes_segment { false };
+    bool breaks_column { false };
     mutable LaidOutText const* measured_text { nullptr };
 
     ShapedLine clone() const;
@@ -365,15 +369,17 @@ enum class NoteHeights : uint8_t {
     Excluded,
 };
 
+// A node is as large as its largest kind held in place: lines (most of the nodes) and images
+// are; paragraphs, comments and containers are held in a block of their own.
 struct LayoutNode {
-    std::variant<ShapedParagraph, ShapedLine, ShapedComment, ShapedContainer, ShapedImage, std::monostate> payload;
+    std::variant<std::unique_ptr<ShapedParagraph>, ShapedLine, std::unique_ptr<ShapedComment>, std::unique_ptr<ShapedContainer>, ShapedImage, std::monostate> payload;
 
     LayoutNode()
         : payload(std::monostate {})
     {
     }
     LayoutNode(ShapedParagraph value)
-        : payload(std::move(value))
+        : payload(std::make_unique<ShapedParagraph>(std::move(value)))
     {
     }
     LayoutNode(ShapedLine value)
@@ -381,11 +387,11 @@ struct LayoutNode {
     {
     }
     LayoutNode(ShapedComment value)
-        : payload(std::move(value))
+        : payload(std::make_unique<ShapedComment>(std::move(value)))
     {
     }
     LayoutNode(ShapedContainer value)
-        : payload(std::move(value))
+        : payload(std::make_unique<ShapedContainer>(std::move(value)))
     {
     }
     LayoutNode(ShapedImage value)
@@ -401,14 +407,14 @@ struct LayoutNode {
     LayoutNode clone() const;
 
     LayoutNodeKind kind() const { return static_cast<LayoutNodeKind>(payload.index()); }
-    ShapedParagraph* as_paragraph() { return std::get_if<ShapedParagraph>(&payload); }
-    ShapedParagraph const* as_paragraph() const { return std::get_if<ShapedParagraph>(&payload); }
+    ShapedParagraph* as_paragraph() { return boxed<ShapedParagraph>(); }
+    ShapedParagraph const* as_paragraph() const { return boxed<ShapedParagraph>(); }
     ShapedLine* as_line() { return std::get_if<ShapedLine>(&payload); }
     ShapedLine const* as_line() const { return std::get_if<ShapedLine>(&payload); }
-    ShapedComment* as_comment() { return std::get_if<ShapedComment>(&payload); }
-    ShapedComment const* as_comment() const { return std::get_if<ShapedComment>(&payload); }
-    ShapedContainer* as_container() { return std::get_if<ShapedContainer>(&payload); }
-    ShapedContainer const* as_container() const { return std::get_if<ShapedContainer>(&payload); }
+    ShapedComment* as_comment() { return boxed<ShapedComment>(); }
+    ShapedComment const* as_comment() const { return boxed<ShapedComment>(); }
+    ShapedContainer* as_container() { return boxed<ShapedContainer>(); }
+    ShapedContainer const* as_container() const { return boxed<ShapedContainer>(); }
     ShapedImage* as_image() { return std::get_if<ShapedImage>(&payload); }
     ShapedImage const* as_image() const { return std::get_if<ShapedImage>(&payload); }
 
@@ -458,13 +464,21 @@ struct LayoutNode {
     std::vector<ShapedNote> take_footnotes();
     std::vector<ShapedNote> take_endnotes();
     std::vector<LayoutNode> take_comments();
+
+private:
+    template<typename T>
+    T* boxed() const
+    {
+        auto const* held = std::get_if<std::unique_ptr<T>>(&payload);
+        return held ? held->get() : nullptr;
+    }
 };
 
 // The rectangle of a line without text: it takes no part in the boxes around it.
 inline constexpr Rect zero_rect {};
 
-std::vector<LayoutNode> clone_nodes(std::vector<LayoutNode> const&);
-std::vector<ShapedNote> clone_notes(std::vector<ShapedNote> const&);
+std::vector<LayoutNode> clone_nodes(std::span<LayoutNode const>);
+std::vector<ShapedNote> clone_notes(std::span<ShapedNote const>);
 
 // Moves the counted nodes down by `dy`.
 void translate_counted(std::vector<LayoutNode>&, float dy);

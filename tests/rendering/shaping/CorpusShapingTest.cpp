@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 using namespace quarvel;
 using namespace quarvel::rendering;
 using namespace quarvel::rendering::test;
@@ -115,7 +117,7 @@ private:
         }
     }
 
-    void note_content(std::vector<FramedNote> const& framed, ShapedNote const& note)
+    void note_content(std::span<FramedNote const> framed, ShapedNote const& note)
     {
         for (auto const& framed_note : framed) {
             if (framed_note.id == note.note_id && framed_note.anchor == note.offset) {

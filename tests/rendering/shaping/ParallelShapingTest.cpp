@@ -18,6 +18,7 @@
 #include <functional>
 #include <new>
 #include <set>
+#include <span>
 #include <thread>
 
 using namespace quarvel;
@@ -27,7 +28,7 @@ using namespace quarvel::rendering::test;
 namespace {
 
 // Every glyph of every line of the nodes, with its place and advance, one line a row.
-void append_glyphs(std::vector<LayoutNode> const& nodes, std::string& out);
+void append_glyphs(std::span<LayoutNode const> nodes, std::string& out);
 
 void append_glyphs(LayoutNode const& node, std::string& out)
 {
@@ -54,7 +55,7 @@ void append_glyphs(LayoutNode const& node, std::string& out)
     }
 }
 
-void append_glyphs(std::vector<LayoutNode> const& nodes, std::string& out)
+void append_glyphs(std::span<LayoutNode const> nodes, std::string& out)
 {
     for (auto const& node : nodes)
         append_glyphs(node, out);
@@ -68,6 +69,9 @@ struct ThreadedLayout {
     // The text cache after the layout: its entries, and those holding their rows.
     size_t cached { 0 };
     size_t cached_with_rows { 0 };
+    // The rows of the shaped stage's lines that the cache does not hold: a text laid out
+    // again on another thread rather than taken from the one that laid it out first.
+    size_t rows_outside_cache { 0 };
     // The most threads that took blocks of one list.
     size_t threads_worked { 0 };
 };
@@ -96,11 +100,29 @@ ThreadedLayout lay_out_on_threads(docx::Docx& document, size_t threads)
     result.pages = LayoutDump::dump(pages);
     result.page_count = pages.size();
     result.threads_worked = layout.shaping.threads;
+    std::set<LaidOutText const*> cached_rows;
     if (auto slot = context.font_set(font_set_key(1.0f))) {
         std::lock_guard lock(slot->mutex);
         result.cached = slot->text_cache.size();
-        for (auto const& [key, entry] : slot->text_cache)
+        for (auto const& [key, entry] : slot->text_cache) {
             result.cached_with_rows += entry.cut ? 1 : 0;
+            if (entry.cut) {
+                for (auto const& row : entry.cut->rows)
+                    cached_rows.insert(row.get());
+            }
+        }
+    }
+    if (auto* shaped = layout.package.shaped()) {
+        std::set<LaidOutText const*> outside;
+        for (auto& section : shaped->sections) {
+            for (auto& node : section.body) {
+                node.for_each_line([&](ShapedLine& line) {
+                    if (line.row_text && !cached_rows.contains(line.row_text.get()))
+                        outside.insert(line.row_text.get());
+                });
+            }
+        }
+        result.rows_outside_cache = outside.size();
     }
     return result;
 }
@@ -132,6 +154,8 @@ TEST(ParallelShaping, GivesTheLayoutOfShapingOnOneThread)
         EXPECT_GT(parallel.cached, 0u) << what;
         EXPECT_EQ(serial.cached, parallel.cached) << what;
         EXPECT_EQ(serial.cached_with_rows, parallel.cached_with_rows) << what;
+        // Texts met again in tables on other threads are the cache's rows, as on one thread.
+        EXPECT_EQ(serial.rows_outside_cache, parallel.rows_outside_cache) << what;
         EXPECT_EQ(serial.threads_worked, 1u) << what;
         EXPECT_GT(parallel.threads_worked, 1u) << what << ": one thread shaped every block";
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 using namespace quarvel::rendering;
 using namespace quarvel::rendering::test;
@@ -18,7 +19,7 @@ std::vector<float> line_heights(std::vector<LayoutNode> const& lines)
     return heights;
 }
 
-std::vector<int64_t> note_ids(std::vector<ShapedNote> const& notes)
+std::vector<int64_t> note_ids(std::span<ShapedNote const> notes)
 {
     std::vector<int64_t> ids;
     for (auto const& note : notes)

@@ -1,0 +1,231 @@
+#pragma once
+
+#include "rendering/typesetting/Paginated.h"
+
+#include <malloc.h>
+
+#include <cstddef>
+#include <map>
+#include <unordered_set>
+#include <string>
+#include <vector>
+
+// What the records of the framed, shaped and paginated stages hold on the heap, by part: the
+// blocks each allocation holds and its bytes as the allocator gives them (with its header), and
+// how many of those bytes lie past the vectors' sizes. Shared values (borders, placements, texts)
+// are left out: other records keep them too.
+namespace quarvel::bench {
+
+struct CensusPart {
+    size_t allocations { 0 };
+    size_t bytes { 0 };
+    size_t slack { 0 };
+    size_t records { 0 };
+};
+
+class StageCensus {
+public:
+    std::map<std::string, CensusPart> parts;
+    // The row texts a text cache holds: those are told apart.
+    std::unordered_set<void const*> cached_texts;
+
+    template<typename List>
+    void vector(std::string const& name, List const& values)
+    {
+        auto& part = parts[name];
+        part.records += values.size();
+        if (values.capacity() == 0)
+            return;
+        ++part.allocations;
+        part.bytes += chunk(block_of(values));
+        part.slack += (values.capacity() - values.size()) * sizeof(values[0]);
+    }
+    void string(std::string const& name, std::string const& value)
+    {
+        if (value.capacity() <= 15)
+            return;
+        auto& part = parts[name];
+        ++part.allocations;
+        ++part.records;
+        part.bytes += chunk(value.data());
+    }
+    size_t total() const
+    {
+        size_t sum = 0;
+        for (auto const& [name, part] : parts)
+            sum += part.bytes;
+        return sum;
+    }
+
+    template<typename List>
+    void nodes(std::string const& where, List const& list)
+    {
+        vector(where, list);
+        for (auto const& node : list)
+            this->node(node);
+    }
+    template<typename List>
+    void notes(std::string const& where, List const& list)
+    {
+        vector(where, list);
+        for (auto const& note : list)
+            nodes("note nodes", note.nodes);
+    }
+    void node(rendering::LayoutNode const& node)
+    {
+        using rendering::LayoutNodeKind;
+        parts[std::string("node ") + kind_name(node.kind())].records += 1;
+        if (auto const* paragraph = node.as_paragraph()) {
+            if (sizeof(rendering::LayoutNode) < sizeof(rendering::ShapedParagraph))
+                record("paragraph records", paragraph);
+            nodes("paragraph items", paragraph->items);
+            if (paragraph->style_id)
+                string("paragraph style ids", *paragraph->style_id);
+        } else if (auto const* line = node.as_line()) {
+            nodes("line comments", line->comments);
+            notes("line footnotes", line->footnotes);
+            notes("line endnotes", line->endnotes);
+            nodes("line objects", line->objects);
+            if (line->row_text && seen_texts.insert(line->row_text.get()).second) {
+                bool const cached = cached_texts.contains(line->row_text.get());
+                auto& part = parts[cached ? "row texts cached" : "row texts not cached"];
+                ++part.records;
+                part.bytes += sizeof(rendering::LaidOutText) + 2 * sizeof(size_t) + sizeof(size_t);
+                std::string const which = cached ? "cached " : "not cached ";
+                vector(which + "row texts' rows", line->row_text->rows);
+                for (auto const& row : line->row_text->rows) {
+                    vector(which + "row texts' glyphs", row.glyphs);
+                    vector(which + "row texts' faces", row.faces);
+                    vector(which + "row texts' leaders", row.leaders);
+                }
+            }
+        } else if (auto const* comment = node.as_comment()) {
+            if (sizeof(rendering::LayoutNode) < sizeof(rendering::ShapedComment))
+                record("comment records", comment);
+            nodes("comment blocks", comment->blocks);
+            if (comment->header) {
+                auto& part = parts["comment headers"];
+                ++part.allocations;
+                ++part.records;
+                part.bytes += chunk(comment->header.get());
+                
+                nodes("paragraph items", comment->header->items);
+            }
+        } else if (auto const* container = node.as_container()) {
+            if (sizeof(rendering::LayoutNode) < sizeof(rendering::ShapedContainer))
+                record("container records", container);
+            nodes("container children", container->children);
+        } else if (auto const* image = node.as_image()) {
+            string("image sources", image->source);
+        }
+    }
+
+    void framed_blocks(std::string const& where, std::vector<rendering::FramedBlock> const& list)
+    {
+        vector(where, list);
+        for (auto const& block : list)
+            framed_block(block);
+    }
+    void framed_block(rendering::FramedBlock const& block)
+    {
+        parts[std::string("framed ") + std::string(rendering::framed_block_kind_name(block.kind))].records += 1;
+        if (auto const* paragraph = block.as_paragraph()) {
+            vector("framed tab stops", paragraph->tab_stops);
+            vector("framed segments", paragraph->segments);
+            for (auto const& segment : paragraph->segments) {
+                string("segment texts", segment.text);
+                vector("segment sections", segment.sections);
+                framed_blocks("segment objects", segment.objects);
+                framed_blocks("segment inline objects", segment.inline_objects);
+            }
+            for (auto const* notes : { &paragraph->footnotes, &paragraph->endnotes }) {
+                vector("framed notes", *notes);
+                for (auto const& note : *notes)
+                    framed_blocks("framed note blocks", note.blocks);
+            }
+            vector("framed comments", paragraph->comments);
+            for (auto const& comment : paragraph->comments)
+                framed_blocks("framed comment blocks", comment.blocks);
+            if (paragraph->style)
+                string("framed style ids", *paragraph->style);
+        } else if (auto const* box = block.as_box()) {
+            framed_blocks("box children", box->children);
+        } else if (auto const* children = block.child_blocks()) {
+            framed_blocks("list children", *children);
+        }
+    }
+
+    void framed(rendering::Framed const& stage)
+    {
+        vector("framed sections", stage.sections);
+        for (auto const& section : stage.sections)
+            framed_blocks("framed section bodies", section.body);
+    }
+    void shaped(rendering::Shaped const& stage)
+    {
+        vector("shaped sections", stage.sections);
+        for (auto const& section : stage.sections) {
+            nodes("shaped section bodies", section.body);
+            notes("shaped section notes", section.endnotes);
+        }
+    }
+    void paginated(rendering::Paginated const& stage)
+    {
+        vector("pages", stage.pages);
+        vector("page starts", stage.starts);
+        for (auto const& page : stage.pages) {
+            nodes("page bodies", page.body);
+            notes("page footnotes", page.footnotes);
+            notes("page endnotes", page.endnotes);
+            if (page.header)
+                nodes("page headers", *page.header);
+            if (page.footer)
+                nodes("page footers", *page.footer);
+            vector("page column rules", page.column_rules);
+            vector("page exclusions", page.exclusions);
+            vector("page wraps", page.wraps);
+        }
+    }
+
+private:
+    std::unordered_set<void const*> seen_texts;
+
+    template<typename T>
+    static void const* block_of(std::vector<T> const& values) { return values.data(); }
+    // A compact list's size and capacity stand in front of its elements.
+    template<typename T>
+    static void const* block_of(stdx::CompactList<T> const& values) { return reinterpret_cast<char const*>(values.data()) - 8; }
+    template<typename T>
+    void record(std::string const& name, T const* boxed)
+    {
+        auto& part = parts[name];
+        ++part.allocations;
+        part.bytes += chunk(boxed);
+    }
+
+    static size_t chunk(void const* pointer)
+    {
+        // The allocator's header comes with every chunk.
+        return malloc_usable_size(const_cast<void*>(pointer)) + sizeof(size_t);
+    }
+    static char const* kind_name(rendering::LayoutNodeKind kind)
+    {
+        switch (kind) {
+        case rendering::LayoutNodeKind::Paragraph:
+            return "paragraph";
+        case rendering::LayoutNodeKind::Line:
+            return "line";
+        case rendering::LayoutNodeKind::Comment:
+            return "comment";
+        case rendering::LayoutNodeKind::Container:
+            return "container";
+        case rendering::LayoutNodeKind::Image:
+            return "image";
+        case rendering::LayoutNodeKind::Empty:
+            return "empty";
+        }
+        return "?";
+    }
+};
+
+}
