@@ -21,6 +21,7 @@
 
 #include <malloc.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -31,6 +32,22 @@ size_t heap_in_use()
 {
     auto const info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+// The report, or the 1,000-page agreement made from its source; nothing (the run skipped) when
+// the corpus lacks the file.
+std::optional<docx::Docx> open_measured(benchmark::State& state, bool agreement)
+{
+    std::string const path = agreement ? long_agreement_source : "docx/poi/bug65649.docx";
+    auto opened = docx::Docx::open(read_corpus_file(path));
+    if (opened.is_error()) {
+        state.SkipWithError(("cannot open " + path + " in the corpus").c_str());
+        return std::nullopt;
+    }
+    auto document = opened.release_value();
+    if (agreement)
+        repeat_body(document, thousand_page_agreement_copies);
+    return document;
 }
 
 // What the rendered pages' records take, by part: the glyphs, and the blocks themselves.
@@ -66,18 +83,13 @@ struct RenderedParts {
 void BM_LayoutMemory(benchmark::State& state)
 {
     bool const agreement = state.range(0) == 1;
-    std::string const path = agreement ? long_agreement_source : "docx/poi/bug65649.docx";
     auto context = rendering::LayoutContext::with_builtin_fonts();
     for (auto _ : state) {
         size_t const unopened = heap_in_use();
-        auto opened = docx::Docx::open(read_corpus_file(path));
-        if (opened.is_error()) {
-            state.SkipWithError(("cannot open " + path + " in the corpus").c_str());
+        auto opened = open_measured(state, agreement);
+        if (!opened)
             return;
-        }
-        auto document = opened.release_value();
-        if (agreement)
-            repeat_body(document, thousand_page_agreement_copies);
+        auto document = std::move(*opened);
         size_t const model = heap_in_use() - unopened;
         {
             rendering::DocumentLayout warm;
@@ -147,17 +159,12 @@ BENCHMARK(BM_LayoutMemory)->ArgName("agreement")->Arg(0)->Arg(1)->Iterations(1)-
 void BM_StageCensus(benchmark::State& state)
 {
     bool const agreement = state.range(0) == 1;
-    std::string const path = agreement ? long_agreement_source : "docx/poi/bug65649.docx";
     auto context = rendering::LayoutContext::with_builtin_fonts();
     for (auto _ : state) {
-        auto opened = docx::Docx::open(read_corpus_file(path));
-        if (opened.is_error()) {
-            state.SkipWithError(("cannot open " + path + " in the corpus").c_str());
+        auto opened = open_measured(state, agreement);
+        if (!opened)
             return;
-        }
-        auto document = opened.release_value();
-        if (agreement)
-            repeat_body(document, thousand_page_agreement_copies);
+        auto document = std::move(*opened);
         rendering::DocumentLayout layout;
         cursor::Canvas canvas;
         rendering::LayoutPackage::update_until_paginated(context, layout, document, canvas, 8192);
