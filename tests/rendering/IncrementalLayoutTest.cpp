@@ -995,6 +995,44 @@ TEST(IncrementalLayout, PagesAfterAnEndnoteAreTakenUpUnlessTheEditTouchesEndnote
     expect_rebuild_equal(session, "typing in the paragraph with the endnote");
 }
 
+TEST(IncrementalLayout, PagesTakenUpBeforeAndAfterAnEndnoteGatherWhatWaitsThere)
+{
+    // The endnote stands in the middle: a page taken up before it has no endnote waiting, one
+    // taken up after it has this one. Either way the pages equal a whole layout.
+    PackageParts parts;
+    for (int i = 0; i < 200; ++i) {
+        std::string const reference = i == 100 ? "<w:r><w:endnoteReference w:id=\"5\"/></w:r>" : "";
+        parts.body += "<w:p><w:r><w:t>Paragraph " + std::to_string(i) + " of a long document, with words enough to fill two lines of the page and then some more.</w:t></w:r>" + reference + "</w:p>";
+    }
+    parts.body += "<w:sectPr/>";
+    parts.endnotes = "<w:endnote w:id=\"5\"><w:p><w:r><w:endnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> The note at the end.</w:t></w:r></w:p></w:endnote>";
+    docx::Docx document = open_package(parts);
+    Session session(document);
+    auto const* paginated = session.layout.package.paginated();
+    ASSERT_TRUE(paginated);
+    ASSERT_GE(paginated->pages.size(), 6u);
+    size_t note_page = 0;
+    while (note_page + 1 < paginated->starts.size() && paginated->starts[note_page + 1].node <= 100)
+        ++note_page;
+    ASSERT_GE(note_page, 2u);
+    ASSERT_LT(note_page + 2, paginated->pages.size());
+
+    for (size_t page : { size_t { 1 }, note_page + 1, note_page + 2, size_t { 1 } }) {
+        uint64_t const index = session.layout.package.paginated()->starts[page].node + 1;
+        auto* text = first_text(document.document.body.children[index]);
+        std::string changed = text->text.str();
+        // Lines more: every later page break moves, so pagination runs on to the end.
+        for (int line = 0; line < 3; ++line)
+            changed += " and with more words, enough words to fill a whole line of the page more than before";
+        text->text = changed;
+        session.apply(EditSummary { {}, {}, { body_at(document, index) } });
+        expect_rebuild_equal(session, "typing on page " + std::to_string(page + 1) + ", the endnote on page " + std::to_string(note_page + 1));
+        auto const& pages = session.layout.package.paginated()->pages;
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(pages.back().endnotes.size(), 1u) << "page " << page + 1;
+    }
+}
+
 namespace {
 
 // The pages the canvas got anew after an edit that the summary names.

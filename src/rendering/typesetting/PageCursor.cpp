@@ -101,8 +101,10 @@ float PageCursor::columns_bottom() const
 
 void PageCursor::place_node(ShapedSection& section, FramedSection const& framed, LayoutNode node)
 {
-    for (auto& note : node.take_endnotes())
+    for (auto& note : node.take_endnotes()) {
         section.endnotes.push_back(std::move(note));
+        ++endnotes_taken;
+    }
     auto comments = node.take_comments();
     if (pages.empty())
         new_page(section, framed);

@@ -43,6 +43,8 @@ struct PageCursor {
     bool opened_by_flow { false };
     // Nodes placed so far, on every page.
     uint64_t placed { 0 };
+    // Endnotes the nodes placed so far took along (a node placed again counts again).
+    uint64_t endnotes_taken { 0 };
     // The columns of the part of the page being filled (their left and right edges, one pair
     // for a single column), where they start, and the one being filled. Nodes are shaped for
     // the first column and moved into the others as they are placed.

@@ -64,6 +64,10 @@ struct PageStart {
     // The page starts inside a chain that keeps with the next but is longer than a page, which
     // ends at this node: the chain's nodes flow as they come.
     std::optional<uint64_t> long_chain_end;
+    // Whether any node before the page (its own lines that earlier pages took included) held an
+    // endnote: pagination taken up here gathers none when none did. Not part of where the page
+    // starts.
+    bool endnotes_before { true };
 
     bool operator==(PageStart const& other) const
     {

@@ -431,6 +431,7 @@ void Paginator::record_start(ShapedSection const&)
     start.opened_by_flow = m_cursor.opened_by_flow;
     start.looked_ahead_to = std::max(m_looked_ahead, start.node);
     start.looked_ahead_end = m_looked_ahead >= start.node ? m_looked_ahead_end : 0;
+    start.endnotes_before = m_cursor.endnotes_taken > 0;
     if (m_previous && !m_match && !m_previous->endnotes_edited && start.resumable && starts_past_edit(*m_previous, start)) {
         PageStart before = start;
         auto const delta = static_cast<uint64_t>(m_previous->delta);
@@ -686,6 +687,11 @@ void Paginator::gather_pending_endnotes(std::vector<ShapedSection> const& sectio
                 into.push_back(note.clone());
         });
     };
+    // The nodes before the page are those the pagination that recorded its start placed: when
+    // none of them took an endnote, there is nothing to gather.
+    if (!start.endnotes_before)
+        return;
+    size_t const gathered_before = m_pending_endnotes.size() + (start.section < shells.size() ? shells[start.section].endnotes.size() : 0);
     uint64_t first_node = 0;
     for (size_t s = 0; s <= start.section && s < sections.size() && s < shells.size(); ++s) {
         auto const& body = sections[s].body;
@@ -711,6 +717,8 @@ void Paginator::gather_pending_endnotes(std::vector<ShapedSection> const& sectio
             }
         }
     }
+    size_t const gathered_after = m_pending_endnotes.size() + (start.section < shells.size() ? shells[start.section].endnotes.size() : 0);
+    m_cursor.endnotes_taken += gathered_after - gathered_before;
 }
 
 void Paginator::open_section_page(ShapedSection const& section, FramedSection const& framed, PageParity parity)
