@@ -505,6 +505,15 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
     auto const& body = styled.document.document.body.children;
     StoryEdits& edits = plan.body;
     if (!edits.empty()) {
+        // The notes counted before a block stay so while no block before it changes and none
+        // moves.
+        if (framed.notes_before) {
+            bool kept = edits.removed.empty() && edits.inserted.empty();
+            for (auto index : edits.changed)
+                kept = kept && index >= framed.notes_before->body_index;
+            if (!kept)
+                framed.notes_before.reset();
+        }
         // Typing in a table: the one paragraph is framed again where that leaves its notes,
         // comments and fields as they were, so that nothing after it moves.
         if (edits.removed.empty() && edits.inserted.empty()) {
@@ -559,6 +568,7 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
             moved = note_sequence(framed) != notes_before;
         }
         if (moved) {
+            framed.notes_before.reset();
             // From the first edited block on: a block the edit passed over (one a moved block
             // went past) renumbers too. The blocks framed above stand as framed.
             std::vector<uint64_t> renumbered;
@@ -598,6 +608,9 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
             }
         }
     }
+    // A header's or footer's notes come before every body block's.
+    if (!plan.parts.empty())
+        framed.notes_before.reset();
     auto const sizes = sections.sizes(body.size(), framed.sections.size());
     for (size_t s = 0; s < framed.sections.size(); ++s) {
         if (framed.sections[s].body.size() != sizes[s])

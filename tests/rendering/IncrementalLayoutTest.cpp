@@ -1033,6 +1033,42 @@ TEST(IncrementalLayout, PagesTakenUpBeforeAndAfterAnEndnoteGatherWhatWaitsThere)
     }
 }
 
+TEST(IncrementalLayout, FootnotesAreNumberedAsAWholeLayoutNumbersThemAfterBlocksMoveBeforeThem)
+{
+    // A keystroke counts the footnotes before its paragraph, and the next one goes on from that
+    // count. A paragraph taken out or put in before them moves a footnote across that place
+    // without framing anything there: the count must not be taken over.
+    PackageParts parts;
+    for (int i = 0; i < 100; ++i) {
+        bool const noted = i == 30 || i == 60 || i == 61;
+        std::string const reference = noted ? "<w:r><w:footnoteReference w:id=\"" + std::to_string(i) + "\"/></w:r>" : "";
+        parts.body += "<w:p><w:r><w:t>Paragraph " + std::to_string(i) + " of a long document.</w:t></w:r>" + reference + "</w:p>";
+        if (noted)
+            parts.footnotes += "<w:footnote w:id=\"" + std::to_string(i) + "\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> A note.</w:t></w:r></w:p></w:footnote>";
+    }
+    parts.body += "<w:sectPr/>";
+    docx::Docx document = open_package(parts);
+    Session session(document);
+    auto& body = document.document.body.children;
+    auto type_at = [&](uint64_t index, std::string const& what) {
+        auto* text = first_text(body[index]);
+        text->text = text->text.str() + " More";
+        session.apply(EditSummary { {}, {}, { body_at(document, index) } });
+        expect_rebuild_equal(session, what);
+    };
+    type_at(60, "typing in the paragraph of the second footnote");
+
+    body.erase(body.begin() + 10);
+    session.apply(EditSummary { { body_at(document, 10) }, {}, {} });
+    expect_rebuild_equal(session, "a paragraph taken out before the footnotes");
+    type_at(60, "typing in the paragraph of the third footnote, one nearer now");
+
+    body.insert(body.begin() + 10, docx::Element::make<docx::P>());
+    session.apply(EditSummary { {}, { body_at(document, 10) }, {} });
+    expect_rebuild_equal(session, "the paragraph put back");
+    type_at(61, "typing in the paragraph of the third footnote again");
+}
+
 namespace {
 
 // The pages the canvas got anew after an edit that the summary names.

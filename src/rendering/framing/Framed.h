@@ -5,6 +5,7 @@
 #include "rendering/framing/BlockReference.h"
 #include "rendering/framing/FramedSection.h"
 
+#include <optional>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -14,6 +15,15 @@ struct Framed {
     Numbered numbered;
     std::vector<FramedSection> sections;
     bool even_and_odd_headers { false };
+    // The notes of the headers, footers and the body's blocks before `body_index`, as framing
+    // last counted them, for the next framing of a later block to go on from. Edits that
+    // change a block before it, move blocks or frame a header or footer again let it go.
+    struct NotesBefore {
+        uint64_t body_index { 0 };
+        uint64_t footnotes { 0 };
+        uint64_t endnotes { 0 };
+    };
+    std::optional<NotesBefore> notes_before;
 
     // The block list of a story for change in place: a header or footer of section
     // `section_i` (by the page that shows it, or by its part's relationship id), or the

@@ -412,10 +412,13 @@ void Framer::remove_block(BlockReference const& reference, Framed& framed)
     }
 }
 
-void Framer::count_notes_before(Framed const& framed, uint64_t body_index)
+void Framer::count_notes_before(Framed& framed, uint64_t body_index, bool body)
 {
     // The body's blocks come in body order, each after those before it took their final form:
-    // the count goes on from the last one. Anything else counts afresh.
+    // the count goes on from the last one, or from the stage's own count of an earlier framing.
+    // Anything else counts afresh.
+    if (body && (!m_notes_before || m_notes_before->framed != &framed) && framed.notes_before && framed.notes_before->body_index <= body_index)
+        m_notes_before = NotesBefore { &framed, framed.notes_before->body_index, framed.notes_before->footnotes, framed.notes_before->endnotes };
     if (!m_notes_before || m_notes_before->framed != &framed || body_index < m_notes_before->body_index) {
         NotesBefore count { &framed, 0, 0, 0 };
         for (auto const& section : framed.sections) {
@@ -448,6 +451,8 @@ void Framer::count_notes_before(Framed const& framed, uint64_t body_index)
     count.body_index = std::min(body_index, start);
     m_footnote_count = m_footnote_number = count.footnotes;
     m_endnote_count = m_endnote_number = count.endnotes;
+    if (body)
+        framed.notes_before = Framed::NotesBefore { count.body_index, count.footnotes, count.endnotes };
 }
 
 void Framer::reframe_block(BlockReference const& reference, Framed& framed, docx::Element const& element)
@@ -474,7 +479,7 @@ void Framer::reframe_block(BlockReference const& reference, Framed& framed, docx
     // Another story's blocks may hold notes that the body's count took in.
     if (story.kind != StoryKind::Body)
         m_notes_before.reset();
-    count_notes_before(framed, story.kind == StoryKind::Body ? reference.index : 0);
+    count_notes_before(framed, story.kind == StoryKind::Body ? reference.index : 0, story.kind == StoryKind::Body);
     if (story.kind != StoryKind::Body)
         m_notes_before.reset();
     if (story.kind == StoryKind::Footnote || story.kind == StoryKind::Endnote) {

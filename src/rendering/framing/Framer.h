@@ -207,7 +207,7 @@ private:
     static std::optional<int64_t> note_id(NoteKind, docx::Element const&);
     docx::Element const* find_note(NoteKind, int64_t id);
     docx::Element const* find_comment(int64_t id);
-    void count_notes_before(Framed const&, uint64_t body_index);
+    void count_notes_before(Framed&, uint64_t body_index, bool body);
     // The notes of the headers, footers and body blocks before `body_index` of a framed stage,
     // as last counted.
     struct NotesBefore {
