@@ -950,17 +950,28 @@ TEST(IncrementalLayout, TypingInAParagraphSplitBetweenPagesLaysOutOnePage)
     }
 }
 
-TEST(IncrementalLayout, PagesAfterAnEndnoteAreTakenUpUnlessTheEditTouchesEndnotes)
+namespace {
+
+// `paragraphs` paragraphs of two lines and more, the one at `reference_at` referring to the one
+// endnote.
+PackageParts endnote_document(int paragraphs, int reference_at)
 {
-    // An endnote early on waits to be placed at the end of the document on every later page.
     PackageParts parts;
-    for (int i = 0; i < 120; ++i) {
-        std::string const reference = i == 2 ? "<w:r><w:endnoteReference w:id=\"5\"/></w:r>" : "";
+    for (int i = 0; i < paragraphs; ++i) {
+        std::string const reference = i == reference_at ? "<w:r><w:endnoteReference w:id=\"5\"/></w:r>" : "";
         parts.body += "<w:p><w:r><w:t>Paragraph " + std::to_string(i) + " of a long document, with words enough to fill two lines of the page and then some more.</w:t></w:r>" + reference + "</w:p>";
     }
     parts.body += "<w:sectPr/>";
     parts.endnotes = "<w:endnote w:id=\"5\"><w:p><w:r><w:endnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> The note at the end.</w:t></w:r></w:p></w:endnote>";
-    docx::Docx document = open_package(parts);
+    return parts;
+}
+
+}
+
+TEST(IncrementalLayout, PagesAfterAnEndnoteAreTakenUpUnlessTheEditTouchesEndnotes)
+{
+    // An endnote early on waits to be placed at the end of the document on every later page.
+    docx::Docx document = open_package(endnote_document(120, 2));
     Session session(document);
     auto const* paginated = session.layout.package.paginated();
     ASSERT_TRUE(paginated);
@@ -999,14 +1010,7 @@ TEST(IncrementalLayout, PagesTakenUpBeforeAndAfterAnEndnoteGatherWhatWaitsThere)
 {
     // The endnote stands in the middle: a page taken up before it has no endnote waiting, one
     // taken up after it has this one. Either way the pages equal a whole layout.
-    PackageParts parts;
-    for (int i = 0; i < 200; ++i) {
-        std::string const reference = i == 100 ? "<w:r><w:endnoteReference w:id=\"5\"/></w:r>" : "";
-        parts.body += "<w:p><w:r><w:t>Paragraph " + std::to_string(i) + " of a long document, with words enough to fill two lines of the page and then some more.</w:t></w:r>" + reference + "</w:p>";
-    }
-    parts.body += "<w:sectPr/>";
-    parts.endnotes = "<w:endnote w:id=\"5\"><w:p><w:r><w:endnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> The note at the end.</w:t></w:r></w:p></w:endnote>";
-    docx::Docx document = open_package(parts);
+    docx::Docx document = open_package(endnote_document(200, 100));
     Session session(document);
     auto const* paginated = session.layout.package.paginated();
     ASSERT_TRUE(paginated);
