@@ -171,8 +171,13 @@ public:
     }
     void paginated(rendering::Paginated const& stage)
     {
-        vector("pages", stage.pages);
+        vector("pages", stage.pages.shared_pages());
         vector("page starts", stage.starts);
+        // Each page is held in one block with its shared count.
+        auto& records = parts["page records"];
+        records.records += stage.pages.size();
+        records.allocations += stage.pages.size();
+        records.bytes += stage.pages.size() * (sizeof(rendering::PaginatedPage) + 2 * sizeof(size_t) + sizeof(void*));
         for (auto const& page : stage.pages) {
             nodes("page bodies", page.body);
             notes("page footnotes", page.footnotes);

@@ -160,7 +160,7 @@ void LayoutPackage::set_shaped(std::vector<ShapedSection> sections, MonotonicTim
     m_state = Shaped { std::move(*framed_record), std::move(sections), shaped_at };
 }
 
-void LayoutPackage::set_paginated(std::vector<PaginatedPage> pages, std::vector<PageStart> starts)
+void LayoutPackage::set_paginated(PageList pages, std::vector<PageStart> starts)
 {
     auto shaped_record = take_shaped();
     if (!shaped_record)

@@ -62,7 +62,7 @@ public:
     void set_numbered(std::map<docx::BlockId, RunStyle> labels);
     void set_framed(std::vector<FramedSection> sections, bool even_and_odd_headers);
     void set_shaped(std::vector<ShapedSection> sections, MonotonicTime shaped_at);
-    void set_paginated(std::vector<PaginatedPage> pages, std::vector<PageStart> starts = {});
+    void set_paginated(PageList pages, std::vector<PageStart> starts = {});
 
 private:
     using State = std::variant<std::monostate, Styled, Numbered, Framed, Shaped, Paginated>;

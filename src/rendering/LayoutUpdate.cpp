@@ -299,33 +299,23 @@ void LayoutUpdate::run(LayoutContext& context, DocumentLayout& layout, docx::Doc
     if (package.stage() != LayoutStage::Paginated)
         return;
     // Pages taken over from the pagination of before, at the same place on the canvas, are
-    // handed over as they were; the others get a copy of their paginated page, rendered from
-    // when they are first read.
+    // handed over as they were; the others share their paginated page, rendered from when
+    // they are first read.
     auto const& paginated_pages = package.paginated()->pages;
     std::vector<SharedPage> pages(paginated_pages.size());
-    std::vector<float> page_ys(paginated_pages.size());
-    std::vector<size_t> to_copy;
     float page_y = 0;
     for (size_t i = 0; i < paginated_pages.size(); ++i) {
         auto const& page = paginated_pages[i];
-        page_ys[i] = page_y;
         int64_t const origin = i < layout.page_origins.size() ? layout.page_origins[i] : -1;
         SharedPage previous = origin >= 0 && static_cast<uint64_t>(origin) < layout.rendered_pages.size() ? layout.rendered_pages[static_cast<size_t>(origin)] : nullptr;
         if (previous && previous->page_rect.min_y == page.page_rect.min_y + page_y && previous->page_rect.max_y == page.page_rect.max_y + page_y)
             pages[i] = std::move(previous);
         else
-            to_copy.push_back(i);
+            pages[i] = std::make_shared<RenderedPage const>(paginated_pages.shared(i), Vec2 { 0, page_y });
         float const height = page.page_rect.height();
         context.page_stack_extent[1] = page_y + height;
         page_y += height + page_gap;
     }
-    // Many go on the shaping threads (fewer than this are copied sooner than threads start).
-    constexpr size_t parallel_from = 128;
-    size_t const threads = to_copy.size() >= parallel_from ? shaping_threads(context.shaping_threads) : 1;
-    for_each_index_in_parallel(to_copy.size(), threads, [&](size_t k, size_t) {
-        size_t const i = to_copy[k];
-        pages[i] = std::make_shared<RenderedPage const>(std::make_shared<PaginatedPage const>(clone_page(paginated_pages[i])), Vec2 { 0, page_ys[i] });
-    });
     layout.page_origins.clear();
     layout.rendered_pages = pages;
     stdx::startup_mark("pages handed over");

@@ -215,7 +215,7 @@ void scan_story(FieldScan& scan, FieldPath base, std::span<Element const> elemen
     scan.walk(elements);
 }
 
-std::optional<uint64_t> page_of_body_block(uint64_t block, std::vector<PaginatedPage> const& pages)
+std::optional<uint64_t> page_of_body_block(uint64_t block, PageList const& pages)
 {
     uint64_t complete = 0;
     for (size_t p = 0; p < pages.size(); ++p) {
@@ -237,7 +237,7 @@ std::optional<uint64_t> page_of_body_block(uint64_t block, std::vector<Paginated
     return std::nullopt;
 }
 
-std::optional<uint64_t> page_of_note(int64_t id, bool footnote, std::vector<PaginatedPage> const& pages)
+std::optional<uint64_t> page_of_note(int64_t id, bool footnote, PageList const& pages)
 {
     for (size_t p = 0; p < pages.size(); ++p) {
         auto const& notes = footnote ? pages[p].footnotes : pages[p].endnotes;
@@ -311,7 +311,7 @@ bool PageFields::mark(std::vector<PageField> const& fields, docx::Docx& document
     return changed;
 }
 
-std::vector<std::optional<std::string>> PageFields::results(std::vector<PageField> const& fields, std::vector<PaginatedPage> const& pages)
+std::vector<std::optional<std::string>> PageFields::results(std::vector<PageField> const& fields, PageList const& pages)
 {
     std::vector<std::optional<std::string>> texts;
     texts.reserve(fields.size());

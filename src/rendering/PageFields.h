@@ -25,7 +25,7 @@ public:
     // The text each field shows on these pages: the page count, or the page of the field's
     // block or note ("0" when not found); header and footer PAGE fields are drawn per page
     // and get nothing.
-    static std::vector<std::optional<std::string>> results(std::vector<PageField> const& fields, std::vector<PaginatedPage> const& pages);
+    static std::vector<std::optional<std::string>> results(std::vector<PageField> const& fields, PageList const& pages);
     // Writes each result at its field's path; a path that leads nowhere changes nothing.
     // Whether any text changed.
     static bool write(std::vector<PageField> const& fields, std::vector<std::optional<std::string>> const& results, docx::Docx& document);
@@ -39,7 +39,7 @@ public:
     static bool set_text_at(FieldPath const&, docx::Docx& document, std::string const& text);
     // The pages pagination counts for NUMPAGES (the blank ones for a section's parity among
     // them).
-    static uint64_t page_count(std::vector<PaginatedPage> const& pages) { return pages.size(); }
+    static uint64_t page_count(PageList const& pages) { return pages.size(); }
 };
 
 }

@@ -557,6 +557,55 @@ TEST(RenderedPages, AnEditKeepsThePagesItDoesNotChangeWithoutRenderingThem)
     EXPECT_NE(after.front(), before.front()) << "the first page holds the block typed in";
 }
 
+TEST(RenderedPages, PagesShareTheirPaginatedPagesAndOldOnesStayAsTheyWereWhileEditsGoOn)
+{
+    auto laid = lay_out("legal/common-paper-design-partner-agreement.docx");
+    ASSERT_TRUE(laid);
+    auto expect_shared = [&](std::string const& what) {
+        auto const* paginated = laid->layout.package.paginated();
+        ASSERT_TRUE(paginated) << what;
+        auto const& pages = laid->canvas.pages();
+        ASSERT_EQ(pages.size(), paginated->pages.size()) << what;
+        for (size_t p = 0; p < pages.size(); ++p)
+            EXPECT_EQ(pages[p]->source(), paginated->pages.shared(p).get()) << what << ", page " << p;
+    };
+    expect_shared("laid out");
+    auto const before = std::vector<SharedPage>(laid->canvas.pages().begin(), laid->canvas.pages().end());
+    ASSERT_GE(before.size(), 3u);
+    std::string const dump = pages_dump(before);
+    release_every_page(laid->canvas);
+
+    // A reader renders the pages of before while edits lay the document out anew.
+    std::vector<std::string> read;
+    std::thread reader([&] {
+        for (int round = 0; round < 4; ++round)
+            read.push_back(pages_dump(before));
+    });
+    size_t const blocks = laid->document.document.body.children.size();
+    std::vector<size_t> typed;
+    for (size_t index : { size_t { 2 }, blocks - 3 }) {
+        while (index < blocks && !LaidOutDocument::first_text(laid->document.document.body.children[index]))
+            ++index;
+        if (laid->type_in(index))
+            typed.push_back(index);
+    }
+    reader.join();
+    ASSERT_EQ(typed.size(), 2u);
+    for (size_t round = 0; round < read.size(); ++round)
+        EXPECT_EQ(read[round], dump) << "round " << round;
+    EXPECT_EQ(pages_dump(before), dump);
+    expect_shared("typed in");
+    // A page taken over is the page of before, read from the same paginated page.
+    auto const& after = laid->canvas.pages();
+    size_t kept = 0;
+    for (size_t p = 0; p < after.size() && p < before.size(); ++p) {
+        if (after[p] == before[p])
+            ++kept;
+    }
+    EXPECT_GE(kept, 1u);
+    EXPECT_LT(kept, before.size());
+}
+
 TEST(RenderedPages, AWalkOverEveryItemKeepsNoPageRendered)
 {
     auto laid = lay_out("legal/common-paper-design-partner-agreement.docx");

@@ -183,18 +183,33 @@ PageLayout PageRenderer::render_page(PaginatedPage const& page, Vec2 offset)
     return layout;
 }
 
-std::vector<PageLayout> PageRenderer::render_pages(std::vector<PaginatedPage> const& pages, std::array<float, 2>& page_stack_extent)
+namespace {
+
+template<typename Pages>
+std::vector<PageLayout> render_stacked(Pages const& pages, std::array<float, 2>& page_stack_extent)
 {
     std::vector<PageLayout> rendered;
     rendered.reserve(pages.size());
     float page_y = 0;
     for (auto const& page : pages) {
-        rendered.push_back(render_page(page, Vec2 { 0, page_y }));
+        rendered.push_back(PageRenderer::render_page(page, Vec2 { 0, page_y }));
         float const height = page.page_rect.height();
         page_stack_extent[1] = page_y + height;
         page_y += height + page_gap;
     }
     return rendered;
+}
+
+}
+
+std::vector<PageLayout> PageRenderer::render_pages(std::vector<PaginatedPage> const& pages, std::array<float, 2>& page_stack_extent)
+{
+    return render_stacked(pages, page_stack_extent);
+}
+
+std::vector<PageLayout> PageRenderer::render_pages(PageList const& pages, std::array<float, 2>& page_stack_extent)
+{
+    return render_stacked(pages, page_stack_extent);
 }
 
 }

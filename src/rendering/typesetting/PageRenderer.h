@@ -23,6 +23,7 @@ public:
     // Every page rendered, stacked vertically with `page_gap` between them; the second value of
     // `page_stack_extent` becomes the bottom of the stacked pages.
     static std::vector<PageLayout> render_pages(std::vector<PaginatedPage> const& pages, std::array<float, 2>& page_stack_extent);
+    static std::vector<PageLayout> render_pages(PageList const& pages, std::array<float, 2>& page_stack_extent);
 };
 
 }

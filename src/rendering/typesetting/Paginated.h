@@ -82,7 +82,7 @@ struct PageStart {
 // The shaped document cut into pages, with the start of each.
 struct Paginated {
     Shaped shaped;
-    std::vector<PaginatedPage> pages;
+    PageList pages;
     std::vector<PageStart> starts;
 };
 

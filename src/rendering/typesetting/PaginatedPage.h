@@ -3,7 +3,10 @@
 #include "rendering/Geometry.h"
 #include "rendering/typesetting/LayoutNode.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -42,6 +45,100 @@ struct PaginatedPage {
     std::vector<Rect> exclusions;
     // The drawings that text goes beside.
     std::vector<WrapArea> wraps;
+};
+
+// A deep copy of a paginated page (its nodes share their laid-out texts).
+PaginatedPage clone_page(PaginatedPage const&);
+
+// Pages held by shared pointer and never changed once held: a rendered page reads the same
+// page as the paginated stage, and a page taken over after an edit stays the same object.
+class PageList {
+public:
+    using Shared = std::shared_ptr<PaginatedPage const>;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = PaginatedPage;
+        using difference_type = std::ptrdiff_t;
+        using pointer = PaginatedPage const*;
+        using reference = PaginatedPage const&;
+
+        const_iterator() = default;
+        explicit const_iterator(std::vector<Shared>::const_iterator at)
+            : m_at(at)
+        {
+        }
+        reference operator*() const { return **m_at; }
+        pointer operator->() const { return m_at->get(); }
+        reference operator[](difference_type n) const { return *m_at[n]; }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int) { return const_iterator(m_at++); }
+        const_iterator& operator--()
+        {
+            --m_at;
+            return *this;
+        }
+        const_iterator operator--(int) { return const_iterator(m_at--); }
+        const_iterator& operator+=(difference_type n)
+        {
+            m_at += n;
+            return *this;
+        }
+        const_iterator& operator-=(difference_type n)
+        {
+            m_at -= n;
+            return *this;
+        }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const_iterator const& a, const_iterator const& b) { return a.m_at - b.m_at; }
+        friend bool operator==(const_iterator const& a, const_iterator const& b) { return a.m_at == b.m_at; }
+        friend auto operator<=>(const_iterator const& a, const_iterator const& b) { return a.m_at <=> b.m_at; }
+
+    private:
+        std::vector<Shared>::const_iterator m_at {};
+    };
+    using iterator = const_iterator;
+    using value_type = PaginatedPage;
+    using size_type = size_t;
+
+    PageList() = default;
+    PageList(std::vector<PaginatedPage>&& pages)
+    {
+        m_pages.reserve(pages.size());
+        for (auto& page : pages)
+            m_pages.push_back(std::make_shared<PaginatedPage const>(std::move(page)));
+    }
+
+    size_t size() const { return m_pages.size(); }
+    bool empty() const { return m_pages.empty(); }
+    PaginatedPage const& operator[](size_t i) const { return *m_pages[i]; }
+    PaginatedPage const& at(size_t i) const { return *m_pages.at(i); }
+    PaginatedPage const& front() const { return *m_pages.front(); }
+    PaginatedPage const& back() const { return *m_pages.back(); }
+    const_iterator begin() const { return const_iterator(m_pages.begin()); }
+    const_iterator end() const { return const_iterator(m_pages.end()); }
+    // The page's own pointer, for a reader that keeps it.
+    Shared const& shared(size_t i) const { return m_pages[i]; }
+    std::vector<Shared> const& shared_pages() const { return m_pages; }
+
+    void reserve(size_t count) { m_pages.reserve(count); }
+    void push_back(Shared page) { m_pages.push_back(std::move(page)); }
+    void push_back(PaginatedPage page) { m_pages.push_back(std::make_shared<PaginatedPage const>(std::move(page))); }
+    void pop_back() { m_pages.pop_back(); }
+    // Page i becomes `page`; whoever holds the old one keeps it as it was.
+    void replace(size_t i, PaginatedPage page) { m_pages[i] = std::make_shared<PaginatedPage const>(std::move(page)); }
+    // Takes page i out (its slot holds nothing from then on).
+    Shared take(size_t i) { return std::move(m_pages[i]); }
+
+private:
+    std::vector<Shared> m_pages;
 };
 
 }

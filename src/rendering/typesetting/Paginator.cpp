@@ -299,7 +299,17 @@ Paginator::Paginator(FontSetSlot& slot, PaginationSettings const& settings)
 
 std::vector<PaginatedPage> Paginator::paginate(Shaped const& shaped, FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks)
 {
-    return paginate_with_starts(shaped, slot, pixels_per_point, show_formatting_marks).pages;
+    Paginator paginator(slot, pagination_settings(shaped, pixels_per_point, show_formatting_marks));
+    std::vector<ShapedSection> sections;
+    sections.reserve(shaped.sections.size());
+    for (auto const& section : shaped.sections)
+        sections.push_back(section.clone_without_body());
+    return paginator.flow_sections(sections, shaped.framed.sections, &shaped.sections);
+}
+
+size_t Paginator::inserted_pages(PageList const& pages)
+{
+    return static_cast<size_t>(std::count_if(pages.begin(), pages.end(), [](PaginatedPage const& page) { return page.inserted; }));
 }
 
 size_t Paginator::inserted_pages(std::vector<PaginatedPage> const& pages)
@@ -482,7 +492,7 @@ Pagination Paginator::paginate_with_starts(Shaped const& shaped, FontSetSlot& sl
     return pagination;
 }
 
-bool Paginator::relay_headers_and_footers(std::vector<PaginatedPage>& pages, std::vector<PageStart> const& starts, Shaped const& shaped, FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks)
+bool Paginator::relay_headers_and_footers(PageList& pages, std::vector<PageStart> const& starts, Shaped const& shaped, FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks)
 {
     if (starts.size() != pages.size())
         return false;
@@ -501,11 +511,14 @@ bool Paginator::relay_headers_and_footers(std::vector<PaginatedPage>& pages, std
         if (!paginator.relay_page_parts(page, starts[i].page_number, shaped.sections[s], shaped.framed.sections[s], parts[i]))
             return false;
     }
+    // The bodies and notes go over to the new pages; a reader holding the old ones keeps them.
     for (size_t i = 0; i < pages.size(); ++i) {
         if (pages[i].inserted)
             continue;
-        pages[i].header = std::move(parts[i].header);
-        pages[i].footer = std::move(parts[i].footer);
+        PaginatedPage page = clone_page(pages[i]);
+        page.header = std::move(parts[i].header);
+        page.footer = std::move(parts[i].footer);
+        pages.replace(i, std::move(page));
     }
     return true;
 }
@@ -545,7 +558,7 @@ Pagination Paginator::take_over(PageReuse& previous, size_t restart, std::vector
     size_t const tail = m_match ? previous.pages.size() - m_match->second : 0;
     pagination.pages.reserve(restart + laid_out.size() + tail);
     for (size_t j = 0; j < restart; ++j) {
-        pagination.pages.push_back(std::move(previous.pages[j]));
+        pagination.pages.push_back(previous.pages.take(j));
         pagination.reused_from.push_back(static_cast<int64_t>(j));
     }
     for (auto& page : laid_out) {
@@ -554,7 +567,7 @@ Pagination Paginator::take_over(PageReuse& previous, size_t restart, std::vector
     }
     if (m_match) {
         for (size_t j = m_match->second; j < previous.pages.size(); ++j) {
-            pagination.pages.push_back(std::move(previous.pages[j]));
+            pagination.pages.push_back(previous.pages.take(j));
             pagination.reused_from.push_back(static_cast<int64_t>(j));
             m_starts.push_back(previous.starts[j]);
             m_starts.back().node += static_cast<uint64_t>(previous.delta);

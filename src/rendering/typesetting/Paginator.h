@@ -29,7 +29,7 @@ struct PaginationSettings {
 // The pagination before an edit and where the edit lies in the body's nodes, for the next
 // pagination to take up.
 struct PageReuse {
-    std::vector<PaginatedPage> pages;
+    PageList pages;
     std::vector<PageStart> starts;
     // Nodes before this index (among all sections' bodies) are those of before.
     uint64_t first_edited { 0 };
@@ -58,7 +58,7 @@ struct TableTail {
 // Pages with the start of each, and for each page the index of the page of before that it is
 // (taken over unchanged), or -1 for a page laid out anew.
 struct Pagination {
-    std::vector<PaginatedPage> pages;
+    PageList pages;
     std::vector<PageStart> starts;
     std::vector<int64_t> reused_from;
 };
@@ -86,9 +86,10 @@ public:
     // results written): where every one takes the room it took before and anchors no drawing,
     // the bodies and notes flow as they did, and only the headers and footers are replaced.
     // False, with the pages as they were, when one would not.
-    static bool relay_headers_and_footers(std::vector<PaginatedPage>& pages, std::vector<PageStart> const& starts, Shaped const&, FontSetSlot&, float pixels_per_point, bool show_formatting_marks);
+    static bool relay_headers_and_footers(PageList& pages, std::vector<PageStart> const& starts, Shaped const&, FontSetSlot&, float pixels_per_point, bool show_formatting_marks);
 
     // The pages that pagination put in only to start a section on an even or odd page.
+    static size_t inserted_pages(PageList const&);
     static size_t inserted_pages(std::vector<PaginatedPage> const&);
 
 private:

@@ -54,7 +54,4 @@ private:
     mutable std::atomic<bool> m_used { false };
 };
 
-// A deep copy of a paginated page (its nodes share their laid-out texts).
-PaginatedPage clone_page(PaginatedPage const&);
-
 }

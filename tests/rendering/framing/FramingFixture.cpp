@@ -199,7 +199,7 @@ PaginatedPackage::PaginatedPackage(PackageParts const& parts)
     LayoutPackage::update_until_paginated(context, layout, document, canvas, 1024);
 }
 
-std::vector<PaginatedPage> const& PaginatedPackage::pages() const
+PageList const& PaginatedPackage::pages() const
 {
     return layout.package.paginated()->pages;
 }

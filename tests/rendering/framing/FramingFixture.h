@@ -63,7 +63,7 @@ struct PaginatedPackage {
     PageCollector canvas;
 
     explicit PaginatedPackage(PackageParts const&);
-    std::vector<PaginatedPage> const& pages() const;
+    PageList const& pages() const;
 };
 
 // A document taken through the styled, numbered and framed stages.

@@ -39,7 +39,7 @@ struct LaidColumns {
     {
         LayoutPackage::update_until_paginated(context, layout, document, canvas, 1024);
     }
-    std::vector<PaginatedPage> const& pages() const { return layout.package.paginated()->pages; }
+    PageList const& pages() const { return layout.package.paginated()->pages; }
 };
 
 // The left edge of each body paragraph's first line on a page, with its text.

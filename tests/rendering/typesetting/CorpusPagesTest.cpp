@@ -33,9 +33,9 @@ struct LaidOut {
             ADD_FAILURE() << "not paginated";
     }
 
-    std::vector<PaginatedPage> const& pages() const
+    PageList const& pages() const
     {
-        static std::vector<PaginatedPage> const none;
+        static PageList const none;
         auto const* paginated = layout.package.paginated();
         return paginated ? paginated->pages : none;
     }

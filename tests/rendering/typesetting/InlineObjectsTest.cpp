@@ -28,12 +28,12 @@ std::string picture(std::string const& embed)
 std::string const chart = "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
                           "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rIdChart\"/></a:graphicData>";
 
-std::vector<PaginatedPage> const& laid_out_pages(PackageParts const& parts, docx::Docx& document, DocumentLayout& layout, LayoutContext& context)
+PageList const& laid_out_pages(PackageParts const& parts, docx::Docx& document, DocumentLayout& layout, LayoutContext& context)
 {
     document = open_package(parts);
     PageCollector canvas;
     LayoutPackage::update_until_paginated(context, layout, document, canvas, 1024);
-    static std::vector<PaginatedPage> const none;
+    static PageList const none;
     auto const* paginated = layout.package.paginated();
     EXPECT_NE(paginated, nullptr);
     return paginated ? paginated->pages : none;

@@ -35,7 +35,7 @@ struct Laid {
     {
         LayoutPackage::update_until_paginated(context, layout, document, canvas, 1024);
     }
-    std::vector<PaginatedPage> const& pages() const { return layout.package.paginated()->pages; }
+    PageList const& pages() const { return layout.package.paginated()->pages; }
 };
 
 // The page's body tables, in order.
