@@ -209,6 +209,30 @@ void BM_StageCensus(benchmark::State& state)
         pages_census.cached_texts = cached;
         pages_census.paginated(*paginated);
         report("paginated", pages_census);
+        // The pages' body paragraphs and containers placed whole (copies of shaped nodes that
+        // differ only by where they stand) and those cut: their records and lists, without texts.
+        bench::StageCensus whole;
+        bench::StageCensus cut;
+        for (auto const& page : paginated->pages) {
+            for (auto const& node : page.body) {
+                auto const* paragraph = node.as_paragraph();
+                auto const* container = node.as_container();
+                if (paragraph || container)
+                    ((paragraph ? paragraph->is_split : container->is_split) ? cut : whole).node(node);
+            }
+        }
+        auto without_texts = [&](bench::StageCensus const& census) {
+            size_t bytes = 0;
+            for (auto const& [name, part] : census.parts) {
+                if (name.find("row texts") == std::string::npos)
+                    bytes += part.bytes;
+            }
+            return static_cast<double>(bytes) / pages;
+        };
+        state.counters["paginated_whole_nodes"] = static_cast<double>(whole.parts["node paragraph"].records + whole.parts["node container"].records) / pages;
+        state.counters["paginated_whole_node_bytes"] = without_texts(whole);
+        state.counters["paginated_cut_nodes"] = static_cast<double>(cut.parts["node paragraph"].records + cut.parts["node container"].records) / pages;
+        state.counters["paginated_cut_node_bytes"] = without_texts(cut);
     }
 }
 BENCHMARK(BM_StageCensus)->ArgName("agreement")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

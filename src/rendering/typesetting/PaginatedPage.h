@@ -50,6 +50,21 @@ struct PaginatedPage {
 // A deep copy of a paginated page (its nodes share their laid-out texts).
 PaginatedPage clone_page(PaginatedPage const&);
 
+// A page done: its lists give back the room they grew past their sizes.
+inline void give_back_capacity(PaginatedPage& page)
+{
+    page.body.shrink_to_fit();
+    page.footnotes.shrink_to_fit();
+    page.endnotes.shrink_to_fit();
+    if (page.header)
+        page.header->shrink_to_fit();
+    if (page.footer)
+        page.footer->shrink_to_fit();
+    page.column_rules.shrink_to_fit();
+    page.exclusions.shrink_to_fit();
+    page.wraps.shrink_to_fit();
+}
+
 // Pages held by shared pointer and never changed once held: a rendered page reads the same
 // page as the paginated stage, and a page taken over after an edit stays the same object.
 class PageList {
@@ -113,7 +128,7 @@ public:
     {
         m_pages.reserve(pages.size());
         for (auto& page : pages)
-            m_pages.push_back(std::make_shared<PaginatedPage const>(std::move(page)));
+            push_back(std::move(page));
     }
 
     size_t size() const { return m_pages.size(); }
@@ -130,10 +145,18 @@ public:
 
     void reserve(size_t count) { m_pages.reserve(count); }
     void push_back(Shared page) { m_pages.push_back(std::move(page)); }
-    void push_back(PaginatedPage page) { m_pages.push_back(std::make_shared<PaginatedPage const>(std::move(page))); }
+    void push_back(PaginatedPage page)
+    {
+        give_back_capacity(page);
+        m_pages.push_back(std::make_shared<PaginatedPage const>(std::move(page)));
+    }
     void pop_back() { m_pages.pop_back(); }
     // Page i becomes `page`; whoever holds the old one keeps it as it was.
-    void replace(size_t i, PaginatedPage page) { m_pages[i] = std::make_shared<PaginatedPage const>(std::move(page)); }
+    void replace(size_t i, PaginatedPage page)
+    {
+        give_back_capacity(page);
+        m_pages[i] = std::make_shared<PaginatedPage const>(std::move(page));
+    }
     // Takes page i out (its slot holds nothing from then on).
     Shared take(size_t i) { return std::move(m_pages[i]); }
 
