@@ -13,8 +13,8 @@ namespace quarvel::rendering {
 // A page of the canvas: what every page keeps (its place and section), and its blocks and
 // glyphs, rendered from its paginated page the first time they are asked for and kept until
 // released. A page made from a given layout (a PDF's text, tests) keeps it for its life.
-// Safe to read from several threads; rendering happens once, under the page's lock, from a
-// paginated page of its own that nothing changes.
+// Safe to read from several threads; rendering happens once, under the page's lock, from the
+// paginated page it shares with the paginated stage, which nothing changes.
 class RenderedPage {
 public:
     explicit RenderedPage(PageLayout layout);
@@ -41,7 +41,7 @@ public:
     bool release() const;
     // Whether the blocks were asked for since the last call.
     bool take_used() const { return m_used.exchange(false, std::memory_order_relaxed); }
-    // What the page's own paginated page holds, for the memory figures.
+    // The paginated page it is rendered from.
     PaginatedPage const* source() const { return m_source.get(); }
 
 private:
