@@ -34,7 +34,7 @@ public:
     bool freed(size_t bytes, rendering::MonotonicTime now);
     // When freed memory is next due to go back, for a window that sleeps.
     std::optional<rendering::MonotonicTime> next_give_back() const;
-    static constexpr size_t freed_worth_giving_back = size_t(4) << 20;
+    static constexpr size_t freed_worth_giving_back = size_t(16) << 20;
     static constexpr std::chrono::seconds freed_settles_for { 1 };
 
 private:
