@@ -24,8 +24,8 @@ public:
     using Clock = std::chrono::steady_clock;
 
     struct Options {
-        size_t byte_budget { size_t(8) << 20 };
-        Clock::duration idle { std::chrono::seconds(5) };
+        size_t byte_budget { size_t(32) << 20 };
+        Clock::duration idle { std::chrono::seconds(2) };
     };
 
     RowMeshCache();
