@@ -35,7 +35,7 @@ public:
     // When freed memory is next due to go back, for a window that sleeps.
     std::optional<rendering::MonotonicTime> next_give_back() const;
     static constexpr size_t freed_worth_giving_back = size_t(16) << 20;
-    static constexpr std::chrono::seconds freed_settles_for { 1 };
+    static constexpr std::chrono::milliseconds freed_settles_for { 500 };
 
 private:
     std::vector<document::WeakDocumentHandle> m_laying_out;
