@@ -56,6 +56,7 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept
     m_shown = other.m_shown;
     m_built = std::exchange(other.m_built, false);
     m_reused_pages = other.m_reused_pages;
+    m_released_pages = other.m_released_pages;
     m_scale = other.m_scale;
     m_offset = other.m_offset;
     return *this;
@@ -476,8 +477,13 @@ std::optional<rendering::MonotonicTime> Canvas::release_unused(rendering::Monoto
         float const reach = m_shown->height();
         near = Rect { m_shown->min_x - reach, m_shown->min_y - reach, m_shown->max_x + reach, m_shown->max_y + reach };
     }
-    std::optional<rendering::MonotonicTime> next;
-    size_t held = 0;
+    auto release = [&](PageItems& page) {
+        page.built.reset();
+        page.page->release();
+        ++m_released_pages;
+    };
+    // The pages away from the view that still hold blocks or items.
+    std::vector<PageItems*> away;
     for (auto& page : m_page_items) {
         bool used = page.built.take_used();
         used |= page.page->take_used();
@@ -493,15 +499,29 @@ std::optional<rendering::MonotonicTime> Canvas::release_unused(rendering::Monoto
         if ((!page.built.get() && !rendered) || shown)
             continue;
         if (now - page.last_used >= rendered_page_lifetime) {
-            page.built.reset();
-            page.page->release();
+            release(page);
             continue;
         }
-        auto const due = page.last_used + rendered_page_lifetime;
-        next = next ? std::min(*next, due) : due;
-        ++held;
+        away.push_back(&page);
     }
-    return held > wake_for ? next : std::nullopt;
+    // Past the pages read last, those passed a while ago go sooner.
+    size_t const kept = std::min(away.size(), kept_away_from_view);
+    if (away.size() > kept) {
+        auto const kept_end = away.begin() + static_cast<std::ptrdiff_t>(kept);
+        std::nth_element(away.begin(), kept_end, away.end(), [](PageItems const* a, PageItems const* b) { return a->last_used > b->last_used; });
+        away.erase(std::remove_if(kept_end, away.end(), [&](PageItems* page) {
+            if (now - page->last_used < paged_past_lifetime)
+                return false;
+            release(*page);
+            return true;
+        }), away.end());
+    }
+    std::optional<rendering::MonotonicTime> next;
+    for (size_t i = 0; i < away.size(); ++i) {
+        auto const due = away[i]->last_used + (i < kept ? rendered_page_lifetime : paged_past_lifetime);
+        next = next ? std::min(*next, due) : due;
+    }
+    return away.size() > wake_for ? next : std::nullopt;
 }
 
 LayoutBlock const* Canvas::layout_block(Cursor const& cursor) const

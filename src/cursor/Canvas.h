@@ -109,11 +109,16 @@ public:
     // keep their rendered blocks and items.
     void shown_in(Rect const& view) { m_shown = view; }
     // Lets the rendered blocks and items of pages go that nothing read for
-    // `rendered_page_lifetime` and that lie away from the view; the next time at which one
-    // would go, if more than `wake_for` pages away from the view still hold them (fewer go in
-    // a later frame).
+    // `rendered_page_lifetime` and that lie away from the view, and, past the
+    // `kept_away_from_view` read last, those unread for `paged_past_lifetime` (pages passed
+    // while paging fast); the next time at which one would go, if more than `wake_for` pages
+    // away from the view still hold them (fewer go in a later frame).
     std::optional<rendering::MonotonicTime> release_unused(rendering::MonotonicTime now, size_t wake_for = 0);
     static constexpr std::chrono::seconds rendered_page_lifetime { 5 };
+    static constexpr std::chrono::seconds paged_past_lifetime { 1 };
+    static constexpr size_t kept_away_from_view = 8;
+    // Pages whose blocks or items `release_unused` let go, in all.
+    uint64_t released_pages() const { return m_released_pages; }
     // Fewer pages than this held away from the view are not worth a frame of their own.
     static constexpr size_t pages_worth_a_frame = 8;
     // The block at a cursor's path (`layout_block` over the pages), rendering only the pages
@@ -388,6 +393,7 @@ private:
     std::vector<uint64_t> m_body_advances_before;
     bool m_built { false };
     size_t m_reused_pages { 0 };
+    uint64_t m_released_pages { 0 };
     float m_scale { 1 };
     Vec2 m_offset {};
 };

@@ -4,6 +4,7 @@
 
 #include "CursorFixture.h"
 #include "PageFixture.h"
+#include "SyntheticPages.h"
 
 #include "cursor/Canvas.h"
 #include "docx/elements/run/T.h"
@@ -530,6 +531,58 @@ TEST(RenderedPages, PagesUnreadForTheirLifetimeAreReleasedAndRenderedAgainAlike)
     // Rendered again, every page is as it was.
     EXPECT_EQ(canvas.dump(), dump);
     EXPECT_EQ(pages_dump(pages), rendered);
+}
+
+// Paging fast through a long document: past the pages read last, a page passed a while ago
+// lets its items go before its lifetime; a page read within that while keeps them.
+TEST(RenderedPages, PagesPassedWhilePagingFastGoSoonerThanTheirLifetime)
+{
+    std::string body;
+    for (int i = 0; i < 30; ++i)
+        body += "<w:p><w:r><w:t>Paragraph " + std::to_string(i) + "</w:t></w:r></w:p>";
+    Canvas canvas = counted(synthetic_pages(make_document(body), 40, 1));
+    auto const pages = std::vector<SharedPage>(canvas.pages().begin(), canvas.pages().end());
+    ASSERT_EQ(pages.size(), 30u);
+    release_every_page(canvas);
+    ASSERT_EQ(canvas.built_pages(), 0u);
+    auto read = [&](size_t p) {
+        auto const range = canvas.items_of_pages_in_view(canvas.to_view(pages[p]->page_rect));
+        ASSERT_LT(range.first, range.end) << "page " << p;
+        (void)canvas.item(range.first);
+    };
+    // Ten pages a second, each read once, released after each as the frames do.
+    auto const start = after_lifetime(rendering::monotonic_now());
+    constexpr auto step = std::chrono::milliseconds(100);
+    std::optional<rendering::MonotonicTime> due;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        read(p);
+        due = canvas.release_unused(start + static_cast<int>(p) * step);
+    }
+    auto const kept = Canvas::kept_away_from_view;
+    ASSERT_EQ(kept, 8u);
+    // Pages 0-19 were read a second or more before page 29; 20 and 21 within it; 22-29 are the
+    // pages read last.
+    EXPECT_EQ(canvas.built_pages(), 10u);
+    ASSERT_TRUE(due);
+    EXPECT_EQ(*due, start + 20 * step + Canvas::paged_past_lifetime);
+    due = canvas.release_unused(*due);
+    EXPECT_EQ(canvas.built_pages(), 9u);
+    ASSERT_TRUE(due);
+    EXPECT_EQ(*due, start + 21 * step + Canvas::paged_past_lifetime);
+    due = canvas.release_unused(*due);
+    EXPECT_EQ(canvas.built_pages(), kept);
+    // The pages read last keep their items for the lifetime.
+    ASSERT_TRUE(due);
+    EXPECT_EQ(*due, after_lifetime(start + 22 * step));
+    // A page read again (scrolled back to) is among the pages read last.
+    read(5);
+    due = canvas.release_unused(start + 30 * step);
+    EXPECT_EQ(canvas.built_pages(), kept + 1);
+    EXPECT_EQ(*due, start + 22 * step + Canvas::paged_past_lifetime) << "page 22 is no more among the pages read last";
+    (void)canvas.release_unused(*due);
+    EXPECT_EQ(canvas.built_pages(), kept);
+    (void)canvas.release_unused(after_lifetime(start + 30 * step));
+    EXPECT_EQ(canvas.built_pages(), 0u);
 }
 
 TEST(RenderedPages, AnEditKeepsThePagesItDoesNotChangeWithoutRenderingThem)

@@ -47,4 +47,24 @@ bool ClosedDocuments::layout_step(document::DocumentHandle const& handle, bool b
     return true;
 }
 
+bool ClosedDocuments::freed(size_t bytes, rendering::MonotonicTime now)
+{
+    if (bytes > 0) {
+        m_freed_bytes += bytes;
+        m_last_freed = now;
+    }
+    if (m_freed_bytes < freed_worth_giving_back || now - m_last_freed < freed_settles_for)
+        return false;
+    m_freed_bytes = 0;
+    m_giver.give_back();
+    return true;
+}
+
+std::optional<rendering::MonotonicTime> ClosedDocuments::next_give_back() const
+{
+    if (m_freed_bytes < freed_worth_giving_back)
+        return std::nullopt;
+    return m_last_freed + freed_settles_for;
+}
+
 }

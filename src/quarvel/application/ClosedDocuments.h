@@ -1,7 +1,10 @@
 #pragma once
 
 #include "document/OpenDocument.h"
+#include "rendering/MonotonicTime.h"
 #include "stdx/Allocator.h"
+
+#include <optional>
 
 #include <span>
 #include <vector>
@@ -24,11 +27,23 @@ public:
     // the memory its passes left free, on the same thread; true when it was asked to.
     bool layout_step(document::DocumentHandle const&, bool began, bool ended);
 
+    // The view's caches let `bytes` go at `now` (rendered pages, row meshes, page textures
+    // that paging left behind). Once `freed_worth_giving_back` have gone and nothing more went
+    // for `freed_settles_for` (the paging stopped), the memory goes back, on the giver's
+    // thread; true when it was asked to. Call with no bytes to look again.
+    bool freed(size_t bytes, rendering::MonotonicTime now);
+    // When freed memory is next due to go back, for a window that sleeps.
+    std::optional<rendering::MonotonicTime> next_give_back() const;
+    static constexpr size_t freed_worth_giving_back = size_t(16) << 20;
+    static constexpr std::chrono::milliseconds freed_settles_for { 500 };
+
 private:
     std::vector<document::WeakDocumentHandle> m_laying_out;
     std::vector<document::WeakDocumentHandle> m_last;
     std::vector<document::WeakDocumentHandle> m_closing;
     bool m_freed { false };
+    size_t m_freed_bytes { 0 };
+    rendering::MonotonicTime m_last_freed {};
     stdx::MemoryGiver m_giver;
 };
 

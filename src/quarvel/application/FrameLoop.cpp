@@ -304,12 +304,18 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost& host)
         start_screen(furniture.panels, frame.logo);
     else
         draw_panes(*this, frame);
+    size_t const held = textures.page_textures.bytes() + textures.page_sheets.bytes() + view.row_meshes->bytes();
     release_page_textures(host);
     if (textures.pictures)
         textures.pictures->end_frame(frame_state.started_at);
     if (textures.large_glyphs)
         textures.large_glyphs->release_idle(frame_state.started_at);
     view.row_meshes->release(frame_state.started_at);
+    // What paging left behind goes back to the system once the paging stops.
+    size_t const kept = textures.page_textures.bytes() + textures.page_sheets.bytes() + view.row_meshes->bytes();
+    (void)closed_documents.freed(held > kept ? held - kept : 0, frame_state.started_at);
+    if (auto due = closed_documents.next_give_back())
+        host.request_repaint(std::max(0.0, std::chrono::duration<double>(*due - frame_state.started_at).count()));
 }
 
 void Application::frame_step_save_documents(Frame&, FrameHost& host)
@@ -385,6 +391,9 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
     // (run_timed_checks): a frame follows only when they found something.
 }
 
+// What a rendered page's blocks and items take, about, for the memory given back.
+constexpr size_t rendered_page_bytes = size_t(256) << 10;
+
 void Application::update_layouts(FrameHost& host)
 {
     std::set<std::string, std::less<>> open_paths;
@@ -431,8 +440,10 @@ void Application::update_layouts(FrameHost& host)
     for (auto const& handle : document_manager.unique_documents()) {
         auto document = handle.write();
         // Rendered pages nothing read for a while, away from the view, go.
+        uint64_t const released = document->canvas.released_pages();
         if (auto due = document->canvas.release_unused(now, cursor::Canvas::pages_worth_a_frame))
             host.request_repaint(std::max(0.0, std::chrono::duration<double>(*due - now).count()));
+        (void)closed_documents.freed(size_t(document->canvas.released_pages() - released) * rendered_page_bytes, now);
         if (!document_manager.is_shown(handle))
             continue;
         auto refreshed = annotator::refresh_statistics(*document, now);

@@ -25,7 +25,7 @@ public:
 
     struct Options {
         size_t byte_budget { size_t(32) << 20 };
-        Clock::duration idle { std::chrono::seconds(5) };
+        Clock::duration idle { std::chrono::seconds(2) };
     };
 
     RowMeshCache();

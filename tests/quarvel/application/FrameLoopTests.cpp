@@ -241,6 +241,33 @@ TEST(ClosedDocuments, MemoryGoesBackAfterAWholeLayout)
     EXPECT_TRUE(closed.layout_step(handle, true, true));
 }
 
+// What the view's caches let go while paging goes back once the paging stops, in one walk of
+// the heap; a little freed memory is not worth one.
+TEST(ClosedDocuments, MemoryFreedWhilePagingGoesBackOnceThePagingStops)
+{
+    app::ClosedDocuments closed;
+    size_t const worth = app::ClosedDocuments::freed_worth_giving_back;
+    auto const settles = app::ClosedDocuments::freed_settles_for;
+    auto const start = rendering::MonotonicTime {} + std::chrono::hours(1);
+    EXPECT_FALSE(closed.freed(worth / 2, start));
+    EXPECT_FALSE(closed.next_give_back()) << "not worth a walk";
+    EXPECT_FALSE(closed.freed(0, start + std::chrono::hours(1)));
+    // Paging: every frame lets some go.
+    constexpr auto step = std::chrono::milliseconds(100);
+    auto now = start;
+    for (int frame = 0; frame < 30; ++frame) {
+        now = start + frame * step;
+        EXPECT_FALSE(closed.freed(worth / 4, now)) << "frame " << frame;
+    }
+    ASSERT_TRUE(closed.next_give_back());
+    EXPECT_EQ(*closed.next_give_back(), now + settles);
+    EXPECT_FALSE(closed.freed(0, now + settles - std::chrono::milliseconds(1)));
+    EXPECT_TRUE(closed.freed(0, now + settles));
+    EXPECT_TRUE(closed.wait_until_given_back(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+    EXPECT_FALSE(closed.next_give_back());
+    EXPECT_FALSE(closed.freed(0, now + 2 * settles)) << "given back once";
+}
+
 TEST_F(FrameLoop, LoadedDocumentsAreDroppedUntilTheResetIsDone)
 {
     // The window's first frame, which takes no answer.
