@@ -8,6 +8,7 @@
 #include "platform/XServerInput.h"
 
 #include <GLFW/glfw3.h>
+#include <GL/glext.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <atomic>
@@ -41,6 +42,30 @@ std::string take_glfw_error(char const* fallback)
 Window* window_of(GLFWwindow* handle)
 {
     return static_cast<Window*>(glfwGetWindowUserPointer(handle));
+}
+
+// The backend uploads the atlas as white texels with the coverage as alpha; the coverage alone,
+// read as white with that alpha, draws the same in a quarter of the memory.
+void keep_atlas_coverage_only(ImFontAtlas& atlas)
+{
+    unsigned char* coverage = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas.GetTexDataAsAlpha8(&coverage, &width, &height);
+    auto const name = static_cast<GLuint>(reinterpret_cast<intptr_t>(atlas.TexID));
+    if (!coverage || name == 0)
+        return;
+    GLint bound = 0;
+    GLint alignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+    GLint const swizzle[] = { GL_ONE, GL_ONE, GL_ONE, GL_RED };
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 }
@@ -351,6 +376,7 @@ void Window::begin_frame()
     // The first frame made the atlas's texture: its pixels in memory (8 MB) and the copies of
     // the fonts it was built from (7 MB) are no longer needed.
     if (!m_atlas_uploaded) {
+        keep_atlas_coverage_only(*ImGui::GetIO().Fonts);
         ImGui::GetIO().Fonts->ClearTexData();
         ImGui::GetIO().Fonts->ClearInputData();
         m_atlas_uploaded = true;
