@@ -6,6 +6,7 @@
 #include "platform/ItemRects.h"
 #include "platform/ToolkitClipboard.h"
 #include "platform/XServerInput.h"
+#include "stdx/Allocator.h"
 
 #include <GLFW/glfw3.h>
 #include <GL/glext.h>
@@ -374,11 +375,14 @@ void Window::begin_frame()
     ItemRects::begin_frame();
     ImGui_ImplOpenGL3_NewFrame();
     // The first frame made the atlas's texture: its pixels in memory (8 MB) and the copies of
-    // the fonts it was built from (7 MB) are no longer needed.
+    // the fonts it was built from (7 MB) are no longer needed. They were made on the thread
+    // that rasterised the atlas, in that thread's arena.
     if (!m_atlas_uploaded) {
         keep_atlas_coverage_only(*ImGui::GetIO().Fonts);
-        ImGui::GetIO().Fonts->ClearTexData();
-        ImGui::GetIO().Fonts->ClearInputData();
+        stdx::free_with_arenas_trimmed([] {
+            ImGui::GetIO().Fonts->ClearTexData();
+            ImGui::GetIO().Fonts->ClearInputData();
+        });
         m_atlas_uploaded = true;
     }
     ImGui_ImplGlfw_NewFrame();
