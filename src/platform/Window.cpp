@@ -121,6 +121,9 @@ stdx::ErrorOr<void> Window::open(WindowOptions const& options)
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    // Nothing is drawn with a depth or stencil test: the window's buffers hold colour alone.
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
     glfwWindowHint(GLFW_RESIZABLE, options.resizable == WindowResizable::Yes ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_DECORATED, options.decorations == WindowDecorations::System ? GLFW_TRUE : GLFW_FALSE);
     m_window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
