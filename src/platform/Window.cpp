@@ -386,6 +386,7 @@ void Window::begin_frame()
             ImGui::GetIO().Fonts->ClearTexData();
             ImGui::GetIO().Fonts->ClearInputData();
         });
+        InterfaceFonts::let_file_pages_go();
         m_atlas_uploaded = true;
     }
     ImGui_ImplGlfw_NewFrame();
