@@ -5,7 +5,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <imgui.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quarvel::platform {
@@ -59,6 +62,22 @@ ImFont* add_font(ImFontAtlas& atlas, std::span<unsigned char const> data, float 
     return atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data.data()), static_cast<int>(data.size()), pixels, &config, ranges);
 }
 
+// The whole pages inside `bytes`; the pages at either end may hold other data.
+void let_pages_go(std::span<unsigned char const> bytes)
+{
+    auto const page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto const start = (reinterpret_cast<uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
+    auto const end = (reinterpret_cast<uintptr_t>(bytes.data()) + bytes.size()) & ~(page - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
+}
+
+void InterfaceFonts::let_file_pages_go()
+{
+    for (auto bytes : { embedded::noto_sans_regular(), embedded::noto_sans_math(), embedded::material_icons() })
+        let_pages_go(bytes);
 }
 
 void InterfaceFonts::build(ImFontAtlas& atlas, float pixels_per_point)

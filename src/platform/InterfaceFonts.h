@@ -31,6 +31,11 @@ public:
     // first added (the body font) becomes the default. The font data stays in the program.
     void build(ImFontAtlas&, float pixels_per_point);
 
+    // Hands back this process's pages of the font files built into the program, which nothing
+    // reads once the atlas's texture is made; a later read pages them in again from the program
+    // file.
+    static void let_file_pages_go();
+
     // The font of the size nearest `points`; null before build().
     ImFont* font(float points) const;
     ImFont* font(TextStyle) const;

@@ -6,8 +6,10 @@
 #include "platform/ItemRects.h"
 #include "platform/ToolkitClipboard.h"
 #include "platform/XServerInput.h"
+#include "stdx/Allocator.h"
 
 #include <GLFW/glfw3.h>
+#include <GL/glext.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <atomic>
@@ -41,6 +43,30 @@ std::string take_glfw_error(char const* fallback)
 Window* window_of(GLFWwindow* handle)
 {
     return static_cast<Window*>(glfwGetWindowUserPointer(handle));
+}
+
+// The backend uploads the atlas as white texels with the coverage as alpha; the coverage alone,
+// read as white with that alpha, draws the same in a quarter of the memory.
+void keep_atlas_coverage_only(ImFontAtlas& atlas)
+{
+    unsigned char* coverage = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas.GetTexDataAsAlpha8(&coverage, &width, &height);
+    auto const name = static_cast<GLuint>(reinterpret_cast<intptr_t>(atlas.TexID));
+    if (!coverage || name == 0)
+        return;
+    GLint bound = 0;
+    GLint alignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+    GLint const swizzle[] = { GL_ONE, GL_ONE, GL_ONE, GL_RED };
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 }
@@ -95,6 +121,9 @@ stdx::ErrorOr<void> Window::open(WindowOptions const& options)
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    // Nothing is drawn with a depth or stencil test: the window's buffers hold colour alone.
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
     glfwWindowHint(GLFW_RESIZABLE, options.resizable == WindowResizable::Yes ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_DECORATED, options.decorations == WindowDecorations::System ? GLFW_TRUE : GLFW_FALSE);
     m_window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
@@ -349,10 +378,15 @@ void Window::begin_frame()
     ItemRects::begin_frame();
     ImGui_ImplOpenGL3_NewFrame();
     // The first frame made the atlas's texture: its pixels in memory (8 MB) and the copies of
-    // the fonts it was built from (7 MB) are no longer needed.
+    // the fonts it was built from (7 MB) are no longer needed. They were made on the thread
+    // that rasterised the atlas, in that thread's arena.
     if (!m_atlas_uploaded) {
-        ImGui::GetIO().Fonts->ClearTexData();
-        ImGui::GetIO().Fonts->ClearInputData();
+        keep_atlas_coverage_only(*ImGui::GetIO().Fonts);
+        stdx::free_with_arenas_trimmed([] {
+            ImGui::GetIO().Fonts->ClearTexData();
+            ImGui::GetIO().Fonts->ClearInputData();
+        });
+        InterfaceFonts::let_file_pages_go();
         m_atlas_uploaded = true;
     }
     ImGui_ImplGlfw_NewFrame();

@@ -1,21 +1,51 @@
 #include "stdx/Allocator.h"
 
 #include <malloc.h>
+#include <mutex>
 
 namespace quarvel::stdx {
 
+namespace {
+
+constexpr int tuned_trim_threshold = 256 << 20;
+constexpr int tuned_top_pad = 64 << 20;
+
+std::mutex allocator_tuning_mutex;
+bool allocator_tuned = false;
+
+}
+
 void tune_allocator()
 {
+    std::lock_guard lock(allocator_tuning_mutex);
     // Give memory back only when 256 MiB lie free at the top of the heap, and grow the
     // heap in steps of 64 MiB. Blocks of 4 MiB and more (page pictures and textures, a
     // rendered PDF page) come from mmap and go back to the system as they are freed: kept in
     // the heap, each left a hole that the next did not always fit.
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_TOP_PAD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, tuned_trim_threshold);
+    mallopt(M_TOP_PAD, tuned_top_pad);
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
     // Freeing a whole document puts a quarter million small blocks in the fast bins, and the
     // next large request then walks them all; without fast bins they merge as they are freed.
     mallopt(M_MXFAST, 0);
+    allocator_tuned = true;
+}
+
+void free_with_arenas_trimmed(std::function<void()> const& free_blocks)
+{
+    std::lock_guard lock(allocator_tuning_mutex);
+    if (!allocator_tuned) {
+        free_blocks();
+        return;
+    }
+    // A thread's arena gives its free top back only as a block in it is freed, and only past
+    // the trim threshold and the top pad: tuned, never (its heaps are 64 MiB at most), and
+    // malloc_trim leaves those tops alone.
+    mallopt(M_TOP_PAD, 0);
+    mallopt(M_TRIM_THRESHOLD, 0);
+    free_blocks();
+    mallopt(M_TRIM_THRESHOLD, tuned_trim_threshold);
+    mallopt(M_TOP_PAD, tuned_top_pad);
 }
 
 

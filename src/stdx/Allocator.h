@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -13,6 +14,11 @@ namespace quarvel::stdx {
 // large free: documents are read into many small records, and returning and faulting the
 // pages back in on every open costs more than the reading itself.
 void tune_allocator();
+
+// Runs `free_blocks` with the heap handing back what lies free at the top of each arena it
+// frees into. For blocks a thread made that ends before they are freed: under the tuning its
+// arena would keep their pages for good.
+void free_with_arenas_trimmed(std::function<void()> const& free_blocks);
 
 // Hands the memory that lies free in the heap back to the system: after a document closed,
 // whose blocks the tuning above would otherwise keep.

@@ -44,6 +44,20 @@ int bright_window_pixels(RgbaImage const& image, WindowRegion region, int level)
     return count;
 }
 
+// Pixels in the region whose channels differ: anything drawn there that is not grey.
+int tinted_window_pixels(RgbaImage const& image, WindowRegion region)
+{
+    int count = 0;
+    for (int y = region.top; y < region.bottom; ++y) {
+        for (int x = region.left; x < region.right; ++x) {
+            auto pixel = image.pixel(x, y);
+            if (pixel[0] != pixel[1] || pixel[1] != pixel[2])
+                ++count;
+        }
+    }
+    return count;
+}
+
 void expect_fill(RgbaImage const& image, int x, int y, int grey, char const* what)
 {
     auto pixel = image.pixel(x, y);
@@ -81,6 +95,9 @@ TEST(Window, FirstFramesShowTheMenuBarAndTheStartScreen)
     expect_fill(*image, 700, 5, 0x12, "menu bar fill");
     EXPECT_GT(bright_window_pixels(*image, { 10, 8, 38, 36 }, 150), 120) << "logo";
     EXPECT_GT(bright_window_pixels(*image, { 50, 10, 360, 34 }, 100), 120) << "menu titles";
+    // The interface atlas holds coverage alone, read as white with that alpha: grey text on
+    // grey stays grey.
+    EXPECT_EQ(tinted_window_pixels(*image, { 50, 10, 360, 34 }), 0) << "menu titles in grey";
     EXPECT_EQ(bright_window_pixels(*image, { 400, 0, 1100, 43 }, 60), 0) << "the drag area is empty";
     EXPECT_GT(bright_window_pixels(*image, { 1240, 8, 1275, 36 }, 100), 25) << "close button";
     // The tool tab strip and the library panel beside it.

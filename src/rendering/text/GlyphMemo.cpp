@@ -2,9 +2,23 @@
 
 #include "rendering/text/SizedFamily.h"
 
+#include <memory>
+
 namespace quarvel::rendering {
 
-thread_local GlyphMemo::Slot GlyphMemo::t_slots[GlyphMemo::size];
+constinit thread_local GlyphMemo::Slot* GlyphMemo::t_slots = nullptr;
+
+GlyphMemo::Slot* GlyphMemo::make_slots()
+{
+    struct Owner {
+        std::unique_ptr<Slot[]> slots;
+        ~Owner() { t_slots = nullptr; }
+    };
+    static thread_local Owner owner;
+    owner.slots = std::make_unique<Slot[]>(size);
+    t_slots = owner.slots.get();
+    return t_slots;
+}
 
 MemoGlyph const& GlyphMemo::fill(Slot& slot, SizedFamily& family, GlyphKey key)
 {

@@ -21,13 +21,17 @@ struct MemoGlyph {
 
 // The family's glyph lookup behind a small per-thread memo, so that the characters of running
 // text cost no lock. Entries are keyed by the family's unique id and the glyph key. The result
-// stays valid until the next call.
+// stays valid until the next call. A thread's slots are made at its first lookup: every thread of
+// the process (the GL driver's too) would otherwise carry them in its static TLS.
 class GlyphMemo {
 public:
     static MemoGlyph const& glyph(SizedFamily& family, uint64_t family_id, GlyphKey key)
     {
         uint64_t packed = key.packed();
-        Slot& slot = t_slots[slot_index(family_id, packed)];
+        Slot* slots = t_slots;
+        if (!slots) [[unlikely]]
+            slots = make_slots();
+        Slot& slot = slots[slot_index(family_id, packed)];
         if (slot.family_id == family_id && slot.key == packed) [[likely]]
             return slot.glyph;
         return fill(slot, family, key);
@@ -49,8 +53,11 @@ private:
     }
 
     static MemoGlyph const& fill(Slot& slot, SizedFamily& family, GlyphKey key);
+    static Slot* make_slots();
 
-    static thread_local Slot t_slots[size];
+    // This thread's `size` slots, or null before its first lookup; owned by a thread-local
+    // holder in the source file, which frees them as the thread ends.
+    static constinit thread_local Slot* t_slots;
 };
 
 }

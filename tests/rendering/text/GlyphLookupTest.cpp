@@ -1,8 +1,11 @@
 #include "rendering/RenderingFixtures.h"
 #include "rendering/text/SizedFace.h"
+#include "rendering/text/GlyphMemo.h"
 #include "rendering/text/SizedFamily.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace quarvel::rendering;
 using namespace quarvel::rendering::test;
@@ -149,4 +152,49 @@ TEST(GlyphLookup, EachKeyIsRasterisedOnce)
     // Drawn again under its own key.
     EXPECT_TRUE(marks->rect.min_x != first->rect.min_x || marks->rect.min_y != first->rect.min_y);
     EXPECT_GT(fill(), 0.0f);
+}
+
+// Each thread's memo is made at its first lookup and answers what the family does, for families
+// at many sizes, whose same keys meet in the same slots.
+TEST(GlyphLookup, TheMemoOfEveryThreadGivesTheFamilysGlyphs)
+{
+    auto set = test_font_set();
+    std::vector<SizedFamily*> families;
+    for (int size = 6; size < 22; ++size)
+        families.push_back(&set->sized_family(float(size), FontFamily::named(size % 2 ? "mono" : "serif")));
+    std::vector<GlyphKey> keys;
+    for (uint32_t c = 0x20; c < 0x180; ++c)
+        keys.push_back(GlyphKey { c });
+    keys.push_back(GlyphKey { 0x10FFFF });
+    std::vector<SizedFamily::Glyph> expected;
+    for (auto* family : families) {
+        for (auto key : keys)
+            expected.push_back(family->glyph(key));
+    }
+    auto look_up = [&] {
+        std::vector<MemoGlyph> found;
+        // Twice, so that the second round reads the memo the first filled.
+        for (int round = 0; round < 2; ++round) {
+            found.clear();
+            for (auto* family : families) {
+                for (auto key : keys)
+                    found.push_back(GlyphMemo::glyph(*family, family->id(), key));
+            }
+        }
+        return found;
+    };
+    std::vector<std::vector<MemoGlyph>> answers(4);
+    {
+        std::vector<std::jthread> threads;
+        for (auto& answer : answers)
+            threads.emplace_back([&] { answer = look_up(); });
+    }
+    answers.push_back(look_up());
+    for (auto const& answer : answers) {
+        ASSERT_EQ(answer.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(answer[i].face, expected[i].face) << i;
+            EXPECT_EQ(answer[i].entry, expected[i].entry) << i;
+        }
+    }
 }
