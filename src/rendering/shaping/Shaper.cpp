@@ -361,23 +361,6 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
 
 namespace {
 
-// A line moved down within its row by `gap`, which it leaves free above its text.
-std::shared_ptr<LaidOutText const> lowered(std::shared_ptr<LaidOutText const> const& text, float gap)
-{
-    if (!(gap > 0) || !text || text->rows.empty())
-        return text;
-    auto moved = std::make_shared<LaidOutText>(*text);
-    for (auto& row : moved->rows) {
-        for (auto& glyph : row.glyphs)
-            glyph.y += gap;
-        for (auto& leader : row.leaders)
-            leader.y += gap;
-        row.rect.max_y += gap;
-    }
-    moved->rect = moved->rows.front().rect;
-    return moved;
-}
-
 // Where a line in a slot starts, as the paragraph's alignment puts it.
 float slot_origin(LineSlot const& slot, Justification justification)
 {
@@ -486,7 +469,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
             line.x = x;
             if (plan) {
                 LineSlot const& slot = (*plan)[std::min(first_slots[s] + r, plan->size() - 1)];
-                line.row_text = lowered(rows[r], slot.gap);
+                line.row_text = TextCache::lowered(rows[r], slot.gap);
                 line.x = slot_origin(slot, justification);
             }
             // The last line of a segment that a page break closed ends the page.

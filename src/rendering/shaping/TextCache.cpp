@@ -162,6 +162,9 @@ size_t TextCache::bytes_of(TextCacheEntry const& entry)
             bytes += large->capacity() * sizeof(LargeGlyph);
         }
     }
+    // The rows of one text share its source.
+    if (!entry.cut->rows.empty() && entry.cut->rows.front() && entry.cut->rows.front()->source)
+        bytes += sizeof(RowSource) + 2 * sizeof(void*) + entry.cut->rows.front()->source->tab_stops.capacity() * sizeof(TabStop);
     return bytes;
 }
 
@@ -226,8 +229,17 @@ std::shared_ptr<TextLayoutJob> job_for(TextLayoutInputs const& inputs)
     return job;
 }
 
-std::shared_ptr<CutRowTexts> cut_of(LaidOutText&& text, LineCut const& way)
+std::shared_ptr<CutRowTexts> cut_of(LaidOutText&& text, TextLayoutInputs const& inputs, LineCut const& way)
 {
+    auto source = std::make_shared<RowSource>();
+    source->job = text.job;
+    source->tab_stops.assign(inputs.tab_stops.begin(), inputs.tab_stops.end());
+    source->justification = static_cast<uint8_t>(inputs.justification);
+    source->rule = static_cast<uint8_t>(way.rule);
+    source->spacing = way.spacing;
+    source->pixels_per_point = way.pixels_per_point;
+    source->grid_pitch = way.grid_pitch;
+    text.source = std::move(source);
     auto cut = std::make_shared<CutRowTexts>();
     cut->rows = ShapedLine::cut_row_texts(std::move(text), way.rule, way.spacing, way.pixels_per_point, way.grid_pitch);
     cut->rule = static_cast<uint8_t>(way.rule);
@@ -406,7 +418,7 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
 
     std::shared_ptr<CutRowTexts const> cut;
     try {
-        cut = cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), way);
+        cut = cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way);
     } catch (...) {
         if (claimed)
             publish(claims.mutex, *claimed, nullptr, std::current_exception());
@@ -453,7 +465,7 @@ std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextL
         }
     }
 
-    auto cut = cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), way);
+    auto cut = cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way);
     std::lock_guard lock(slot.mutex);
     if (auto entry = slot.text_cache.find(key); entry != slot.text_cache.end() && entry->second.job == job) {
         store_cut(slot, entry->second, cut);
@@ -471,7 +483,61 @@ std::shared_ptr<CutRowTexts const> TextCache::wrapped_row_texts(FontSetSlot& slo
         std::shared_lock lock(slot.mutex);
         font_set = slot.font_set.get();
     }
-    return cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), way);
+    return cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way);
+}
+
+std::shared_ptr<LaidOutText const> TextCache::lowered(std::shared_ptr<LaidOutText const> const& text, float gap)
+{
+    if (!(gap > 0) || !text || text->rows.empty())
+        return text;
+    auto moved = std::make_shared<LaidOutText>(*text);
+    for (auto& row : moved->rows) {
+        for (auto& glyph : row.glyphs)
+            glyph.y += gap;
+        for (auto& leader : row.leaders)
+            leader.y += gap;
+        row.rect.max_y += gap;
+    }
+    moved->rect = moved->rows.front().rect;
+    moved->lowered_by += gap;
+    return moved;
+}
+
+std::shared_ptr<LaidOutText const> TextCache::shed_glyphs(std::shared_ptr<LaidOutText const> const& text)
+{
+    if (!text || !text->source || text->glyphs_shed)
+        return text;
+    auto shed = std::make_shared<LaidOutText>();
+    shed->rows.reserve(text->rows.size());
+    for (auto const& row : text->rows) {
+        TextRow& kept = shed->rows.emplace_back();
+        kept.rect = row.rect;
+        kept.section_index_at_start = row.section_index_at_start;
+        kept.label_overhang = row.label_overhang;
+        kept.spacing_extra = row.spacing_extra;
+    }
+    shed->job = text->job;
+    shed->rect = text->rect;
+    shed->pixels_per_point = text->pixels_per_point;
+    shed->source = text->source;
+    shed->row_index = text->row_index;
+    shed->lowered_by = text->lowered_by;
+    shed->glyphs_shed = true;
+    return shed;
+}
+
+std::shared_ptr<LaidOutText const> TextCache::row_glyphs(FontSetSlot& slot, std::shared_ptr<LaidOutText const> const& text)
+{
+    if (!text || !text->glyphs_shed || !text->source || !text->source->job)
+        return text;
+    RowSource const& source = *text->source;
+    TextLayoutJob const& job = *source.job;
+    TextLayoutInputs const inputs { job.text, job.sections, job.wrap_width, job.formatting_marks, source.tab_stops, static_cast<Justification>(source.justification) };
+    LineCut const way { static_cast<LineRule>(source.rule), source.spacing, source.pixels_per_point, source.grid_pitch };
+    auto const cut = job.row_widths.empty() ? row_texts(slot, inputs, way) : wrapped_row_texts(slot, inputs, job.row_widths, way);
+    if (!cut || text->row_index >= cut->rows.size())
+        return text;
+    return lowered(cut->rows[text->row_index], text->lowered_by);
 }
 
 }

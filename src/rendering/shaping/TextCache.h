@@ -56,6 +56,16 @@ public:
     // nowhere: text beside drawings is laid out where it is placed.
     static std::shared_ptr<CutRowTexts const> wrapped_row_texts(FontSetSlot&, TextLayoutInputs const&, std::span<float const> row_widths, LineCut const&);
 
+    // A row text moved down within its row by `gap`, which it leaves free above its text.
+    static std::shared_ptr<LaidOutText const> lowered(std::shared_ptr<LaidOutText const> const&, float gap);
+    // The same row text without its glyphs, leaders and tables, keeping what pages are
+    // stacked and counted by; a text without a source stays as it is.
+    static std::shared_ptr<LaidOutText const> shed_glyphs(std::shared_ptr<LaidOutText const> const&);
+    // A row text with its glyphs: the text itself unless they were shed; else its source laid
+    // out and cut again (through the cache) and the row taken and lowered as before. What is
+    // laid out again belongs to the caller; the shed text stays as it is.
+    static std::shared_ptr<LaidOutText const> row_glyphs(FontSetSlot&, std::shared_ptr<LaidOutText const> const&);
+
     // What an entry holds: its inputs and rows, the glyph tables of its text once.
     static size_t bytes_of(TextCacheEntry const&);
     // Under the slot's mutex: when the entries hold more than the slot's budget, the least

@@ -3,10 +3,12 @@
 #include "rendering/Geometry.h"
 #include "rendering/text/GlyphEntry.h"
 #include "rendering/text/SizedFace.h"
+#include "rendering/text/TabStop.h"
 #include "rendering/text/TextLayoutJob.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -105,6 +107,18 @@ struct TextRow {
     std::vector<GlyphFace> faces;
 };
 
+// What the rows cut from one text were laid out and cut from: with it a row whose glyphs were
+// shed is laid out again (`TextCache::row_glyphs`). The rule and justification by their codes.
+struct RowSource {
+    std::shared_ptr<TextLayoutJob const> job;
+    std::vector<TabStop> tab_stops;
+    uint8_t justification { 0 };
+    uint8_t rule { 0 };
+    std::optional<float> spacing;
+    float pixels_per_point { 1 };
+    float grid_pitch { 0 };
+};
+
 struct LaidOutText {
     std::vector<TextRow> rows; // never empty
     std::shared_ptr<TextLayoutJob const> job;
@@ -114,6 +128,14 @@ struct LaidOutText {
     std::shared_ptr<std::vector<LargeGlyph> const> large_glyphs;
     Rect rect;
     float pixels_per_point { 1 };
+    // Where a text cut from a laid-out one came from: its source, its row there and how far a
+    // line moved it down within its row. None for a text laid out on its own.
+    std::shared_ptr<RowSource const> source;
+    uint32_t row_index { 0 };
+    float lowered_by { 0 };
+    // Its rows keep their rectangles and spacing but no glyphs, leaders or tables: ask
+    // `TextCache::row_glyphs` for a text with them.
+    bool glyphs_shed { false };
 
     GlyphTables const& glyph_tables() const { return tables ? *tables : GlyphTables::none(); }
 };
