@@ -3,6 +3,7 @@
 #include "cursor/Canvas.h"
 #include "quarvel/annotator/LargeGlyphs.h"
 #include "pictures/Pictures.h"
+#include "rendering/shaping/TextCache.h"
 #include "rendering/tessellation/RowMeshCache.h"
 #include "rendering/tessellation/RowTessellator.h"
 #include "rendering/text/LaidOutText.h"
@@ -64,9 +65,8 @@ void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Pai
         paint_layout_node(tessellator, object, painter);
     if (!line.row_text || line.row_text->rows.empty())
         return;
-    auto const& text = *line.row_text;
     Vec2 position { line.x, line.y };
-    Rect screen = translated(text.rows.front().rect, { tessellator.origin.x + position.x, tessellator.origin.y + position.y });
+    Rect screen = translated(line.row_text->rows.front().rect, { tessellator.origin.x + position.x, tessellator.origin.y + position.y });
     if (!intersects(screen, painter.clip_rect()))
         return;
     if (!tessellator.font_texture_size || tessellator.font_texture_size->first == 0 || tessellator.font_texture_size->second == 0) {
@@ -74,13 +74,18 @@ void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Pai
         ++tessellator.text_skipped;
         return;
     }
+    // A line far from the view when it was shaped has its glyphs laid out again for this paint.
+    auto const row_text = rendering::TextCache::row_glyphs(line.row_text);
+    if (!row_text || row_text->rows.empty())
+        return;
+    auto const& text = *row_text;
     float ppp = tessellator.pixels_per_point;
     Vec2 offset { snap_to_pixels(tessellator.origin.x + position.x, ppp), snap_to_pixels(tessellator.origin.y + position.y, ppp) };
     Vec2 uv_scale { 1.0f / float(tessellator.font_texture_size->first), 1.0f / float(tessellator.font_texture_size->second) };
     std::vector<rendering::RowMesh> built;
     std::span<rendering::RowMesh const> meshes;
     if (tessellator.row_meshes) {
-        meshes = tessellator.row_meshes->meshes(line.row_text, tessellator.now.value_or(pictures::Clock::now()));
+        meshes = tessellator.row_meshes->meshes(row_text, tessellator.now.value_or(pictures::Clock::now()));
     } else {
         built = rendering::RowTessellator::tessellate(text);
         meshes = built;

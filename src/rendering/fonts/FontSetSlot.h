@@ -47,8 +47,8 @@ enum class TextCacheKeying : uint8_t {
 };
 
 // The font set of one density with the laid-out texts made with it, behind one mutex
-// (shared by threads that only read).
-struct FontSetSlot {
+// (shared by threads that only read). Row texts point back to it to be laid out again.
+struct FontSetSlot : std::enable_shared_from_this<FontSetSlot> {
     explicit FontSetSlot(std::unique_ptr<FontSet> set)
         : font_set(std::move(set))
     {

@@ -229,9 +229,10 @@ std::shared_ptr<TextLayoutJob> job_for(TextLayoutInputs const& inputs)
     return job;
 }
 
-std::shared_ptr<CutRowTexts> cut_of(LaidOutText&& text, TextLayoutInputs const& inputs, LineCut const& way)
+std::shared_ptr<CutRowTexts> cut_of(FontSetSlot& slot, LaidOutText&& text, TextLayoutInputs const& inputs, LineCut const& way)
 {
     auto source = std::make_shared<RowSource>();
+    source->slot = slot.weak_from_this();
     source->job = text.job;
     source->tab_stops.assign(inputs.tab_stops.begin(), inputs.tab_stops.end());
     source->justification = static_cast<uint8_t>(inputs.justification);
@@ -418,7 +419,7 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
 
     std::shared_ptr<CutRowTexts const> cut;
     try {
-        cut = cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way);
+        cut = cut_of(slot, layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way);
     } catch (...) {
         if (claimed)
             publish(claims.mutex, *claimed, nullptr, std::current_exception());
@@ -465,7 +466,7 @@ std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextL
         }
     }
 
-    auto cut = cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way);
+    auto cut = cut_of(slot, layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way);
     std::lock_guard lock(slot.mutex);
     if (auto entry = slot.text_cache.find(key); entry != slot.text_cache.end() && entry->second.job == job) {
         store_cut(slot, entry->second, cut);
@@ -483,7 +484,7 @@ std::shared_ptr<CutRowTexts const> TextCache::wrapped_row_texts(FontSetSlot& slo
         std::shared_lock lock(slot.mutex);
         font_set = slot.font_set.get();
     }
-    return cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way);
+    return cut_of(slot, layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way);
 }
 
 std::shared_ptr<LaidOutText const> TextCache::lowered(std::shared_ptr<LaidOutText const> const& text, float gap)
@@ -526,15 +527,19 @@ std::shared_ptr<LaidOutText const> TextCache::shed_glyphs(std::shared_ptr<LaidOu
     return shed;
 }
 
-std::shared_ptr<LaidOutText const> TextCache::row_glyphs(FontSetSlot& slot, std::shared_ptr<LaidOutText const> const& text)
+std::shared_ptr<LaidOutText const> TextCache::row_glyphs(std::shared_ptr<LaidOutText const> const& text)
 {
     if (!text || !text->glyphs_shed || !text->source || !text->source->job)
         return text;
     RowSource const& source = *text->source;
+    // A slot replaced since (another density, fonts registered) lays nothing out again.
+    auto const slot = source.slot.lock();
+    if (!slot)
+        return text;
     TextLayoutJob const& job = *source.job;
     TextLayoutInputs const inputs { job.text, job.sections, job.wrap_width, job.formatting_marks, source.tab_stops, static_cast<Justification>(source.justification) };
     LineCut const way { static_cast<LineRule>(source.rule), source.spacing, source.pixels_per_point, source.grid_pitch };
-    auto const cut = job.row_widths.empty() ? row_texts(slot, inputs, way) : wrapped_row_texts(slot, inputs, job.row_widths, way);
+    auto const cut = job.row_widths.empty() ? row_texts(*slot, inputs, way) : wrapped_row_texts(*slot, inputs, job.row_widths, way);
     if (!cut || text->row_index >= cut->rows.size())
         return text;
     return lowered(cut->rows[text->row_index], text->lowered_by);

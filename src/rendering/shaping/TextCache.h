@@ -62,9 +62,10 @@ public:
     // stacked and counted by; a text without a source stays as it is.
     static std::shared_ptr<LaidOutText const> shed_glyphs(std::shared_ptr<LaidOutText const> const&);
     // A row text with its glyphs: the text itself unless they were shed; else its source laid
-    // out and cut again (through the cache) and the row taken and lowered as before. What is
-    // laid out again belongs to the caller; the shed text stays as it is.
-    static std::shared_ptr<LaidOutText const> row_glyphs(FontSetSlot&, std::shared_ptr<LaidOutText const> const&);
+    // out and cut again (through its slot's cache) and the row taken and lowered as before.
+    // What is laid out again belongs to the caller; the shed text stays as it is. Safe on any
+    // thread while the slot's font set stays (sets are replaced only between frames).
+    static std::shared_ptr<LaidOutText const> row_glyphs(std::shared_ptr<LaidOutText const> const&);
 
     // What an entry holds: its inputs and rows, the glyph tables of its text once.
     static size_t bytes_of(TextCacheEntry const&);

@@ -13,6 +13,8 @@
 
 namespace quarvel::rendering {
 
+struct FontSetSlot;
+
 // One laid-out character. What every glyph of a section shares (its line height and ascent)
 // and the glyph's image in the atlas are kept once in its text's `GlyphTables`.
 struct TextGlyph {
@@ -107,9 +109,11 @@ struct TextRow {
     std::vector<GlyphFace> faces;
 };
 
-// What the rows cut from one text were laid out and cut from: with it a row whose glyphs were
-// shed is laid out again (`TextCache::row_glyphs`). The rule and justification by their codes.
+// What the rows cut from one text were laid out and cut from, and the slot they were laid out
+// in: with it a row whose glyphs were shed is laid out again (`TextCache::row_glyphs`). The
+// rule and justification by their codes.
 struct RowSource {
+    std::weak_ptr<FontSetSlot> slot;
     std::shared_ptr<TextLayoutJob const> job;
     std::vector<TabStop> tab_stops;
     uint8_t justification { 0 };

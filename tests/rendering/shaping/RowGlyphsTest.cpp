@@ -148,8 +148,8 @@ TEST(RowGlyphs, ShedRowsAreLaidOutAgainAsTheyWere)
                 EXPECT_TRUE(shed->rows.front().glyphs.empty()) << where;
                 EXPECT_FALSE(shed->tables) << where;
                 // A text that keeps its glyphs is its own.
-                EXPECT_EQ(TextCache::row_glyphs(*slot, kept), kept) << where;
-                auto laid_again = TextCache::row_glyphs(*slot, shed);
+                EXPECT_EQ(TextCache::row_glyphs(kept), kept) << where;
+                auto laid_again = TextCache::row_glyphs(shed);
                 ASSERT_TRUE(laid_again) << where;
                 EXPECT_FALSE(laid_again->glyphs_shed) << where;
                 EXPECT_TRUE(shed->rows.front().glyphs.empty()) << where;
@@ -168,4 +168,17 @@ TEST(RowGlyphs, ATextWithoutASourceIsNotShed)
     text->rows.emplace_back().glyphs.push_back(TextGlyph { 'a' });
     std::shared_ptr<LaidOutText const> const kept = text;
     EXPECT_EQ(TextCache::shed_glyphs(kept), kept);
+}
+
+// A row shed after its slot went (fonts registered, another density) stays without glyphs.
+TEST(RowGlyphs, NothingIsLaidOutAgainWithoutTheSlot)
+{
+    auto slot = test_slot();
+    Shaper shaper(*slot, 1, false);
+    ShapedParagraph paragraph = shaper.shape_paragraph(mono_paragraph({ "a line" }), body_options);
+    auto shed = TextCache::shed_glyphs(paragraph.items.at(0).as_line()->row_text);
+    EXPECT_FALSE(TextCache::row_glyphs(shed)->rows.front().glyphs.empty());
+    paragraph = {};
+    slot.reset();
+    EXPECT_EQ(TextCache::row_glyphs(shed), shed);
 }
