@@ -65,6 +65,10 @@ struct FontSetSlot : std::enable_shared_from_this<FontSetSlot> {
     uint64_t text_cache_uses { 0 };
 
     static constexpr size_t default_text_cache_budget = size_t { 32 } << 20;
+    // Lines shaped with the slot keep their rows' rectangles and spacing but not their glyphs,
+    // which are laid out again when a page showing them is rendered or painted. Set between
+    // frames only.
+    bool shed_glyphs { false };
     TextCacheKeying keying { TextCacheKeying::Hash };
 };
 

@@ -58,6 +58,18 @@ void measure(ShapedParagraph const& paragraph)
     paragraph.height();
 }
 
+// A paragraph measured, its lines' glyphs shed when the slot sheds them.
+void finish(ShapedParagraph& paragraph, FontSetSlot const& slot)
+{
+    if (slot.shed_glyphs) {
+        for (auto& item : paragraph.items) {
+            if (auto* line = item.as_line(); line && line->row_text)
+                line->row_text = TextCache::shed_glyphs(line->row_text);
+        }
+    }
+    measure(paragraph);
+}
+
 // The lines of a shaped paragraph and where each segment's lines begin, for hanging notes
 // and comments on the line that holds their reference.
 class LineFinder {
@@ -408,7 +420,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
 
     bool const has_notes = !framed.footnotes.empty() || !framed.endnotes.empty() || !framed.comments.empty();
     if (framed.segments.empty() && !has_notes) {
-        measure(paragraph);
+        finish(paragraph, m_slot);
         return paragraph;
     }
 
@@ -481,7 +493,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
         }
     }
     if (!has_notes) {
-        measure(paragraph);
+        finish(paragraph, m_slot);
         return paragraph;
     }
 
@@ -504,7 +516,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
         comment.comment_id = framed_comment.id;
         found.line->comments.emplace_back(std::move(comment));
     }
-    measure(paragraph);
+    finish(paragraph, m_slot);
     return paragraph;
 }
 
