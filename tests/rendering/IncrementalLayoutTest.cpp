@@ -22,6 +22,7 @@
 #include <cctype>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -39,8 +40,8 @@ struct Session {
     PageCollector canvas;
 
     // `text_cache_budget`: what the font sets' text caches may hold; `shed_glyphs`: whether
-    // shaped lines shed their glyphs.
-    explicit Session(docx::Docx& document, size_t text_cache_budget = FontSetSlot::default_text_cache_budget, bool shed_glyphs = false)
+    // shaped lines shed their glyphs (as the slots do by default when not given).
+    explicit Session(docx::Docx& document, size_t text_cache_budget = FontSetSlot::default_text_cache_budget, std::optional<bool> shed_glyphs = std::nullopt)
         : model(document)
         , context(builtin_font_context())
         , text_cache_budget(text_cache_budget)
@@ -50,7 +51,7 @@ struct Session {
     }
 
     size_t text_cache_budget;
-    bool shed_glyphs;
+    std::optional<bool> shed_glyphs;
 
     void frames()
     {
@@ -58,7 +59,10 @@ struct Session {
             FontSet::prepare_frame(context, 1.0f, 2048);
             for (auto& [key, slot] : context.font_sets) {
                 slot->text_cache_budget = text_cache_budget;
-                slot->shed_glyphs = shed_glyphs;
+                if (shed_glyphs)
+                    slot->shed_glyphs = *shed_glyphs;
+                else
+                    shed_glyphs = slot->shed_glyphs;
             }
             LayoutPackage::update(context, layout, model, canvas, 1.0f, 1.0f);
             if (layout.package.stage() == LayoutStage::Paginated && !layout.edit_summary && canvas.has_pages())
@@ -151,7 +155,9 @@ std::string first_difference(std::string const& patched, std::string const& rebu
 void expect_rebuild_equal(Session const& patched, std::string const& what)
 {
     std::string const patched_dump = stage_dumps(patched);
-    Session rebuilt(patched.model);
+    // Laid out whole the other way round: lines that shed their glyphs give what lines keeping
+    // them give.
+    Session rebuilt(patched.model, FontSetSlot::default_text_cache_budget, !patched.shed_glyphs.value_or(true));
     std::string const rebuilt_dump = stage_dumps(rebuilt);
     auto difference = first_difference(patched_dump, rebuilt_dump);
     EXPECT_TRUE(difference.empty()) << what << "\n" << difference;

@@ -68,7 +68,7 @@ struct FontSetSlot : std::enable_shared_from_this<FontSetSlot> {
     // Lines shaped with the slot keep their rows' rectangles and spacing but not their glyphs,
     // which are laid out again when a page showing them is rendered or painted. Set between
     // frames only.
-    bool shed_glyphs { false };
+    bool shed_glyphs { true };
     TextCacheKeying keying { TextCacheKeying::Hash };
 };
 

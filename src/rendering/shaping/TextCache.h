@@ -66,6 +66,10 @@ public:
     // What is laid out again belongs to the caller; the shed text stays as it is. Safe on any
     // thread while the slot's font set stays (sets are replaced only between frames).
     static std::shared_ptr<LaidOutText const> row_glyphs(std::shared_ptr<LaidOutText const> const&);
+    // The rows a source was cut into with their glyphs: the slot's cached ones when it holds
+    // them, else laid out again (and kept for the next call on the same thread, not cached);
+    // none without the slot.
+    static std::shared_ptr<CutRowTexts const> source_rows(std::shared_ptr<RowSource const> const&);
 
     // What an entry holds: its inputs and rows, the glyph tables of its text once.
     static size_t bytes_of(TextCacheEntry const&);

@@ -121,6 +121,8 @@ struct RowSource {
     std::optional<float> spacing;
     float pixels_per_point { 1 };
     float grid_pitch { 0 };
+    // The text cache's key for the text, when it was laid out through the cache.
+    uint64_t cache_key { 0 };
 };
 
 struct LaidOutText {

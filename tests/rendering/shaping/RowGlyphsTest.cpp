@@ -122,6 +122,8 @@ TEST(RowGlyphs, ShedRowsAreLaidOutAgainAsTheyWere)
         for (bool const cache_emptied : { false, true }) {
             std::string const where = std::string(test_case.name) + (cache_emptied ? ", cache emptied" : "");
             auto slot = test_slot();
+            // Shaped keeping the glyphs, to be shed here.
+            slot->shed_glyphs = false;
             Shaper shaper(*slot, 1, false);
             FramedParagraph framed = mono_paragraph({ "words that wrap into a few rows of text " });
             test_case.change(framed);
@@ -181,4 +183,49 @@ TEST(RowGlyphs, NothingIsLaidOutAgainWithoutTheSlot)
     paragraph = {};
     slot.reset();
     EXPECT_EQ(TextCache::row_glyphs(shed), shed);
+}
+
+// A row shed before its slot's font set was replaced (another atlas, fonts registered: the
+// cache goes with it, and the frame's generation moves on) is laid out again in the new set:
+// its glyphs' images are where the new atlas holds them, as a fresh shaping there gives.
+TEST(RowGlyphs, ARowShedBeforeItsFontSetWasReplacedDrawsWhatTheNewSetGives)
+{
+    auto slot = test_slot();
+    FramedParagraph framed = mono_paragraph({ "words that wrap into a few rows of text " });
+    framed.segments[0].wrap_width = 120;
+    ShapedParagraph shed = Shaper(*slot, 1, false).shape_paragraph(framed, body_options);
+    slot->shed_glyphs = false;
+    ShapedParagraph before = Shaper(*slot, 1, false).shape_paragraph(framed, body_options);
+    {
+        std::lock_guard lock(slot->mutex);
+        slot->font_set = test_font_set(1);
+        slot->text_cache.clear();
+        slot->text_cache_bytes = 0;
+        ++slot->generation;
+    }
+    // Other glyphs take the new atlas's first places.
+    (void)Shaper(*slot, 1, false).shape_paragraph(mono_paragraph({ "QXZJK 0123456789 qxzjk" }), body_options);
+    {
+        std::lock_guard lock(slot->mutex);
+        slot->text_cache.clear();
+        slot->text_cache_bytes = 0;
+    }
+    ShapedParagraph fresh = Shaper(*slot, 1, false).shape_paragraph(framed, body_options);
+    ASSERT_EQ(shed.items.size(), fresh.items.size());
+    ASSERT_EQ(before.items.size(), fresh.items.size());
+    bool moved = false;
+    for (size_t i = 0; i < fresh.items.size(); ++i) {
+        auto const* line = shed.items[i].as_line();
+        if (!line || !line->row_text)
+            continue;
+        ASSERT_TRUE(line->row_text->glyphs_shed);
+        auto const laid_again = TextCache::row_glyphs(line->row_text);
+        auto const& expected = fresh.items[i].as_line()->row_text;
+        expect_same_glyphs(*expected, *laid_again, "line " + std::to_string(i));
+        auto const& old = before.items[i].as_line()->row_text;
+        for (size_t g = 0; g < old->rows.front().glyphs.size(); ++g)
+            moved = moved || !(old->glyph_tables().atlas_rect(old->rows.front().glyphs[g]) == expected->glyph_tables().atlas_rect(expected->rows.front().glyphs[g]));
+    }
+    // The old set's images stood elsewhere: drawn from them the row would show other glyphs.
+    EXPECT_TRUE(moved);
 }
