@@ -21,6 +21,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -153,6 +154,46 @@ void BM_LayoutMemory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LayoutMemory)->ArgName("agreement")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What the walks over every page cost once lines may shed their glyphs (`state.range(1)`: 1
+// when they do), on the 1,000-page agreement laid out as the window does: counting the pages'
+// items for a fresh canvas (`count_ms`), and rendering every page once and letting it go, as
+// the word count and any export do (`render_ms`).
+void BM_WholeDocumentWalks(benchmark::State& state)
+{
+    bool const shed = state.range(1) == 1;
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    for (auto _ : state) {
+        auto opened = open_measured(state, state.range(0) == 1);
+        if (!opened)
+            return;
+        auto document = std::move(*opened);
+        rendering::DocumentLayout warm;
+        cursor::Canvas warm_canvas;
+        rendering::LayoutPackage::update_until_paginated(context, warm, document, warm_canvas, 8192);
+        for (auto& [key, slot] : context.font_sets)
+            slot->shed_glyphs = shed;
+        rendering::DocumentLayout layout;
+        cursor::Canvas canvas;
+        rendering::LayoutPackage::update_until_paginated(context, layout, document, canvas, 8192);
+        auto const pages = canvas.pages();
+        using Clock = std::chrono::steady_clock;
+        auto const counted_from = Clock::now();
+        cursor::Canvas fresh;
+        fresh.set_pages(std::vector<cursor::SharedPage>(pages.begin(), pages.end()), rendering::monotonic_now());
+        fresh.rebuild_items();
+        auto const rendered_from = Clock::now();
+        size_t blocks = 0;
+        for (auto const& page : pages)
+            blocks += page->transient_layout()->body.size();
+        auto const end = Clock::now();
+        benchmark::DoNotOptimize(blocks);
+        state.counters["count_ms"] = std::chrono::duration<double, std::milli>(rendered_from - counted_from).count();
+        state.counters["render_ms"] = std::chrono::duration<double, std::milli>(end - rendered_from).count();
+        state.counters["pages"] = static_cast<double>(pages.size());
+    }
+}
+BENCHMARK(BM_WholeDocumentWalks)->ArgNames({ "agreement", "shed" })->Args({ 1, 0 })->Args({ 1, 1 })->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The framed, shaped and paginated stages' heap by part, in bytes per page (`bytes_` counters,
 // slack past vectors' sizes in `slack_`) and records per page (`records_`).
