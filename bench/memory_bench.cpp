@@ -6,6 +6,7 @@
 // when read). Heap bytes in use as the allocator counts them; the fonts' glyphs are
 // filled by a layout before the one measured, so that they stay out of it.
 #include "cursor/Canvas.h"
+#include "document/Statistics.h"
 #include "docx/parts/Docx.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
@@ -157,8 +158,9 @@ BENCHMARK(BM_LayoutMemory)->ArgName("agreement")->Arg(0)->Arg(1)->Iterations(1)-
 
 // What the walks over every page cost once lines may shed their glyphs (`state.range(1)`: 1
 // when they do), on the 1,000-page agreement laid out as the window does: counting the pages'
-// items for a fresh canvas (`count_ms`), and rendering every page once and letting it go, as
-// the word count and any export do (`render_ms`).
+// items for a fresh canvas (`count_ms`), rendering every page once and letting it go, as any
+// export does (`render_ms`), and the word count, which renders them so on several threads
+// (`words_ms`).
 void BM_WholeDocumentWalks(benchmark::State& state)
 {
     bool const shed = state.range(1) == 1;
@@ -186,10 +188,14 @@ void BM_WholeDocumentWalks(benchmark::State& state)
         size_t blocks = 0;
         for (auto const& page : pages)
             blocks += page->transient_layout()->body.size();
+        auto const counted_words_from = Clock::now();
+        auto const statistics = document::document_statistics(fresh);
         auto const end = Clock::now();
         benchmark::DoNotOptimize(blocks);
+        state.counters["words"] = static_cast<double>(statistics.words);
         state.counters["count_ms"] = std::chrono::duration<double, std::milli>(rendered_from - counted_from).count();
-        state.counters["render_ms"] = std::chrono::duration<double, std::milli>(end - rendered_from).count();
+        state.counters["render_ms"] = std::chrono::duration<double, std::milli>(counted_words_from - rendered_from).count();
+        state.counters["words_ms"] = std::chrono::duration<double, std::milli>(end - counted_words_from).count();
         state.counters["pages"] = static_cast<double>(pages.size());
     }
 }
