@@ -4,6 +4,7 @@
 #include "cursor/PageQueries.h"
 #include "document/OpenDocument.h"
 #include "rendering/shaping/ShapingThreads.h"
+#include "rendering/shaping/TextCache.h"
 #include "rendering/text/BreakClass.h"
 #include "rendering/typesetting/PageLayout.h"
 
@@ -106,7 +107,10 @@ DocumentStatistics document_statistics(cursor::Canvas const& canvas)
     std::vector<std::shared_ptr<rendering::PageLayout const>> layouts;
     for (size_t from = 0; from < pages.size(); from += batch) {
         layouts.assign(std::min(batch, pages.size() - from), nullptr);
-        rendering::for_each_index_in_parallel(layouts.size(), threads, [&](size_t k, size_t) { layouts[k] = pages[from + k]->transient_layout(); });
+        rendering::for_each_index_in_parallel(layouts.size(), threads, [&](size_t k, size_t) {
+            rendering::TextCache::Walk const walk;
+            layouts[k] = pages[from + k]->transient_layout();
+        });
         for (auto const& page : layouts) {
             count_blocks(page->header, counts);
             count_blocks(page->body, counts);

@@ -543,7 +543,19 @@ struct LastLaidOut {
 };
 
 thread_local LastLaidOut t_last_laid_out;
+thread_local bool t_walking = false;
 
+}
+
+TextCache::Walk::Walk()
+    : m_outer(t_walking)
+{
+    t_walking = true;
+}
+
+TextCache::Walk::~Walk()
+{
+    t_walking = m_outer;
 }
 
 std::shared_ptr<CutRowTexts const> TextCache::source_rows(std::shared_ptr<RowSource const> const& source)
@@ -556,11 +568,14 @@ std::shared_ptr<CutRowTexts const> TextCache::source_rows(std::shared_ptr<RowSou
     TextLayoutJob const& job = *source->job;
     TextLayoutInputs const inputs { job.text, job.sections, job.wrap_width, job.formatting_marks, source->tab_stops, static_cast<Justification>(source->justification) };
     LineCut const way { static_cast<LineRule>(source->rule), source->spacing, source->pixels_per_point, source->grid_pitch };
+    // Rows shown are laid out again as shaping lays texts out: a hit marks the entry as used
+    // in this frame, a miss is kept.
+    if (!t_walking && job.row_widths.empty() && !t_sharing)
+        return row_texts(*slot, inputs, way);
     FontSet* font_set = nullptr;
     uint32_t generation = 0;
     {
-        // Read only: a walk over every page neither marks the entries it finds nor adds those
-        // it lays out, so that it leaves the cache to the texts being edited.
+        // Within a walk a hit marks nothing: a walk over every page leaves the cache as it was.
         std::shared_lock lock(slot->mutex);
         font_set = slot->font_set.get();
         generation = slot->generation;

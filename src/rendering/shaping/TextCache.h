@@ -67,9 +67,22 @@ public:
     // thread while the slot's font set stays (sets are replaced only between frames).
     static std::shared_ptr<LaidOutText const> row_glyphs(std::shared_ptr<LaidOutText const> const&);
     // The rows a source was cut into with their glyphs: the slot's cached ones when it holds
-    // them, else laid out again (and kept for the next call on the same thread, not cached);
-    // none without the slot.
+    // them, else laid out again and added to the cache (within a walk, kept for the next call
+    // on the same thread only); none without the slot.
     static std::shared_ptr<CutRowTexts const> source_rows(std::shared_ptr<RowSource const> const&);
+
+    // While one lives on a thread, rows laid out again there are not added to the cache, so
+    // that a walk over every page leaves it to the texts being edited and shown.
+    class Walk {
+    public:
+        Walk();
+        ~Walk();
+        Walk(Walk const&) = delete;
+        Walk& operator=(Walk const&) = delete;
+
+    private:
+        bool m_outer;
+    };
 
     // What an entry holds: its inputs and rows, the glyph tables of its text once.
     static size_t bytes_of(TextCacheEntry const&);
