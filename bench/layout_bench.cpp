@@ -12,6 +12,7 @@
 #include "rendering/fonts/FontSet.h"
 #include "rendering/framing/Framer.h"
 #include "rendering/shaping/Shaper.h"
+#include "rendering/shaping/TextCache.h"
 #include "rendering/typesetting/Paginator.h"
 #include "support/HostileFiles.h"
 
@@ -209,7 +210,7 @@ void shape_document(benchmark::State& state, TextCache cache)
             node.for_each_line([&](rendering::ShapedLine const& line) {
                 ++lines;
                 if (line.row_text)
-                    glyphs += line.row_text->rows.front().glyphs.size();
+                    glyphs += rendering::TextCache::row_glyphs(line.row_text)->rows.front().glyphs.size();
             });
         }
     }

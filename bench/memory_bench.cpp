@@ -6,6 +6,7 @@
 // when read). Heap bytes in use as the allocator counts them; the fonts' glyphs are
 // filled by a layout before the one measured, so that they stay out of it.
 #include "cursor/Canvas.h"
+#include "document/Statistics.h"
 #include "docx/parts/Docx.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
@@ -21,6 +22,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -153,6 +155,51 @@ void BM_LayoutMemory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LayoutMemory)->ArgName("agreement")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What the walks over every page cost once lines may shed their glyphs (`state.range(1)`: 1
+// when they do), on the 1,000-page agreement laid out as the window does: counting the pages'
+// items for a fresh canvas (`count_ms`), rendering every page once and letting it go, as any
+// export does (`render_ms`), and the word count, which renders them so on several threads
+// (`words_ms`).
+void BM_WholeDocumentWalks(benchmark::State& state)
+{
+    bool const shed = state.range(1) == 1;
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    for (auto _ : state) {
+        auto opened = open_measured(state, state.range(0) == 1);
+        if (!opened)
+            return;
+        auto document = std::move(*opened);
+        rendering::DocumentLayout warm;
+        cursor::Canvas warm_canvas;
+        rendering::LayoutPackage::update_until_paginated(context, warm, document, warm_canvas, 8192);
+        for (auto& [key, slot] : context.font_sets)
+            slot->shed_glyphs = shed;
+        rendering::DocumentLayout layout;
+        cursor::Canvas canvas;
+        rendering::LayoutPackage::update_until_paginated(context, layout, document, canvas, 8192);
+        auto const pages = canvas.pages();
+        using Clock = std::chrono::steady_clock;
+        auto const counted_from = Clock::now();
+        cursor::Canvas fresh;
+        fresh.set_pages(std::vector<cursor::SharedPage>(pages.begin(), pages.end()), rendering::monotonic_now());
+        fresh.rebuild_items();
+        auto const rendered_from = Clock::now();
+        size_t blocks = 0;
+        for (auto const& page : pages)
+            blocks += page->transient_layout()->body.size();
+        auto const counted_words_from = Clock::now();
+        auto const statistics = document::document_statistics(fresh);
+        auto const end = Clock::now();
+        benchmark::DoNotOptimize(blocks);
+        state.counters["words"] = static_cast<double>(statistics.words);
+        state.counters["count_ms"] = std::chrono::duration<double, std::milli>(rendered_from - counted_from).count();
+        state.counters["render_ms"] = std::chrono::duration<double, std::milli>(counted_words_from - rendered_from).count();
+        state.counters["words_ms"] = std::chrono::duration<double, std::milli>(end - counted_words_from).count();
+        state.counters["pages"] = static_cast<double>(pages.size());
+    }
+}
+BENCHMARK(BM_WholeDocumentWalks)->ArgNames({ "agreement", "shed" })->Args({ 1, 0 })->Args({ 1, 1 })->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The framed, shaped and paginated stages' heap by part, in bytes per page (`bytes_` counters,
 // slack past vectors' sizes in `slack_`) and records per page (`records_`).

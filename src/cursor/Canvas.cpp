@@ -1,6 +1,7 @@
 #include "cursor/Canvas.h"
 
 #include "rendering/shaping/ShapingThreads.h"
+#include "rendering/shaping/TextCache.h"
 #include "stdx/Utf8.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 
 namespace quarvel::cursor {
@@ -131,6 +133,9 @@ void Canvas::rebuild_items()
         std::vector<ScannedLines> scanned(scan_end - from);
         size_t const threads = scanned.size() >= parallel_from ? rendering::shaping_threads(0) : 1;
         rendering::for_each_index_in_parallel(scanned.size(), threads, [&](size_t k, size_t) {
+            std::optional<rendering::TextCache::Walk> walk;
+            if (!keep_rendered)
+                walk.emplace();
             layouts[k] = keep_rendered ? m_pages[from + k]->layout() : m_pages[from + k]->transient_layout();
             BuildState scratch;
             build_page(*layouts[k], from + k + 1, scratch, PageBuild { nullptr, nullptr, nullptr, &scanned[k] });

@@ -3,7 +3,14 @@
 #include "cursor/ElementText.h"
 #include "cursor/PageQueries.h"
 #include "document/OpenDocument.h"
+#include "rendering/shaping/ShapingThreads.h"
+#include "rendering/shaping/TextCache.h"
 #include "rendering/text/BreakClass.h"
+#include "rendering/typesetting/PageLayout.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace quarvel::document {
 
@@ -93,16 +100,26 @@ DocumentStatistics document_statistics(cursor::Canvas const& canvas)
 {
     Counts counts;
     auto pages = canvas.pages();
-    for (auto const& shared : pages) {
-        // One page rendered at a time.
-        auto const page = shared->transient_layout();
-        count_blocks(page->header, counts);
-        count_blocks(page->body, counts);
-        for (auto const& note : page->footnotes)
-            count_blocks(note.blocks, counts);
-        for (auto const& note : page->endnotes)
-            count_blocks(note.blocks, counts);
-        count_blocks(page->footer, counts);
+    // A batch of pages rendered at a time, on several threads (their lines' glyphs may be laid
+    // out again), then counted in order.
+    constexpr size_t batch = 64;
+    size_t const threads = pages.size() >= 8 ? rendering::shaping_threads(0) : 1;
+    std::vector<std::shared_ptr<rendering::PageLayout const>> layouts;
+    for (size_t from = 0; from < pages.size(); from += batch) {
+        layouts.assign(std::min(batch, pages.size() - from), nullptr);
+        rendering::for_each_index_in_parallel(layouts.size(), threads, [&](size_t k, size_t) {
+            rendering::TextCache::Walk const walk;
+            layouts[k] = pages[from + k]->transient_layout();
+        });
+        for (auto const& page : layouts) {
+            count_blocks(page->header, counts);
+            count_blocks(page->body, counts);
+            for (auto const& note : page->footnotes)
+                count_blocks(note.blocks, counts);
+            for (auto const& note : page->endnotes)
+                count_blocks(note.blocks, counts);
+            count_blocks(page->footer, counts);
+        }
     }
     counts.words.end_paragraph();
     return DocumentStatistics { pages.size(), counts.words.words(), counts.characters, canvas.laid_out_at() };

@@ -2,6 +2,7 @@
 
 #include "rendering/DumpText.h"
 #include "rendering/fonts/FontFamily.h"
+#include "rendering/shaping/TextCache.h"
 #include "stdx/Concat.h"
 #include "stdx/Quoted.h"
 #include "stdx/Utf8.h"
@@ -227,9 +228,10 @@ private:
 std::string line_text(ShapedLine const& line)
 {
     std::string text;
-    if (!line.row_text || line.row_text->rows.empty())
+    auto const row_text = TextCache::row_glyphs(line.row_text);
+    if (!row_text || row_text->rows.empty())
         return text;
-    for (auto const& glyph : line.row_text->rows.front().glyphs) {
+    for (auto const& glyph : row_text->rows.front().glyphs) {
         if (glyph.kind != marker_kind)
             stdx::append_utf8(text, glyph.chr);
     }

@@ -108,10 +108,11 @@ void walk_story(Canvas const& canvas, Cursor const& start, std::vector<std::pair
 }
 
 // Lays the document out into the canvas as the application's frames do, with the built-in
-// fonts.
+// fonts; the context stays, as the application's does, for the pages' glyphs are laid out
+// again in its font sets when read.
 void lay_out(docx::Docx& document, Canvas& canvas)
 {
-    rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
+    static rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
     rendering::DocumentLayout layout;
     rendering::LayoutPackage::update_until_paginated(context, layout, document, canvas, 2048);
 }

@@ -22,6 +22,7 @@
 #include "rendering/LayoutContext.h"
 #include "rendering/LayoutPackage.h"
 #include "rendering/PageCollector.h"
+#include "rendering/shaping/TextCache.h"
 #include "rendering/typesetting/LayoutNode.h"
 #include "rendering/typesetting/PaginatedPage.h"
 
@@ -197,7 +198,8 @@ TEST(DocLibreOfficeOracle, AFootersRightTabAndRuleReachThePage)
             node.for_each_line([&](rendering::ShapedLine const& line) {
                 if (!line.row_text || line.row_text->rows.empty())
                     return;
-                auto const& glyphs = line.row_text->rows.front().glyphs;
+                auto const laid_out = rendering::TextCache::row_glyphs(line.row_text);
+                auto const& glyphs = laid_out->rows.front().glyphs;
                 for (size_t g = 0; g + 3 < glyphs.size(); ++g) {
                     if (glyphs[g].chr == 'P' && glyphs[g + 1].chr == 'a' && glyphs[g + 2].chr == 'g' && glyphs[g + 3].chr == 'e')
                         page_word = (line.x + glyphs[g].x) * context.points_per_unit;

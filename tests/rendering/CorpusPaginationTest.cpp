@@ -15,6 +15,7 @@
 #include "rendering/LayoutContext.h"
 #include "rendering/framing/FramingFixture.h"
 #include "rendering/RecordValues.h"
+#include "rendering/shaping/TextCache.h"
 #include "rendering/typesetting/Paginator.h"
 #include "stdx/Utf8.h"
 #include "support/TestSupport.h"
@@ -94,7 +95,7 @@ std::string first_body_word(PaginatedPage const& page, bool labels = true)
     auto visit = [&](ShapedLine const& line) {
         if (done || !line.row_text || line.row_text->rows.empty())
             return;
-        for (auto const& glyph : line.row_text->rows.front().glyphs) {
+        for (auto const laid_out = TextCache::row_glyphs(line.row_text); auto const& glyph : laid_out->rows.front().glyphs) {
             if (glyph.kind == paragraph_mark_glyph || (!labels && glyph.kind == static_cast<uint8_t>(GlyphKind::ListLabel)))
                 continue;
             bool const blank = is_blank(glyph.chr);

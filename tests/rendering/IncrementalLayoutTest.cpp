@@ -22,6 +22,7 @@
 #include <cctype>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -38,23 +39,31 @@ struct Session {
     DocumentLayout layout;
     PageCollector canvas;
 
-    // `text_cache_budget`: what the font sets' text caches may hold.
-    explicit Session(docx::Docx& document, size_t text_cache_budget = FontSetSlot::default_text_cache_budget)
+    // `text_cache_budget`: what the font sets' text caches may hold; `shed_glyphs`: whether
+    // shaped lines shed their glyphs (as the slots do by default when not given).
+    explicit Session(docx::Docx& document, size_t text_cache_budget = FontSetSlot::default_text_cache_budget, std::optional<bool> shed_glyphs = std::nullopt)
         : model(document)
         , context(builtin_font_context())
         , text_cache_budget(text_cache_budget)
+        , shed_glyphs(shed_glyphs)
     {
         frames();
     }
 
     size_t text_cache_budget;
+    std::optional<bool> shed_glyphs;
 
     void frames()
     {
         for (int frame = 0; frame < 4; ++frame) {
             FontSet::prepare_frame(context, 1.0f, 2048);
-            for (auto& [key, slot] : context.font_sets)
+            for (auto& [key, slot] : context.font_sets) {
                 slot->text_cache_budget = text_cache_budget;
+                if (shed_glyphs)
+                    slot->shed_glyphs = *shed_glyphs;
+                else
+                    shed_glyphs = slot->shed_glyphs;
+            }
             LayoutPackage::update(context, layout, model, canvas, 1.0f, 1.0f);
             if (layout.package.stage() == LayoutStage::Paginated && !layout.edit_summary && canvas.has_pages())
                 return;
@@ -146,7 +155,9 @@ std::string first_difference(std::string const& patched, std::string const& rebu
 void expect_rebuild_equal(Session const& patched, std::string const& what)
 {
     std::string const patched_dump = stage_dumps(patched);
-    Session rebuilt(patched.model);
+    // Laid out whole the other way round: lines that shed their glyphs give what lines keeping
+    // them give.
+    Session rebuilt(patched.model, FontSetSlot::default_text_cache_budget, !patched.shed_glyphs.value_or(true));
     std::string const rebuilt_dump = stage_dumps(rebuilt);
     auto difference = first_difference(patched_dump, rebuilt_dump);
     EXPECT_TRUE(difference.empty()) << what << "\n" << difference;
@@ -576,6 +587,82 @@ TEST(IncrementalLayout, EditsWithASmallTextCacheEqualWholeRebuilds)
             for (auto const& [key, slot] : session.context.font_sets)
                 EXPECT_LE(slot->text_cache_bytes, budget) << path << " step " << step;
             expect_rebuild_equal(session, std::string(path) + " step " + std::to_string(step) + ": " + name);
+        }
+    }
+}
+
+namespace {
+
+// The shaped lines of a session that hold their glyphs and those that shed them.
+std::pair<size_t, size_t> kept_and_shed_lines(Session const& session)
+{
+    std::pair<size_t, size_t> counts;
+    auto const* paginated = session.layout.package.paginated();
+    if (!paginated)
+        return counts;
+    for (auto const& section : paginated->shaped.sections) {
+        for (auto const& node : section.body) {
+            node.for_each_line([&](ShapedLine const& line) {
+                if (line.row_text)
+                    ++(line.row_text->glyphs_shed ? counts.second : counts.first);
+            });
+        }
+    }
+    return counts;
+}
+
+}
+
+// Lines that shed their glyphs give the pages that lines keeping them give, laid out whole and
+// after edits near the start and far from it (each against a whole layout keeping them).
+TEST(IncrementalLayout, ShedGlyphsGiveThePagesKeptGlyphsGive)
+{
+    PackageParts parts;
+    for (int i = 0; i < 120; ++i)
+        parts.body += run_paragraph("Paragraph " + std::to_string(i) + " of words enough to wrap onto a second line of the page, and a third when the page is narrow enough for it.");
+    parts.body += "<w:sectPr/>";
+    docx::Docx made = open_package(parts);
+    struct Case {
+        char const* name;
+        std::function<docx::Docx()> open;
+    };
+    Case const cases[] = {
+        { "hand-made", [&] { return made.clone(); } },
+        { "poi/ComplexNumberedLists.docx", [] { return open_corpus_document("poi/ComplexNumberedLists.docx"); } },
+        { "mammoth/footnotes.docx", [] { return open_corpus_document("mammoth/footnotes.docx"); } },
+        { "python-docx/features_steps_test_files_hdr-header-footer.docx", [] { return open_corpus_document("python-docx/features_steps_test_files_hdr-header-footer.docx"); } },
+        { "legal/common-paper-design-partner-agreement.docx", [] { return open_corpus_document("legal/common-paper-design-partner-agreement.docx"); } },
+    };
+    for (auto const& test_case : cases) {
+        docx::Docx document = test_case.open();
+        Session session(document, FontSetSlot::default_text_cache_budget, true);
+        ASSERT_TRUE(session.layout.package.paginated()) << test_case.name;
+        auto const [kept, shed] = kept_and_shed_lines(session);
+        EXPECT_EQ(kept, 0u) << test_case.name;
+        EXPECT_GT(shed, 0u) << test_case.name;
+        expect_rebuild_equal(session, std::string(test_case.name) + ": laid out");
+        // Typing in the first paragraph and in the last.
+        for (bool const at_start : { true, false }) {
+            auto& children = document.document.body.children;
+            std::optional<uint64_t> index;
+            for (uint64_t k = 0; k < children.size(); ++k) {
+                if (plain_paragraph(children[k]) && first_text(children[k]) && (!index || !at_start))
+                    index = k;
+            }
+            if (!index)
+                continue;
+            append(*first_text(children[*index]), " typed words");
+            session.apply(EditSummary { {}, {}, { body_at(document, *index) } });
+            expect_rebuild_equal(session, std::string(test_case.name) + (at_start ? ": typed near the start" : ": typed far away"));
+        }
+        std::mt19937 random(3);
+        for (int step = 0; step < 3; ++step) {
+            auto const& [name, edit, edit_kept] = edits()[std::uniform_int_distribution<size_t>(0, edits().size() - 1)(random)];
+            auto summary = edit(document, random);
+            if (!summary)
+                continue;
+            session.apply(std::move(*summary));
+            expect_rebuild_equal(session, std::string(test_case.name) + " step " + std::to_string(step) + ": " + name);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "cursor/Canvas.h"
 #include "quarvel/annotator/LargeGlyphs.h"
 #include "pictures/Pictures.h"
+#include "rendering/shaping/TextCache.h"
 #include "rendering/tessellation/RowMeshCache.h"
 #include "rendering/tessellation/RowTessellator.h"
 #include "rendering/text/LaidOutText.h"
@@ -64,9 +65,8 @@ void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Pai
         paint_layout_node(tessellator, object, painter);
     if (!line.row_text || line.row_text->rows.empty())
         return;
-    auto const& text = *line.row_text;
     Vec2 position { line.x, line.y };
-    Rect screen = translated(text.rows.front().rect, { tessellator.origin.x + position.x, tessellator.origin.y + position.y });
+    Rect screen = translated(line.row_text->rows.front().rect, { tessellator.origin.x + position.x, tessellator.origin.y + position.y });
     if (!intersects(screen, painter.clip_rect()))
         return;
     if (!tessellator.font_texture_size || tessellator.font_texture_size->first == 0 || tessellator.font_texture_size->second == 0) {
@@ -74,22 +74,32 @@ void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Pai
         ++tessellator.text_skipped;
         return;
     }
+    // A line that shed its glyphs has them laid out again when its meshes are not kept (and for
+    // glyphs drawn larger than the atlas holds); a text that cannot be laid out shows nothing.
+    std::shared_ptr<rendering::LaidOutText const> laid_out;
+    auto const glyphs = [&]() -> std::shared_ptr<rendering::LaidOutText const> {
+        if (!laid_out)
+            laid_out = rendering::TextCache::row_glyphs(line.row_text);
+        return laid_out && !laid_out->glyphs_shed ? laid_out : nullptr;
+    };
     float ppp = tessellator.pixels_per_point;
     Vec2 offset { snap_to_pixels(tessellator.origin.x + position.x, ppp), snap_to_pixels(tessellator.origin.y + position.y, ppp) };
     Vec2 uv_scale { 1.0f / float(tessellator.font_texture_size->first), 1.0f / float(tessellator.font_texture_size->second) };
     std::vector<rendering::RowMesh> built;
     std::span<rendering::RowMesh const> meshes;
     if (tessellator.row_meshes) {
-        meshes = tessellator.row_meshes->meshes(line.row_text, tessellator.now.value_or(pictures::Clock::now()));
-    } else {
-        built = rendering::RowTessellator::tessellate(text);
+        meshes = tessellator.row_meshes->meshes(line.row_text, tessellator.now.value_or(pictures::Clock::now()), glyphs);
+    } else if (auto const text = glyphs()) {
+        built = rendering::RowTessellator::tessellate(*text);
         meshes = built;
     }
     // A line without triangles (an empty paragraph's) has nothing to show.
     if (std::any_of(meshes.begin(), meshes.end(), [](rendering::RowMesh const& row) { return !row.mesh.indices.empty(); }))
         painter.text_mesh(meshes, offset, uv_scale, tessellator.font_texture);
-    if (text.large_glyphs && tessellator.large_glyphs)
-        paint_large_glyphs(tessellator, text, offset, painter);
+    if (line.row_text->large_glyphs && tessellator.large_glyphs) {
+        if (auto const text = glyphs(); text && text->large_glyphs)
+            paint_large_glyphs(tessellator, *text, offset, painter);
+    }
     if (tessellator.debug_outlines)
         painter.outline_rect(screen, 1, colors::text_outline);
 }

@@ -47,8 +47,8 @@ enum class TextCacheKeying : uint8_t {
 };
 
 // The font set of one density with the laid-out texts made with it, behind one mutex
-// (shared by threads that only read).
-struct FontSetSlot {
+// (shared by threads that only read). Row texts point back to it to be laid out again.
+struct FontSetSlot : std::enable_shared_from_this<FontSetSlot> {
     explicit FontSetSlot(std::unique_ptr<FontSet> set)
         : font_set(std::move(set))
     {
@@ -65,6 +65,10 @@ struct FontSetSlot {
     uint64_t text_cache_uses { 0 };
 
     static constexpr size_t default_text_cache_budget = size_t { 32 } << 20;
+    // Lines shaped with the slot keep their rows' rectangles and spacing but not their glyphs,
+    // which are laid out again when a page showing them is rendered or painted. Set between
+    // frames only.
+    bool shed_glyphs { true };
     TextCacheKeying keying { TextCacheKeying::Hash };
 };
 

@@ -58,6 +58,18 @@ void measure(ShapedParagraph const& paragraph)
     paragraph.height();
 }
 
+// A paragraph measured, its lines' glyphs shed when the slot sheds them.
+void finish(ShapedParagraph& paragraph, FontSetSlot const& slot)
+{
+    if (slot.shed_glyphs) {
+        for (auto& item : paragraph.items) {
+            if (auto* line = item.as_line(); line && line->row_text)
+                line->row_text = TextCache::shed_glyphs(line->row_text);
+        }
+    }
+    measure(paragraph);
+}
+
 // The lines of a shaped paragraph and where each segment's lines begin, for hanging notes
 // and comments on the line that holds their reference.
 class LineFinder {
@@ -361,23 +373,6 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
 
 namespace {
 
-// A line moved down within its row by `gap`, which it leaves free above its text.
-std::shared_ptr<LaidOutText const> lowered(std::shared_ptr<LaidOutText const> const& text, float gap)
-{
-    if (!(gap > 0) || !text || text->rows.empty())
-        return text;
-    auto moved = std::make_shared<LaidOutText>(*text);
-    for (auto& row : moved->rows) {
-        for (auto& glyph : row.glyphs)
-            glyph.y += gap;
-        for (auto& leader : row.leaders)
-            leader.y += gap;
-        row.rect.max_y += gap;
-    }
-    moved->rect = moved->rows.front().rect;
-    return moved;
-}
-
 // Where a line in a slot starts, as the paragraph's alignment puts it.
 float slot_origin(LineSlot const& slot, Justification justification)
 {
@@ -425,7 +420,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
 
     bool const has_notes = !framed.footnotes.empty() || !framed.endnotes.empty() || !framed.comments.empty();
     if (framed.segments.empty() && !has_notes) {
-        measure(paragraph);
+        finish(paragraph, m_slot);
         return paragraph;
     }
 
@@ -486,7 +481,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
             line.x = x;
             if (plan) {
                 LineSlot const& slot = (*plan)[std::min(first_slots[s] + r, plan->size() - 1)];
-                line.row_text = lowered(rows[r], slot.gap);
+                line.row_text = TextCache::lowered(rows[r], slot.gap);
                 line.x = slot_origin(slot, justification);
             }
             // The last line of a segment that a page break closed ends the page.
@@ -498,7 +493,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
         }
     }
     if (!has_notes) {
-        measure(paragraph);
+        finish(paragraph, m_slot);
         return paragraph;
     }
 
@@ -521,7 +516,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
         comment.comment_id = framed_comment.id;
         found.line->comments.emplace_back(std::move(comment));
     }
-    measure(paragraph);
+    finish(paragraph, m_slot);
     return paragraph;
 }
 

@@ -162,6 +162,9 @@ size_t TextCache::bytes_of(TextCacheEntry const& entry)
             bytes += large->capacity() * sizeof(LargeGlyph);
         }
     }
+    // The rows of one text share its source.
+    if (!entry.cut->rows.empty() && entry.cut->rows.front() && entry.cut->rows.front()->source)
+        bytes += sizeof(RowSource) + 2 * sizeof(void*) + entry.cut->rows.front()->source->tab_stops.capacity() * sizeof(TabStop);
     return bytes;
 }
 
@@ -226,8 +229,19 @@ std::shared_ptr<TextLayoutJob> job_for(TextLayoutInputs const& inputs)
     return job;
 }
 
-std::shared_ptr<CutRowTexts> cut_of(LaidOutText&& text, LineCut const& way)
+std::shared_ptr<CutRowTexts> cut_of(FontSetSlot& slot, LaidOutText&& text, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key)
 {
+    auto source = std::make_shared<RowSource>();
+    source->slot = slot.weak_from_this();
+    source->job = text.job;
+    source->tab_stops.assign(inputs.tab_stops.begin(), inputs.tab_stops.end());
+    source->justification = static_cast<uint8_t>(inputs.justification);
+    source->rule = static_cast<uint8_t>(way.rule);
+    source->spacing = way.spacing;
+    source->pixels_per_point = way.pixels_per_point;
+    source->grid_pitch = way.grid_pitch;
+    source->cache_key = key;
+    text.source = std::move(source);
     auto cut = std::make_shared<CutRowTexts>();
     cut->rows = ShapedLine::cut_row_texts(std::move(text), way.rule, way.spacing, way.pixels_per_point, way.grid_pitch);
     cut->rule = static_cast<uint8_t>(way.rule);
@@ -406,7 +420,7 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
 
     std::shared_ptr<CutRowTexts const> cut;
     try {
-        cut = cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), way);
+        cut = cut_of(slot, layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way, key);
     } catch (...) {
         if (claimed)
             publish(claims.mutex, *claimed, nullptr, std::current_exception());
@@ -453,7 +467,7 @@ std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextL
         }
     }
 
-    auto cut = cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), way);
+    auto cut = cut_of(slot, layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way, key);
     std::lock_guard lock(slot.mutex);
     if (auto entry = slot.text_cache.find(key); entry != slot.text_cache.end() && entry->second.job == job) {
         store_cut(slot, entry->second, cut);
@@ -471,7 +485,128 @@ std::shared_ptr<CutRowTexts const> TextCache::wrapped_row_texts(FontSetSlot& slo
         std::shared_lock lock(slot.mutex);
         font_set = slot.font_set.get();
     }
-    return cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), way);
+    return cut_of(slot, layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way, 0);
+}
+
+std::shared_ptr<LaidOutText const> TextCache::lowered(std::shared_ptr<LaidOutText const> const& text, float gap)
+{
+    if (!(gap > 0) || !text || text->rows.empty())
+        return text;
+    auto moved = std::make_shared<LaidOutText>(*text);
+    for (auto& row : moved->rows) {
+        for (auto& glyph : row.glyphs)
+            glyph.y += gap;
+        for (auto& leader : row.leaders)
+            leader.y += gap;
+        row.rect.max_y += gap;
+    }
+    moved->rect = moved->rows.front().rect;
+    moved->lowered_by += gap;
+    return moved;
+}
+
+std::shared_ptr<LaidOutText const> TextCache::shed_glyphs(std::shared_ptr<LaidOutText const> const& text)
+{
+    if (!text || !text->source || text->glyphs_shed)
+        return text;
+    auto shed = std::make_shared<LaidOutText>();
+    shed->rows.reserve(text->rows.size());
+    for (auto const& row : text->rows) {
+        TextRow& kept = shed->rows.emplace_back();
+        kept.rect = row.rect;
+        kept.section_index_at_start = row.section_index_at_start;
+        kept.label_overhang = row.label_overhang;
+        kept.spacing_extra = row.spacing_extra;
+    }
+    shed->job = text->job;
+    // Shared by the text's rows; it tells the painter which rows draw glyphs of their own.
+    shed->large_glyphs = text->large_glyphs;
+    shed->rect = text->rect;
+    shed->pixels_per_point = text->pixels_per_point;
+    shed->source = text->source;
+    shed->row_index = text->row_index;
+    shed->lowered_by = text->lowered_by;
+    shed->glyphs_shed = true;
+    return shed;
+}
+
+namespace {
+
+// The rows a source was cut into, as the last call on this thread laid them out again: the
+// rows of one paragraph are asked for one after the other. Valid within one generation of
+// the slot (font sets are replaced only between them).
+struct LastLaidOut {
+    std::weak_ptr<RowSource const> source;
+    std::weak_ptr<FontSetSlot> slot;
+    uint32_t generation { 0 };
+    std::shared_ptr<CutRowTexts const> cut;
+};
+
+thread_local LastLaidOut t_last_laid_out;
+thread_local bool t_walking = false;
+
+}
+
+TextCache::Walk::Walk()
+    : m_outer(t_walking)
+{
+    t_walking = true;
+}
+
+TextCache::Walk::~Walk()
+{
+    t_walking = m_outer;
+}
+
+std::shared_ptr<CutRowTexts const> TextCache::source_rows(std::shared_ptr<RowSource const> const& source)
+{
+    if (!source || !source->job)
+        return nullptr;
+    auto const slot = source->slot.lock();
+    if (!slot)
+        return nullptr;
+    TextLayoutJob const& job = *source->job;
+    TextLayoutInputs const inputs { job.text, job.sections, job.wrap_width, job.formatting_marks, source->tab_stops, static_cast<Justification>(source->justification) };
+    LineCut const way { static_cast<LineRule>(source->rule), source->spacing, source->pixels_per_point, source->grid_pitch };
+    // Rows shown are laid out again as shaping lays texts out: a hit marks the entry as used
+    // in this frame, a miss is kept.
+    if (!t_walking && job.row_widths.empty() && !t_sharing)
+        return row_texts(*slot, inputs, way);
+    FontSet* font_set = nullptr;
+    uint32_t generation = 0;
+    {
+        // Within a walk a hit marks nothing: a walk over every page leaves the cache as it was.
+        std::shared_lock lock(slot->mutex);
+        font_set = slot->font_set.get();
+        generation = slot->generation;
+        auto& last = t_last_laid_out;
+        if (last.cut && last.generation == generation && last.slot.lock() == slot && last.source.lock() == source)
+            return last.cut;
+        if (job.row_widths.empty()) {
+            auto found = slot->text_cache.find(source->cache_key);
+            if (found != slot->text_cache.end() && found->second.cut && (found->second.job == source->job || same_inputs(found->second, inputs))
+                && cut_the_same_way(*found->second.cut, way))
+                return found->second.cut;
+        }
+    }
+    std::shared_ptr<CutRowTexts const> cut = cut_of(*slot, layout_text(*font_set, source->job, inputs.tab_stops, inputs.justification), inputs, way, source->cache_key);
+    t_last_laid_out = LastLaidOut { source, slot, generation, cut };
+    return cut;
+}
+
+std::shared_ptr<LaidOutText const> TextCache::row_glyphs(std::shared_ptr<LaidOutText const> const& text)
+{
+    if (!text || !text->glyphs_shed)
+        return text;
+    // A slot gone, or a text laid out otherwise than when it was shaped (the fonts changed
+    // since: the document is shaped again), gives nothing to draw.
+    auto const cut = source_rows(text->source);
+    if (!cut || text->row_index >= cut->rows.size())
+        return text;
+    auto laid_out = lowered(cut->rows[text->row_index], text->lowered_by);
+    if (!laid_out || laid_out->rows.empty() || text->rows.empty() || !(laid_out->rows.front().rect == text->rows.front().rect))
+        return text;
+    return laid_out;
 }
 
 }

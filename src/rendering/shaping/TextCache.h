@@ -56,6 +56,34 @@ public:
     // nowhere: text beside drawings is laid out where it is placed.
     static std::shared_ptr<CutRowTexts const> wrapped_row_texts(FontSetSlot&, TextLayoutInputs const&, std::span<float const> row_widths, LineCut const&);
 
+    // A row text moved down within its row by `gap`, which it leaves free above its text.
+    static std::shared_ptr<LaidOutText const> lowered(std::shared_ptr<LaidOutText const> const&, float gap);
+    // The same row text without its glyphs, leaders and tables, keeping what pages are
+    // stacked and counted by; a text without a source stays as it is.
+    static std::shared_ptr<LaidOutText const> shed_glyphs(std::shared_ptr<LaidOutText const> const&);
+    // A row text with its glyphs: the text itself unless they were shed; else its source laid
+    // out and cut again (through its slot's cache) and the row taken and lowered as before.
+    // What is laid out again belongs to the caller; the shed text stays as it is. Safe on any
+    // thread while the slot's font set stays (sets are replaced only between frames).
+    static std::shared_ptr<LaidOutText const> row_glyphs(std::shared_ptr<LaidOutText const> const&);
+    // The rows a source was cut into with their glyphs: the slot's cached ones when it holds
+    // them, else laid out again and added to the cache (within a walk, kept for the next call
+    // on the same thread only); none without the slot.
+    static std::shared_ptr<CutRowTexts const> source_rows(std::shared_ptr<RowSource const> const&);
+
+    // While one lives on a thread, rows laid out again there are not added to the cache, so
+    // that a walk over every page leaves it to the texts being edited and shown.
+    class Walk {
+    public:
+        Walk();
+        ~Walk();
+        Walk(Walk const&) = delete;
+        Walk& operator=(Walk const&) = delete;
+
+    private:
+        bool m_outer;
+    };
+
     // What an entry holds: its inputs and rows, the glyph tables of its text once.
     static size_t bytes_of(TextCacheEntry const&);
     // Under the slot's mutex: when the entries hold more than the slot's budget, the least

@@ -34,8 +34,15 @@ RowMeshCache::RowMeshCache(Options options)
 
 std::span<RowMesh const> RowMeshCache::meshes(std::shared_ptr<LaidOutText const> const& text, Clock::time_point now)
 {
-    if (!text)
+    return meshes(text, now, [&] { return text; });
+}
+
+std::span<RowMesh const> RowMeshCache::meshes(std::shared_ptr<LaidOutText const> const& key, Clock::time_point now,
+    std::function<std::shared_ptr<LaidOutText const>()> const& glyphs)
+{
+    if (!key)
         return {};
+    auto const& text = key;
     auto found = m_entries.find(text.get());
     if (found != m_entries.end()) {
         if (same_owner(found->second.text, text)) {
@@ -47,7 +54,10 @@ std::span<RowMesh const> RowMeshCache::meshes(std::shared_ptr<LaidOutText const>
         // A text that went, and another made where it stood.
         erase(found);
     }
-    auto meshes = RowTessellator::tessellate(*text);
+    auto const laid_out = glyphs();
+    if (!laid_out)
+        return {};
+    auto meshes = RowTessellator::tessellate(*laid_out);
     ++m_built;
     size_t const bytes = bytes_of(meshes);
     m_bytes += bytes;

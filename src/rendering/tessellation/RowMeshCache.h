@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <span>
@@ -36,6 +37,11 @@ public:
     // One mesh per row of `text`, kept until the next call that builds or releases; marked as
     // painted at `now`.
     std::span<RowMesh const> meshes(std::shared_ptr<LaidOutText const> const& text, Clock::time_point now);
+    // The same kept under `key` (a line's own row text, which stays while the line does), built
+    // when missing from the text `glyphs` gives (the key's row laid out again); nothing, and
+    // nothing kept, when it gives none.
+    std::span<RowMesh const> meshes(std::shared_ptr<LaidOutText const> const& key, Clock::time_point now,
+        std::function<std::shared_ptr<LaidOutText const>()> const& glyphs);
     // Releases the texts not painted within `idle` before `now` (and, among the least lately
     // painted, those no layout holds any more), then, while over budget, the least lately
     // painted before `now`.

@@ -3,13 +3,17 @@
 #include "rendering/Geometry.h"
 #include "rendering/text/GlyphEntry.h"
 #include "rendering/text/SizedFace.h"
+#include "rendering/text/TabStop.h"
 #include "rendering/text/TextLayoutJob.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quarvel::rendering {
+
+struct FontSetSlot;
 
 // One laid-out character. What every glyph of a section shares (its line height and ascent)
 // and the glyph's image in the atlas are kept once in its text's `GlyphTables`.
@@ -105,6 +109,22 @@ struct TextRow {
     std::vector<GlyphFace> faces;
 };
 
+// What the rows cut from one text were laid out and cut from, and the slot they were laid out
+// in: with it a row whose glyphs were shed is laid out again (`TextCache::row_glyphs`). The
+// rule and justification by their codes.
+struct RowSource {
+    std::weak_ptr<FontSetSlot> slot;
+    std::shared_ptr<TextLayoutJob const> job;
+    std::vector<TabStop> tab_stops;
+    uint8_t justification { 0 };
+    uint8_t rule { 0 };
+    std::optional<float> spacing;
+    float pixels_per_point { 1 };
+    float grid_pitch { 0 };
+    // The text cache's key for the text, when it was laid out through the cache.
+    uint64_t cache_key { 0 };
+};
+
 struct LaidOutText {
     std::vector<TextRow> rows; // never empty
     std::shared_ptr<TextLayoutJob const> job;
@@ -114,6 +134,14 @@ struct LaidOutText {
     std::shared_ptr<std::vector<LargeGlyph> const> large_glyphs;
     Rect rect;
     float pixels_per_point { 1 };
+    // Where a text cut from a laid-out one came from: its source, its row there and how far a
+    // line moved it down within its row. None for a text laid out on its own.
+    std::shared_ptr<RowSource const> source;
+    uint32_t row_index { 0 };
+    float lowered_by { 0 };
+    // Its rows keep their rectangles and spacing but no glyphs, leaders or tables: ask
+    // `TextCache::row_glyphs` for a text with them.
+    bool glyphs_shed { false };
 
     GlyphTables const& glyph_tables() const { return tables ? *tables : GlyphTables::none(); }
 };

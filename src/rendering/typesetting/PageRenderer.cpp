@@ -1,5 +1,7 @@
 #include "rendering/typesetting/PageRenderer.h"
 
+#include "rendering/shaping/TextCache.h"
+
 #include <cmath>
 #include <optional>
 
@@ -114,14 +116,16 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
     }
     case LayoutNodeKind::Line: {
         auto const& line = *node.as_line();
-        if (!line.row_text || line.row_text->rows.empty())
+        // A line far from the view when it was shaped has its glyphs laid out again here.
+        auto const text = TextCache::row_glyphs(line.row_text);
+        if (!text || text->rows.empty())
             return;
-        TextRow const& row = line.row_text->rows.front();
+        TextRow const& row = text->rows.front();
         Vec2 const origin { line.x + offset.x, line.y + offset.y };
         LayoutBlock& block = output.emplace_back();
         block.kind = LayoutBlockKind::Line;
         block.rect = moved(row.rect, origin);
-        render_glyphs(row, line.row_text->job.get(), origin, block.glyphs);
+        render_glyphs(row, text->job.get(), origin, block.glyphs);
         // The objects in the line follow it, as objects above lines follow their paragraph.
         for (auto const& object : line.objects)
             render_node(offset, object, output);

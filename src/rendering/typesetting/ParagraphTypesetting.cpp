@@ -114,6 +114,8 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
         line_text->tables = text.tables;
         line_text->large_glyphs = text.large_glyphs;
         line_text->pixels_per_point = text.pixels_per_point;
+        line_text->source = text.source;
+        line_text->row_index = static_cast<uint32_t>(r);
         line_text->rows.reserve(1);
         TextRow& row = [&]() -> TextRow& {
             if constexpr (std::is_lvalue_reference_v<Text>)

@@ -75,6 +75,14 @@ TEST(RowMeshCache, PagesPaintedFromKeptOrRebuiltMeshesEqualThoseBuiltOnTheSpot)
         auto model = cursor::test::open_corpus_document(name);
         ASSERT_TRUE(model.has_value()) << name;
         auto record = test::laid_out(std::move(*model), name);
+        // The lines shed their glyphs: each is laid out again for the frame that builds its
+        // meshes, which are kept under the line's own row text.
+        size_t shed = 0;
+        for (auto const& page : record.layout->package.paginated()->pages) {
+            for (auto const& node : page.body)
+                node.for_each_line([&](rendering::ShapedLine const& line) { shed += line.row_text && line.row_text->glyphs_shed ? 1 : 0; });
+        }
+        EXPECT_GT(shed, 0u) << name;
         Tessellator tessellator;
         tessellator.font_texture = 1;
         tessellator.font_texture_size = std::pair<uint32_t, uint32_t> { 2048, 2048 };

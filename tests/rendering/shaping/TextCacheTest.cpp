@@ -148,7 +148,7 @@ TEST(TextCache, TheSameTextWithAnotherLineSpacingGetsLinesOfItsOwn)
     EXPECT_EQ(item_texts(third), (std::vector<std::string> { "spaced" }));
     // One text; its rows kept as last cut, so the third paragraph shares the second's lines.
     EXPECT_EQ(slot->text_cache.size(), 1u);
-    EXPECT_EQ(third.items[0].as_line()->row_text, slot->text_cache.begin()->second.cut->rows[0]);
+    EXPECT_EQ(TextCache::row_glyphs(third.items[0].as_line()->row_text), slot->text_cache.begin()->second.cut->rows[0]);
 }
 
 // Threads that shape one list lay out a text that stands in it many times once: every copy

@@ -2,6 +2,7 @@
 #include "rendering/DocumentLayout.h"
 #include "rendering/PageCollector.h"
 #include "rendering/framing/FramingFixture.h"
+#include "rendering/shaping/TextCache.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ std::vector<std::pair<float, std::string>> line_starts(PaginatedPage const& page
             continue;
         auto const& line = *paragraph->items.front().as_line();
         std::string text;
-        for (auto const& glyph : line.row_text->rows.front().glyphs) {
+        for (auto const laid_out = TextCache::row_glyphs(line.row_text); auto const& glyph : laid_out->rows.front().glyphs) {
             if (glyph.kind == 0 && glyph.chr < 0x80)
                 text += static_cast<char>(glyph.chr);
         }
@@ -96,7 +97,7 @@ TEST(Columns, AColumnBreakGoesToTheNextColumnAndThenToTheNextPage)
     for (auto const& node : pages[0].body) {
         node.for_each_line([&](ShapedLine const& line) {
             std::string text;
-            for (auto const& glyph : line.row_text->rows.front().glyphs) {
+            for (auto const laid_out = TextCache::row_glyphs(line.row_text); auto const& glyph : laid_out->rows.front().glyphs) {
                 if (glyph.kind == 0)
                     text += static_cast<char>(glyph.chr);
             }
@@ -131,7 +132,7 @@ TEST(Columns, AContinuousBreakBalancesTheColumnsAndStartsBelowThem)
     for (auto const& node : pages[0].body) {
         std::string first;
         node.for_each_line([&](ShapedLine const& line) {
-            for (auto const& glyph : line.row_text->rows.front().glyphs) {
+            for (auto const laid_out = TextCache::row_glyphs(line.row_text); auto const& glyph : laid_out->rows.front().glyphs) {
                 if (first.size() < 3 && glyph.kind == 0)
                     first += static_cast<char>(glyph.chr);
             }
@@ -190,7 +191,7 @@ TEST(Columns, AParagraphInANarrowerColumnWrapsAtItsWidth)
                 continue;
             // The text's end; spaces at the end of a line hang past the column.
             float ink = line->x;
-            for (auto const& glyph : line->row_text->rows.front().glyphs) {
+            for (auto const laid_out = TextCache::row_glyphs(line->row_text); auto const& glyph : laid_out->rows.front().glyphs) {
                 if (glyph.chr != ' ' && glyph.kind == 0)
                     ink = std::max(ink, line->x + glyph.x + glyph.advance);
             }

@@ -3,6 +3,7 @@
 #include "rendering/DocumentLayout.h"
 #include "rendering/PageCollector.h"
 #include "rendering/framing/FramingFixture.h"
+#include "rendering/shaping/TextCache.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ std::vector<Rect> line_boxes(PaginatedPage const& page)
     std::vector<Rect> boxes;
     for (auto const& node : page.body) {
         node.for_each_line([&](ShapedLine const& line) {
-            if (!line.row_text || line.row_text->rows.empty() || line.row_text->rows.front().glyphs.size() < 2)
+            if (!line.row_text || line.row_text->rows.empty() || TextCache::row_glyphs(line.row_text)->rows.front().glyphs.size() < 2)
                 return;
             boxes.push_back(LayoutNode(line.clone()).bounds());
         });
@@ -205,10 +206,13 @@ TEST(FloatingDrawings, TheSidesTextTakesAndAPictureThatLeavesNoRoom)
         std::optional<float> first_top;
         for (auto const& node : laid.page().body) {
             node.for_each_line([&](ShapedLine const& line) {
-                if (first_top || !line.row_text || line.row_text->rows.front().glyphs.size() < 2)
+                if (first_top || !line.row_text)
                     return;
-                auto const& glyph = line.row_text->rows.front().glyphs.front();
-                first_top = line.y + glyph.y - line.row_text->glyph_tables().font_ascent(glyph);
+                auto const laid_out = TextCache::row_glyphs(line.row_text);
+                if (laid_out->rows.front().glyphs.size() < 2)
+                    return;
+                auto const& glyph = laid_out->rows.front().glyphs.front();
+                first_top = line.y + glyph.y - laid_out->glyph_tables().font_ascent(glyph);
             });
         }
         ASSERT_TRUE(first_top);

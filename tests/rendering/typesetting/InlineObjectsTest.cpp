@@ -2,6 +2,7 @@
 #include "rendering/DocumentLayout.h"
 #include "rendering/PageCollector.h"
 #include "rendering/framing/FramingFixture.h"
+#include "rendering/shaping/TextCache.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ TEST(InlineObjects, AChartTakesItsExtentAndShowsALabelledPlaceholder)
     EXPECT_FLOAT_EQ(LayoutNode(box->clone()).bounds().height(), 210);
     std::string label;
     placeholder.for_each_line([&](ShapedLine const& line) {
-        for (auto const& glyph : line.row_text->rows.front().glyphs) {
+        for (auto const laid_out = TextCache::row_glyphs(line.row_text); auto const& glyph : laid_out->rows.front().glyphs) {
             if (glyph.kind == 0)
                 label += static_cast<char>(glyph.chr);
         }

@@ -1,4 +1,5 @@
 #include "rendering/shaping/ShapingFixture.h"
+#include "rendering/shaping/TextCache.h"
 #include "rendering/typesetting/NodeBuilders.h"
 #include "rendering/typesetting/Paginator.h"
 #include "stdx/Utf8.h"
@@ -29,7 +30,7 @@ std::string text_of(ShapedLine const& line)
     std::string text;
     if (!line.row_text || line.row_text->rows.empty())
         return text;
-    for (auto const& glyph : line.row_text->rows.front().glyphs)
+    for (auto const laid_out = TextCache::row_glyphs(line.row_text); auto const& glyph : laid_out->rows.front().glyphs)
         quarvel::stdx::append_utf8(text, glyph.chr);
     return text;
 }
@@ -90,9 +91,12 @@ struct PaginatedDocument {
         return shaped.back();
     }
 
+    // The slot the headers and footers are shaped in stays with their pages, which lay out their
+    // glyphs again in it.
+    std::shared_ptr<FontSetSlot> slot = test_slot();
+
     std::vector<PaginatedPage> paginate()
     {
-        auto slot = test_slot();
         Paginator paginator(*slot, settings);
         return paginator.run(std::move(shaped), framed);
     }

@@ -1,5 +1,6 @@
 // Bullets and symbols of the Symbol and Wingdings fonts laid out through every stage onto pages.
 #include "rendering/framing/FramingFixture.h"
+#include "rendering/shaping/TextCache.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,9 @@ struct LaidBullets : PaginatedPackage {
     }
 };
 
-TextGlyph const& first_glyph(ShapedLine const& line)
+TextGlyph first_glyph(ShapedLine const& line)
 {
-    return line.row_text->rows.front().glyphs.front();
+    return TextCache::row_glyphs(line.row_text)->rows.front().glyphs.front();
 }
 
 }
@@ -77,10 +78,10 @@ TEST(SymbolBullets, ABulletLineIsAsHighAsItsTextAndTheBulletAtTheRunsSize)
             auto const& format = line->row_text->job->sections.at(bullet.section_index).format;
             EXPECT_FLOAT_EQ(format.font_size * 0.8f, 11.0f) << c.name;
             // On the text's baseline: the same y as the text after it.
-            EXPECT_FLOAT_EQ(bullet.y, line->row_text->rows.front().glyphs.back().y) << c.name;
+            EXPECT_FLOAT_EQ(bullet.y, TextCache::row_glyphs(line->row_text)->rows.front().glyphs.back().y) << c.name;
         }
         if (c.shown == 0x2022) {
-            float const ink = lines[0]->row_text->glyph_tables().atlas_rect(first_glyph(*lines[0])).width;
+            float const ink = TextCache::row_glyphs(lines[0]->row_text)->glyph_tables().atlas_rect(first_glyph(*lines[0])).width;
             EXPECT_GT(ink, 0.3f * 11 / 0.8f) << c.name << ": a bullet of Symbol's size, not a dot";
             EXPECT_LT(ink, 0.45f * 11 / 0.8f) << c.name;
         }
@@ -114,7 +115,8 @@ TEST(SymbolBullets, SymbolsInTheTextAndWithoutAFaceStayOnTheLine)
     ASSERT_EQ(lines.size(), 3u);
     for (auto const* line : lines)
         EXPECT_NEAR(line->row_height(), text_line, 0.01f);
-    auto const& glyphs = lines[0]->row_text->rows.front().glyphs;
+    auto const laid_out = TextCache::row_glyphs(lines[0]->row_text);
+    auto const& glyphs = laid_out->rows.front().glyphs;
     ASSERT_GT(glyphs.size(), 5u);
     EXPECT_EQ(glyphs[5].chr, 0x2264u);
     EXPECT_FLOAT_EQ(lines[0]->row_text->job->sections.at(glyphs[5].section_index).format.font_size * 0.8f, 11.0f);

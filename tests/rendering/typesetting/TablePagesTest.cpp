@@ -3,6 +3,7 @@
 #include "rendering/DocumentLayout.h"
 #include "rendering/PageCollector.h"
 #include "rendering/framing/FramingFixture.h"
+#include "rendering/shaping/TextCache.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ std::string text_of(LayoutNode const& node)
 {
     std::string text;
     node.for_each_line([&](ShapedLine const& line) {
-        for (auto const& glyph : line.row_text->rows.front().glyphs) {
+        for (auto const laid_out = TextCache::row_glyphs(line.row_text); auto const& glyph : laid_out->rows.front().glyphs) {
             if (glyph.kind == 0 && glyph.chr < 0x80)
                 text += static_cast<char>(glyph.chr);
         }

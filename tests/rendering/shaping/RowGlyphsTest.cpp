@@ -1,0 +1,231 @@
+#include "rendering/RenderingFixtures.h"
+#include "rendering/shaping/ShapingFixture.h"
+#include "rendering/shaping/Shaper.h"
+#include "rendering/shaping/TextCache.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace quarvel::rendering;
+using namespace quarvel::rendering::test;
+
+namespace {
+
+ShapeOptions const body_options { 0, PageNumbers::AsFramed, 0 };
+
+// Every glyph and leader of two row texts, field by field, images and metrics through each
+// text's own tables.
+void expect_same_glyphs(LaidOutText const& kept, LaidOutText const& laid_again, std::string const& where)
+{
+    ASSERT_EQ(kept.rows.size(), laid_again.rows.size()) << where;
+    EXPECT_EQ(kept.rect, laid_again.rect) << where;
+    ASSERT_TRUE(kept.job && laid_again.job) << where;
+    EXPECT_TRUE(*kept.job == *laid_again.job) << where;
+    GlyphTables const& a_tables = kept.glyph_tables();
+    GlyphTables const& b_tables = laid_again.glyph_tables();
+    for (size_t r = 0; r < kept.rows.size(); ++r) {
+        TextRow const& a = kept.rows[r];
+        TextRow const& b = laid_again.rows[r];
+        EXPECT_EQ(a.rect, b.rect) << where;
+        EXPECT_EQ(a.spacing_extra, b.spacing_extra) << where;
+        EXPECT_EQ(a.label_overhang, b.label_overhang) << where;
+        EXPECT_EQ(a.section_index_at_start, b.section_index_at_start) << where;
+        ASSERT_EQ(a.glyphs.size(), b.glyphs.size()) << where;
+        for (size_t g = 0; g < a.glyphs.size(); ++g) {
+            TextGlyph const& x = a.glyphs[g];
+            TextGlyph const& y = b.glyphs[g];
+            std::string const at = where + " glyph " + std::to_string(g);
+            EXPECT_EQ(x.chr, y.chr) << at;
+            EXPECT_EQ(x.x, y.x) << at;
+            EXPECT_EQ(x.y, y.y) << at;
+            EXPECT_EQ(x.advance, y.advance) << at;
+            EXPECT_EQ(x.section_index, y.section_index) << at;
+            EXPECT_EQ(x.kind, y.kind) << at;
+            EXPECT_EQ(x.leader, y.leader) << at;
+            EXPECT_EQ(x.large != 0, y.large != 0) << at;
+            EXPECT_EQ(a_tables.atlas_rect(x), b_tables.atlas_rect(y)) << at;
+            EXPECT_EQ(a_tables.section(x.section_index), b_tables.section(y.section_index)) << at;
+        }
+        ASSERT_EQ(a.leaders.size(), b.leaders.size()) << where;
+        for (size_t l = 0; l < a.leaders.size(); ++l) {
+            EXPECT_EQ(a.leaders[l].start, b.leaders[l].start) << where;
+            EXPECT_EQ(a.leaders[l].end, b.leaders[l].end) << where;
+            EXPECT_EQ(a.leaders[l].y, b.leaders[l].y) << where;
+            EXPECT_EQ(a.leaders[l].image, b.leaders[l].image) << where;
+        }
+    }
+}
+
+struct ShedCase {
+    char const* name;
+    // At least so many lines, and rows with leaders.
+    size_t lines;
+    size_t leader_rows;
+    std::function<void(FramedParagraph&)> change;
+    ShapeOptions options { body_options };
+    WrapPlan plan;
+};
+
+}
+
+// A row shed of its glyphs keeps what pages are stacked by, and laid out again (from the cache
+// or after the cache let it go) it has the glyphs it had.
+TEST(RowGlyphs, ShedRowsAreLaidOutAgainAsTheyWere)
+{
+    auto wrapped = [](FramedParagraph& p) { p.segments[0].wrap_width = 120; };
+    ShedCase const cases[] = {
+        { "plain", 1, 0, [](FramedParagraph&) {} },
+        { "wrapped", 3, 0, wrapped },
+        { "justified", 3, 0, [&](FramedParagraph& p) {
+             wrapped(p);
+             p.justification = static_cast<uint8_t>(Justification::Both);
+         } },
+        { "centred", 3, 0, [&](FramedParagraph& p) {
+             wrapped(p);
+             p.justification = static_cast<uint8_t>(Justification::Center);
+         } },
+        { "tab stops with leaders", 1, 1, [](FramedParagraph& p) {
+             p.segments.clear();
+             FramedSegment& segment = p.segments.emplace_back();
+             segment.append_run("one\ttwo\tthree", format("mono", 10));
+             p.tab_stops = { { 80, TabAlignment::Start, TabLeader::Dot }, { 300, TabAlignment::End, TabLeader::Hyphen } };
+         } },
+        { "proportional spacing", 3, 0, [&](FramedParagraph& p) {
+             wrapped(p);
+             p.line_rule = LineRule::Auto;
+             p.line_spacing = 1.5f;
+         } },
+        { "exact spacing", 3, 0, [&](FramedParagraph& p) {
+             wrapped(p);
+             p.line_rule = LineRule::Exact;
+             p.line_spacing = 17.0f;
+         } },
+        { "line grid", 3, 0, [&](FramedParagraph& p) {
+             wrapped(p);
+             p.grid_pitch = 15.6f;
+         } },
+        { "two segments", 2, 0, [](FramedParagraph& p) {
+             FramedSegment& segment = p.segments.emplace_back();
+             segment.append_run("a second segment after a break", format("mono", 10));
+         } },
+        { "beside a drawing", 3, 0, wrapped, body_options, WrapPlan { { 100, 180, 0 }, { 100, 220, 6.5f }, { 140, 260, 3 } } },
+        { "page number", 1, 0, [](FramedParagraph& p) {
+             RunFormat field = format("mono", 10);
+             field.page_field = true;
+             p.segments[0].append_run("1", field);
+         },
+            ShapeOptions { 0, PageNumbers::Substituted, 12 } },
+    };
+    for (auto const& test_case : cases) {
+        for (bool const cache_emptied : { false, true }) {
+            std::string const where = std::string(test_case.name) + (cache_emptied ? ", cache emptied" : "");
+            auto slot = test_slot();
+            // Shaped keeping the glyphs, to be shed here.
+            slot->shed_glyphs = false;
+            Shaper shaper(*slot, 1, false);
+            FramedParagraph framed = mono_paragraph({ "words that wrap into a few rows of text " });
+            test_case.change(framed);
+            ShapedParagraph paragraph = test_case.plan.empty() ? shaper.shape_paragraph(framed, test_case.options) : shaper.shape_paragraph(framed, test_case.options, test_case.plan);
+            if (cache_emptied) {
+                slot->text_cache.clear();
+                slot->text_cache_bytes = 0;
+            }
+            size_t lines = 0;
+            size_t leader_rows = 0;
+            for (auto const& item : paragraph.items) {
+                auto const* line = item.as_line();
+                if (!line || !line->row_text)
+                    continue;
+                ++lines;
+                auto const& kept = line->row_text;
+                leader_rows += kept->rows.front().leaders.empty() ? 0 : 1;
+                ASSERT_TRUE(kept->source) << where;
+                auto shed = TextCache::shed_glyphs(kept);
+                ASSERT_TRUE(shed->glyphs_shed) << where;
+                EXPECT_FALSE(kept->glyphs_shed) << where;
+                EXPECT_EQ(shed->rect, kept->rect) << where;
+                EXPECT_EQ(shed->rows.front().spacing_extra, kept->rows.front().spacing_extra) << where;
+                EXPECT_TRUE(shed->rows.front().glyphs.empty()) << where;
+                EXPECT_FALSE(shed->tables) << where;
+                // A text that keeps its glyphs is its own.
+                EXPECT_EQ(TextCache::row_glyphs(kept), kept) << where;
+                auto laid_again = TextCache::row_glyphs(shed);
+                ASSERT_TRUE(laid_again) << where;
+                EXPECT_FALSE(laid_again->glyphs_shed) << where;
+                EXPECT_TRUE(shed->rows.front().glyphs.empty()) << where;
+                expect_same_glyphs(*kept, *laid_again, where + " line " + std::to_string(lines));
+            }
+            EXPECT_GE(lines, test_case.lines) << where;
+            EXPECT_GE(leader_rows, test_case.leader_rows) << where;
+        }
+    }
+}
+
+// A text laid out on its own has no source and keeps its glyphs.
+TEST(RowGlyphs, ATextWithoutASourceIsNotShed)
+{
+    auto text = std::make_shared<LaidOutText>();
+    text->rows.emplace_back().glyphs.push_back(TextGlyph { 'a' });
+    std::shared_ptr<LaidOutText const> const kept = text;
+    EXPECT_EQ(TextCache::shed_glyphs(kept), kept);
+}
+
+// A row shed after its slot went (fonts registered, another density) stays without glyphs.
+TEST(RowGlyphs, NothingIsLaidOutAgainWithoutTheSlot)
+{
+    auto slot = test_slot();
+    Shaper shaper(*slot, 1, false);
+    ShapedParagraph paragraph = shaper.shape_paragraph(mono_paragraph({ "a line" }), body_options);
+    auto shed = TextCache::shed_glyphs(paragraph.items.at(0).as_line()->row_text);
+    EXPECT_FALSE(TextCache::row_glyphs(shed)->rows.front().glyphs.empty());
+    paragraph = {};
+    slot.reset();
+    EXPECT_EQ(TextCache::row_glyphs(shed), shed);
+}
+
+// A row shed before its slot's font set was replaced (another atlas, fonts registered: the
+// cache goes with it, and the frame's generation moves on) is laid out again in the new set:
+// its glyphs' images are where the new atlas holds them, as a fresh shaping there gives.
+TEST(RowGlyphs, ARowShedBeforeItsFontSetWasReplacedDrawsWhatTheNewSetGives)
+{
+    auto slot = test_slot();
+    FramedParagraph framed = mono_paragraph({ "words that wrap into a few rows of text " });
+    framed.segments[0].wrap_width = 120;
+    ShapedParagraph shed = Shaper(*slot, 1, false).shape_paragraph(framed, body_options);
+    slot->shed_glyphs = false;
+    ShapedParagraph before = Shaper(*slot, 1, false).shape_paragraph(framed, body_options);
+    {
+        std::lock_guard lock(slot->mutex);
+        slot->font_set = test_font_set(1);
+        slot->text_cache.clear();
+        slot->text_cache_bytes = 0;
+        ++slot->generation;
+    }
+    // Other glyphs take the new atlas's first places.
+    (void)Shaper(*slot, 1, false).shape_paragraph(mono_paragraph({ "QXZJK 0123456789 qxzjk" }), body_options);
+    {
+        std::lock_guard lock(slot->mutex);
+        slot->text_cache.clear();
+        slot->text_cache_bytes = 0;
+    }
+    ShapedParagraph fresh = Shaper(*slot, 1, false).shape_paragraph(framed, body_options);
+    ASSERT_EQ(shed.items.size(), fresh.items.size());
+    ASSERT_EQ(before.items.size(), fresh.items.size());
+    bool moved = false;
+    for (size_t i = 0; i < fresh.items.size(); ++i) {
+        auto const* line = shed.items[i].as_line();
+        if (!line || !line->row_text)
+            continue;
+        ASSERT_TRUE(line->row_text->glyphs_shed);
+        auto const laid_again = TextCache::row_glyphs(line->row_text);
+        auto const& expected = fresh.items[i].as_line()->row_text;
+        expect_same_glyphs(*expected, *laid_again, "line " + std::to_string(i));
+        auto const& old = before.items[i].as_line()->row_text;
+        for (size_t g = 0; g < old->rows.front().glyphs.size(); ++g)
+            moved = moved || !(old->glyph_tables().atlas_rect(old->rows.front().glyphs[g]) == expected->glyph_tables().atlas_rect(expected->rows.front().glyphs[g]));
+    }
+    // The old set's images stood elsewhere: drawn from them the row would show other glyphs.
+    EXPECT_TRUE(moved);
+}
