@@ -54,6 +54,9 @@ public:
     size_t size() const { return m_piece ? length() : 0; }
     bool empty() const { return !m_piece; }
     std::string str() const { return std::string(view()); }
+    // The arena bytes a text of `size` bytes takes (none when empty).
+    static size_t arena_bytes_of(size_t size) { return size ? (header + size + 1 + 7) & ~size_t(7) : 0; }
+    size_t arena_bytes() const { return arena_bytes_of(size()); }
     void clear() { release(); }
 
     // The arena piece of a text that is not empty (null for an empty one), for a holder that
