@@ -48,7 +48,20 @@ public:
     std::unordered_set<void const*> other_pieces;
     std::unordered_set<void const*> pieces;
 
-    void docx(docx::Docx const& document) { list(document.document.body.children); }
+    // The body, the notes, comments, headers and footers, the styles and the numbering.
+    void docx(docx::Docx const& document)
+    {
+        list(document.document.body.children);
+        list(document.footnotes.children);
+        list(document.endnotes.children);
+        list(document.comments.children);
+        list(document.styles.children);
+        list(document.numbering.children);
+        for (auto const& [id, part] : document.document.relationships.parts) {
+            if (part)
+                record(part->kind(), part->record());
+        }
+    }
 
     void list(std::span<docx::Element const> elements, size_t capacity)
     {
