@@ -87,8 +87,11 @@ public:
     // The piece for one more holder (null for null).
     static char* share_piece(char const* piece)
     {
-        if (piece && holders_of(piece) != static_piece) [[likely]]
-            std::atomic_ref<uint32_t>(holders_of(piece)).fetch_add(1, std::memory_order_relaxed);
+        if (piece) {
+            std::atomic_ref<uint32_t> holders(holders_of(piece));
+            if (holders.load(std::memory_order_relaxed) != static_piece) [[likely]]
+                holders.fetch_add(1, std::memory_order_relaxed);
+        }
         return const_cast<char*>(piece);
     }
     // Lets go of a piece: it goes back to the arena with its last holder.
