@@ -81,3 +81,20 @@ TEST(ModelClone, EditsOfOneCopyNeverShowInAnother)
         }
     }
 }
+
+// What a clone costs: its texts are those of its original, and attributes kept alike by
+// records of one part are one text as read.
+TEST(ModelClone, SharesTextsWithItsOriginal)
+{
+    auto opened = Docx::open(make_package(minimal_entries(std::string(paragraph) + paragraph)));
+    ASSERT_FALSE(opened.is_error());
+    Docx original = opened.release_value();
+    Docx clone = original.clone();
+    auto run_of = [](Docx& docx, size_t at) -> R& { return *docx.document.body.children[at].as<P>()->children[0].as<R>(); };
+    T const& text = *run_of(original, 0).children[0].as<T>();
+    EXPECT_EQ(text.text, " Kept text ");
+    EXPECT_EQ(run_of(clone, 0).children[0].as<T>()->text.data(), text.text.data());
+    EXPECT_EQ(run_of(original, 1).attributes.text().data(), run_of(original, 0).attributes.text().data());
+    EXPECT_EQ(run_of(clone, 1).attributes.text().data(), run_of(original, 0).attributes.text().data());
+    EXPECT_EQ(first_paragraph(clone).attributes.text().data(), first_paragraph(original).attributes.text().data());
+}
