@@ -55,11 +55,13 @@ TEST(Text, HoldsItsBytesAndComparesAsText)
     EXPECT_EQ(text, "w:rsidR");
     EXPECT_EQ(text.size(), 7u);
     EXPECT_STREQ(text.data(), "w:rsidR");
+    // A copy shares the piece; given another value, it leaves the text it was copied from.
     Text copy = text;
     EXPECT_EQ(copy, text);
-    EXPECT_NE(copy.data(), text.data());
+    EXPECT_EQ(copy.data(), text.data());
     copy = copy.view().substr(2);
     EXPECT_EQ(copy, "rsidR");
+    EXPECT_EQ(text, "w:rsidR");
     Text built = Text::build(10, [](char* out) {
         std::memcpy(out, "abc", 3);
         return size_t(3);
