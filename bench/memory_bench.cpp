@@ -16,6 +16,7 @@
 
 #include "BenchmarkMain.h"
 #include "LongAgreement.h"
+#include "ModelCensus.h"
 #include "StageCensus.h"
 
 #include <benchmark/benchmark.h>
@@ -283,6 +284,89 @@ void BM_StageCensus(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StageCensus)->ArgName("agreement")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The element model by part, in bytes per page of its layout: as read from the file (the
+// 1,000-page agreement saved and read again, as the program opens it), and a clone of it
+// (the loader's spare copy): what the clone takes on the heap, and what of it its own parts.
+// `state.range(0)`: 0 for the report, 1 for the agreement.
+void BM_ModelCensus(benchmark::State& state)
+{
+    bool const agreement = state.range(0) == 1;
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    for (auto _ : state) {
+        auto made = open_measured(state, agreement);
+        if (!made)
+            return;
+        auto saved = made->save_to_bytes();
+        if (saved.is_error()) {
+            state.SkipWithError("the document did not save");
+            return;
+        }
+        made.reset();
+        auto bytes = std::make_shared<std::string const>(saved.release_value());
+        size_t const unopened = heap_in_use();
+        auto opened = docx::Docx::open(bytes);
+        if (opened.is_error()) {
+            state.SkipWithError("the saved document did not open");
+            return;
+        }
+        auto document = opened.release_value();
+        size_t const model = heap_in_use() - unopened;
+        size_t const before_clone = heap_in_use();
+        auto clone = document.clone();
+        size_t const cloned = heap_in_use() - before_clone;
+
+        double pages = 0;
+        {
+            rendering::DocumentLayout layout;
+            cursor::Canvas canvas;
+            rendering::LayoutPackage::update_until_paginated(context, layout, document, canvas, 8192);
+            pages = static_cast<double>(canvas.pages().size());
+        }
+        if (pages == 0) {
+            state.SkipWithError("the document did not lay out");
+            return;
+        }
+        auto per_page = [&](size_t value) { return static_cast<double>(value) / pages; };
+        auto report = [&](std::string const& prefix, bench::ModelCensus const& census, size_t heap) {
+            for (auto const& [name, part] : census.kinds) {
+                if (per_page(part.bytes) < 100)
+                    continue;
+                state.counters[prefix + "bytes_" + name] = per_page(part.bytes);
+                state.counters[prefix + "records_" + name] = per_page(part.records);
+            }
+            state.counters[prefix + "bytes_lists"] = per_page(census.lists.bytes);
+            state.counters[prefix + "slack_lists"] = per_page(census.list_slack);
+            state.counters[prefix + "bytes_texts"] = per_page(census.texts.bytes);
+            state.counters[prefix + "records_texts"] = per_page(census.texts.records);
+            state.counters[prefix + "text_chars"] = per_page(census.text_chars);
+            state.counters[prefix + "bytes_kept_attributes"] = per_page(census.attributes.bytes);
+            state.counters[prefix + "records_kept_attributes"] = per_page(census.attributes.records);
+            state.counters[prefix + "bytes_generic_texts"] = per_page(census.generic_texts.bytes);
+            state.counters[prefix + "bytes_typed_texts"] = per_page(census.typed_texts.bytes);
+            state.counters[prefix + "bytes_shared_properties"] = per_page(census.shared_properties.bytes);
+            state.counters[prefix + "records_shared_properties"] = per_page(census.shared_properties.records);
+            state.counters[prefix + "shared_property_references"] = per_page(census.shared_references);
+            state.counters[prefix + "bytes_own_properties"] = per_page(census.own_properties.bytes);
+            state.counters[prefix + "bytes_shared_with_original"] = per_page(census.shared_pieces.bytes);
+            state.counters[prefix + "counted"] = per_page(census.total());
+            // Arena slack (pieces freed in blocks still in use, blocks' free ends), the
+            // properties' holders, the parts' maps and the source bytes.
+            state.counters[prefix + "rest"] = heap > census.total() ? per_page(heap - census.total()) : 0;
+            state.counters[prefix + "heap"] = per_page(heap);
+        };
+        bench::ModelCensus original;
+        original.docx(document);
+        report("", original, model);
+        bench::ModelCensus copy;
+        copy.other_pieces = original.pieces;
+        copy.docx(clone);
+        report("clone_", copy, cloned);
+        state.counters["source_bytes"] = per_page(bytes->size());
+        state.counters["pages"] = pages;
+    }
+}
+BENCHMARK(BM_ModelCensus)->ArgName("agreement")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }
 

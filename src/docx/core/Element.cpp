@@ -34,6 +34,11 @@ bool kind_has_child_list(Kind kind)
     return ops(kind).children != nullptr;
 }
 
+size_t record_size(Kind kind)
+{
+    return ops(kind).record_size;
+}
+
 namespace {
 
 // Dropping a deep tree must not recurse without bound: past a depth, records wait in a list

@@ -27,6 +27,8 @@ struct KindOps {
     ElementList* (*children)(void*);
     // The attributes the record keeps as read, or null for a record that keeps none.
     KeptAttributes* (*attributes)(void*);
+    // The record's arena piece, in bytes.
+    size_t record_size;
 };
 
 // The table entry of each kind, by kind.
@@ -45,6 +47,8 @@ inline auto record_cloner(Kind kind)
 }
 // Whether the records of a kind hold a child list.
 bool kind_has_child_list(Kind);
+// The bytes of arena memory a record of `kind` takes, its own fields only.
+size_t record_size(Kind);
 
 namespace kind_ops {
 
@@ -103,7 +107,7 @@ KeptAttributes* attributes(void* record)
 template<typename Record>
 constexpr KindOps of()
 {
-    KindOps ops { &read<Record>, &write<Record>, &clone<Record>, &destroy<Record>, nullptr, nullptr };
+    KindOps ops { &read<Record>, &write<Record>, &clone<Record>, &destroy<Record>, nullptr, nullptr, (sizeof(Record) + 7) & ~size_t(7) };
     if constexpr (requires(Record& r) { requires std::is_same_v<decltype(r.children), ElementList>; })
         ops.children = &children<Record>;
     if constexpr (requires(Record& r) { requires std::is_same_v<decltype(r.attributes), KeptAttributes>; })

@@ -390,6 +390,7 @@ void ElementReader::read_properties(StartTag const& tag, Kind kind, ReadRecord r
     uint64_t const block_ids = block_ids_drawn_on_this_thread();
     Element element = [&] {
         ArenaLane::Entered lane(m_properties_lane);
+        SharedTexts::Paused apart(m_kept_texts);
         return Element::adopt(kind, repeatable && !tag.is_empty() ? read_repeatable(tag, kind, read) : read(tag, *this));
     }();
     uint64_t const end = m_xml.position();

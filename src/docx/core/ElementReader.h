@@ -123,6 +123,9 @@ public:
     // becomes a text node in its place.
     void read_whole_content(StartTag const& self, Kind self_kind, ElementList& children, Text& leading_text);
 
+    // The attribute texts read in the part, shared by the records that keep the same ones.
+    SharedTexts& kept_texts() { return m_kept_texts; }
+
     // The leaf loop: nothing of the content is kept; nested elements are passed over whole.
     void read_leaf(StartTag const& self, std::string_view own_name);
 
@@ -286,6 +289,7 @@ private:
     // those equal to one read before leave no gaps among the other records when freed.
     std::unordered_map<std::string_view, SharedElement> m_shared_properties;
     ArenaLane m_properties_lane;
+    SharedTexts m_kept_texts;
 };
 
 }

@@ -56,7 +56,7 @@ KeptAttributes KeptAttributes::read_all(StartTag const& tag, ElementReader& read
         return {};
     Gatherer kept(tag.raw_attributes);
     reader.for_each_attribute(tag, [&](xml::RawAttribute const& attribute) { kept.keep(attribute); });
-    return kept.finish();
+    return kept.finish(reader.kept_texts());
 }
 
 void KeptAttributes::Gatherer::keep_apart(xml::RawAttribute const& attribute)
@@ -72,15 +72,15 @@ void KeptAttributes::Gatherer::keep_apart(xml::RawAttribute const& attribute)
     put_attribute(spelt.data() + at, attribute.name, attribute.value);
 }
 
-KeptAttributes KeptAttributes::Gatherer::finish_kept()
+KeptAttributes KeptAttributes::Gatherer::finish_kept(SharedTexts& shared)
 {
     // Stored at its size once the walk is over, since taking an attribute into its field may
     // allocate from the arena in between.
     KeptAttributes kept;
     if (m_apart)
-        kept.m_text = Text(spelt_buffer());
+        kept.m_text = shared.text_of(spelt_buffer());
     else if (m_begin)
-        kept.m_text = Text(std::string_view(m_begin, static_cast<size_t>(m_end - m_begin)));
+        kept.m_text = shared.text_of(std::string_view(m_begin, static_cast<size_t>(m_end - m_begin)));
     return kept;
 }
 

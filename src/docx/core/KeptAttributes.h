@@ -49,10 +49,11 @@ public:
         }
         // Whether any attribute was kept.
         bool holds_any() const { return m_begin || m_apart; }
-        // What was kept, stored at its size; empty (and no call) when every attribute was taken.
-        KeptAttributes finish() { return holds_any() ? finish_kept() : KeptAttributes(); }
+        // What was kept, stored at its size, shared with the same attributes kept before
+        // (`shared`); empty (and no call) when every attribute was taken.
+        KeptAttributes finish(SharedTexts& shared) { return holds_any() ? finish_kept(shared) : KeptAttributes(); }
         // The same when holds_any().
-        KeptAttributes finish_kept();
+        KeptAttributes finish_kept(SharedTexts&);
 
     private:
         void keep_apart(xml::RawAttribute const&);

@@ -15,13 +15,15 @@ char* Text::allocate(size_t capacity)
     release();
     assert(capacity < std::numeric_limits<uint32_t>::max());
     m_piece = static_cast<char*>(arena_allocate(header + capacity + 1));
+    uint32_t const holders = 0;
+    std::memcpy(m_piece + sizeof(uint32_t), &holders, sizeof holders);
     return m_piece + header;
 }
 
 void Text::finish(size_t capacity, size_t used)
 {
     if (used == 0) {
-        arena_free(m_piece);
+        free_piece(m_piece);
         m_piece = nullptr;
         return;
     }
@@ -39,8 +41,8 @@ Text::Text(std::string_view text)
         return;
     assert(size < std::numeric_limits<uint32_t>::max());
     m_piece = static_cast<char*>(arena_allocate(header + size + 1));
-    auto length = static_cast<uint32_t>(size);
-    std::memcpy(m_piece, &length, sizeof length);
+    uint32_t const words[2] = { static_cast<uint32_t>(size), 0 };
+    std::memcpy(m_piece, words, sizeof words);
     char* bytes = m_piece + header;
     char const* from = text.data();
     // Names and values are mostly short: copied by two loads that may overlap.
@@ -53,34 +55,13 @@ Text::Text(std::string_view text)
     bytes[size] = '\0';
 }
 
-Text::Text(Text const& other)
-    : m_piece(copy_of_piece(other.m_piece))
-{
-}
-
-char* Text::copy_of_piece(char const* piece)
-{
-    if (!piece)
-        return nullptr;
-    uint32_t size;
-    std::memcpy(&size, piece, sizeof size);
-    // A piece is the arena's bytes rounded up to words: copied a word at a time, the bytes
-    // past the text's end included.
-    size_t bytes = (header + size + 1 + 7) & ~size_t(7);
-    auto* copy = static_cast<char*>(arena_allocate(bytes));
-    if (bytes <= 32) {
-        for (size_t at = 0; at < bytes; at += 8)
-            std::memcpy(copy + at, piece + at, 8);
-    } else {
-        std::memcpy(copy, piece, bytes);
-    }
-    return copy;
-}
-
 Text& Text::operator=(Text const& other)
 {
-    if (this != &other)
-        *this = other.view();
+    if (this != &other) {
+        char* piece = share_piece(other.m_piece);
+        release();
+        m_piece = piece;
+    }
     return *this;
 }
 
@@ -89,6 +70,18 @@ Text& Text::operator=(std::string_view text)
     Text copy(text);
     *this = std::move(copy);
     return *this;
+}
+
+Text SharedTexts::text_of(std::string_view bytes)
+{
+    if (m_paused || bytes.size() > longest)
+        return Text(bytes);
+    if (auto found = m_texts.find(bytes); found != m_texts.end())
+        return found->second;
+    Text text(bytes);
+    if (m_texts.size() < most)
+        m_texts.emplace(text.view(), text);
+    return text;
 }
 
 std::ostream& operator<<(std::ostream& out, Text const& text)

@@ -2,6 +2,7 @@
 
 #include "docx/core/Arena.h"
 
+#include <atomic>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -9,17 +10,24 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace quarvel::docx {
 
 // Text the element model owns (a name, a value as written, character data): one piece of
-// arena memory with its length, its bytes and a closing NUL. An empty text is a null pointer,
-// so a field that is mostly empty costs eight bytes.
+// arena memory with its length, a count of its other holders, its bytes and a closing NUL.
+// An empty text is a null pointer, so a field that is mostly empty costs eight bytes. A piece
+// is never changed once made: a copy shares it (a clone of a model shares every text with its
+// original), and a piece goes back to the arena with its last holder, on any thread.
 class Text {
 public:
     Text() = default;
     explicit Text(std::string_view);
-    Text(Text const&);
+    Text(Text const& other)
+        : m_piece(share_piece(other.m_piece))
+    {
+    }
     Text(Text&& other) noexcept
         : m_piece(other.m_piece)
     {
@@ -54,6 +62,9 @@ public:
     size_t size() const { return m_piece ? length() : 0; }
     bool empty() const { return !m_piece; }
     std::string str() const { return std::string(view()); }
+    // The arena bytes a text of `size` bytes takes (none when empty).
+    static size_t arena_bytes_of(size_t size) { return size ? (header + size + 1 + 7) & ~size_t(7) : 0; }
+    size_t arena_bytes() const { return arena_bytes_of(size()); }
     void clear() { release(); }
 
     // The arena piece of a text that is not empty (null for an empty one), for a holder that
@@ -73,12 +84,52 @@ public:
         std::memcpy(&size, piece, sizeof size);
         return std::string_view(piece + header, size);
     }
-    // A piece of its own holding the same text (null for null).
-    static char* copy_of_piece(char const* piece);
+    // The piece for one more holder (null for null).
+    static char* share_piece(char const* piece)
+    {
+        if (piece) {
+            std::atomic_ref<uint32_t> holders(holders_of(piece));
+            if (holders.load(std::memory_order_relaxed) != static_piece) [[likely]]
+                holders.fetch_add(1, std::memory_order_relaxed);
+        }
+        return const_cast<char*>(piece);
+    }
+    // Lets go of a piece: it goes back to the arena with its last holder.
     static void free_piece(char* piece)
     {
-        if (piece)
+        if (!piece)
+            return;
+        uint32_t& holders = holders_of(piece);
+        uint32_t const others = std::atomic_ref<uint32_t>(holders).load(std::memory_order_acquire);
+        if (others == static_piece)
+            return;
+        if (others == 0 || std::atomic_ref<uint32_t>(holders).fetch_sub(1, std::memory_order_acq_rel) == 0)
             arena_free(piece);
+    }
+    // A piece that lives as long as the program, for a text many records hold alike: never
+    // counted nor freed. `Size` counts the closing NUL.
+    template<size_t Size>
+    struct StaticPiece {
+        alignas(8) uint32_t length;
+        uint32_t holders;
+        char text[Size];
+    };
+    template<size_t Size>
+    static constexpr StaticPiece<Size> static_piece_of(char const (&text)[Size])
+    {
+        StaticPiece<Size> piece { Size - 1, static_piece, {} };
+        for (size_t i = 0; i < Size; ++i)
+            piece.text[i] = text[i];
+        return piece;
+    }
+    // Holds a static piece.
+    template<size_t Size>
+    static Text of_static(StaticPiece<Size> const& piece)
+    {
+        static_assert(offsetof(StaticPiece<Size>, text) == header);
+        Text text;
+        text.m_piece = reinterpret_cast<char*>(const_cast<StaticPiece<Size>*>(&piece));
+        return text;
     }
 
     friend bool operator==(Text const& a, Text const& b) { return a.view() == b.view(); }
@@ -88,7 +139,11 @@ public:
     friend std::ostream& operator<<(std::ostream&, Text const&);
 
 private:
-    static constexpr size_t header = sizeof(uint32_t);
+    // The length, then how many holders the piece has besides the first.
+    static constexpr size_t header = 2 * sizeof(uint32_t);
+    static constexpr uint32_t static_piece = 0xffffffff;
+
+    static uint32_t& holders_of(char const* piece) { return *reinterpret_cast<uint32_t*>(const_cast<char*>(piece) + sizeof(uint32_t)); }
 
     uint32_t length() const
     {
@@ -101,12 +156,46 @@ private:
     void release()
     {
         if (m_piece) {
-            arena_free(m_piece);
+            free_piece(m_piece);
             m_piece = nullptr;
         }
     }
 
     char* m_piece { nullptr };
 };
+
+// One text for each distinct short text a reader meets (the attributes runs and paragraphs
+// keep, which repeat through a document): every holder shares its piece.
+class SharedTexts {
+public:
+    // A text holding `bytes`, shared with those given before for the same bytes.
+    Text text_of(std::string_view bytes);
+
+    // While one lives, texts are made apart and none is kept for sharing (pieces carved from a
+    // lane of the arena that is soon given back).
+    class Paused {
+    public:
+        explicit Paused(SharedTexts& texts)
+            : m_texts(texts)
+            , m_was(std::exchange(texts.m_paused, true))
+        {
+        }
+        ~Paused() { m_texts.m_paused = m_was; }
+        Paused(Paused const&) = delete;
+        Paused& operator=(Paused const&) = delete;
+
+    private:
+        SharedTexts& m_texts;
+        bool m_was;
+    };
+
+private:
+    bool m_paused { false };
+    static constexpr size_t longest = 128;
+    static constexpr size_t most = 1 << 16;
+    std::unordered_map<std::string_view, Text> m_texts;
+};
+
+inline constinit Text::StaticPiece<9> preserve_piece = Text::static_piece_of("preserve");
 
 }

@@ -359,7 +359,7 @@ template<typename T>
 void Typed<T>::copy_text_of(Typed const& other)
 {
     char const* piece = reinterpret_cast<char const*>(other.m_bits & ~state_mask);
-    m_bits = reinterpret_cast<uintptr_t>(Text::copy_of_piece(piece)) | (other.m_bits & state_mask);
+    m_bits = reinterpret_cast<uintptr_t>(Text::share_piece(piece)) | (other.m_bits & state_mask);
 }
 
 template<typename T>

@@ -144,7 +144,7 @@ class Typed<Text> {
 public:
     Typed() = default;
     Typed(Typed const& other)
-        : m_bits(other.m_bits > present_empty ? reinterpret_cast<uintptr_t>(Text::copy_of_piece(reinterpret_cast<char const*>(other.m_bits))) : other.m_bits)
+        : m_bits(other.m_bits > present_empty ? reinterpret_cast<uintptr_t>(Text::share_piece(reinterpret_cast<char const*>(other.m_bits))) : other.m_bits)
     {
     }
     Typed(Typed&& other) noexcept
@@ -155,7 +155,7 @@ public:
     Typed& operator=(Typed const& other)
     {
         if (this != &other)
-            *this = other.present() ? of(other.text()) : Typed();
+            *this = Typed(other);
         return *this;
     }
     Typed& operator=(Typed&& other) noexcept
@@ -179,7 +179,8 @@ public:
     void read_into_absent(std::string_view stored)
     {
         assert(!present());
-        char* piece = Text(stored).take_piece();
+        // xml:space on most texts: one piece for all.
+        char* piece = stored.size() == 8 && stored == "preserve" ? Text::of_static(preserve_piece).take_piece() : Text(stored).take_piece();
         m_bits = piece ? reinterpret_cast<uintptr_t>(piece) : present_empty;
     }
     // `escaped` in the stored form of attribute values.

@@ -87,7 +87,7 @@ void read_fields(StartTag const& tag, ElementReader& reader, Record& record)
             kept.keep(attribute);
     });
     if (kept.holds_any())
-        record.attributes = kept.finish_kept();
+        record.attributes = kept.finish_kept(reader.kept_texts());
 }
 
 // "<name", the typed attributes present, then the kept ones; the caller closes the tag.

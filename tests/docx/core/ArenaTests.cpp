@@ -55,11 +55,13 @@ TEST(Text, HoldsItsBytesAndComparesAsText)
     EXPECT_EQ(text, "w:rsidR");
     EXPECT_EQ(text.size(), 7u);
     EXPECT_STREQ(text.data(), "w:rsidR");
+    // A copy shares the piece; given another value, it leaves the text it was copied from.
     Text copy = text;
     EXPECT_EQ(copy, text);
-    EXPECT_NE(copy.data(), text.data());
+    EXPECT_EQ(copy.data(), text.data());
     copy = copy.view().substr(2);
     EXPECT_EQ(copy, "rsidR");
+    EXPECT_EQ(text, "w:rsidR");
     Text built = Text::build(10, [](char* out) {
         std::memcpy(out, "abc", 3);
         return size_t(3);
@@ -84,12 +86,16 @@ TEST(Text, KeepsEveryByteOfTextsOfEverySize)
         EXPECT_EQ(text.view(), wanted) << size;
         EXPECT_EQ(text.data()[text.size()], '\0') << size;
         EXPECT_EQ(std::strlen(text.data()), wanted.size()) << size;
-        // A copy is copied a word at a time, with its own piece.
+        // A copy shares the piece, which outlives the text it was copied from: a text given
+        // another value leaves its copies as they were.
         Text copy = text;
+        EXPECT_EQ(copy.data(), text.data()) << size;
+        text = Text("other");
         EXPECT_EQ(copy.view(), wanted) << size;
         EXPECT_EQ(copy.data()[copy.size()], '\0') << size;
-        if (!wanted.empty()) {
-            EXPECT_NE(copy.data(), text.data()) << size;
-        }
+        Text again;
+        again = copy;
+        copy.clear();
+        EXPECT_EQ(again.view(), wanted) << size;
     }
 }

@@ -50,6 +50,8 @@ struct P {
     void share_ppr(SharedElement properties);
     // The shared properties; null when the paragraph holds its own or none.
     SharedElement const& shared_ppr() const { return m_shared_ppr; }
+    // The properties the paragraph holds alone, or null.
+    Element const* own_ppr() const { return m_ppr ? &*m_ppr : nullptr; }
 
     void add_run(R);
 

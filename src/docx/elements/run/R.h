@@ -38,6 +38,8 @@ struct R {
     void share_rpr(SharedElement properties);
     // The shared properties; null when the run holds its own or none.
     SharedElement const& shared_rpr() const { return m_shared_rpr; }
+    // The properties the run holds alone, or null.
+    Element const* own_rpr() const { return m_rpr ? &*m_rpr : nullptr; }
 
     // Appends a w:t holding the plain text, without attributes.
     void add_text(std::string_view text);
