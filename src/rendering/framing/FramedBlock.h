@@ -128,8 +128,8 @@ enum class LineRule : uint8_t {
 };
 
 struct FramedParagraph {
-    // Sorted by position once framing ends.
-    std::vector<TabStop> tab_stops;
+    // Sorted by position once framing ends; shared by paragraphs of the same stops.
+    TabStops tab_stops;
     std::vector<FramedSegment> segments;
     // Nearly always empty: one pointer each.
     stdx::CompactList<FramedNote> endnotes;

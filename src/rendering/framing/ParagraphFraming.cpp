@@ -167,10 +167,15 @@ bool by_position(TabStop const& a, TabStop const& b)
 void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs, float available, bool hanging)
 {
     Units const units(m_twips_per_unit);
-    auto& stops = paragraph.tab_stops;
     float const origin = paragraph.indent_left;
-    if (!tabs && available == m_default_stops_width && origin == m_default_stops_origin) {
+    bool const defaults = !tabs && available == m_default_stops_width && origin == m_default_stops_origin;
+    if (defaults && !hanging) {
         // Paragraphs of one width and indent without stops of their own share the default ones.
+        paragraph.tab_stops = m_default_stops;
+        return;
+    }
+    std::vector<TabStop> stops;
+    if (defaults) {
         stops.reserve(m_default_stops.size() + 1);
         stops.assign(m_default_stops.begin(), m_default_stops.end());
     } else {
@@ -197,7 +202,7 @@ void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs,
             }
         }
         if (!tabs) {
-            m_default_stops = stops;
+            m_default_stops = shared_stops(stops);
             m_default_stops_width = available;
             m_default_stops_origin = origin;
         }
@@ -206,6 +211,24 @@ void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs,
         // A stop at the origin after any there is, where a stable sort would put it.
         stops.insert(std::upper_bound(stops.begin(), stops.end(), TabStop {}, by_position), TabStop {});
     }
+    paragraph.tab_stops = shared_stops(std::move(stops));
+}
+
+TabStops Framer::shared_stops(std::vector<TabStop> stops)
+{
+    constexpr size_t kept = 8;
+    auto found = std::find_if(m_recent_stops.begin(), m_recent_stops.end(), [&](TabStops const& recent) {
+        return std::equal(recent.begin(), recent.end(), stops.begin(), stops.end());
+    });
+    if (found == m_recent_stops.end()) {
+        if (m_recent_stops.size() == kept)
+            m_recent_stops.pop_back();
+        found = m_recent_stops.insert(m_recent_stops.begin(), TabStops(std::move(stops)));
+    } else if (found != m_recent_stops.begin()) {
+        std::rotate(m_recent_stops.begin(), found, found + 1);
+        found = m_recent_stops.begin();
+    }
+    return *found;
 }
 
 namespace {
@@ -413,8 +436,6 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
         if (segment.sections.capacity() > segment.sections.size())
             segment.sections.shrink_to_fit();
     }
-    if (paragraph.tab_stops.capacity() > paragraph.tab_stops.size())
-        paragraph.tab_stops.shrink_to_fit();
 }
 
 }
