@@ -135,7 +135,8 @@ struct FramedParagraph {
     stdx::CompactList<FramedNote> endnotes;
     stdx::CompactList<FramedNote> footnotes;
     stdx::CompactList<FramedComment> comments;
-    std::optional<std::string> style;
+    // The style id, shared by the paragraphs of one style.
+    std::shared_ptr<std::string const> style;
     // A multiple of single spacing under the auto rule, a height under exact and atLeast.
     std::optional<float> line_spacing;
     std::optional<stdx::Color> shading;
@@ -274,6 +275,10 @@ enum class FramedBlockKind : uint8_t {
 
 struct FramedBlock {
     FramedBlockKind kind { FramedBlockKind::Empty };
+    // What `note_counts` counted, kept in the room before the payload.
+    mutable bool notes_counted { false };
+    mutable uint32_t counted_footnotes { 0 };
+    mutable uint32_t counted_endnotes { 0 };
     std::variant<std::monostate, FramedRun, FramedParagraph, FramedBox, FramedImage, std::vector<FramedBlock>> payload;
 
     static FramedBlock empty() { return FramedBlock {}; }
@@ -312,8 +317,6 @@ struct FramedBlock {
         uint64_t endnotes { 0 };
     };
     NoteCounts note_counts() const;
-
-    mutable std::optional<NoteCounts> counted_notes {};
 };
 
 // "Table", "Paragraph", ...

@@ -19,6 +19,7 @@
 #include "rendering/framing/Framer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace quarvel::rendering {
@@ -214,29 +215,34 @@ void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs,
     paragraph.tab_stops = shared_stops(std::move(stops));
 }
 
+std::shared_ptr<std::string const> Framer::shared_style(std::string_view id)
+{
+    auto found = m_style_ids.find(id);
+    if (found == m_style_ids.end()) {
+        auto shared = std::make_shared<std::string const>(id);
+        found = m_style_ids.emplace(std::string_view(*shared), std::move(shared)).first;
+    }
+    return found->second;
+}
+
 TabStops Framer::shared_stops(std::vector<TabStop> stops)
 {
-    constexpr size_t kept = 8;
-    auto found = std::find_if(m_recent_stops.begin(), m_recent_stops.end(), [&](TabStops const& recent) {
-        return std::equal(recent.begin(), recent.end(), stops.begin(), stops.end());
-    });
-    if (found == m_recent_stops.end()) {
-        if (m_recent_stops.size() == kept)
-            m_recent_stops.pop_back();
-        found = m_recent_stops.insert(m_recent_stops.begin(), TabStops(std::move(stops)));
-    } else if (found != m_recent_stops.begin()) {
-        std::rotate(m_recent_stops.begin(), found, found + 1);
-        found = m_recent_stops.begin();
+    uint64_t key = stops.size();
+    for (auto const& stop : stops)
+        key = (key ^ std::bit_cast<uint32_t>(stop.position) ^ uint64_t(stop.alignment) << 32 ^ uint64_t(stop.leader) << 40) * 0x9e3779b97f4a7c15ull;
+    auto& lists = m_shared_stops[key];
+    for (auto const& list : lists) {
+        if (std::equal(list.begin(), list.end(), stops.begin(), stops.end()))
+            return list;
     }
-    return *found;
+    stops.shrink_to_fit();
+    return lists.emplace_back(std::move(stops));
 }
 
 namespace {
 
 void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties const& properties, Units units, float auto_spacing)
 {
-    if (properties.p_style)
-        paragraph.style = std::string(docx::style_id_of(properties.p_style->val));
     paragraph.page_break_before = values::is_on(properties.page_break_before);
     paragraph.keep_lines = values::is_on(properties.keep_lines);
     paragraph.keep_next = values::is_on(properties.keep_next);
@@ -377,6 +383,8 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     paragraph.segments.emplace_back().sections.reserve(4);
     ParagraphProperties const properties(element.ppr());
     frame_paragraph_properties(paragraph, properties, units, m_auto_spacing);
+    if (properties.p_style)
+        paragraph.style = shared_style(docx::style_id_of(properties.p_style->val));
     if (m_geometry.line_pitch > 0 && m_on_grid && values::toggle(properties.snap_to_grid).value_or(true))
         paragraph.grid_pitch = m_geometry.line_pitch;
     float const available = x1 - x0;

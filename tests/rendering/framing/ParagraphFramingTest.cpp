@@ -172,7 +172,8 @@ TEST(ParagraphFraming, FlagsJustificationAndShading)
 {
     auto paragraph = only_paragraph("<w:p><w:pPr><w:pStyle w:val=\"Body\"/><w:keepNext/><w:keepLines/><w:pageBreakBefore/><w:widowControl w:val=\"0\"/>"
                                     "<w:shd w:val=\"clear\" w:fill=\"FFFF00\"/><w:contextualSpacing/><w:jc w:val=\"both\"/></w:pPr></w:p>");
-    EXPECT_EQ(paragraph.style, "Body");
+    ASSERT_TRUE(paragraph.style);
+    EXPECT_EQ(*paragraph.style, "Body");
     EXPECT_TRUE(paragraph.keep_lines && paragraph.page_break_before && paragraph.contextual_spacing);
     EXPECT_FALSE(paragraph.widow_control);
     EXPECT_EQ(paragraph.justification, 3);
