@@ -120,7 +120,8 @@ public:
         }
     }
 
-    void framed_blocks(std::string const& where, std::vector<rendering::FramedBlock> const& list)
+    template<typename List>
+    void framed_blocks(std::string const& where, List const& list)
     {
         vector(where, list);
         for (auto const& block : list)

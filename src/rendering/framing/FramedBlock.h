@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,12 +50,13 @@ struct FramedBorder {
 struct FramedSegment {
     std::string text;
     std::vector<TextSection> sections;
-    float wrap_width { std::numeric_limits<float>::infinity() };
-    // Drawings and other objects placed with the segment, above its lines or floating.
-    std::vector<FramedBlock> objects;
+    // Drawings and other objects placed with the segment, above its lines or floating; nearly
+    // always empty, as are the inline objects.
+    stdx::CompactList<FramedBlock> objects;
     // The objects that stand in the segment's lines, one per object character of its text
     // (glyph kind 5), in order; each framed at its size from (the paragraph's left edge, 0).
-    std::vector<FramedBlock> inline_objects;
+    stdx::CompactList<FramedBlock> inline_objects;
+    float wrap_width { std::numeric_limits<float>::infinity() };
     // A closed segment takes no more text (after a page or column break).
     bool closed { false };
     // The break that closed it goes to the next column, not to the next page.

@@ -314,7 +314,7 @@ ShapedContainer Shaper::shape_container(FramedBox const& box, ShapeOptions const
     return container;
 }
 
-void Shaper::place_inline_objects(ShapedLine& line, std::vector<FramedBlock> const& objects, size_t& next, ShapeOptions const& options)
+void Shaper::place_inline_objects(ShapedLine& line, std::span<FramedBlock const> objects, size_t& next, ShapeOptions const& options)
 {
     if (!line.row_text || line.row_text->rows.empty())
         return;
