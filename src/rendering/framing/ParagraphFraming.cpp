@@ -443,6 +443,8 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     for (auto& segment : paragraph.segments) {
         if (segment.sections.capacity() > segment.sections.size())
             segment.sections.shrink_to_fit();
+        if (segment.text.capacity() > segment.text.size())
+            segment.text.shrink_to_fit();
     }
 }
 
