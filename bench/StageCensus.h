@@ -120,7 +120,8 @@ public:
         }
     }
 
-    void framed_blocks(std::string const& where, std::vector<rendering::FramedBlock> const& list)
+    template<typename List>
+    void framed_blocks(std::string const& where, List const& list)
     {
         vector(where, list);
         for (auto const& block : list)
@@ -130,7 +131,9 @@ public:
     {
         parts[std::string("framed ") + std::string(rendering::framed_block_kind_name(block.kind))].records += 1;
         if (auto const* paragraph = block.as_paragraph()) {
-            vector("framed tab stops", paragraph->tab_stops);
+            // Paragraphs of the same stops share one list.
+            if (auto const* stops = paragraph->tab_stops.shared(); stops && seen_stops.insert(stops).second)
+                vector("framed tab stops", *stops);
             vector("framed segments", paragraph->segments);
             for (auto const& segment : paragraph->segments) {
                 string("segment texts", segment.text);
@@ -194,6 +197,7 @@ public:
 
 private:
     std::unordered_set<void const*> seen_texts;
+    std::unordered_set<void const*> seen_stops;
 
     template<typename T>
     static void const* block_of(std::vector<T> const& values) { return values.data(); }

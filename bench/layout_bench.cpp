@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -60,7 +61,7 @@ size_t framed_blocks(rendering::FramedDocument const& framed)
     return blocks;
 }
 
-void count(std::vector<rendering::FramedBlock> const& blocks, std::map<std::string, size_t>& counts)
+void count(std::span<rendering::FramedBlock const> blocks, std::map<std::string, size_t>& counts)
 {
     for (auto const& block : blocks) {
         ++counts[std::string(rendering::framed_block_kind_name(block.kind))];

@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <span>
 #include <sstream>
 
 using namespace quarvel;
@@ -79,7 +80,7 @@ struct Session {
 
 void collect_ids(FramedBlock const& block, std::string& out);
 
-void collect_ids(std::vector<FramedBlock> const& blocks, std::string& out)
+void collect_ids(std::span<FramedBlock const> blocks, std::string& out)
 {
     for (auto const& block : blocks)
         collect_ids(block, out);

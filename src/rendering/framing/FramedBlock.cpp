@@ -44,22 +44,22 @@ FramedBox& FramedBox::push_child(FramedBlock block)
 
 FramedBlock FramedBlock::paragraph(FramedParagraph paragraph)
 {
-    return FramedBlock { FramedBlockKind::Paragraph, std::move(paragraph) };
+    return FramedBlock { .kind = FramedBlockKind::Paragraph, .payload = std::move(paragraph) };
 }
 
 FramedBlock FramedBlock::box(FramedBlockKind kind, FramedBox box)
 {
-    return FramedBlock { kind, std::move(box) };
+    return FramedBlock { .kind = kind, .payload = std::move(box) };
 }
 
 FramedBlock FramedBlock::image(FramedImage image)
 {
-    return FramedBlock { FramedBlockKind::Image, std::move(image) };
+    return FramedBlock { .kind = FramedBlockKind::Image, .payload = std::move(image) };
 }
 
 FramedBlock FramedBlock::list(std::vector<FramedBlock> blocks)
 {
-    return FramedBlock { FramedBlockKind::List, std::move(blocks) };
+    return FramedBlock { .kind = FramedBlockKind::List, .payload = std::move(blocks) };
 }
 
 std::vector<FramedBlock> const* FramedBlock::child_blocks() const
@@ -161,15 +161,18 @@ void FramedBlock::for_each_endnote(std::function<void(FramedNote const&)> const&
 
 FramedBlock::NoteCounts FramedBlock::note_counts() const
 {
-    if (!counted_notes) {
-        NoteCounts counts;
+    if (!notes_counted) {
+        uint32_t footnotes = 0;
+        uint32_t endnotes = 0;
         for_each_paragraph([&](FramedParagraph const& paragraph) {
-            counts.footnotes += paragraph.footnotes.size();
-            counts.endnotes += paragraph.endnotes.size();
+            footnotes += static_cast<uint32_t>(paragraph.footnotes.size());
+            endnotes += static_cast<uint32_t>(paragraph.endnotes.size());
         });
-        counted_notes = counts;
+        counted_footnotes = footnotes;
+        counted_endnotes = endnotes;
+        notes_counted = true;
     }
-    return *counted_notes;
+    return NoteCounts { counted_footnotes, counted_endnotes };
 }
 
 void FramedBlock::for_each_comment(std::function<void(FramedComment const&)> const& visit) const

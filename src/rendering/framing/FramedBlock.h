@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,12 +50,13 @@ struct FramedBorder {
 struct FramedSegment {
     std::string text;
     std::vector<TextSection> sections;
-    float wrap_width { std::numeric_limits<float>::infinity() };
-    // Drawings and other objects placed with the segment, above its lines or floating.
-    std::vector<FramedBlock> objects;
+    // Drawings and other objects placed with the segment, above its lines or floating; nearly
+    // always empty, as are the inline objects.
+    stdx::CompactList<FramedBlock> objects;
     // The objects that stand in the segment's lines, one per object character of its text
     // (glyph kind 5), in order; each framed at its size from (the paragraph's left edge, 0).
-    std::vector<FramedBlock> inline_objects;
+    stdx::CompactList<FramedBlock> inline_objects;
+    float wrap_width { std::numeric_limits<float>::infinity() };
     // A closed segment takes no more text (after a page or column break).
     bool closed { false };
     // The break that closed it goes to the next column, not to the next page.
@@ -128,14 +130,15 @@ enum class LineRule : uint8_t {
 };
 
 struct FramedParagraph {
-    // Sorted by position once framing ends.
-    std::vector<TabStop> tab_stops;
+    // Sorted by position once framing ends; shared by paragraphs of the same stops.
+    TabStops tab_stops;
     std::vector<FramedSegment> segments;
     // Nearly always empty: one pointer each.
     stdx::CompactList<FramedNote> endnotes;
     stdx::CompactList<FramedNote> footnotes;
     stdx::CompactList<FramedComment> comments;
-    std::optional<std::string> style;
+    // The style id, shared by the paragraphs of one style.
+    std::shared_ptr<std::string const> style;
     // A multiple of single spacing under the auto rule, a height under exact and atLeast.
     std::optional<float> line_spacing;
     std::optional<stdx::Color> shading;
@@ -274,6 +277,10 @@ enum class FramedBlockKind : uint8_t {
 
 struct FramedBlock {
     FramedBlockKind kind { FramedBlockKind::Empty };
+    // What `note_counts` counted, kept in the room before the payload.
+    mutable bool notes_counted { false };
+    mutable uint32_t counted_footnotes { 0 };
+    mutable uint32_t counted_endnotes { 0 };
     std::variant<std::monostate, FramedRun, FramedParagraph, FramedBox, FramedImage, std::vector<FramedBlock>> payload;
 
     static FramedBlock empty() { return FramedBlock {}; }
@@ -312,8 +319,6 @@ struct FramedBlock {
         uint64_t endnotes { 0 };
     };
     NoteCounts note_counts() const;
-
-    mutable std::optional<NoteCounts> counted_notes {};
 };
 
 // "Table", "Paragraph", ...

@@ -57,7 +57,7 @@ public:
         out.push_back('\n');
     }
 
-    void blocks(int depth, std::vector<FramedBlock> const& list)
+    void blocks(int depth, std::span<FramedBlock const> list)
     {
         for (size_t i = 0; i < list.size(); ++i) {
             size_t empties = 0;

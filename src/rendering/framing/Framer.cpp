@@ -180,6 +180,19 @@ FramedDocument Framer::frame_document()
         section.endnote_separator = frame_separator(NoteKind::Endnote);
     }
 
+    // Each section's body takes the blocks up to its end: room for those, none left over.
+    {
+        size_t counted = 0;
+        size_t count = 0;
+        for (auto const& element : m_document.document.body.children) {
+            ++count;
+            if (docx::ends_section(element) && counted + 1 < framed.sections.size()) {
+                framed.sections[counted++].body.reserve(count);
+                count = 0;
+            }
+        }
+        framed.sections[counted].body.reserve(count);
+    }
     size_t section_index = 0;
     auto const& relationships = m_document.document.relationships;
     m_geometry = framed.sections.front().geometry;

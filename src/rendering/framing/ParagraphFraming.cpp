@@ -19,6 +19,7 @@
 #include "rendering/framing/Framer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace quarvel::rendering {
@@ -167,10 +168,15 @@ bool by_position(TabStop const& a, TabStop const& b)
 void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs, float available, bool hanging)
 {
     Units const units(m_twips_per_unit);
-    auto& stops = paragraph.tab_stops;
     float const origin = paragraph.indent_left;
-    if (!tabs && available == m_default_stops_width && origin == m_default_stops_origin) {
+    bool const defaults = !tabs && available == m_default_stops_width && origin == m_default_stops_origin;
+    if (defaults && !hanging) {
         // Paragraphs of one width and indent without stops of their own share the default ones.
+        paragraph.tab_stops = m_default_stops;
+        return;
+    }
+    std::vector<TabStop> stops;
+    if (defaults) {
         stops.reserve(m_default_stops.size() + 1);
         stops.assign(m_default_stops.begin(), m_default_stops.end());
     } else {
@@ -197,7 +203,7 @@ void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs,
             }
         }
         if (!tabs) {
-            m_default_stops = stops;
+            m_default_stops = shared_stops(stops);
             m_default_stops_width = available;
             m_default_stops_origin = origin;
         }
@@ -206,14 +212,37 @@ void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs,
         // A stop at the origin after any there is, where a stable sort would put it.
         stops.insert(std::upper_bound(stops.begin(), stops.end(), TabStop {}, by_position), TabStop {});
     }
+    paragraph.tab_stops = shared_stops(std::move(stops));
+}
+
+std::shared_ptr<std::string const> Framer::shared_style(std::string_view id)
+{
+    auto found = m_style_ids.find(id);
+    if (found == m_style_ids.end()) {
+        auto shared = std::make_shared<std::string const>(id);
+        found = m_style_ids.emplace(std::string_view(*shared), std::move(shared)).first;
+    }
+    return found->second;
+}
+
+TabStops Framer::shared_stops(std::vector<TabStop> stops)
+{
+    uint64_t key = stops.size();
+    for (auto const& stop : stops)
+        key = (key ^ std::bit_cast<uint32_t>(stop.position) ^ uint64_t(stop.alignment) << 32 ^ uint64_t(stop.leader) << 40) * 0x9e3779b97f4a7c15ull;
+    auto& lists = m_shared_stops[key];
+    for (auto const& list : lists) {
+        if (std::equal(list.begin(), list.end(), stops.begin(), stops.end()))
+            return list;
+    }
+    stops.shrink_to_fit();
+    return lists.emplace_back(std::move(stops));
 }
 
 namespace {
 
 void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties const& properties, Units units, float auto_spacing)
 {
-    if (properties.p_style)
-        paragraph.style = std::string(docx::style_id_of(properties.p_style->val));
     paragraph.page_break_before = values::is_on(properties.page_break_before);
     paragraph.keep_lines = values::is_on(properties.keep_lines);
     paragraph.keep_next = values::is_on(properties.keep_next);
@@ -354,6 +383,8 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     paragraph.segments.emplace_back().sections.reserve(4);
     ParagraphProperties const properties(element.ppr());
     frame_paragraph_properties(paragraph, properties, units, m_auto_spacing);
+    if (properties.p_style)
+        paragraph.style = shared_style(docx::style_id_of(properties.p_style->val));
     if (m_geometry.line_pitch > 0 && m_on_grid && values::toggle(properties.snap_to_grid).value_or(true))
         paragraph.grid_pitch = m_geometry.line_pitch;
     float const available = x1 - x0;
@@ -412,9 +443,9 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     for (auto& segment : paragraph.segments) {
         if (segment.sections.capacity() > segment.sections.size())
             segment.sections.shrink_to_fit();
+        if (segment.text.capacity() > segment.text.size())
+            segment.text.shrink_to_fit();
     }
-    if (paragraph.tab_stops.capacity() > paragraph.tab_stops.size())
-        paragraph.tab_stops.shrink_to_fit();
 }
 
 }

@@ -326,7 +326,7 @@ ShapedContainer Shaper::shape_container(FramedBox const& box, ShapeOptions const
     return container;
 }
 
-void Shaper::place_inline_objects(ShapedLine& line, std::vector<FramedBlock> const& objects, size_t& next, ShapeOptions const& options)
+void Shaper::place_inline_objects(ShapedLine& line, std::span<FramedBlock const> objects, size_t& next, ShapeOptions const& options)
 {
     if (!line.row_text || line.row_text->rows.empty())
         return;
@@ -396,7 +396,8 @@ TextLayoutInputs Shaper::text_inputs(FramedParagraph const& framed, FramedSegmen
 ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOptions const& options, WrapPlan const* plan)
 {
     ShapedParagraph paragraph;
-    paragraph.style_id = framed.style;
+    if (framed.style)
+        paragraph.style_id = *framed.style;
     paragraph.shading = framed.shading;
     paragraph.borders = framed.borders;
     if (framed.borders) {

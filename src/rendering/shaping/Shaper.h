@@ -105,7 +105,7 @@ private:
     ShapedNote shape_note(FramedNote const&, ShapeOptions const&);
     // Shapes the objects of the line's object glyphs, from `next` on among the segment's, and
     // stands each on its glyph.
-    void place_inline_objects(ShapedLine&, std::vector<FramedBlock> const& objects, size_t& next, ShapeOptions const&);
+    void place_inline_objects(ShapedLine&, std::span<FramedBlock const> objects, size_t& next, ShapeOptions const&);
 
     FontSetSlot& m_slot;
     float m_pixels_per_point;

@@ -154,7 +154,7 @@ FramedStages frame_document(PackageParts const& parts, bool show_marks)
     return frame_document(open_package(parts), context, show_marks);
 }
 
-std::vector<FramedParagraph const*> paragraphs_of(std::vector<FramedBlock> const& blocks)
+std::vector<FramedParagraph const*> paragraphs_of(std::span<FramedBlock const> blocks)
 {
     std::vector<FramedParagraph const*> paragraphs;
     for (auto const& block : blocks)

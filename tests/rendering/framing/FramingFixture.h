@@ -8,6 +8,7 @@
 #include "rendering/PageCollector.h"
 #include "rendering/framing/Framed.h"
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,7 +76,7 @@ FramedStages frame_document(docx::Docx const&, LayoutContext&, bool show_marks =
 FramedStages frame_document(PackageParts const&, bool show_marks = false);
 
 // The paragraphs of a list of blocks (and of the boxes and objects in them), in order.
-std::vector<FramedParagraph const*> paragraphs_of(std::vector<FramedBlock> const&);
+std::vector<FramedParagraph const*> paragraphs_of(std::span<FramedBlock const>);
 // The body paragraphs of a framed document.
 std::vector<FramedParagraph const*> body_paragraphs(FramedDocument const&);
 // The text of all segments of a paragraph, joined.

@@ -31,7 +31,7 @@ std::vector<float> every_45_from(float start, float indent = 0)
     return stops;
 }
 
-std::vector<float> positions(std::vector<TabStop> const& stops)
+std::vector<float> positions(std::span<TabStop const> stops)
 {
     std::vector<float> result;
     for (auto const& stop : stops)
@@ -91,6 +91,25 @@ TEST(ParagraphFraming, TabStops)
     indented.insert(indented.begin(), 90);
     EXPECT_EQ(positions(with_tabs("<w:tab w:val=\"left\" w:pos=\"2880\"/>", "<w:ind w:left=\"1440\"/>")), indented);
     EXPECT_EQ(positions(only_paragraph("<w:p><w:pPr><w:ind w:left=\"360\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>").tab_stops), every_45_from(0, 22.5f));
+}
+
+TEST(ParagraphFraming, EqualTabStopsAreHeldOnce)
+{
+    PackageParts parts;
+    std::string const hanging = "<w:p><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr><w:r><w:t>h</w:t></w:r></w:p>";
+    std::string const explicit_stop = "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"2880\"/></w:tabs></w:pPr><w:r><w:t>e</w:t></w:r></w:p>";
+    parts.body = "<w:p><w:r><w:t>a</w:t></w:r></w:p>" + hanging + explicit_stop + "<w:p><w:r><w:t>b</w:t></w:r></w:p>" + hanging + explicit_stop;
+    auto stages = frame_document(parts);
+    auto paragraphs = body_paragraphs(stages.framed);
+    ASSERT_EQ(paragraphs.size(), 6u);
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_NE(paragraphs[i]->tab_stops.shared(), nullptr) << i;
+        EXPECT_EQ(paragraphs[i]->tab_stops.shared(), paragraphs[i + 3]->tab_stops.shared()) << i;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(paragraphs[i]->tab_stops.shared(), paragraphs[j]->tab_stops.shared()) << i << " " << j;
+    }
+    EXPECT_EQ(positions(paragraphs[0]->tab_stops), every_45_from(0));
+    EXPECT_EQ(positions(paragraphs[2]->tab_stops).front(), 180.0f);
 }
 
 TEST(ParagraphFraming, LineSpacing)
@@ -153,7 +172,8 @@ TEST(ParagraphFraming, FlagsJustificationAndShading)
 {
     auto paragraph = only_paragraph("<w:p><w:pPr><w:pStyle w:val=\"Body\"/><w:keepNext/><w:keepLines/><w:pageBreakBefore/><w:widowControl w:val=\"0\"/>"
                                     "<w:shd w:val=\"clear\" w:fill=\"FFFF00\"/><w:contextualSpacing/><w:jc w:val=\"both\"/></w:pPr></w:p>");
-    EXPECT_EQ(paragraph.style, "Body");
+    ASSERT_TRUE(paragraph.style);
+    EXPECT_EQ(*paragraph.style, "Body");
     EXPECT_TRUE(paragraph.keep_lines && paragraph.page_break_before && paragraph.contextual_spacing);
     EXPECT_FALSE(paragraph.widow_control);
     EXPECT_EQ(paragraph.justification, 3);

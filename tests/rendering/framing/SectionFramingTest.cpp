@@ -211,7 +211,7 @@ TEST(SectionFraming, ShiftsMoveBoxesAndEverythingInThem)
     table.shift_right(-5);
     EXPECT_FLOAT_EQ(table.as_box()->x0, 100);
     // The cell's text within its default margins of 108 twips each side, moved with it.
-    auto const* paragraph = paragraphs_of({ table }).front();
+    auto const* paragraph = paragraphs_of(std::span(&table, 1)).front();
     EXPECT_FLOAT_EQ(paragraph->x0, 100 + 108 / 16.0f);
     EXPECT_FLOAT_EQ(paragraph->x1, 90 + (11906 - 2880) / 16.0f - 5 - 108 / 16.0f);
 }
