@@ -311,7 +311,8 @@ void publish(std::mutex& claims_mutex, TextCache::Sharing::Pending& pending, std
 }
 
 TextCache::Sharing::Sharing(FontSetSlot const& slot, size_t threads, std::span<TextLayoutInputs const> known)
-    : m_writes(threads)
+    : m_share(slot.text_cache_budget / std::max<size_t>(threads, 1))
+    , m_writes(threads)
 {
     std::unordered_set<uint64_t> seen;
     seen.reserve(known.size());
@@ -348,6 +349,8 @@ void TextCache::Sharing::apply(FontSetSlot& slot)
         }
         // The first text made under a key takes it, as when made one after another.
         for (auto& made : writes.made) {
+            if (!made.entry.cut)
+                continue;
             made.entry.generation = slot.generation;
             made.entry.used = ++slot.text_cache_uses;
             auto cut = std::move(made.entry.cut);
@@ -429,8 +432,17 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
     if (claimed)
         publish(claims.mutex, *claimed, cut, nullptr);
     if (key_free) {
-        writes.made.push_back(Sharing::Writes::Made { key,
+        auto& made = writes.made.emplace_back(Sharing::Writes::Made { key,
             TextCacheEntry { job, std::vector<TabStop>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), cut, 0, 0, 0 } });
+        made.entry.bytes = bytes_of(made.entry);
+        writes.made_bytes += made.entry.bytes;
+        // Past the thread's share the oldest rows go: the cache would drop them when the
+        // sharing ends, and a whole document's rows held till then are its peak.
+        while (writes.made_bytes > sharing.m_share && writes.first_held + 1 < writes.made.size()) {
+            auto& oldest = writes.made[writes.first_held++].entry;
+            writes.made_bytes -= std::min(writes.made_bytes, oldest.bytes);
+            oldest.cut.reset();
+        }
     } else {
         writes.recut.push_back(Sharing::Writes::Recut { key, job, cut });
     }

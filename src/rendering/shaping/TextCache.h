@@ -148,7 +148,13 @@ public:
             std::vector<uint64_t> used;
             std::vector<Made> made;
             std::vector<Recut> recut;
+            // What the rows of `made` from `first_held` on hold; the older ones let theirs go.
+            size_t made_bytes { 0 };
+            size_t first_held { 0 };
         };
+        // What one thread's made rows may hold until the sharing ends: its part of the cache's
+        // budget, which is all the cache would keep of them.
+        size_t m_share { 0 };
         static constexpr size_t claim_parts = 32;
         std::unordered_set<uint64_t> m_repeated;
         std::array<Claims, claim_parts> m_claims;

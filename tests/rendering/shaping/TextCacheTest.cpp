@@ -242,3 +242,49 @@ TEST(TextCache, TheCacheStaysWithinItsBudgetDroppingTheLeastRecentlyUsed)
         }
     }
 }
+
+// While threads shape a long document, what each holds back for the cache stays within its
+// part of the budget: the oldest texts' rows go at once, not when the shaping ends.
+TEST(TextCache, TextsHeldBackWhileSharingStayWithinEachThreadsShare)
+{
+    auto slot = test_slot();
+    std::vector<TabStop> const stops;
+    auto inputs_for = [&](std::string const& text, std::vector<TextSection>& sections) {
+        sections = { TextSection { format("mono", 10), 0, static_cast<uint32_t>(text.size()), 0 } };
+        return TextLayoutInputs { text, sections, 200, 0, stops, Justification::Left };
+    };
+    std::vector<TextSection> sections;
+    std::string const first_text = "paragraph number 1000";
+    auto const one = TextCache::row_texts(*slot, inputs_for(first_text, sections), LineCut {});
+    ASSERT_EQ(slot->text_cache.size(), 1u);
+    size_t const bytes = slot->text_cache.begin()->second.bytes;
+    slot->text_cache.clear();
+    slot->text_cache_bytes = 0;
+    // Two threads, each with room for about five texts.
+    slot->text_cache_budget = bytes * 10;
+
+    std::vector<std::weak_ptr<CutRowTexts const>> made;
+    {
+        TextCache::Sharing sharing(*slot, 2, {});
+        {
+            TextCache::Sharing::Joined const joined(sharing, 0);
+            for (int n = 0; n < 40; ++n) {
+                std::string const text = "paragraph number " + std::to_string(2000 + n);
+                made.push_back(TextCache::row_texts(*slot, inputs_for(text, sections), LineCut {}));
+            }
+        }
+        size_t held = 0;
+        for (auto const& cut : made)
+            held += cut.expired() ? 0 : 1;
+        EXPECT_LE(held, 6u);
+        EXPECT_GE(held, 4u);
+        EXPECT_TRUE(made.front().expired());
+        EXPECT_FALSE(made.back().expired());
+        sharing.apply(*slot);
+    }
+    // The texts still held went into the cache; the others are laid out again when asked.
+    EXPECT_LE(slot->text_cache_bytes, slot->text_cache_budget);
+    EXPECT_GE(slot->text_cache.size(), 4u);
+    EXPECT_EQ(TextCache::row_texts(*slot, inputs_for("paragraph number 2039", sections), LineCut {}), made.back().lock());
+    EXPECT_NE(TextCache::row_texts(*slot, inputs_for("paragraph number 2000", sections), LineCut {}), nullptr);
+}
