@@ -37,6 +37,12 @@ public:
     // Waits until every walk asked for so far has ended or the deadline passes; whether they
     // have.
     bool wait_until_given_back(std::chrono::steady_clock::time_point deadline) const;
+    // How many walks were asked for.
+    uint64_t asked() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_asked;
+    }
 
 private:
     void run(std::stop_token const&);

@@ -20,6 +20,7 @@ public:
     bool follow(std::span<document::DocumentHandle const> open);
     // Waits until the memory asked to go back so far has gone, or the deadline passes.
     bool wait_until_given_back(std::chrono::steady_clock::time_point deadline) const { return m_giver.wait_until_given_back(deadline); }
+    uint64_t give_backs_asked() const { return m_giver.asked(); }
     // Closed documents that something still holds.
     bool waiting() const { return !m_closing.empty(); }
     // A layout step of a document: `began` when it started a whole layout (from nothing),

@@ -407,7 +407,9 @@ void Application::update_layouts(FrameHost& host)
         if (!shown || document->is_pdf || document->locked || document->layout_failure)
             continue;
         document->prepared_layout();
-        bool const whole = document->layout->package.stage() == rendering::LayoutStage::Empty;
+        // The whole document is laid out from nothing, also after its first pages were shown.
+        bool const whole = document->layout->package.stage() == rendering::LayoutStage::Empty
+            || document->first_pages == document::OpenDocument::FirstPages::Shown;
         bool const fonts_before = layout_context.fonts_changed;
         auto laid_out = stdx::guarded(stdx::GuardedWork::Layout, document->file_name, [&] {
             if (lay_out_first_pages(*document))

@@ -175,6 +175,25 @@ TEST_F(FrameLoop, ShownDocumentsAreLaidOut)
     EXPECT_TRUE(handle.read()->canvas.has_pages());
 }
 
+// A long document shows its first pages, then is laid out whole: what the whole layout let go
+// goes back once it is done, not only what the first pages' did.
+TEST_F(FrameLoop, AWholeLayoutAfterTheFirstPagesGivesBackWhatItFreed)
+{
+    auto handle = application->open_focused(load(quarvel::test::shared_corpus_file("docx/poi/bug65649.docx").string()));
+    bool shown_first = false;
+    uint64_t asked_when_shown = 0;
+    for (int i = 0; i < 20 && !application->focused_document_laid_out(); ++i) {
+        frame();
+        if (!shown_first && handle.read()->first_pages == document::OpenDocument::FirstPages::Shown) {
+            shown_first = true;
+            asked_when_shown = application->closed_documents.give_backs_asked();
+        }
+    }
+    ASSERT_TRUE(application->focused_document_laid_out());
+    ASSERT_TRUE(shown_first) << "the report is long enough to show its first pages ahead";
+    EXPECT_GT(application->closed_documents.give_backs_asked(), asked_when_shown);
+}
+
 TEST_F(FrameLoop, AClosedDocumentGivesBackItsMemory)
 {
     auto heap_in_use = [] {
