@@ -4,6 +4,8 @@
 #include "AnnotatorFixture.h"
 
 #include "quarvel/annotator/DocumentCanvas.h"
+#include "rendering/fonts/FontSet.h"
+#include "rendering/fonts/FontSetSlot.h"
 #include "rendering/tessellation/RowMeshCache.h"
 #include "rendering/typesetting/PaginatedPage.h"
 
@@ -71,18 +73,23 @@ std::string paint_all(document::OpenDocument const& record, Tessellator& tessell
 TEST(RowMeshCache, PagesPaintedFromKeptOrRebuiltMeshesEqualThoseBuiltOnTheSpot)
 {
     // Underlines, strike-through, highlights, sizes, super- and subscripts.
+    for (bool const shedding : { false, true })
     for (char const* name : { "pandoc/inline_formatting.docx", "pandoc/tables.docx" }) {
         auto model = cursor::test::open_corpus_document(name);
         ASSERT_TRUE(model.has_value()) << name;
-        auto record = test::laid_out(std::move(*model), name);
-        // The lines shed their glyphs: each is laid out again for the frame that builds its
+        auto context = rendering::LayoutContext::with_builtin_fonts();
+        rendering::FontSet::prepare_frame(context, 1.0f, 2048);
+        for (auto& [key, slot] : context.font_sets)
+            slot->shed_glyphs = shedding;
+        auto record = test::laid_out(std::move(*model), name, &context);
+        // Lines that shed their glyphs are laid out again for the frame that builds their
         // meshes, which are kept under the line's own row text.
         size_t shed = 0;
         for (auto const& page : record.layout->package.paginated()->pages) {
             for (auto const& node : page.body)
                 node.for_each_line([&](rendering::ShapedLine const& line) { shed += line.row_text && line.row_text->glyphs_shed ? 1 : 0; });
         }
-        EXPECT_GT(shed, 0u) << name;
+        EXPECT_EQ(shed > 0, shedding) << name;
         Tessellator tessellator;
         tessellator.font_texture = 1;
         tessellator.font_texture_size = std::pair<uint32_t, uint32_t> { 2048, 2048 };

@@ -191,6 +191,7 @@ TEST(RowGlyphs, NothingIsLaidOutAgainWithoutTheSlot)
 TEST(RowGlyphs, ARowShedBeforeItsFontSetWasReplacedDrawsWhatTheNewSetGives)
 {
     auto slot = test_slot();
+    slot->shed_glyphs = true;
     FramedParagraph framed = mono_paragraph({ "words that wrap into a few rows of text " });
     framed.segments[0].wrap_width = 120;
     ShapedParagraph shed = Shaper(*slot, 1, false).shape_paragraph(framed, body_options);
