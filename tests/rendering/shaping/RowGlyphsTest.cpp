@@ -13,7 +13,7 @@ using namespace quarvel::rendering::test;
 
 namespace {
 
-ShapeOptions const body_options { 0, PageNumbers::AsFramed, 0 };
+ShapeOptions const row_body_options { 0, PageNumbers::AsFramed, 0 };
 
 // Every glyph and leader of two row texts, field by field, images and metrics through each
 // text's own tables.
@@ -64,7 +64,7 @@ struct ShedCase {
     size_t lines;
     size_t leader_rows;
     std::function<void(FramedParagraph&)> change;
-    ShapeOptions options { body_options };
+    ShapeOptions options { row_body_options };
     WrapPlan plan;
 };
 
@@ -110,7 +110,7 @@ TEST(RowGlyphs, ShedRowsAreLaidOutAgainAsTheyWere)
              FramedSegment& segment = p.segments.emplace_back();
              segment.append_run("a second segment after a break", format("mono", 10));
          } },
-        { "beside a drawing", 3, 0, wrapped, body_options, WrapPlan { { 100, 180, 0 }, { 100, 220, 6.5f }, { 140, 260, 3 } } },
+        { "beside a drawing", 3, 0, wrapped, row_body_options, WrapPlan { { 100, 180, 0 }, { 100, 220, 6.5f }, { 140, 260, 3 } } },
         { "page number", 1, 0, [](FramedParagraph& p) {
              RunFormat field = format("mono", 10);
              field.page_field = true;
@@ -177,7 +177,7 @@ TEST(RowGlyphs, NothingIsLaidOutAgainWithoutTheSlot)
 {
     auto slot = test_slot();
     Shaper shaper(*slot, 1, false);
-    ShapedParagraph paragraph = shaper.shape_paragraph(mono_paragraph({ "a line" }), body_options);
+    ShapedParagraph paragraph = shaper.shape_paragraph(mono_paragraph({ "a line" }), row_body_options);
     auto shed = TextCache::shed_glyphs(paragraph.items.at(0).as_line()->row_text);
     EXPECT_FALSE(TextCache::row_glyphs(shed)->rows.front().glyphs.empty());
     paragraph = {};
@@ -194,9 +194,9 @@ TEST(RowGlyphs, ARowShedBeforeItsFontSetWasReplacedDrawsWhatTheNewSetGives)
     slot->shed_glyphs = true;
     FramedParagraph framed = mono_paragraph({ "words that wrap into a few rows of text " });
     framed.segments[0].wrap_width = 120;
-    ShapedParagraph shed = Shaper(*slot, 1, false).shape_paragraph(framed, body_options);
+    ShapedParagraph shed = Shaper(*slot, 1, false).shape_paragraph(framed, row_body_options);
     slot->shed_glyphs = false;
-    ShapedParagraph before = Shaper(*slot, 1, false).shape_paragraph(framed, body_options);
+    ShapedParagraph before = Shaper(*slot, 1, false).shape_paragraph(framed, row_body_options);
     {
         std::lock_guard lock(slot->mutex);
         slot->font_set = test_font_set(1);
@@ -205,13 +205,13 @@ TEST(RowGlyphs, ARowShedBeforeItsFontSetWasReplacedDrawsWhatTheNewSetGives)
         ++slot->generation;
     }
     // Other glyphs take the new atlas's first places.
-    (void)Shaper(*slot, 1, false).shape_paragraph(mono_paragraph({ "QXZJK 0123456789 qxzjk" }), body_options);
+    (void)Shaper(*slot, 1, false).shape_paragraph(mono_paragraph({ "QXZJK 0123456789 qxzjk" }), row_body_options);
     {
         std::lock_guard lock(slot->mutex);
         slot->text_cache.clear();
         slot->text_cache_bytes = 0;
     }
-    ShapedParagraph fresh = Shaper(*slot, 1, false).shape_paragraph(framed, body_options);
+    ShapedParagraph fresh = Shaper(*slot, 1, false).shape_paragraph(framed, row_body_options);
     ASSERT_EQ(shed.items.size(), fresh.items.size());
     ASSERT_EQ(before.items.size(), fresh.items.size());
     bool moved = false;
