@@ -24,7 +24,8 @@ bool is_letter(uint32_t code_point)
 // The glyphs of the canvas's items in order, as the matcher's text: the characters of text
 // and generated text (kinds 0 and 1) in UTF-8, a separator at each paragraph's end, and for
 // each byte of the text the number of the glyph it belongs to (the number of glyphs at the
-// end). Kept between builds, so a rebuild allocates nothing once the buffers have grown.
+// end). Made for one build and sized from the canvas's glyph count: a long document's text
+// is tens of megabytes, which are not kept between builds.
 struct GlyphText {
     // Per glyph: its character (kinds 0 to 2) or `no_character`, with `paragraph_start` set on
     // the first glyph of each paragraph's first line, whose glyph before is no neighbour.
@@ -58,9 +59,11 @@ void append_character(GlyphText& out, uint32_t code_point, uint32_t number)
 
 void build_glyph_text(cursor::Canvas const& canvas, GlyphText& result)
 {
-    result.glyphs.clear();
-    result.text.clear();
-    result.glyph_at.clear();
+    size_t const glyphs = canvas.glyphs_before(canvas.item_count());
+    result.glyphs.reserve(glyphs);
+    // Nearly every glyph is one byte of text, and a paragraph's end one more.
+    result.text.reserve(glyphs + glyphs / 8);
+    result.glyph_at.reserve(glyphs + glyphs / 8);
     // Pages are walked one at a time: the paragraph is kept, not the item.
     std::optional<cursor::Cursor> paragraph;
     canvas.for_each_item([&](cursor::CanvasItem const& item) {
@@ -132,9 +135,8 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
     auto const* matcher = terms.matcher();
     if (!matcher || !record.canvas.is_built())
         return annotations;
-    // Main thread only: one set of buffers serves every build.
-    static thread_local GlyphText text;
-    static thread_local std::vector<stdx::MultiPatternMatcher::Match> matches;
+    GlyphText text;
+    std::vector<stdx::MultiPatternMatcher::Match> matches;
     build_glyph_text(record.canvas, text);
     matcher->find_all(text.text, matches);
     for (auto const& match : matches) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 namespace quarvel::annotator {
 
 namespace {
@@ -253,6 +255,39 @@ TEST(Annotations, AChangeKeepsTheOldUsesUntilTheCanvasStandsStill)
     EXPECT_FALSE(refresh_annotations(terms, handle, laid_out_at + typing_pause));
     EXPECT_EQ(handle.read()->annotations->uses.size(), 2u);
     EXPECT_EQ(handle.read()->annotations->stamp, handle.read()->stamp());
+}
+
+}
+
+namespace quarvel::annotator {
+
+// The text the matcher reads is made for one build: a long document's megabytes of it are not
+// kept once its uses are found.
+TEST(Annotations, ABuildKeepsNoneOfTheTextItRead)
+{
+    std::string body = paragraph_of_runs(run("\"Lender\" is defined here."));
+    for (int i = 0; i < 3000; ++i)
+        body += paragraph_of_runs(run("Paragraph " + std::to_string(i) + " says that the Lender pays what the parties agreed on the terms of sale and delivery."));
+    auto here = laid_out_handle(body, "here.docx");
+    document::DefinedTerms terms(later());
+    DocumentHandle const open[] = { here };
+    update_defined_terms(terms, open);
+    ASSERT_NE(terms.matcher(), nullptr);
+    auto heap_in_use = [] {
+        auto const info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    // Every page's items read once first, so that what the canvas builds for its pages stays
+    // out of the measure.
+    size_t const glyphs = all_glyphs(*here.read()).size();
+    ASSERT_GT(glyphs, size_t(250'000));
+    size_t const before = heap_in_use();
+    auto uses = build_annotations(terms, here, *here.read());
+    EXPECT_GT(uses.size(), 3000u);
+    size_t const after = heap_in_use();
+    // What stays is the uses found; the text, a glyph number per byte and a character per
+    // glyph would be nine bytes a glyph.
+    EXPECT_LT(after, before + uses.capacity() * sizeof(document::Annotation) + glyphs * 2);
 }
 
 }
