@@ -231,17 +231,20 @@ std::shared_ptr<TextLayoutJob> job_for(TextLayoutInputs const& inputs)
 
 std::shared_ptr<CutRowTexts> cut_of(FontSetSlot& slot, LaidOutText&& text, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key)
 {
-    auto source = std::make_shared<RowSource>();
-    source->slot = slot.weak_from_this();
-    source->job = text.job;
-    source->tab_stops.assign(inputs.tab_stops.begin(), inputs.tab_stops.end());
-    source->justification = static_cast<uint8_t>(inputs.justification);
-    source->rule = static_cast<uint8_t>(way.rule);
-    source->spacing = way.spacing;
-    source->pixels_per_point = way.pixels_per_point;
-    source->grid_pitch = way.grid_pitch;
-    source->cache_key = key;
-    text.source = std::move(source);
+    // Only rows that may shed their glyphs keep what they were laid out from.
+    if (slot.shed_glyphs) {
+        auto source = std::make_shared<RowSource>();
+        source->slot = slot.weak_from_this();
+        source->job = text.job;
+        source->tab_stops.assign(inputs.tab_stops.begin(), inputs.tab_stops.end());
+        source->justification = static_cast<uint8_t>(inputs.justification);
+        source->rule = static_cast<uint8_t>(way.rule);
+        source->spacing = way.spacing;
+        source->pixels_per_point = way.pixels_per_point;
+        source->grid_pitch = way.grid_pitch;
+        source->cache_key = key;
+        text.source = std::move(source);
+    }
     auto cut = std::make_shared<CutRowTexts>();
     cut->rows = ShapedLine::cut_row_texts(std::move(text), way.rule, way.spacing, way.pixels_per_point, way.grid_pitch);
     cut->rule = static_cast<uint8_t>(way.rule);

@@ -122,27 +122,37 @@ TEST(RowGlyphs, ShedRowsAreLaidOutAgainAsTheyWere)
         for (bool const cache_emptied : { false, true }) {
             std::string const where = std::string(test_case.name) + (cache_emptied ? ", cache emptied" : "");
             auto slot = test_slot();
-            // Shaped keeping the glyphs, to be shed here.
-            slot->shed_glyphs = false;
             Shaper shaper(*slot, 1, false);
             FramedParagraph framed = mono_paragraph({ "words that wrap into a few rows of text " });
             test_case.change(framed);
-            ShapedParagraph paragraph = test_case.plan.empty() ? shaper.shape_paragraph(framed, test_case.options) : shaper.shape_paragraph(framed, test_case.options, test_case.plan);
+            auto shape = [&] { return test_case.plan.empty() ? shaper.shape_paragraph(framed, test_case.options) : shaper.shape_paragraph(framed, test_case.options, test_case.plan); };
+            // Shaped shedding the glyphs, and again keeping them.
+            slot->shed_glyphs = true;
+            ShapedParagraph const shed_paragraph = shape();
+            slot->shed_glyphs = false;
+            slot->text_cache.clear();
+            slot->text_cache_bytes = 0;
+            ShapedParagraph const paragraph = shape();
+            ASSERT_EQ(shed_paragraph.items.size(), paragraph.items.size()) << where;
             if (cache_emptied) {
                 slot->text_cache.clear();
                 slot->text_cache_bytes = 0;
             }
             size_t lines = 0;
             size_t leader_rows = 0;
-            for (auto const& item : paragraph.items) {
-                auto const* line = item.as_line();
+            for (size_t i = 0; i < paragraph.items.size(); ++i) {
+                auto const* line = paragraph.items[i].as_line();
                 if (!line || !line->row_text)
                     continue;
                 ++lines;
                 auto const& kept = line->row_text;
                 leader_rows += kept->rows.front().leaders.empty() ? 0 : 1;
-                ASSERT_TRUE(kept->source) << where;
-                auto shed = TextCache::shed_glyphs(kept);
+                // Rows that keep their glyphs keep nothing to lay them out again from.
+                EXPECT_FALSE(kept->source) << where;
+                auto const* shed_line = shed_paragraph.items[i].as_line();
+                ASSERT_TRUE(shed_line && shed_line->row_text) << where;
+                auto const& shed = shed_line->row_text;
+                ASSERT_TRUE(shed->source) << where;
                 ASSERT_TRUE(shed->glyphs_shed) << where;
                 EXPECT_FALSE(kept->glyphs_shed) << where;
                 EXPECT_EQ(shed->rect, kept->rect) << where;
