@@ -44,10 +44,11 @@ DocxWriter::DocxWriter(Docx const& docx, Docx::SaveMode mode)
 template<typename Record>
 stdx::ErrorOr<void> DocxWriter::add_record(std::string path, Record const& record)
 {
-    TextSink sink;
-    sink.append(xml_declaration);
-    TRY(record.write(sink));
-    m_entries.push_back(ModelEntry { std::move(path), sink.take_buffer() });
+    m_entries.push_back(ModelEntry { std::move(path), [&record](TextSink& sink) -> stdx::ErrorOr<void> {
+                                        sink.append(xml_declaration);
+                                        return record.write(sink);
+                                    },
+        {} });
     return {};
 }
 
@@ -58,7 +59,7 @@ stdx::ErrorOr<void> DocxWriter::add_relationships(std::string const& part_path, 
     if (relationships.relationships.empty() && !in_source)
         return {};
     if (relationships.attributes.empty()) {
-        Relationships declared = Relationships::new_empty();
+        Relationships& declared = m_declared.emplace_back(Relationships::new_empty());
         declared.relationships = relationships.relationships;
         return add_record(std::move(path), declared);
     }
@@ -166,7 +167,7 @@ stdx::ErrorOr<void> DocxWriter::collect()
         if (!added.bytes)
             continue;
         ensure_content_type(path, added.content_type);
-        m_entries.push_back(ModelEntry { path, *added.bytes });
+        m_entries.push_back(ModelEntry { path, {}, added.bytes });
     }
 
     TRY(add_relationships(document_path, m_document_relationships));
@@ -174,7 +175,19 @@ stdx::ErrorOr<void> DocxWriter::collect()
     return {};
 }
 
-stdx::ErrorOr<void> DocxWriter::write_archive(ArchiveWriter& writer)
+stdx::ErrorOr<void> DocxWriter::write_entry(ZipStream& writer, ModelEntry const& entry)
+{
+    if (entry.bytes)
+        return writer.add(entry.path, *entry.bytes);
+    TRY(writer.begin_entry(entry.path));
+    TextSink sink(writer);
+    auto written = entry.write(sink);
+    TRY(sink.finish());
+    TRY(std::move(written));
+    return writer.end_entry();
+}
+
+stdx::ErrorOr<void> DocxWriter::write_archive(ZipStream& writer)
 {
     std::map<std::string_view, size_t> model;
     for (size_t i = 0; i < m_entries.size(); ++i)
@@ -183,7 +196,7 @@ stdx::ErrorOr<void> DocxWriter::write_archive(ArchiveWriter& writer)
 
     auto add_model = [&](size_t index) -> stdx::ErrorOr<void> {
         written[index] = true;
-        return writer.add(m_entries[index].path, std::move(m_entries[index].bytes), ArchiveWriter::Compression::Deflate);
+        return write_entry(writer, m_entries[index]);
     };
 
     Archive const* source = m_docx.archive ? &*m_docx.archive : nullptr;
@@ -231,19 +244,20 @@ stdx::ErrorOr<void> DocxWriter::check_mode() const
     return {};
 }
 
-stdx::ErrorOr<ArchiveWriter> DocxWriter::build()
+stdx::ErrorOr<void> DocxWriter::build(ZipOutput& output)
 {
     TRY(check_mode());
     TRY(collect());
-    auto writer = TRY(ArchiveWriter::create());
+    ZipStream writer(output);
     TRY(write_archive(writer));
-    return writer;
+    return writer.finish();
 }
 
 stdx::ErrorOr<std::string> DocxWriter::to_bytes()
 {
-    auto writer = TRY(build());
-    return writer.finish();
+    StringZipOutput output;
+    TRY(build(output));
+    return output.take();
 }
 
 stdx::ErrorOr<void> DocxWriter::save(std::filesystem::path const& target)
@@ -251,8 +265,8 @@ stdx::ErrorOr<void> DocxWriter::save(std::filesystem::path const& target)
     // Checked before the target is, so a read-only package costs no temporary file.
     TRY(check_mode());
     return stdx::AtomicFile::write(target, [&](int fd) -> stdx::ErrorOr<void> {
-        auto writer = TRY(build());
-        return writer.finish_into(fd);
+        FileZipOutput output(fd);
+        return build(output);
     });
 }
 
