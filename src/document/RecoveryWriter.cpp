@@ -1,5 +1,6 @@
 #include "document/RecoveryWriter.h"
 
+#include "stdx/Allocator.h"
 #include "stdx/Concat.h"
 #include "stdx/Guard.h"
 
@@ -342,7 +343,9 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
             throw std::runtime_error(saved.error().chain());
         bytes = saved.release_value();
     });
-    snapshot.model.reset();
+    // The copy's blocks came from this thread's arena: handed back to the system as they go,
+    // or the arena would keep them after every copy.
+    stdx::free_with_arenas_trimmed([&] { snapshot.model.reset(); });
     if (serialised.is_error()) {
         fail(serialised.error().chain());
         postpone(number);

@@ -356,4 +356,43 @@ TEST(RecoveryWriter, AdoptsACopyFromARunThatEnded)
     EXPECT_EQ(copied_texts(writer->folder()), (std::vector<std::string> { "Kept|" }));
 }
 
+// A long document's copy is the package a save gives, its document part written in many
+// pieces.
+TEST(RecoveryWriter, WritesALongDocumentsCopyWhole)
+{
+    auto source = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::shared_corpus_file("docx/legal/common-paper-design-partner-agreement.docx")));
+    if (source->empty())
+        GTEST_SKIP() << "the design partner agreement is not in the corpus";
+    auto loaded = load_docx("/nowhere/agreement.docx", source);
+    ASSERT_FALSE(loaded.is_error()) << loaded.error().chain();
+    auto& children = loaded->docx.document.body.children;
+    size_t const original = children.size();
+    for (int copy = 1; copy < 40; ++copy) {
+        for (size_t i = 0; i < original; ++i)
+            children.push_back(children[i].clone());
+    }
+    Editor editor;
+    ASSERT_EQ(apply_locked(editor, *loaded, cursor::EditRequest(cursor::EditTarget::caret(body_at({ 0 }, 0)), cursor::EditOp(cursor::edit::InsertText { "Signed. " }))), ApplyOutcome::Applied);
+    auto document = DocumentHandle::make(loaded.release_value());
+
+    TemporaryFolder data;
+    auto writer = std::make_unique<RecoveryWriter>(RecoveryRun::create(data.file("recovery"), "0.2.42", 1).release_value(), RecoveryWriterOptions { std::chrono::hours(1), {} });
+    writer->track(std::vector { document });
+    ASSERT_TRUE(writer->flush(flush_deadline()));
+    auto const expected = document.read()->docx.save_to_bytes(docx::Docx::SaveMode::SaveAs).release_value();
+    std::vector<std::string> copies;
+    for (auto const& entry : std::filesystem::directory_iterator(writer->folder())) {
+        if (is_copy_name(entry.path().filename().string()))
+            copies.push_back(quarvel::test::read_file(entry.path()));
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0], expected);
+    auto copied = docx::Docx::open(copies[0]);
+    ASSERT_FALSE(copied.is_error()) << copied.error().chain();
+    auto const* part = copied->archive->find("word/document.xml");
+    ASSERT_NE(part, nullptr);
+    EXPECT_GT(part->size, 4u << 20);
+    EXPECT_EQ(copied_texts(writer->folder()), (std::vector<std::string> { document.read()->plain_text() }));
+}
+
 }
