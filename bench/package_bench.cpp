@@ -4,10 +4,12 @@
 #include "docx/parts/Docx.h"
 
 #include "BenchmarkMain.h"
+#include "LongAgreement.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -113,6 +115,51 @@ void BM_SaveCompressed(benchmark::State& state)
     state.counters["source_bytes"] = benchmark::Counter(static_cast<double>(bytes->size()));
 }
 BENCHMARK(BM_SaveCompressed)->Unit(benchmark::kMillisecond);
+
+// The 1,000-page agreement saved to bytes, as its recovery copy is: "document_xml" is the size
+// of its document part, "peak_rise" what the first save added to the process's peak memory
+// (run alone, it is the save's own).
+void BM_SaveLongAgreement(benchmark::State& state)
+{
+    auto source = read_corpus_file(long_agreement_source);
+    auto opened = quarvel::docx::Docx::open(std::move(source));
+    if (opened.is_error()) {
+        state.SkipWithError("cannot open the design partner agreement in the corpus");
+        return;
+    }
+    repeat_body(*opened, thousand_page_agreement_copies);
+    auto peak = [] {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return static_cast<double>(usage.ru_maxrss) * 1024;
+    };
+    double const before = peak();
+    double after = before;
+    size_t saved_bytes = 0;
+    for (auto _ : state) {
+        auto saved = opened->save_to_bytes(quarvel::docx::Docx::SaveMode::SaveAs);
+        if (saved.is_error()) {
+            state.SkipWithError(saved.error().chain().c_str());
+            return;
+        }
+        saved_bytes = saved->size();
+        if (after == before)
+            after = peak();
+        benchmark::DoNotOptimize(saved_bytes);
+    }
+    auto saved = opened->save_to_bytes(quarvel::docx::Docx::SaveMode::SaveAs);
+    auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(saved.release_value()));
+    double document_xml = 0;
+    if (!archive.is_error()) {
+        if (auto const* entry = archive->find("word/document.xml"))
+            document_xml = static_cast<double>(entry->size);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(document_xml));
+    state.counters["document_xml"] = benchmark::Counter(document_xml);
+    state.counters["saved_bytes"] = benchmark::Counter(static_cast<double>(saved_bytes));
+    state.counters["peak_rise"] = benchmark::Counter(after - before);
+}
+BENCHMARK(BM_SaveLongAgreement)->Unit(benchmark::kMillisecond);
 
 // A copy of the whole opened model (undo keeps such copies): every part's records, with the
 // archive shared. Dropping the copy is not timed.
