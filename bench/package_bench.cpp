@@ -9,7 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <sys/resource.h>
+#include <fstream>
+#include <malloc.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -117,8 +119,8 @@ void BM_SaveCompressed(benchmark::State& state)
 BENCHMARK(BM_SaveCompressed)->Unit(benchmark::kMillisecond);
 
 // The 1,000-page agreement saved to bytes, as its recovery copy is: "document_xml" is the size
-// of its document part, "peak_rise" what the first save added to the process's peak memory
-// (run alone, it is the save's own).
+// of its document part, "peak_rise" how far the first save took the resident memory past what
+// it was before (free memory handed back and the peak reset first).
 void BM_SaveLongAgreement(benchmark::State& state)
 {
     auto source = read_corpus_file(long_agreement_source);
@@ -128,13 +130,19 @@ void BM_SaveLongAgreement(benchmark::State& state)
         return;
     }
     repeat_body(*opened, thousand_page_agreement_copies);
-    auto peak = [] {
-        rusage usage {};
-        getrusage(RUSAGE_SELF, &usage);
-        return static_cast<double>(usage.ru_maxrss) * 1024;
+    auto status_field = [](std::string_view field) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.starts_with(field))
+                return std::strtod(line.c_str() + field.size(), nullptr) * 1024;
+        }
+        return 0.0;
     };
-    double const before = peak();
-    double after = before;
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    double const before = status_field("VmRSS:");
+    std::optional<double> after;
     size_t saved_bytes = 0;
     for (auto _ : state) {
         auto saved = opened->save_to_bytes(quarvel::docx::Docx::SaveMode::SaveAs);
@@ -143,8 +151,8 @@ void BM_SaveLongAgreement(benchmark::State& state)
             return;
         }
         saved_bytes = saved->size();
-        if (after == before)
-            after = peak();
+        if (!after)
+            after = status_field("VmHWM:");
         benchmark::DoNotOptimize(saved_bytes);
     }
     auto saved = opened->save_to_bytes(quarvel::docx::Docx::SaveMode::SaveAs);
@@ -157,7 +165,7 @@ void BM_SaveLongAgreement(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(document_xml));
     state.counters["document_xml"] = benchmark::Counter(document_xml);
     state.counters["saved_bytes"] = benchmark::Counter(static_cast<double>(saved_bytes));
-    state.counters["peak_rise"] = benchmark::Counter(after - before);
+    state.counters["peak_rise"] = benchmark::Counter(after.value_or(before) - before);
 }
 BENCHMARK(BM_SaveLongAgreement)->Unit(benchmark::kMillisecond);
 
