@@ -58,12 +58,44 @@ uint64_t random_number()
 }
 
 // Writes a file of the run's folder whole or not at all, as a private file.
-stdx::ErrorOr<void> write_private(std::string const& path, std::string_view bytes)
+stdx::ErrorOr<void> write_private(std::string const& path, stdx::AtomicFile::Writer const& write)
 {
     stdx::AtomicFile::Options options;
     options.place = stdx::AtomicFile::TemporaryPlace::TargetFolder;
     options.mode = 0600;
-    return stdx::AtomicFile::write(path, bytes, options);
+    return stdx::AtomicFile::write(path, write, options);
+}
+
+stdx::ErrorOr<void> write_private(std::string const& path, std::string_view bytes)
+{
+    return write_private(path, [&](int fd) { return stdx::AtomicFile::write_all(fd, bytes); });
+}
+
+// The size and hash of a copy as its file holds it, read back in pieces: `hash_of` its bytes.
+stdx::ErrorOr<void> measure_written(int fd, std::string const& path, RecoveryEntry& entry)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return failed_call("cannot look at", path, errno);
+    uint64_t const size = static_cast<uint64_t>(info.st_size);
+    stdx::SipHasher hasher;
+    hasher.update_u64_le(size);
+    std::string piece(64 * 1024, '\0');
+    uint64_t at = 0;
+    while (at < size) {
+        auto count = ::pread(fd, piece.data(), std::min<uint64_t>(piece.size(), size - at), static_cast<off_t>(at));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return failed_call("cannot read back", path, errno);
+        if (count == 0)
+            return stdx::Report(stdx::concat({ "cannot read back ", path, ": it ended early" }));
+        hasher.update(std::string_view(piece.data(), static_cast<size_t>(count)));
+        at += static_cast<uint64_t>(count);
+    }
+    entry.size = size;
+    entry.hash = stdx::hex_u64(hasher.finish());
+    return {};
 }
 
 // A folder of ours the user may read: a real folder (no link) whose mode lets its owner in. A
@@ -378,14 +410,20 @@ stdx::ErrorOr<void> RecoveryRun::write_index()
 
 stdx::ErrorOr<void> RecoveryRun::keep(uint64_t number, RecoveryEntry entry, std::string_view bytes)
 {
+    return keep_written(number, std::move(entry), [&](int fd) { return stdx::AtomicFile::write_all(fd, bytes); });
+}
+
+stdx::ErrorOr<void> RecoveryRun::keep_written(uint64_t number, RecoveryEntry entry, std::function<stdx::ErrorOr<void>(int fd)> const& write)
+{
     // A copy is written under a name of its own, then listed, and only then does the copy it
     // replaces go: at every moment the index lists whole copies.
     std::string const name = copy_name(m_next_copy++);
     std::string const path = stdx::join_path(m_folder, name);
     entry.copy = name;
-    entry.size = bytes.size();
-    entry.hash = hash_of(bytes);
-    TRY(write_private(path, bytes));
+    TRY(write_private(path, [&](int fd) -> stdx::ErrorOr<void> {
+        TRY(write(fd));
+        return measure_written(fd, path, entry);
+    }));
     auto const before = m_index.documents;
     auto previous = m_copies.find(number);
     auto listed = previous == m_copies.end() ? m_index.documents.end()

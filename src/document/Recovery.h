@@ -86,6 +86,9 @@ public:
     // with `entry`'s name, original and times. The index lists whole copies only, whenever the
     // process ends.
     stdx::ErrorOr<void> keep(uint64_t number, RecoveryEntry entry, std::string_view bytes);
+    // As keep(), the copy's bytes written into its file by `write`; its size and hash are
+    // those of the file as written.
+    stdx::ErrorOr<void> keep_written(uint64_t number, RecoveryEntry entry, std::function<stdx::ErrorOr<void>(int fd)> const& write);
     // Moves a copy another run kept into this folder as the copy of document `number`.
     stdx::ErrorOr<void> adopt(uint64_t number, RecoveryEntry entry, std::string const& copy_path);
     // The document's copy goes (saved, closed, or back to what its file holds).

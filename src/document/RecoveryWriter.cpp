@@ -336,21 +336,15 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
     }
     snapshot.entry.copied_at = int64_t(std::time(nullptr));
 
-    std::string bytes;
-    auto serialised = stdx::guarded(stdx::GuardedWork::Recovery, name, [&] {
-        auto saved = snapshot.model->save_to_bytes(docx::Docx::SaveMode::SaveAs);
-        if (saved.is_error())
-            throw std::runtime_error(saved.error().chain());
-        bytes = saved.release_value();
-    });
     // The copy's blocks came from this thread's arena: handed back to the system as they go,
     // or the arena would keep them after every copy.
-    stdx::free_with_arenas_trimmed([&] { snapshot.model.reset(); });
-    if (serialised.is_error()) {
-        fail(serialised.error().chain());
-        postpone(number);
-        return true;
-    }
+    struct DropModel {
+        CopySnapshot& snapshot;
+        ~DropModel()
+        {
+            stdx::free_with_arenas_trimmed([&] { snapshot.model.reset(); });
+        }
+    } drop_model { snapshot };
 
     std::unique_lock disk(m_disk, deadline);
     if (!disk.owns_lock() || !m_run)
@@ -365,9 +359,20 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
         if (tracked->copied_count && *tracked->copied_count >= snapshot.change_count)
             return true;
     }
-    auto kept = m_run->keep(number, std::move(snapshot.entry), bytes);
+    // The package goes into the copy's file as it is serialised.
+    std::optional<stdx::Report> unserialised;
+    auto kept = m_run->keep_written(number, std::move(snapshot.entry), [&](int fd) -> stdx::ErrorOr<void> {
+        auto serialised = stdx::guarded(stdx::GuardedWork::Recovery, name, [&] {
+            auto saved = snapshot.model->save_into(fd, docx::Docx::SaveMode::SaveAs);
+            if (saved.is_error())
+                throw std::runtime_error(saved.error().chain());
+        });
+        if (serialised.is_error())
+            unserialised = serialised.error();
+        return serialised;
+    });
     if (kept.is_error()) {
-        fail(stdx::concat({ "\"", name, "\": ", kept.error().chain() }));
+        fail(unserialised ? unserialised->chain() : stdx::concat({ "\"", name, "\": ", kept.error().chain() }));
         postpone(number);
         return true;
     }

@@ -32,8 +32,8 @@ struct RecoveryWriterOptions {
 // ("Recovery"): no edit waits longer than `interval` for its copy, and copies are taken when
 // typing pauses where they can be, at most once an interval; a document saved, closed, or back
 // to what its file holds loses its copy. A copy is a snapshot of the model taken under the
-// document's read lock (a waiting edit goes first); serialising and writing happen off every
-// lock.
+// document's read lock (a waiting edit goes first); it is serialised off that lock, straight
+// into the copy's file.
 class RecoveryWriter {
 public:
     using Clock = std::chrono::steady_clock;

@@ -267,7 +267,7 @@ public:
         FileDescriptor mark_file(mark);
         if (auto written = AtomicFile::write_all(mark, AtomicFile::owner_mark(m_number)); written.is_error())
             return stdx::Report("could not write " + stdx::quoted((folder_path() / owner_mark_name).string()), written.release_error());
-        m_file = ::openat(m_folder, AtomicFile::temporary_name(m_number).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        m_file = ::openat(m_folder, AtomicFile::temporary_name(m_number).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_file < 0)
             return system_error("create", path(), errno);
         return {};

@@ -26,6 +26,7 @@ namespace quarvel::stdx {
 // in place of the metadata folder.
 class AtomicFile {
 public:
+    // Writes the new content to the temporary file, open for reading and writing.
     using Writer = std::function<stdx::ErrorOr<void>(int fd)>;
     using RandomSource = std::function<std::uint64_t()>;
 

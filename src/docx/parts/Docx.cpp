@@ -137,4 +137,9 @@ stdx::ErrorOr<std::string> Docx::save_to_bytes(SaveMode mode) const
     return DocxWriter(*this, mode).to_bytes();
 }
 
+stdx::ErrorOr<void> Docx::save_into(int fd, SaveMode mode) const
+{
+    return DocxWriter(*this, mode).write_into(fd);
+}
+
 }

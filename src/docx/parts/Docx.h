@@ -98,6 +98,8 @@ public:
     stdx::ErrorOr<void> save(std::filesystem::path const& target, SaveMode mode = SaveMode::Save) const;
     // The bytes of the saved package.
     stdx::ErrorOr<std::string> save_to_bytes(SaveMode mode = SaveMode::Save) const;
+    // Writes the saved package to `fd` from its current offset, as it is made.
+    stdx::ErrorOr<void> save_into(int fd, SaveMode mode = SaveMode::Save) const;
 
     // The archive entry of a well-known part ("word/styles.xml" unless the package names
     // another), and whether the package holds that part.

@@ -260,14 +260,17 @@ stdx::ErrorOr<std::string> DocxWriter::to_bytes()
     return output.take();
 }
 
+stdx::ErrorOr<void> DocxWriter::write_into(int fd)
+{
+    FileZipOutput output(fd);
+    return build(output);
+}
+
 stdx::ErrorOr<void> DocxWriter::save(std::filesystem::path const& target)
 {
     // Checked before the target is, so a read-only package costs no temporary file.
     TRY(check_mode());
-    return stdx::AtomicFile::write(target, [&](int fd) -> stdx::ErrorOr<void> {
-        FileZipOutput output(fd);
-        return build(output);
-    });
+    return stdx::AtomicFile::write(target, [&](int fd) { return write_into(fd); });
 }
 
 }

@@ -21,6 +21,7 @@ public:
 
     stdx::ErrorOr<std::string> to_bytes();
     stdx::ErrorOr<void> save(std::filesystem::path const& target);
+    stdx::ErrorOr<void> write_into(int fd);
 
 private:
     struct ModelEntry {
