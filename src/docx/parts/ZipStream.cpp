@@ -16,13 +16,13 @@ namespace quarvel::docx {
 
 namespace {
 
-constexpr std::uint16_t fixed_dos_time = 0;
+constexpr std::uint16_t entry_dos_time = 0;
 // 1980-01-01, the earliest DOS date.
-constexpr std::uint16_t fixed_dos_date = (0 << 9) | (1 << 5) | 1;
-constexpr std::uint32_t unix_file_attributes = static_cast<std::uint32_t>(S_IFREG | 0644) << 16;
+constexpr std::uint16_t entry_dos_date = (0 << 9) | (1 << 5) | 1;
+constexpr std::uint32_t entry_unix_attributes = static_cast<std::uint32_t>(S_IFREG | 0644) << 16;
 // Made by version 6.3 on Unix.
 constexpr std::uint16_t version_made_by = (3 << 8) | 63;
-constexpr int deflate_level = 6;
+constexpr int entry_deflate_level = 6;
 constexpr std::uint16_t method_stored = 0;
 constexpr std::uint16_t method_deflated = 8;
 constexpr std::uint16_t utf8_name_flag = 0x0800;
@@ -294,8 +294,8 @@ stdx::ErrorOr<void> ZipStream::write_local_header(Central const& entry)
     put16(header, entry.version_needed);
     put16(header, entry.flags);
     put16(header, entry.method);
-    put16(header, fixed_dos_time);
-    put16(header, fixed_dos_date);
+    put16(header, entry_dos_time);
+    put16(header, entry_dos_date);
     put32(header, entry.crc);
     put32(header, static_cast<std::uint32_t>(entry.compressed_size));
     put32(header, static_cast<std::uint32_t>(entry.size));
@@ -314,7 +314,7 @@ stdx::ErrorOr<void> ZipStream::begin_entry(std::string_view name)
     if (m_offset >= max_plain_size)
         return stdx::Report("could not add entry " + std::string(name) + ": the archive is too large");
     auto& deflater = *m_deflater;
-    int const started = deflater.ready ? deflateReset(&deflater.stream) : deflateInit2(&deflater.stream, deflate_level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY);
+    int const started = deflater.ready ? deflateReset(&deflater.stream) : deflateInit2(&deflater.stream, entry_deflate_level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY);
     if (started != Z_OK)
         return stdx::Report("could not add entry " + std::string(name) + ": deflate could not start");
     deflater.ready = true;
@@ -488,8 +488,8 @@ stdx::ErrorOr<void> ZipStream::finish()
         put16(record, entry.version_needed);
         put16(record, entry.flags);
         put16(record, entry.method);
-        put16(record, fixed_dos_time);
-        put16(record, fixed_dos_date);
+        put16(record, entry_dos_time);
+        put16(record, entry_dos_date);
         put32(record, entry.crc);
         put32(record, static_cast<std::uint32_t>(entry.compressed_size));
         put32(record, static_cast<std::uint32_t>(entry.size));
@@ -498,7 +498,7 @@ stdx::ErrorOr<void> ZipStream::finish()
         put16(record, 0);
         put16(record, 0);
         put16(record, entry.internal_attributes);
-        put32(record, unix_file_attributes);
+        put32(record, entry_unix_attributes);
         put32(record, static_cast<std::uint32_t>(entry.offset));
         record += entry.name;
         TRY(emit(record));
