@@ -1,6 +1,7 @@
 #include "ProgramWindowFixture.h"
 
 #include "document/Recovery.h"
+#include "docx/parts/Docx.h"
 #include "stdx/Hex.h"
 #include "stdx/SipHash.h"
 
@@ -211,6 +212,42 @@ TEST_F(RecoveryWindow, AKill9LosesAtMostTheIntervalOfEditing)
     auto const recovered = snapshot_text();
     EXPECT_NE(recovered.find("Qfirst"), std::string::npos) << recovered;
     EXPECT_NE(recovered.find("Qsecond"), std::string::npos) << recovered;
+}
+
+// A long document's copy, its document part several megabytes written into the file piece by
+// piece, is whole: after a kill -9 the next start brings back all of it with the typed word.
+TEST_F(RecoveryWindow, ALongDocumentsCopyComesBackWhole)
+{
+    extra_environment = { { "QUARVEL_RECOVERY_INTERVAL", "1" } };
+    auto const file = home.path() / "Long.docx";
+    {
+        auto source = quarvel::docx::Docx::open(quarvel::test::read_file(quarvel::test::shared_corpus_file("docx/legal/common-paper-design-partner-agreement.docx")));
+        ASSERT_FALSE(source.is_error()) << source.error().chain();
+        auto& children = source->document.body.children;
+        size_t const original = children.size();
+        for (int copy = 1; copy < 20; ++copy) {
+            for (size_t i = 0; i < original; ++i)
+                children.push_back(children[i].clone());
+        }
+        ASSERT_FALSE(source->save(file).is_error());
+    }
+    std::string const before = saved_text(file);
+    auto program = start({ file.string() }, "wait laid-out\ntext Qlong\nwait laid-out\nscreenshot " + shot("typed.png") + "\n");
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(quarvel::test::wait_for_file(home.path() / "typed.png"));
+    ASSERT_TRUE(wait_for([&] { return a_copy_holds("Qlong"); })) << "no copy after the edit";
+    auto const copy = copies();
+    ASSERT_EQ(copy.size(), 1u);
+    auto const package = quarvel::docx::Docx::open(quarvel::test::read_file(copy[0]));
+    ASSERT_FALSE(package.is_error()) << package.error().chain();
+    EXPECT_GT(package->archive->find("word/document.xml")->size, 2u << 20);
+    kill(*program, SIGKILL);
+    (void)quarvel::test::wait_for_exit(*program);
+
+    ASSERT_EQ(recover_then("close\nwait dialog\nclick-item Don't Save\n"), 0);
+    auto const recovered = snapshot_text();
+    EXPECT_NE(recovered.find("Qlong"), std::string::npos);
+    EXPECT_EQ(recovered.size(), before.size() + 5);
 }
 
 // Discard removes the copy; the user's file opens as it is on disk.
