@@ -2,6 +2,7 @@
 #include "document/LoadDocx.h"
 #include "document/Recovery.h"
 #include "document/RecoveryWriter.h"
+#include "stdx/AtomicFile.h"
 
 #include "CursorFixture.h"
 #include "LoaderFixture.h"
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace quarvel::document {
 
@@ -188,6 +190,50 @@ TEST(RecoveryRun, KeepsPrivateCopiesAndGoesWholeAtTheOrderlyEnd)
     std::string const gone = run->folder();
     run->remove();
     EXPECT_FALSE(std::filesystem::exists(gone));
+}
+
+// A copy written into its file as it is made is measured as the file holds it; one whose
+// writing fails leaves the copy before it listed and no file of its own.
+TEST(RecoveryRun, KeepsACopyWrittenIntoItsFileWholeOrNotAtAll)
+{
+    TemporaryFolder data;
+    auto run = RecoveryRun::create(data.file("recovery"), "0.2.42", 1).release_value();
+    RecoveryEntry entry;
+    entry.name = "memo.docx";
+    std::string const body(300000, 'x');
+    ASSERT_FALSE(run->keep_written(3, entry, [&](int fd) -> stdx::ErrorOr<void> {
+                       TRY(stdx::AtomicFile::write_all(fd, "head"));
+                       TRY(stdx::AtomicFile::write_all(fd, body));
+                       // A header written again in its place, as a package's are.
+                       if (::pwrite(fd, "HEAD", 4, 0) != 4)
+                           return stdx::Report("pwrite failed");
+                       return {};
+                   }).is_error());
+    ASSERT_EQ(run->index().documents.size(), 1u);
+    auto const kept = run->index().documents[0];
+    auto const copy = std::filesystem::path(run->folder()) / kept.copy;
+    EXPECT_EQ(quarvel::test::read_file(copy), "HEAD" + body);
+    // What the file holds is what the entry says, as a scan checks it.
+    RecoveryEntry same;
+    same.name = "memo.docx";
+    ASSERT_FALSE(run->keep(4, same, "HEAD" + body).is_error());
+    EXPECT_EQ(run->index().documents[1].size, kept.size);
+    EXPECT_EQ(run->index().documents[1].hash, kept.hash);
+
+    auto failed = run->keep_written(3, entry, [&](int fd) -> stdx::ErrorOr<void> {
+        TRY(stdx::AtomicFile::write_all(fd, "half"));
+        return stdx::Report("disk full");
+    });
+    ASSERT_TRUE(failed.is_error());
+    EXPECT_NE(failed.error().chain().find("disk full"), std::string::npos);
+    ASSERT_EQ(run->index().documents.size(), 2u);
+    EXPECT_EQ(run->index().documents[0].copy, kept.copy);
+    EXPECT_EQ(quarvel::test::read_file(copy), "HEAD" + body);
+    size_t files = 0;
+    for (auto const& file : std::filesystem::recursive_directory_iterator(run->folder()))
+        files += file.is_regular_file() ? 1 : 0;
+    // The two copies and the index, nothing of the failed write.
+    EXPECT_EQ(files, 3u);
 }
 
 // A live run's folder is never offered; once it ended (its lock free) its copies are, whole
