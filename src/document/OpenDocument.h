@@ -108,9 +108,9 @@ struct SaveOptions {
     // Backs up a file before it is first saved over (the document opened with repaired XML);
     // backup_document when empty.
     std::function<stdx::ErrorOr<void>(std::string const& path)> backup;
-    // Writes the package's bytes to the temporary file; the whole write when empty. Tests
-    // make it fail.
-    std::function<stdx::ErrorOr<void>(int fd, std::string_view bytes)> write;
+    // Writes the package into the temporary file through `write`, which serialises it into
+    // the file as it goes; a plain call of `write` when empty. Tests make it fail.
+    std::function<stdx::ErrorOr<void>(int fd, stdx::AtomicFile::Writer const& write)> write;
     // Told as the save reaches each of its steps. Tests change the file there.
     std::function<void(stdx::AtomicFile::Step)> at_step;
 };

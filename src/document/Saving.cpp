@@ -33,7 +33,7 @@ struct PackageWrite {
 // from whatever the path names afterwards. `expected`, when given, is what the target must
 // still be as it is replaced (its stamp as read; nothing for no file): anything else there
 // ends the save with the target as it is and `changed_on_disk` set.
-stdx::ErrorOr<void> write_package(std::string const& target, std::string_view bytes, SaveOptions const& options, std::optional<std::optional<FileStamp>> const& expected, PackageWrite& outcome)
+stdx::ErrorOr<void> write_package(std::string const& target, stdx::AtomicFile::Writer const& package, SaveOptions const& options, std::optional<std::optional<FileStamp>> const& expected, PackageWrite& outcome)
 {
     stdx::AtomicFile::Options atomic;
     atomic.before_replace = [&](int written, int replaced) -> stdx::ErrorOr<void> {
@@ -53,7 +53,7 @@ stdx::ErrorOr<void> write_package(std::string const& target, std::string_view by
             return false;
         };
     }
-    auto written = stdx::AtomicFile::write(target, [&](int fd) { return options.write ? options.write(fd, bytes) : stdx::AtomicFile::write_all(fd, bytes); }, atomic);
+    auto written = stdx::AtomicFile::write(target, [&](int fd) { return options.write ? options.write(fd, package) : package(fd); }, atomic);
     if (outcome.changed_on_disk)
         return {};
     TRY(std::move(written));
@@ -100,14 +100,15 @@ stdx::ErrorOr<SaveOutcome> OpenDocument::save(SaveOptions const& options)
     }
 
     auto mode = saved_as_docx ? docx::Docx::SaveMode::SaveAs : docx::Docx::SaveMode::Save;
-    auto bytes = TRY(docx.save_to_bytes(mode));
+    // The package goes into the file as it is serialised.
+    auto package = [&](int fd) { return docx.save_into(fd, mode); };
     // Another program that writes the file while this save runs is not written over unasked,
     // and a file it put there after this save is not taken for this save's.
     std::optional<std::optional<FileStamp>> expected;
     if (options.overwrite == SaveOptions::Overwrite::IfUnchanged)
         expected = file_stamp;
     PackageWrite written;
-    TRY(write_package(*path, bytes, options, expected, written));
+    TRY(write_package(*path, package, options, expected, written));
     if (written.changed_on_disk)
         return SaveOutcome::ChangedOnDisk;
     file_stamp = written.stamp;
@@ -124,9 +125,9 @@ stdx::ErrorOr<void> OpenDocument::save_as(std::string target, SaveOptions const&
     // A .doc or .pdf name never receives the bytes of a package.
     if (!is_docx_name(target))
         target += ".docx";
-    auto bytes = TRY(docx.save_to_bytes(docx::Docx::SaveMode::SaveAs));
+    auto package = [&](int fd) { return docx.save_into(fd, docx::Docx::SaveMode::SaveAs); };
     PackageWrite written;
-    TRY(write_package(target, bytes, options, std::nullopt, written));
+    TRY(write_package(target, package, options, std::nullopt, written));
     if (written.changed_on_disk)
         return stdx::Report("another program replaced the file as it was being saved");
     file_name = display_file_name(target);

@@ -6,7 +6,6 @@
 #include "CursorFixture.h"
 #include "LoaderFixture.h"
 #include "support/CleanSave.h"
-#include "support/FailingSinkTarget.h"
 #include "stdx/AtomicFile.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include <mutex>
 #include <thread>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quarvel::document {
 
@@ -92,9 +92,9 @@ TEST(Saving, AFileChangedDuringTheSaveIsNotWrittenOver)
     write_file(path, blank_package_bytes());
     OpenDocument record = read_and_edit(path);
     SaveOptions options;
-    options.write = [&](int fd, std::string_view bytes) -> stdx::ErrorOr<void> {
+    options.write = [&](int fd, stdx::AtomicFile::Writer const& write) -> stdx::ErrorOr<void> {
         write_file(path, "someone else's bytes");
-        return stdx::AtomicFile::write_all(fd, bytes);
+        return write(fd);
     };
     auto saved = record.save(options);
     ASSERT_FALSE(saved.is_error()) << saved.error().chain();
@@ -358,12 +358,13 @@ TEST(Saving, AWriteFailingHalfwayLeavesTheOldFileAndNoTemporary)
     std::string const before = quarvel::test::read_file(path);
 
     SaveOptions failing;
-    failing.write = [](int fd, std::string_view bytes) -> stdx::ErrorOr<void> {
-        auto target = quarvel::test::FailingSinkTarget::after_bytes(bytes.size() / 2);
-        auto first = target.write(bytes.substr(0, bytes.size() / 2));
-        EXPECT_FALSE(first.is_error());
-        TRY(stdx::AtomicFile::write_all(fd, target.written));
-        return target.write(bytes.substr(bytes.size() / 2));
+    failing.write = [](int fd, stdx::AtomicFile::Writer const& write) -> stdx::ErrorOr<void> {
+        // Half the package reaches the disk, then the disk is full.
+        TRY(write(fd));
+        off_t const size = ::lseek(fd, 0, SEEK_END);
+        EXPECT_GT(size, 0);
+        EXPECT_EQ(::ftruncate(fd, size / 2), 0);
+        return stdx::Report("disk full");
     };
     auto saved = record.save(failing);
     ASSERT_TRUE(saved.is_error());

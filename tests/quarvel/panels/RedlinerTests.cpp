@@ -225,7 +225,7 @@ TEST_F(Redliner, AFailedBackupOrSaveLeavesTheFileAndMarksTheDocumentUnsaved)
     type_into(handle, "third ");
     RevertOptions failing_write;
     failing_write.backup = [](std::string const&) -> stdx::ErrorOr<void> { return {}; };
-    failing_write.save.write = [](int, std::string_view) -> stdx::ErrorOr<void> { return stdx::Report("disk full"); };
+    failing_write.save.write = [](int, stdx::AtomicFile::Writer const&) -> stdx::ErrorOr<void> { return stdx::Report("disk full"); };
     outcome = app::revert_document(handle, application->commands, failing_write);
     ASSERT_TRUE(outcome.is_error());
     EXPECT_EQ(read_text(path), saved_bytes);
