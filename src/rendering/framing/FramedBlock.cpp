@@ -2,11 +2,11 @@
 
 namespace quarvel::rendering {
 
-void FramedSegment::append_run(std::string_view piece, RunFormat format)
+void FramedSegment::append_run(std::string_view piece, RunFormat const& format)
 {
     uint64_t const start = text.size();
     text.append(piece);
-    sections.emplace_back(TextSection { std::move(format), start, text.size(), 0 });
+    sections.emplace_back(TextSection { SharedRunFormat::shared(format), start, text.size(), 0 });
 }
 
 FramedSegment& FramedParagraph::open_segment()

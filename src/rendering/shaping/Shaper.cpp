@@ -139,7 +139,7 @@ void substitute_page_number(std::string& text, std::vector<TextSection>& section
     for (auto& section : sections) {
         section.byte_start = static_cast<uint64_t>(static_cast<int64_t>(section.byte_start) - shift);
         section.byte_end = static_cast<uint64_t>(static_cast<int64_t>(section.byte_end) - shift);
-        if (!section.format.page_field)
+        if (!section.format->page_field)
             continue;
         uint64_t const start = section.byte_start;
         uint64_t const end = section.byte_end;

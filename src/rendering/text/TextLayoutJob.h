@@ -12,7 +12,7 @@ namespace quarvel::rendering {
 
 // One format section of a text: a byte range with its run format.
 struct TextSection {
-    RunFormat format;
+    SharedRunFormat format;
     uint64_t byte_start { 0 }; // start <= end, both on character boundaries
     uint64_t byte_end { 0 };
     float leading_space { 0 }; // added to the paragraph's x before the section's first glyph
