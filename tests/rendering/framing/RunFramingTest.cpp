@@ -262,3 +262,32 @@ TEST(RunFraming, CommentWithoutDateOrPartKeepsItsEntry)
     EXPECT_TRUE(entry.blocks.empty());
     EXPECT_EQ(entry.anchor, 1u);
 }
+
+TEST(RunFraming, RunsOfOneFormatShareItsRecord)
+{
+    // Two paragraphs of plain, bold, plain runs: the plain runs of both share one record, the
+    // bold ones another, and equal formats read equal whichever record they hold.
+    std::string const bold = "<w:r><w:rPr><w:b/></w:rPr>" + text("bold") + "</w:r>";
+    std::string const body = paragraph(run_xml(text("one ")) + bold + run_xml(text(" two"))) + paragraph(run_xml(text("three ")) + bold);
+    auto stages = framed_body(body);
+    auto paragraphs = body_paragraphs(stages.framed);
+    ASSERT_EQ(paragraphs.size(), 2u);
+    auto const& first = paragraphs[0]->segments.at(0).sections;
+    auto const& second = paragraphs[1]->segments.at(0).sections;
+    ASSERT_GE(first.size(), 3u);
+    ASSERT_GE(second.size(), 2u);
+    EXPECT_EQ(&*first[0].format, &*first[2].format);
+    EXPECT_EQ(&*first[0].format, &*second[0].format);
+    EXPECT_EQ(&*first[1].format, &*second[1].format);
+    EXPECT_NE(&*first[0].format, &*first[1].format);
+    EXPECT_TRUE(first[1].format->bold);
+    EXPECT_FALSE(first[0].format->bold);
+
+    // A format changed through one section leaves the others as they were.
+    SharedRunFormat changed = first[0].format;
+    changed.edit().italic = true;
+    EXPECT_TRUE(changed->italic);
+    EXPECT_FALSE(first[2].format->italic);
+    EXPECT_FALSE(changed == first[2].format);
+    EXPECT_TRUE(SharedRunFormat(RunFormat(first[0].format)) == first[2].format);
+}
