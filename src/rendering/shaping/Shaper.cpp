@@ -185,11 +185,13 @@ std::vector<LayoutNode> Shaper::shape_each(std::span<FramedBlock const* const> b
     // The texts of the list's paragraphs, those in tables and other boxes too, known before
     // the threads start: a text met again on another thread is laid out once, and its rows
     // are the cache's, not a copy that only the stage holds.
-    std::vector<TextLayoutInputs> known;
+    // Their keys only: a whole body's inputs held through the pass are part of its peak.
+    std::vector<uint64_t> known;
+    bool const hashed = m_slot.keying == TextCacheKeying::Hash;
     for (auto const* block : blocks) {
         block->for_each_paragraph([&](FramedParagraph const& paragraph) {
             for (auto const& segment : paragraph.segments)
-                known.push_back(text_inputs(paragraph, segment));
+                known.push_back(hashed ? TextCache::key(text_inputs(paragraph, segment)) : 0);
         });
     }
     TextCache::Sharing sharing(m_slot, threads, known);
