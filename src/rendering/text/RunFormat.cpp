@@ -76,13 +76,21 @@ RunFormat& SharedRunFormat::edit()
 
 SharedRunFormat SharedRunFormat::shared(RunFormat const& format)
 {
-    // A document has a few dozen formats; each slot keeps the last one that landed in it.
-    constexpr size_t slots = 256;
+    // A document has tens to hundreds of formats. Each format has two slots; a new one takes
+    // the first, and what stood there moves to the second.
+    constexpr size_t slots = 1024;
     thread_local std::array<std::shared_ptr<RunFormat const>, slots> recent;
-    auto& slot = recent[format_hash(format) % slots];
-    if (!slot || !(*slot == format))
-        slot = std::make_shared<RunFormat const>(format);
-    return SharedRunFormat(slot);
+    uint64_t const hash = format_hash(format);
+    auto& first = recent[hash % slots];
+    if (first && *first == format)
+        return SharedRunFormat(first);
+    auto& second = recent[(hash >> 32) % slots];
+    if (second && *second == format)
+        return SharedRunFormat(second);
+    if (&second != &first)
+        second = std::move(first);
+    first = std::make_shared<RunFormat const>(format);
+    return SharedRunFormat(first);
 }
 
 }
