@@ -138,6 +138,14 @@ public:
             for (auto const& segment : paragraph->segments) {
                 string("segment texts", segment.text);
                 vector("segment sections", segment.sections);
+                // Sections of equal formats share one record: each counted once.
+                for (auto const& section : segment.sections) {
+                    if (seen_formats.insert(&*section.format).second) {
+                        auto& part = parts["segment formats"];
+                        ++part.records;
+                        part.bytes += sizeof(rendering::RunFormat) + 2 * sizeof(size_t) + sizeof(size_t);
+                    }
+                }
                 framed_blocks("segment objects", segment.objects);
                 framed_blocks("segment inline objects", segment.inline_objects);
             }
@@ -198,6 +206,7 @@ public:
 private:
     std::unordered_set<void const*> seen_texts;
     std::unordered_set<void const*> seen_stops;
+    std::unordered_set<void const*> seen_formats;
 
     template<typename T>
     static void const* block_of(std::vector<T> const& values) { return values.data(); }

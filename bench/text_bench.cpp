@@ -72,7 +72,7 @@ void BM_LayoutText(benchmark::State& state)
     for (auto& paragraph : mixed_paragraphs()) {
         auto job = std::make_shared<TextLayoutJob>();
         job->wrap_width = 6.5f * 72 * units_per_point;
-        job->sections.push_back(TextSection { format, 0, paragraph.size(), 0 });
+        job->sections.push_back(TextSection { format, 0, static_cast<uint32_t>(paragraph.size()), 0 });
         characters += paragraph.size();
         job->text = std::move(paragraph);
         jobs.push_back(std::move(job));

@@ -57,9 +57,9 @@ std::vector<Clause> clauses_of(docx::Docx const& document)
         for (auto const& segment : paragraph->segments) {
             for (auto const& section : segment.sections) {
                 auto const text = std::string_view(segment.text).substr(section.byte_start, section.byte_end - section.byte_start);
-                if (section.format.glyph_kind == static_cast<uint8_t>(GlyphKind::ListLabel))
+                if (section.format->glyph_kind == static_cast<uint8_t>(GlyphKind::ListLabel))
                     label += text;
-                else if (section.format.glyph_kind != static_cast<uint8_t>(GlyphKind::ParagraphMark))
+                else if (section.format->glyph_kind != static_cast<uint8_t>(GlyphKind::ParagraphMark))
                     clause.text += text;
             }
         }

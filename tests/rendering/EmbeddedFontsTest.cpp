@@ -107,8 +107,8 @@ std::vector<FontFamily> run_families(docx::Docx const& document, LayoutContext& 
         return families;
     for (auto const& segment : paragraphs[0]->segments) {
         for (auto const& section : segment.sections) {
-            if (section.format.glyph_kind == static_cast<uint8_t>(GlyphKind::Text))
-                families.push_back(section.format.font_family);
+            if (section.format->glyph_kind == static_cast<uint8_t>(GlyphKind::Text))
+                families.push_back(section.format->font_family);
         }
     }
     return families;

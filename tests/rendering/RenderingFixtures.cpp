@@ -43,7 +43,7 @@ RunFormat format(std::string const& family, float size)
 std::shared_ptr<TextLayoutJob> single_section_job(std::string text, RunFormat const& run_format, float wrap_width)
 {
     auto job = std::make_shared<TextLayoutJob>();
-    job->sections.push_back(TextSection { run_format, 0, text.size(), 0 });
+    job->sections.push_back(TextSection { run_format, 0, static_cast<uint32_t>(text.size()), 0 });
     job->text = std::move(text);
     job->wrap_width = wrap_width;
     return job;

@@ -53,7 +53,7 @@ void paint_large_glyphs(Tessellator& tessellator, rendering::LaidOutText const& 
             float const y = offset.y + snap_to_pixels(glyph.y + shown->offset_y, ppp);
             Color color { 0, 0, 0, 255 };
             if (text.job && glyph.section_index < text.job->sections.size())
-                color = text.job->sections[glyph.section_index].format.color;
+                color = text.job->sections[glyph.section_index].format->color;
             painter.image(Rect { x, y, x + shown->width, y + shown->height }, shown->texture.id, color);
         }
     }

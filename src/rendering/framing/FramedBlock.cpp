@@ -2,11 +2,14 @@
 
 namespace quarvel::rendering {
 
-void FramedSegment::append_run(std::string_view piece, RunFormat format)
+void FramedSegment::append_run(std::string_view piece, RunFormat const& format)
 {
-    uint64_t const start = text.size();
+    // Offsets are 32 bits: a text that would pass them takes no more.
+    if (piece.size() > std::numeric_limits<uint32_t>::max() - text.size())
+        return;
+    auto const start = static_cast<uint32_t>(text.size());
     text.append(piece);
-    sections.emplace_back(TextSection { std::move(format), start, text.size(), 0 });
+    sections.emplace_back(TextSection { SharedRunFormat::shared(format), start, static_cast<uint32_t>(text.size()), 0 });
 }
 
 FramedSegment& FramedParagraph::open_segment()

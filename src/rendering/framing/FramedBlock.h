@@ -62,8 +62,9 @@ struct FramedSegment {
     // The break that closed it goes to the next column, not to the next page.
     bool column_break { false };
 
-    // Appends a text with its format as one section (an empty text gives an empty section).
-    void append_run(std::string_view text, RunFormat format);
+    // Appends a text with its format as one section (an empty text gives an empty section);
+    // sections of equal formats share one record.
+    void append_run(std::string_view text, RunFormat const& format);
 };
 
 // A footnote, an endnote or a note separator with its framed content.

@@ -410,7 +410,7 @@ void Framer::settle_cell_end(std::vector<FramedBlock>& cell_blocks)
         return;
     auto const& segment = paragraph->segments.front();
     bool const only_mark = std::all_of(segment.sections.begin(), segment.sections.end(), [](TextSection const& section) {
-        return section.format.glyph_kind == static_cast<uint8_t>(GlyphKind::ParagraphMark);
+        return section.format->glyph_kind == static_cast<uint8_t>(GlyphKind::ParagraphMark);
     });
     if (!only_mark || !segment.objects.empty() || !segment.inline_objects.empty())
         return;

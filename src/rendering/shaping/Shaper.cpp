@@ -139,7 +139,7 @@ void substitute_page_number(std::string& text, std::vector<TextSection>& section
     for (auto& section : sections) {
         section.byte_start = static_cast<uint64_t>(static_cast<int64_t>(section.byte_start) - shift);
         section.byte_end = static_cast<uint64_t>(static_cast<int64_t>(section.byte_end) - shift);
-        if (!section.format.page_field)
+        if (!section.format->page_field)
             continue;
         uint64_t const start = section.byte_start;
         uint64_t const end = section.byte_end;
@@ -185,11 +185,13 @@ std::vector<LayoutNode> Shaper::shape_each(std::span<FramedBlock const* const> b
     // The texts of the list's paragraphs, those in tables and other boxes too, known before
     // the threads start: a text met again on another thread is laid out once, and its rows
     // are the cache's, not a copy that only the stage holds.
-    std::vector<TextLayoutInputs> known;
+    // Their keys only: a whole body's inputs held through the pass are part of its peak.
+    std::vector<uint64_t> known;
+    bool const hashed = m_slot.keying == TextCacheKeying::Hash;
     for (auto const* block : blocks) {
         block->for_each_paragraph([&](FramedParagraph const& paragraph) {
             for (auto const& segment : paragraph.segments)
-                known.push_back(text_inputs(paragraph, segment));
+                known.push_back(hashed ? TextCache::key(text_inputs(paragraph, segment)) : 0);
         });
     }
     TextCache::Sharing sharing(m_slot, threads, known);

@@ -313,16 +313,15 @@ void publish(std::mutex& claims_mutex, TextCache::Sharing::Pending& pending, std
 
 }
 
-TextCache::Sharing::Sharing(FontSetSlot const& slot, size_t threads, std::span<TextLayoutInputs const> known)
+TextCache::Sharing::Sharing(FontSetSlot const& slot, size_t threads, std::span<uint64_t const> known)
     : m_share(slot.text_cache_budget / std::max<size_t>(threads, 1))
     , m_writes(threads)
 {
-    std::unordered_set<uint64_t> seen;
-    seen.reserve(known.size());
-    for (auto const& inputs : known) {
-        uint64_t const key = slot.keying == TextCacheKeying::Hash ? TextCache::key(inputs) : 0;
-        if (!seen.insert(key).second)
-            m_repeated.insert(key);
+    std::vector<uint64_t> keys(known.begin(), known.end());
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i] == keys[i - 1])
+            m_repeated.insert(keys[i]);
     }
 }
 

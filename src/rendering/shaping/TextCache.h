@@ -97,10 +97,10 @@ public:
     // once they are done.
     class Sharing {
     public:
-        // For `threads` threads, with the texts that are known before they start: only a text
-        // that stands among them more than once is claimed (what claiming costs is spared for
-        // the others).
-        Sharing(FontSetSlot const&, size_t threads, std::span<TextLayoutInputs const> known);
+        // For `threads` threads, with the keys of the texts that are known before they start
+        // (in the slot's keying): only a text whose key stands among them more than once is
+        // claimed (what claiming costs is spared for the others).
+        Sharing(FontSetSlot const&, size_t threads, std::span<uint64_t const> known);
         ~Sharing();
         Sharing(Sharing const&) = delete;
         Sharing& operator=(Sharing const&) = delete;

@@ -117,7 +117,7 @@ Rect add_glyph_quads(RowMesh& row_mesh, TextRow const& row, TextLayoutJob const&
         // beneath each other line up.
         size_t const copies = leader_copies(leader);
         float x = std::ceil(leader.start / leader.advance) * leader.advance;
-        stdx::Color const color = job.sections[leader.section_index].format.color;
+        stdx::Color const color = job.sections[leader.section_index].format->color;
         for (size_t k = 0; k < copies; ++k, x += leader.advance) {
             AtlasRect const& rect = leader.image;
             Vec2 top_left { snap(x + rect.offset_x, pixels_per_point), snap(leader.y + rect.offset_y, pixels_per_point) };

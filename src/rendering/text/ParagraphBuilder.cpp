@@ -218,9 +218,9 @@ TextSection const* line_height_source(TextLayoutJob const& job)
 {
     TextSection const* mark = nullptr;
     for (auto const& section : job.sections) {
-        if (section.format.line_from_text)
+        if (section.format->line_from_text)
             continue;
-        uint8_t const kind = section.format.glyph_kind;
+        uint8_t const kind = section.format->glyph_kind;
         if ((kind == static_cast<uint8_t>(GlyphKind::Text) || kind == static_cast<uint8_t>(GlyphKind::Generated)) && section.byte_end > section.byte_start)
             return &section;
         if (kind == paragraph_mark_glyph && !mark)
@@ -242,7 +242,7 @@ void ParagraphBuilder::take_text_line_metrics(FontSet& font_set, TextLayoutJob c
         RunFormat const& format = job.sections[s].format;
         if (!format.line_from_text)
             continue;
-        SizedFamily& family = font_set.sized_family(format.font_size, source->format.font_family);
+        SizedFamily& family = font_set.sized_family(format.font_size, source->format->font_family);
         metrics[s] = std::array { format.line_height.value_or(family.row_height()), family.ascent(), family.row_height() };
         if (s < sections.size())
             sections[s] = SectionMetrics { (*metrics[s])[0], (*metrics[s])[1] };

@@ -4,6 +4,7 @@
 #include "stdx/Color.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace quarvel::rendering {
@@ -49,6 +50,37 @@ struct RunFormat {
     float object_height { 0 };
 
     bool operator==(RunFormat const&) const = default;
+};
+
+// A run format held once for the many sections that have it: reads as the format, equal
+// when the formats are. Framing gives the runs of one format one record (`shared`).
+class SharedRunFormat {
+public:
+    // The default format.
+    SharedRunFormat();
+    // A record of its own.
+    SharedRunFormat(RunFormat format);
+
+    // A record of that format: the one made last on this thread for an equal format when a
+    // small table of recent ones still holds it.
+    static SharedRunFormat shared(RunFormat const&);
+
+    RunFormat const& operator*() const { return *m_format; }
+    RunFormat const* operator->() const { return m_format.get(); }
+    operator RunFormat const&() const { return *m_format; }
+    bool operator==(SharedRunFormat const& other) const { return m_format == other.m_format || *m_format == *other.m_format; }
+    bool operator==(RunFormat const& other) const { return *m_format == other; }
+
+    // The format made a record of its own (no other section sees the change) to change.
+    RunFormat& edit();
+
+private:
+    explicit SharedRunFormat(std::shared_ptr<RunFormat const> format)
+        : m_format(std::move(format))
+    {
+    }
+
+    std::shared_ptr<RunFormat const> m_format;
 };
 
 // What a glyph stands for; layout reads kinds 3 (ignored by breaking and widths) and 4.

@@ -60,7 +60,7 @@ LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> 
 
     auto tables = std::make_shared<GlyphTables>();
     auto paragraphs = ParagraphBuilder::build(font_set, *job, tab_stops, *tables);
-    if (std::any_of(job->sections.begin(), job->sections.end(), [](TextSection const& section) { return section.format.line_from_text; })) [[unlikely]]
+    if (std::any_of(job->sections.begin(), job->sections.end(), [](TextSection const& section) { return section.format->line_from_text; })) [[unlikely]]
         ParagraphBuilder::take_text_line_metrics(font_set, *job, paragraphs, tables->sections);
     // The glyphs drawn at their size, numbered over the whole text.
     std::vector<LargeGlyph> large_glyphs;

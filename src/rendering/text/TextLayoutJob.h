@@ -12,9 +12,10 @@ namespace quarvel::rendering {
 
 // One format section of a text: a byte range with its run format.
 struct TextSection {
-    RunFormat format;
-    uint64_t byte_start { 0 }; // start <= end, both on character boundaries
-    uint64_t byte_end { 0 };
+    SharedRunFormat format;
+    // start <= end, both on character boundaries; a framed text stays below 4 GiB.
+    uint32_t byte_start { 0 };
+    uint32_t byte_end { 0 };
     float leading_space { 0 }; // added to the paragraph's x before the section's first glyph
 
     bool operator==(TextSection const&) const = default;

@@ -76,8 +76,8 @@ TEST(InlineFraming, TrackedChangesShowInColour)
     };
     Expected const expected[] = { { blue, false }, { red, true }, { blue, false }, { red, true }, { Color { 0, 0, 0, 255 }, false } };
     for (size_t i = 0; i < std::size(expected); ++i) {
-        EXPECT_EQ(segment.sections[i].format.color, expected[i].color) << i;
-        EXPECT_EQ(segment.sections[i].format.strikethrough.is_present(), expected[i].strike) << i;
+        EXPECT_EQ(segment.sections[i].format->color, expected[i].color) << i;
+        EXPECT_EQ(segment.sections[i].format->strikethrough.is_present(), expected[i].strike) << i;
     }
     // The document's own runs are not changed.
     auto const& paragraph = *stages.numbered.styled.document.document.body.children[0].as<quarvel::docx::P>();
@@ -94,7 +94,7 @@ TEST(InlineFraming, DeletedRunWithADrawingPutsTheDrawingWithTheText)
     auto const& p = only(stages);
     // The drawing stands in the line after the text, as one object character.
     EXPECT_EQ(p.segments[0].text, "gone\uFFFC");
-    EXPECT_EQ(p.segments[0].sections[0].format.color, red);
+    EXPECT_EQ(p.segments[0].sections[0].format->color, red);
     ASSERT_EQ(p.segments[0].inline_objects.size(), 1u);
     EXPECT_EQ(group_depth(p.segments[0].inline_objects[0]), 2);
     // The deletion's own empty group.
@@ -110,11 +110,11 @@ TEST(InlineFraming, AnInlineDrawingStandsInTheLineAsOneObjectOfItsExtent)
     ASSERT_EQ(p.segments[0].inline_objects.size(), 2u);
     EXPECT_EQ(p.segments[0].text, "a\uFFFC\uFFFC");
     ASSERT_GE(p.segments[0].sections.size(), 3u);
-    auto const& first = p.segments[0].sections[1].format;
+    RunFormat const& first = p.segments[0].sections[1].format;
     EXPECT_EQ(first.glyph_kind, 5);
     EXPECT_FLOAT_EQ(first.object_width, 90);
     EXPECT_FLOAT_EQ(first.object_height, 45);
-    EXPECT_FLOAT_EQ(p.segments[0].sections[2].format.object_width, 30);
+    EXPECT_FLOAT_EQ(p.segments[0].sections[2].format->object_width, 30);
     // The drawing's group spans its extent from the paragraph's left edge, and so do the
     // frame's children.
     auto const& group = p.segments[0].inline_objects[0];
@@ -129,7 +129,7 @@ TEST(InlineFraming, AnAbsurdExtentIsTakenAsThePages)
     auto stages = framed("<w:r>" + drawing(int64_t(1) << 40, -5) + "</w:r>");
     auto const& p = only(stages);
     ASSERT_EQ(p.segments[0].inline_objects.size(), 1u);
-    auto const& format = p.segments[0].sections.at(0).format;
+    RunFormat const& format = p.segments[0].sections.at(0).format;
     EXPECT_LE(format.object_width, 12240 / 16.0f);
     EXPECT_GE(format.object_height, 0);
 }
@@ -174,8 +174,8 @@ TEST(InlineFraming, SimpleFieldClearsAnOpenField)
     auto stages = framed("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:fldSimple w:instr=\"PAGE\">" + text_run("4") + "</w:fldSimple>" + text_run("x"));
     auto const& segment = only(stages).segments[0];
     EXPECT_EQ(segment.text, "4x");
-    EXPECT_EQ(segment.sections[0].format.color, reference_color);
-    EXPECT_EQ(segment.sections[1].format.glyph_kind, 0);
+    EXPECT_EQ(segment.sections[0].format->color, reference_color);
+    EXPECT_EQ(segment.sections[1].format->glyph_kind, 0);
 }
 
 TEST(InlineFraming, CommentRangesCountBytes)

@@ -48,7 +48,7 @@ TEST(ParagraphFraming, EmptyParagraphWithoutProperties)
         ASSERT_EQ(paragraph.segments.size(), 1u);
         EXPECT_EQ(paragraph.segments[0].text, marks ? "\u00B6" : "");
         ASSERT_EQ(paragraph.segments[0].sections.size(), 1u);
-        EXPECT_EQ(paragraph.segments[0].sections[0].format.glyph_kind, 3);
+        EXPECT_EQ(paragraph.segments[0].sections[0].format->glyph_kind, 3);
         EXPECT_TRUE(paragraph.widow_control);
         EXPECT_EQ(paragraph.justification, 10);
         EXPECT_EQ(paragraph.line_rule, LineRule::None);
@@ -240,8 +240,8 @@ TEST(ParagraphFraming, ListLabelComesFirst)
     auto stages = frame_document(parts);
     auto const& paragraph = *body_paragraphs(stages.framed).front();
     EXPECT_EQ(paragraph.segments[0].text, "1.\tItem");
-    EXPECT_EQ(paragraph.segments[0].sections[0].format.glyph_kind, 2);
-    EXPECT_EQ(paragraph.segments[0].sections[0].format.color, reference_color);
+    EXPECT_EQ(paragraph.segments[0].sections[0].format->glyph_kind, 2);
+    EXPECT_EQ(paragraph.segments[0].sections[0].format->color, reference_color);
     EXPECT_EQ(paragraph.segments[0].sections[1].byte_start, 3u);
 }
 

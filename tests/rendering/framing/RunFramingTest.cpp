@@ -61,11 +61,11 @@ TEST(RunFraming, ComplexFieldShowsItsResultAsGeneratedText)
     auto stages = framed_body(body);
     auto const& segment = first_paragraph(stages).segments[0];
     EXPECT_EQ(segment.text, "3\tafter");
-    EXPECT_EQ(segment.sections[0].format.color, reference_color);
-    EXPECT_EQ(segment.sections[0].format.glyph_kind, 1);
+    EXPECT_EQ(segment.sections[0].format->color, reference_color);
+    EXPECT_EQ(segment.sections[0].format->glyph_kind, 1);
     // Only text is coloured, not the tab.
-    EXPECT_EQ(segment.sections[1].format.glyph_kind, 0);
-    EXPECT_EQ(segment.sections[2].format.glyph_kind, 0);
+    EXPECT_EQ(segment.sections[1].format->glyph_kind, 0);
+    EXPECT_EQ(segment.sections[2].format->glyph_kind, 0);
 }
 
 TEST(RunFraming, AnOpenFieldColoursLaterParagraphsUntilASimpleFieldEnds)
@@ -74,11 +74,11 @@ TEST(RunFraming, AnOpenFieldColoursLaterParagraphsUntilASimpleFieldEnds)
         + paragraph("<w:fldSimple w:instr=\"DATE\">" + run_xml(text("today")) + "</w:fldSimple>" + run_xml(text("plain")));
     auto stages = framed_body(body);
     auto paragraphs = body_paragraphs(stages.framed);
-    EXPECT_EQ(paragraphs[1]->segments[0].sections[0].format.glyph_kind, 1);
+    EXPECT_EQ(paragraphs[1]->segments[0].sections[0].format->glyph_kind, 1);
     auto const& last = paragraphs[2]->segments[0];
     EXPECT_EQ(last.text, "todayplain");
-    EXPECT_EQ(last.sections[0].format.glyph_kind, 1);
-    EXPECT_EQ(last.sections[1].format.glyph_kind, 0);
+    EXPECT_EQ(last.sections[0].format->glyph_kind, 1);
+    EXPECT_EQ(last.sections[1].format->glyph_kind, 0);
 }
 
 TEST(RunFraming, PageFieldMarkReachesTheFormat)
@@ -88,7 +88,7 @@ TEST(RunFraming, PageFieldMarkReachesTheFormat)
     t.marked = true;
     LayoutContext context = builtin_font_context();
     auto stages = frame_document(document, context);
-    EXPECT_TRUE(first_paragraph(stages).segments[0].sections[0].format.page_field);
+    EXPECT_TRUE(first_paragraph(stages).segments[0].sections[0].format->page_field);
 }
 
 TEST(RunFraming, Breaks)
@@ -103,7 +103,7 @@ TEST(RunFraming, Breaks)
     EXPECT_EQ(p.segments[1].text, "c");
     EXPECT_TRUE(p.segments[1].closed);
     EXPECT_FALSE(p.segments[1].column_break);
-    EXPECT_EQ(p.segments[1].sections.back().format.glyph_kind, 4);
+    EXPECT_EQ(p.segments[1].sections.back().format->glyph_kind, 4);
     EXPECT_EQ(p.segments[1].sections.back().byte_start, p.segments[1].sections.back().byte_end);
     EXPECT_EQ(p.segments[2].text, "d");
 }
@@ -159,9 +159,9 @@ TEST(RunFraming, FootnotesAreNumberedInOrderAndFoundByTheirId)
     // The note's own mark shows the number of the reference that brought it in.
     auto note_paragraphs = paragraphs_of(first.footnotes[0].blocks);
     EXPECT_EQ(paragraph_text(*note_paragraphs[0]), "1seventh");
-    EXPECT_EQ(note_paragraphs[0]->segments[0].sections[0].format.vertical_align, 1);
+    EXPECT_EQ(note_paragraphs[0]->segments[0].sections[0].format->vertical_align, 1);
     EXPECT_EQ(paragraph_text(*paragraphs_of(first.footnotes[1].blocks)[0]), "2second");
-    auto const& reference = first.segments[0].sections[1].format;
+    RunFormat const& reference = first.segments[0].sections[1].format;
     EXPECT_EQ(reference.color, reference_color);
     EXPECT_EQ(reference.vertical_align, 1);
     EXPECT_EQ(reference.glyph_kind, 1);
@@ -231,7 +231,7 @@ TEST(RunFraming, CommentReferenceBringsTheCommentWithItsHeader)
     EXPECT_EQ(paragraphs_of(comment.blocks)[0]->x0, p.x0 + 4);
     // The reference leaves one empty marker in the text.
     EXPECT_EQ(p.segments[0].text, "abcd\u00e9f");
-    EXPECT_EQ(p.segments[0].sections[2].format.glyph_kind, 4);
+    EXPECT_EQ(p.segments[0].sections[2].format->glyph_kind, 4);
 }
 
 // No author's name, or a blank one: the header is the date alone, with no space before it.
@@ -261,4 +261,33 @@ TEST(RunFraming, CommentWithoutDateOrPartKeepsItsEntry)
     EXPECT_FALSE(entry.header);
     EXPECT_TRUE(entry.blocks.empty());
     EXPECT_EQ(entry.anchor, 1u);
+}
+
+TEST(RunFraming, RunsOfOneFormatShareItsRecord)
+{
+    // Two paragraphs of plain, bold, plain runs: the plain runs of both share one record, the
+    // bold ones another, and equal formats read equal whichever record they hold.
+    std::string const bold = "<w:r><w:rPr><w:b/></w:rPr>" + text("bold") + "</w:r>";
+    std::string const body = paragraph(run_xml(text("one ")) + bold + run_xml(text(" two"))) + paragraph(run_xml(text("three ")) + bold);
+    auto stages = framed_body(body);
+    auto paragraphs = body_paragraphs(stages.framed);
+    ASSERT_EQ(paragraphs.size(), 2u);
+    auto const& first = paragraphs[0]->segments.at(0).sections;
+    auto const& second = paragraphs[1]->segments.at(0).sections;
+    ASSERT_GE(first.size(), 3u);
+    ASSERT_GE(second.size(), 2u);
+    EXPECT_EQ(&*first[0].format, &*first[2].format);
+    EXPECT_EQ(&*first[0].format, &*second[0].format);
+    EXPECT_EQ(&*first[1].format, &*second[1].format);
+    EXPECT_NE(&*first[0].format, &*first[1].format);
+    EXPECT_TRUE(first[1].format->bold);
+    EXPECT_FALSE(first[0].format->bold);
+
+    // A format changed through one section leaves the others as they were.
+    SharedRunFormat changed = first[0].format;
+    changed.edit().italic = true;
+    EXPECT_TRUE(changed->italic);
+    EXPECT_FALSE(first[2].format->italic);
+    EXPECT_FALSE(changed == first[2].format);
+    EXPECT_TRUE(SharedRunFormat(RunFormat(first[0].format)) == first[2].format);
 }

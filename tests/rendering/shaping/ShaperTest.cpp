@@ -242,8 +242,9 @@ TEST(Shaper, SubstitutionMovesTheRangesAfterAField)
 {
     std::string text = "1 ab";
     std::vector<TextSection> sections(2);
-    sections[0] = TextSection { format("mono", 10), 0, 1, 0 };
-    sections[0].format.page_field = true;
+    RunFormat field = format("mono", 10);
+    field.page_field = true;
+    sections[0] = TextSection { field, 0, 1, 0 };
     sections[1] = TextSection { format("mono", 10), 1, 4, 0 };
     substitute_page_number(text, sections, 12);
     EXPECT_EQ(text, "12 ab");
@@ -256,14 +257,14 @@ TEST(Shaper, SubstitutionMovesTheRangesAfterAField)
     std::string accented = "\xC3\xA9x";
     std::vector<TextSection> off(1);
     off[0] = TextSection { format("mono", 10), 1, 3, 0 };
-    off[0].format.page_field = true;
+    off[0].format.edit().page_field = true;
     substitute_page_number(accented, off, 3);
     EXPECT_EQ(accented, "\xC3\xA9x");
     EXPECT_EQ(off[0].byte_end, 3u);
     // So does a range beyond the text.
     std::vector<TextSection> beyond(1);
     beyond[0] = TextSection { format("mono", 10), 2, 9, 0 };
-    beyond[0].format.page_field = true;
+    beyond[0].format.edit().page_field = true;
     substitute_page_number(accented, beyond, 3);
     EXPECT_EQ(accented, "\xC3\xA9x");
 }

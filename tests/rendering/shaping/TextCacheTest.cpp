@@ -45,7 +45,11 @@ TEST(TextCache, DifferentWrapWidthsTabStopsOrJustificationAreLaidOutApart)
         [](FramedParagraph& p) { p.tab_stops = { { 20 }, { 40, TabAlignment::End } }; },
         [](FramedParagraph& p) { p.tab_stops = { { 20 }, { 40, TabAlignment::Start, TabLeader::Dot } }; },
         [](FramedParagraph& p) { p.justification = 1; },
-        [](FramedParagraph& p) { p.segments[0].sections[0].format.bold = true; },
+        [](FramedParagraph& p) {
+            RunFormat bold = p.segments[0].sections[0].format;
+            bold.bold = true;
+            p.segments[0].sections[0].format = bold;
+        },
         [](FramedParagraph& p) { p.segments[0].sections[0].leading_space = 5; },
     };
     for (size_t i = 0; i < std::size(changes); ++i) {
@@ -70,11 +74,11 @@ TEST(TextCache, TheKeyCoversEveryInput)
     uint64_t const key = TextCache::key(base);
 
     std::vector<TextSection> bold = sections;
-    bold[0].format.bold = true;
+    bold[0].format.edit().bold = true;
     std::vector<TextSection> colour = sections;
-    colour[0].format.color = quarvel::stdx::Color { 1, 0, 0, 255 };
+    colour[0].format.edit().color = quarvel::stdx::Color { 1, 0, 0, 255 };
     std::vector<TextSection> family = sections;
-    family[0].format.font_family = FontFamily::named("serif");
+    family[0].format.edit().font_family = FontFamily::named("serif");
     std::vector<TextSection> range = sections;
     range[0].byte_end = 4;
     std::vector<TabStop> other_stops { { 11 } };

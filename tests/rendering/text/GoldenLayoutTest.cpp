@@ -40,7 +40,7 @@ TEST(GoldenLayout, SansWithTabsAndSections)
     RunFormat plain = format("sans", 11 * points);
     RunFormat raised = format("sans", 11 * points);
     raised.vertical_align = 1;
-    job->sections = { TextSection { bold, 0, 11, 18 }, TextSection { plain, 11, 28, 0 }, TextSection { raised, 28, 33, 0 }, TextSection { plain, 33, job->text.size(), 0 } };
+    job->sections = { TextSection { bold, 0, 11, 18 }, TextSection { plain, 11, 28, 0 }, TextSection { raised, 28, 33, 0 }, TextSection { plain, 33, static_cast<uint32_t>(job->text.size()), 0 } };
     job->wrap_width = 3 * 72 * points;
     std::vector<TabStop> stops { { 36 * points }, { 72 * points } };
     check_golden("sans_tabs", layout_text(*set, job, stops, Justification::Left));

@@ -205,7 +205,7 @@ TEST(FramedParagraph, StylesOfSizeZeroAreNotShownButMarkersAre)
     marker.glyph_kind = 4;
     paragraph.append_run_style(marker, DarkMode::Off);
     ASSERT_EQ(paragraph.segments[1].sections.size(), 1u);
-    EXPECT_EQ(paragraph.segments[1].sections[0].format.glyph_kind, 4);
+    EXPECT_EQ(paragraph.segments[1].sections[0].format->glyph_kind, 4);
     RunStyle not_a_number = RunStyle::plain("x", 0.8f);
     not_a_number.font_size = std::nanf("");
     paragraph.append_run_style(not_a_number, DarkMode::Off);

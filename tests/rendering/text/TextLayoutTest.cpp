@@ -236,7 +236,7 @@ TEST(TextLayout, ListLabelsStandAtTheNumberPositionByTheirAlignment)
         RunFormat label = format("mono", size);
         label.glyph_kind = static_cast<uint8_t>(GlyphKind::ListLabel);
         label.label_alignment = static_cast<uint8_t>(c.alignment);
-        job->sections = { TextSection { label, 0, 4, -10 }, TextSection { format("mono", size), 4, job->text.size(), 0 } };
+        job->sections = { TextSection { label, 0, 4, -10 }, TextSection { format("mono", size), 4, static_cast<uint32_t>(job->text.size()), 0 } };
         job->wrap_width = 100;
         auto laid_out = lay_out(*set, job, { 0, 36, 72 }, c.justification);
         ASSERT_GE(laid_out.rows.size(), 2u);

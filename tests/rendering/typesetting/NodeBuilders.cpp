@@ -14,7 +14,7 @@ std::shared_ptr<LaidOutText const> rows_text(std::vector<float> const& heights, 
     for (size_t r = 0; r < heights.size(); ++r) {
         TextRow& row = text->rows.emplace_back();
         std::string const characters = r < texts.size() ? texts[r] : "x";
-        job->sections.push_back(TextSection { RunFormat {}, job->text.size(), job->text.size() + characters.size(), 0 });
+        job->sections.push_back(TextSection { RunFormat {}, static_cast<uint32_t>(job->text.size()), static_cast<uint32_t>(job->text.size() + characters.size()), 0 });
         tables->sections.push_back(SectionMetrics { heights[r], 0 });
         row.section_index_at_start = static_cast<uint32_t>(r);
         job->text += characters;

@@ -49,9 +49,11 @@ TEST(PageRenderer, BlocksAndGlyphsAreMovedToThePagesPlace)
     paragraph.is_split = true;
     auto line_text = std::make_shared<LaidOutText>(*rows_text({ 12 }, { "ab" }));
     auto job = std::make_shared<TextLayoutJob>(*line_text->job);
-    job->sections[0].format.color = quarvel::stdx::Color { 1, 2, 3, 255 };
-    job->sections[0].format.bold = true;
-    job->sections[0].format.underline = Stroke { 1, {} };
+    RunFormat changed = job->sections[0].format;
+    changed.color = quarvel::stdx::Color { 1, 2, 3, 255 };
+    changed.bold = true;
+    changed.underline = Stroke { 1, {} };
+    job->sections[0].format = changed;
     line_text->job = job;
     line_text->rows[0].glyphs[1].kind = 7;
     paragraph.items[0].as_line()->row_text = line_text;

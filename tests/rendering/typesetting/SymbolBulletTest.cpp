@@ -75,7 +75,7 @@ TEST(SymbolBullets, ABulletLineIsAsHighAsItsTextAndTheBulletAtTheRunsSize)
             EXPECT_NEAR(line->row_height(), text_line, 0.01f) << c.name;
             TextGlyph const& bullet = first_glyph(*line);
             EXPECT_EQ(bullet.chr, static_cast<uint32_t>(c.shown)) << c.name;
-            auto const& format = line->row_text->job->sections.at(bullet.section_index).format;
+            RunFormat const& format = line->row_text->job->sections.at(bullet.section_index).format;
             EXPECT_FLOAT_EQ(format.font_size * 0.8f, 11.0f) << c.name;
             // On the text's baseline: the same y as the text after it.
             EXPECT_FLOAT_EQ(bullet.y, TextCache::row_glyphs(line->row_text)->rows.front().glyphs.back().y) << c.name;
@@ -119,5 +119,5 @@ TEST(SymbolBullets, SymbolsInTheTextAndWithoutAFaceStayOnTheLine)
     auto const& glyphs = laid_out->rows.front().glyphs;
     ASSERT_GT(glyphs.size(), 5u);
     EXPECT_EQ(glyphs[5].chr, 0x2264u);
-    EXPECT_FLOAT_EQ(lines[0]->row_text->job->sections.at(glyphs[5].section_index).format.font_size * 0.8f, 11.0f);
+    EXPECT_FLOAT_EQ(lines[0]->row_text->job->sections.at(glyphs[5].section_index).format->font_size * 0.8f, 11.0f);
 }
