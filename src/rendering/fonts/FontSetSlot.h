@@ -64,7 +64,11 @@ struct FontSetSlot : std::enable_shared_from_this<FontSetSlot> {
     size_t text_cache_budget { default_text_cache_budget };
     uint64_t text_cache_uses { 0 };
 
-    static constexpr size_t default_text_cache_budget = size_t { 32 } << 20;
+    // What a frame asks of the cache: the texts of the blocks an edit shapes again and of the
+    // pages shown (laid out again when their lines shed their glyphs), a few dozen pages' worth.
+    // A whole document's rows are held by its lines anyway; a repeated text is shared while one
+    // list of blocks is shaped whatever the cache keeps.
+    static constexpr size_t default_text_cache_budget = size_t { 4 } << 20;
     // Lines shaped with the slot keep their rows' rectangles and spacing but not their glyphs,
     // which are laid out again when a page showing them is rendered or painted. Set between
     // frames only. Off: the defined-term and word-count walks read every page's glyphs after

@@ -95,7 +95,7 @@ ItemsMemo carried_memo(ItemsMemo const& memo, std::vector<LayoutNode> const& ite
         return {};
     ItemsMemo copy = memo;
     copy.items = copies.data();
-    copy.count = copies.size();
+    copy.count = static_cast<uint32_t>(copies.size());
     return copy;
 }
 
@@ -521,7 +521,7 @@ void ItemsMemo::check(void const* list, size_t size)
         return;
     *this = {};
     items = list;
-    count = size;
+    count = static_cast<uint32_t>(size);
 }
 
 float ShapedParagraph::height() const

@@ -87,10 +87,12 @@ struct HorizontalExtent {
 // place leaves it stale: whoever does that resets the memo.
 struct ItemsMemo {
     void const* items { nullptr };
-    size_t count { 0 };
-    std::optional<HorizontalExtent> extent;
+    // 32 bits, beside `notes`: every paragraph and container holds a memo, and the pages hold
+    // copies of most of them.
+    uint32_t count { 0 };
     // Some line inside holds footnotes, endnotes or comments (still true once they are taken).
     std::optional<bool> notes;
+    std::optional<HorizontalExtent> extent;
     // A paragraph: the heights of items that are all lines (or empty). A container: the sum of
     // its rows' tallest counted children, without margins or limits.
     std::optional<float> items_height;
