@@ -1,9 +1,9 @@
 // Edit transactions on a large document (docx/poi/bug65649.docx, 180 pages): a character and a
 // line break typed mid-body through the transaction (history present, edit summary made),
-// undoing the last of 200 typed characters (a replay of 199 from the base copy), the base copy
-// itself, the loading of the package as the loader does it, and a recovery copy of the edited
-// document brought up to date (snapshot under the lock, package written, synced; the snapshot
-// is the model copy measured on its own).
+// undoing the last of 200 typed characters (a replay of 199 from the base copy), an undo with
+// the base read from the package, the base copy itself, the loading of the package as the
+// loader does it, and a recovery copy of the edited document brought up to date (snapshot
+// under the lock, package written, synced; the snapshot is the model copy measured on its own).
 #include "document/Editor.h"
 #include "document/LoadDocx.h"
 #include "document/RecoveryWriter.h"
@@ -136,6 +136,37 @@ void BM_Undo(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
+
+// The first undo of a document as the loader hands it over, whose history's base is read
+// again from the package's bytes (and held from then on); with 1, a later undo, which finds
+// the base held.
+void BM_UndoBaseFromPackage(benchmark::State& state)
+{
+    bool const later = state.range(0) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto handle = large_document(state);
+        if (!handle)
+            return;
+        Editor editor;
+        auto& document = *handle->write();
+        document.spare_base = BaseModel::from_package(large_bytes());
+        document.cursor = middle(document);
+        (void)apply_locked(editor, document, typed(cursor::edit::InsertText { "a" }));
+        if (later) {
+            undo(document);
+            redo(document);
+        }
+        state.ResumeTiming();
+        undo(document);
+        state.PauseTiming();
+        if (document.history->position() != 0)
+            state.SkipWithError("the character was not undone");
+        handle.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UndoBaseFromPackage)->ArgName("later")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One flush of the recovery writer after an edit: what a signal's end or the interval costs
 // for a 180-page document, off the window's thread.
