@@ -444,7 +444,7 @@ TEST(DocumentServer, LaterTextStopsWhenItsDocumentGoes)
 
 namespace quarvel::document {
 
-TEST(DocumentServer, ADocumentToShowComesWithItsHistoryBaseReadFromItsBytes)
+TEST(DocumentServer, ADocumentComesWithItsHistoryBaseReadFromItsBytes)
 {
     auto bytes = std::make_shared<std::string const>(docx::new_blank_package().save_to_bytes().value());
     LoaderFixture loader;
@@ -453,7 +453,8 @@ TEST(DocumentServer, ADocumentToShowComesWithItsHistoryBaseReadFromItsBytes)
     auto answers = loader.run();
     ASSERT_EQ(answers.size(), 2u);
     auto& shown = *std::get<response::Loaded>(answers[0]).document;
-    EXPECT_FALSE(std::get<response::Loaded>(answers[1]).document->spare_base);
+    // Shown or preloaded alike: the bytes cost nothing more.
+    EXPECT_EQ(std::get<response::Loaded>(answers[1]).document->spare_base.package(), bytes);
     ASSERT_TRUE(shown.spare_base);
     // No second model: the bytes the document was read from, which its archive holds anyway.
     EXPECT_FALSE(shown.spare_base.kept());
