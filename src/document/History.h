@@ -83,9 +83,10 @@ struct HistoryState {
     cursor::EditTarget target;
 };
 
-// A document's edits since it was loaded: a copy of the model as it was then, and the requests
-// applied since, oldest first. Undo and redo rebuild the model from the base by replaying the
-// entries up to the position; nothing is ever applied in reverse.
+// A document's edits since it was loaded: the model as it was then (a copy, or read again from
+// its package by the first undo or redo), and the requests applied since, oldest first. Undo
+// and redo rebuild the model from the base by replaying the entries up to the position;
+// nothing is ever applied in reverse.
 class History {
 public:
     // A pause in typing longer than this ends its undo step.
