@@ -60,9 +60,10 @@ public:
     bool holds_read_model() const;
 
     // The model to read: the kept one, the one read from the package and held, or one read
-    // now and not held (a redline reads it once).
+    // now and not held.
     std::shared_ptr<docx::Docx const> shared() const;
-    // The model, held from now on by every copy: undo and redo read it again and again.
+    // The model, held from now on by every copy: undo, redo and redlines read it again and
+    // again.
     std::shared_ptr<docx::Docx const> held() const;
     // A model of the caller's own to change: a copy of the model, or one read now.
     docx::Docx copy() const;

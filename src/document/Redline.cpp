@@ -59,11 +59,13 @@ struct SideModel {
                     return std::make_shared<docx::Docx const>(access->docx.clone());
                 since = access->history->shared_base();
             }
-            return since.shared();
+            return since.held();
         }
+        // Read from its package, the base is held from then on, as undo holds it: the next
+        // redline shares it.
         if (edits.empty())
-            return base.shared();
-        return std::make_shared<docx::Docx const>(replay(base, edits));
+            return base.held();
+        return std::make_shared<docx::Docx const>(replay(*base.held(), edits));
     }
 };
 

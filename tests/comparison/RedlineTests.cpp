@@ -395,21 +395,22 @@ TEST(Redline, AJobReadsTheModelAsLoadedFromItsPackageWithoutTheEditsMadeSince)
     auto unedited = document::redline_job(handle, handle);
     type("New ");
     EXPECT_EQ(handle.read()->history->shared_base().package(), bytes) << "the first edit took the package as its base";
+    EXPECT_FALSE(handle.read()->history->shared_base().holds_read_model()) << "an edit reads no base";
     auto job = document::redline_job(handle, handle);
     type("Later ");
     EXPECT_EQ(body_text(unedited().docx), "Old clause." + tagline);
+    // The first redline read the package; the base is held from then on, shared with the history.
+    EXPECT_TRUE(handle.read()->history->shared_base().holds_read_model());
     EXPECT_EQ(body_text(job().docx), "[+New +]Old clause." + tagline);
     EXPECT_EQ(body_text(handle.read()->docx), "Later New Old clause.");
-    // A redline reads the package once for itself and keeps nothing.
-    EXPECT_FALSE(handle.read()->history->shared_base().holds_read_model());
     auto const now = document::redline_job(handle, handle)();
     auto const loaded = docx::Docx::open(bytes).release_value();
     EXPECT_EQ(now.docx.save_to_bytes().value(), document::build_redline(*handle.read(), loaded).docx.save_to_bytes().value());
-    // After an undo the model read is held, and a job shares it.
+    // The jobs changed nothing of the base: undo gives the model as loaded.
     undo(*handle.write());
-    EXPECT_TRUE(handle.read()->history->shared_base().holds_read_model());
     EXPECT_EQ(body_text(document::redline_job(handle, handle)().docx), "[+New +]Old clause." + tagline);
-    EXPECT_EQ(body_text(*handle.read()->history->base()), "Old clause.");
+    undo(*handle.write());
+    EXPECT_EQ(handle.read()->docx.save_to_bytes().value(), loaded.save_to_bytes().value());
 }
 
 TEST(Redline, RedlineTexts)
