@@ -18,6 +18,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -231,7 +232,8 @@ std::unique_ptr<OpenDocument> loaded_to_show(std::string path, std::shared_ptr<s
 
 // The models a shown document holds, in MB of heap: as the loader hands it over (the model and
 // its history's base), after a character typed mid-body, and after that is undone (the base
-// then read from the package and held); bug65649 (180 pages) and the 1,000-page agreement.
+// then read from the package and held), with the time of that first undo; bug65649 (180 pages)
+// and the 1,000-page agreement.
 void BM_LoadedModels(benchmark::State& state)
 {
     bool const agreement = state.range(0) == 1;
@@ -270,13 +272,16 @@ void BM_LoadedModels(benchmark::State& state)
         }
         (void)apply_locked(editor, *handle.write(), typed(cursor::edit::InsertText { "a" }));
         size_t const edited = heap_in_use() - before;
+        auto const undo_start = std::chrono::steady_clock::now();
         undo(*handle.write());
+        std::chrono::duration<double, std::milli> const undo_time = std::chrono::steady_clock::now() - undo_start;
         size_t const undone = heap_in_use() - before;
         if (handle.read()->history->position() != 0)
             state.SkipWithError("the character was not undone");
         state.counters["loaded_mb"] = megabytes(loaded);
         state.counters["edited_mb"] = megabytes(edited);
         state.counters["undone_mb"] = megabytes(undone);
+        state.counters["first_undo_ms"] = benchmark::Counter(undo_time.count());
     }
     state.counters["source_mb"] = megabytes(bytes->size());
 }
