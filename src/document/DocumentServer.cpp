@@ -253,9 +253,15 @@ void DocumentServer::load(LoadJob job)
     record.embedded_fonts = rendering::EmbeddedFonts::read(record.docx);
     auto fonts_note = embedded_fonts_note(*record.embedded_fonts);
     record.file_stamp = job.stamp;
-    // A document to be shown gets its history's base copy here, off the interface thread.
-    if (job.flag && !record.read_only)
-        record.spare_base = std::make_shared<docx::Docx const>(record.docx.clone());
+    // Its history's base is set here, off the interface thread: a package read from the file's
+    // bytes is read again from them when asked for, which costs nothing now; anything else is
+    // copied, for a document to be shown only.
+    if (!record.read_only) {
+        if (*kind == DocumentKind::Docx && record.docx.archive)
+            record.spare_base = BaseModel::from_package(record.docx.archive->bytes());
+        else if (job.flag)
+            record.spare_base = std::make_shared<docx::Docx const>(record.docx.clone());
+    }
     m_results.push_back(response::Loaded { std::make_unique<OpenDocument>(std::move(record)), job.flag });
     if (fonts_note)
         m_results.push_back(response::LoadNote { job.path, std::move(*fonts_note) });

@@ -1,6 +1,8 @@
 #include "document/History.h"
 
 #include <algorithm>
+#include <mutex>
+#include <new>
 
 namespace quarvel::document {
 
@@ -28,22 +30,118 @@ HistoryEntry HistoryEntry::clone() const
     return HistoryEntry { selection, request.clone(), identity, std::move(copied), typed_at, joins_previous };
 }
 
-docx::Docx replay(docx::Docx const& base, std::span<HistoryEntry const> entries)
+struct BaseModel::Package {
+    std::shared_ptr<std::string const> bytes;
+    std::mutex lock;
+    std::shared_ptr<docx::Docx const> read;
+
+    std::shared_ptr<docx::Docx const> held()
+    {
+        std::lock_guard guard(lock);
+        return read;
+    }
+};
+
+namespace {
+
+docx::Docx read_package(std::shared_ptr<std::string const> const& bytes)
 {
-    docx::Docx model = base.clone();
+    auto read = docx::Docx::open(bytes);
+    // These bytes opened before: opening them again fails only when memory runs out, which
+    // guarded work reports as it does any other.
+    if (read.is_error())
+        throw std::bad_alloc();
+    return read.release_value();
+}
+
+}
+
+BaseModel BaseModel::from_package(std::shared_ptr<std::string const> bytes)
+{
+    BaseModel base;
+    base.m_package = std::make_shared<Package>();
+    base.m_package->bytes = std::move(bytes);
+    return base;
+}
+
+std::shared_ptr<std::string const> BaseModel::package() const
+{
+    return m_package ? m_package->bytes : nullptr;
+}
+
+bool BaseModel::holds_read_model() const
+{
+    return m_package && m_package->held();
+}
+
+std::shared_ptr<docx::Docx const> BaseModel::shared() const
+{
+    if (m_kept)
+        return m_kept;
+    if (!m_package)
+        return std::make_shared<docx::Docx const>();
+    if (auto read = m_package->held())
+        return read;
+    return std::make_shared<docx::Docx const>(read_package(m_package->bytes));
+}
+
+std::shared_ptr<docx::Docx const> BaseModel::held() const
+{
+    if (m_kept || !m_package)
+        return shared();
+    if (auto read = m_package->held())
+        return read;
+    // Read outside the lock, so that a redline reading the bytes meanwhile does not wait.
+    auto read = std::make_shared<docx::Docx const>(read_package(m_package->bytes));
+    std::lock_guard guard(m_package->lock);
+    if (!m_package->read)
+        m_package->read = std::move(read);
+    return m_package->read;
+}
+
+docx::Docx BaseModel::copy() const
+{
+    if (m_kept)
+        return m_kept->clone();
+    if (!m_package)
+        return docx::Docx();
+    if (auto read = m_package->held())
+        return read->clone();
+    return read_package(m_package->bytes);
+}
+
+namespace {
+
+void replay_onto(docx::Docx& model, std::span<HistoryEntry const> entries)
+{
     for (HistoryEntry const& entry : entries) {
         auto tape = cursor::DecisionTape::replaying(entry.decisions);
         (void)apply_request(model, entry.request, entry.identity, tape);
     }
+}
+
+}
+
+docx::Docx replay(docx::Docx const& base, std::span<HistoryEntry const> entries)
+{
+    docx::Docx model = base.clone();
+    replay_onto(model, entries);
+    return model;
+}
+
+docx::Docx replay(BaseModel const& base, std::span<HistoryEntry const> entries)
+{
+    docx::Docx model = base.copy();
+    replay_onto(model, entries);
     return model;
 }
 
 History::History(docx::Docx base)
-    : History(std::make_shared<docx::Docx const>(std::move(base)))
+    : History(BaseModel(std::make_shared<docx::Docx const>(std::move(base))))
 {
 }
 
-History::History(std::shared_ptr<docx::Docx const> base)
+History::History(BaseModel base)
     : m_base(std::move(base))
     , m_changed_at(rendering::monotonic_now())
 {
@@ -99,7 +197,7 @@ docx::Docx History::replayed(size_t count) const
 {
     // A position past the entries replays them all rather than stopping the program.
     count = std::min(count, m_entries.size());
-    return replay(*m_base, std::span(m_entries).first(count));
+    return replay(*m_base.held(), std::span(m_entries).first(count));
 }
 
 std::optional<HistoryState> History::state_at() const

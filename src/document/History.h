@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quarvel::document {
@@ -35,8 +36,47 @@ struct HistoryEntry {
 // range, or nothing when the selection is to stay.
 std::optional<cursor::EditTarget> apply_request(docx::Docx&, cursor::EditRequest const&, cursor::Identity const&, cursor::DecisionTape&);
 
+// A model that never changes, which a history starts from: kept whole, or the bytes of the
+// package it was loaded from, read again when it is first asked for, so that a document as
+// loaded holds no second model (its archive shares the bytes). Copies share what they hold,
+// the model read from the package included, and may be read on any thread.
+class BaseModel {
+public:
+    BaseModel() = default;
+    BaseModel(std::shared_ptr<docx::Docx const> kept)
+        : m_kept(std::move(kept))
+    {
+    }
+    // The model that `bytes` open to (docx::Docx::open with its default limits).
+    static BaseModel from_package(std::shared_ptr<std::string const> bytes);
+
+    explicit operator bool() const { return m_kept || m_package; }
+    void reset() { *this = {}; }
+    // The model kept whole; null for one read from its package.
+    std::shared_ptr<docx::Docx const> const& kept() const { return m_kept; }
+    // The bytes it is read from; null for a kept one.
+    std::shared_ptr<std::string const> package() const;
+    // Whether the model read from the package is held.
+    bool holds_read_model() const;
+
+    // The model to read: the kept one, the one read from the package and held, or one read
+    // now and not held.
+    std::shared_ptr<docx::Docx const> shared() const;
+    // The model, held from now on by every copy: undo, redo and redlines read it again and
+    // again.
+    std::shared_ptr<docx::Docx const> held() const;
+    // A model of the caller's own to change: a copy of the model, or one read now.
+    docx::Docx copy() const;
+
+private:
+    struct Package;
+    std::shared_ptr<docx::Docx const> m_kept;
+    std::shared_ptr<Package> m_package;
+};
+
 // The model after `entries`, applied in order to a copy of `base`.
 docx::Docx replay(docx::Docx const& base, std::span<HistoryEntry const> entries);
+docx::Docx replay(BaseModel const& base, std::span<HistoryEntry const> entries);
 
 // A state to put back into a document: a model and its caret or range.
 struct HistoryState {
@@ -44,9 +84,10 @@ struct HistoryState {
     cursor::EditTarget target;
 };
 
-// A document's edits since it was loaded: a copy of the model as it was then, and the requests
-// applied since, oldest first. Undo and redo rebuild the model from the base by replaying the
-// entries up to the position; nothing is ever applied in reverse.
+// A document's edits since it was loaded: the model as it was then (a copy, or read again from
+// its package by the first undo or redo), and the requests applied since, oldest first. Undo
+// and redo rebuild the model from the base by replaying the entries up to the position;
+// nothing is ever applied in reverse.
 class History {
 public:
     // A pause in typing longer than this ends its undo step.
@@ -55,14 +96,15 @@ public:
     // `base` is the model the history starts from; the caller hands over a copy
     // (docx::Docx::clone()).
     explicit History(docx::Docx base);
-    // A base shared with others: it is never changed.
-    explicit History(std::shared_ptr<docx::Docx const> base);
+    // A base shared with others, or read from its package when asked for: it is never changed.
+    explicit History(BaseModel base);
     History(History&&) noexcept = default;
     History& operator=(History&&) noexcept = default;
 
-    docx::Docx const& base() const { return *m_base; }
+    // The base to read (read from its package when it is not kept).
+    std::shared_ptr<docx::Docx const> base() const { return m_base.shared(); }
     // The base itself, for another thread to read while the history goes on.
-    std::shared_ptr<docx::Docx const> const& shared_base() const { return m_base; }
+    BaseModel const& shared_base() const { return m_base; }
     std::span<HistoryEntry const> entries() const { return m_entries; }
     size_t position() const { return m_position; }
     // How many times the model has changed (edits, undos and redos), never going back.
@@ -99,7 +141,7 @@ public:
     bool base_is_saved() const { return m_saved_position == size_t(0); }
 
 private:
-    std::shared_ptr<docx::Docx const> m_base;
+    BaseModel m_base;
     std::optional<cursor::EditTarget> m_latest_selection;
     std::vector<HistoryEntry> m_entries;
     rendering::MonotonicTime m_changed_at;

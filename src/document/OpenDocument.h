@@ -132,10 +132,11 @@ enum class CopyOutcome : uint8_t {
 struct OpenDocument {
     docx::Docx docx;
     std::optional<History> history;
-    // A copy of the model as loaded, made on the loader thread, which the first edit takes as
-    // the history's base instead of copying the model on the interface thread. Never changed:
-    // a redline reads it on a worker.
-    std::shared_ptr<docx::Docx const> spare_base;
+    // The model as loaded, which the first edit takes as the history's base instead of copying
+    // the model on the interface thread: the package's bytes, read again when the base is asked
+    // for, or (for a converted file) a copy made on the loader thread. Never changed: a redline
+    // reads it on a worker.
+    BaseModel spare_base;
     cursor::Cursor cursor;
     cursor::Selection selection;
     std::optional<rendering::DocumentLayout> layout;

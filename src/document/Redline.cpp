@@ -43,7 +43,7 @@ OpenDocument redline_of(docx::Docx const& modified, RedlineView const& view, doc
 // One side's model as a job reads it: a model that never changes and the edits to replay onto
 // a copy of it, or the document to copy under its read lock.
 struct SideModel {
-    std::shared_ptr<docx::Docx const> base;
+    BaseModel base;
     std::vector<HistoryEntry> edits;
     std::optional<DocumentHandle> copied_from;
 
@@ -51,15 +51,21 @@ struct SideModel {
     {
         if (!base) {
             // It had no edits when the job was taken: an edit since made its history, whose
-            // base is the model as it was then.
-            auto access = copied_from->read();
-            if (access->history)
-                return access->history->shared_base();
-            return std::make_shared<docx::Docx const>(access->docx.clone());
+            // base is the model as it was then (read from its package outside the lock).
+            BaseModel since;
+            {
+                auto access = copied_from->read();
+                if (!access->history)
+                    return std::make_shared<docx::Docx const>(access->docx.clone());
+                since = access->history->shared_base();
+            }
+            return since.held();
         }
+        // Read from its package, the base is held from then on, as undo holds it: the next
+        // redline shares it.
         if (edits.empty())
-            return base;
-        return std::make_shared<docx::Docx const>(replay(*base, edits));
+            return base.held();
+        return std::make_shared<docx::Docx const>(replay(*base.held(), edits));
     }
 };
 
@@ -70,7 +76,7 @@ SideModel as_loaded(OpenDocument const& document, DocumentHandle const& handle)
         return { document.history->shared_base(), {}, {} };
     if (document.spare_base)
         return { document.spare_base, {}, {} };
-    return { nullptr, {}, handle };
+    return { BaseModel(), {}, handle };
 }
 
 // The side with the edits in effect.
@@ -93,11 +99,6 @@ OpenDocument build_redline(OpenDocument const& modified, docx::Docx const& origi
     return redline_of(modified.docx, RedlineView::of(modified), original, blackline);
 }
 
-docx::Docx const& original_model(OpenDocument const& document)
-{
-    return document.history ? document.history->base() : document.docx;
-}
-
 std::function<OpenDocument()> redline_job(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified, comparison::BlacklineMode blackline)
 {
     if (!original || !modified || original->is_null() || modified->is_null())
@@ -117,7 +118,8 @@ std::function<OpenDocument()> redline_job(std::optional<DocumentHandle> const& o
         if (*original == *modified) {
             sides->modified = as_now(*original_access, *modified);
             sides->view = RedlineView::of(*original_access);
-            sides->one_copy = !sides->original.base;
+            // Without edits in effect both sides are the model as loaded.
+            sides->one_copy = !sides->original.base || sides->modified.edits.empty();
         } else {
             auto modified_access = modified->read();
             sides->modified = as_now(*modified_access, *modified);

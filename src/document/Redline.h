@@ -19,15 +19,11 @@ namespace quarvel::document {
 // Neither side changes.
 OpenDocument build_redline(OpenDocument const& modified, docx::Docx const& original, comparison::BlacklineMode blackline = comparison::BlacklineMode::Off);
 
-// What the edits of a document are redlined against: the model before its first recorded
-// edit (the model itself without a history).
-docx::Docx const& original_model(OpenDocument const&);
-
 // The redline of the two comparison sides as a job for another thread; a job giving a blank
 // document when either side is absent. What it reads is taken now, under the sides' read locks
 // (the original's first, one lock when both are the same document), without copying a model:
-// the model a document was loaded with, or its history's base, is shared as it never changes,
-// and the job replays the edits in effect onto its own copy. Only a side with neither (a
+// the model a document was loaded with, or its history's base, is shared as it never changes
+// (or read by the job from the package it was loaded from), and the job replays the edits in effect onto its own copy. Only a side with neither (a
 // generated document without edits) is copied, by the job, under its read lock (or shared, when
 // an edit since kept it as its history's base). Edits made meanwhile are not in the redline,
 // and the job touches nothing they change.

@@ -356,12 +356,12 @@ TEST(Redline, AJobSharesTheModelAsLoadedAndReplaysTheEditsInEffectWhenItWasTaken
         editor.queue_request(handle, cursor::EditRequest(cursor::EditTarget::caret(cursor::test::body_at({ 0 }, 0)), cursor::EditOp(cursor::edit::InsertText { std::move(text) }), true));
         EXPECT_EQ(editor.drain(), 1u);
     };
-    auto const loaded = handle.read()->spare_base;
+    auto const loaded = handle.read()->spare_base.kept();
     auto const holders = loaded.use_count();
     auto unedited = document::redline_job(handle, handle);
     EXPECT_GT(loaded.use_count(), holders) << "the job holds the model as loaded, not a copy";
     type("New ");
-    auto const base = handle.read()->history->shared_base();
+    auto const base = handle.read()->history->shared_base().kept();
     EXPECT_EQ(base.get(), loaded.get()) << "the first edit took the model as loaded as its base";
     auto job = document::redline_job(handle, handle);
     // Typed while the jobs wait for their worker: in the document, in neither redline.
@@ -378,6 +378,39 @@ TEST(Redline, AJobSharesTheModelAsLoadedAndReplaysTheEditsInEffectWhenItWasTaken
         ASSERT_TRUE(access->history->step_back());
     }
     EXPECT_EQ(body_text(document::redline_job(handle, handle)().docx), "[+New +]Old clause." + tagline);
+}
+
+TEST(Redline, AJobReadsTheModelAsLoadedFromItsPackageWithoutTheEditsMadeSince)
+{
+    // As the loader hands a document over: the bytes it was opened from, read again by a job.
+    auto bytes = std::make_shared<std::string const>(make_document(paragraph("Old clause.")).save_to_bytes().value());
+    auto record = open_document(docx::Docx::open(bytes).release_value(), "/tmp/x.docx");
+    record.spare_base = document::BaseModel::from_package(bytes);
+    auto handle = document::DocumentHandle::make(std::move(record));
+    document::Editor editor;
+    auto type = [&](std::string text) {
+        editor.queue_request(handle, cursor::EditRequest(cursor::EditTarget::caret(cursor::test::body_at({ 0 }, 0)), cursor::EditOp(cursor::edit::InsertText { std::move(text) }), true));
+        EXPECT_EQ(editor.drain(), 1u);
+    };
+    auto unedited = document::redline_job(handle, handle);
+    type("New ");
+    EXPECT_EQ(handle.read()->history->shared_base().package(), bytes) << "the first edit took the package as its base";
+    EXPECT_FALSE(handle.read()->history->shared_base().holds_read_model()) << "an edit reads no base";
+    auto job = document::redline_job(handle, handle);
+    type("Later ");
+    EXPECT_EQ(body_text(unedited().docx), "Old clause." + tagline);
+    // The first redline read the package; the base is held from then on, shared with the history.
+    EXPECT_TRUE(handle.read()->history->shared_base().holds_read_model());
+    EXPECT_EQ(body_text(job().docx), "[+New +]Old clause." + tagline);
+    EXPECT_EQ(body_text(handle.read()->docx), "Later New Old clause.");
+    auto const now = document::redline_job(handle, handle)();
+    auto const loaded = docx::Docx::open(bytes).release_value();
+    EXPECT_EQ(now.docx.save_to_bytes().value(), document::build_redline(*handle.read(), loaded).docx.save_to_bytes().value());
+    // The jobs changed nothing of the base: undo gives the model as loaded.
+    undo(*handle.write());
+    EXPECT_EQ(body_text(document::redline_job(handle, handle)().docx), "[+New +]Old clause." + tagline);
+    undo(*handle.write());
+    EXPECT_EQ(handle.read()->docx.save_to_bytes().value(), loaded.save_to_bytes().value());
 }
 
 TEST(Redline, RedlineTexts)

@@ -444,7 +444,7 @@ TEST(DocumentServer, LaterTextStopsWhenItsDocumentGoes)
 
 namespace quarvel::document {
 
-TEST(DocumentServer, ADocumentToShowComesWithItsHistoryBaseCopied)
+TEST(DocumentServer, ADocumentComesWithItsHistoryBaseReadFromItsBytes)
 {
     auto bytes = std::make_shared<std::string const>(docx::new_blank_package().save_to_bytes().value());
     LoaderFixture loader;
@@ -453,19 +453,47 @@ TEST(DocumentServer, ADocumentToShowComesWithItsHistoryBaseCopied)
     auto answers = loader.run();
     ASSERT_EQ(answers.size(), 2u);
     auto& shown = *std::get<response::Loaded>(answers[0]).document;
-    EXPECT_FALSE(std::get<response::Loaded>(answers[1]).document->spare_base);
+    // Shown or preloaded alike: the bytes cost nothing more.
+    EXPECT_EQ(std::get<response::Loaded>(answers[1]).document->spare_base.package(), bytes);
     ASSERT_TRUE(shown.spare_base);
+    // No second model: the bytes the document was read from, which its archive holds anyway.
+    EXPECT_FALSE(shown.spare_base.kept());
+    EXPECT_EQ(shown.spare_base.package(), bytes);
+    EXPECT_EQ(shown.spare_base.package(), shown.docx.archive->bytes());
 
-    // The first edit takes the copy as its base: undo gives the loaded document back.
+    // The first edit takes it as its base: undo gives the loaded document back.
     std::string const loaded = shown.docx.save_to_bytes().value();
     Editor editor;
     cursor::Cursor caret;
     ASSERT_EQ(apply_locked(editor, shown, cursor::EditRequest(cursor::EditTarget::caret(caret), cursor::EditOp(cursor::edit::InsertFootnote {}), true)),
         ApplyOutcome::Applied);
     EXPECT_FALSE(shown.spare_base);
-    EXPECT_EQ(shown.history->base().save_to_bytes().value(), loaded);
+    EXPECT_FALSE(shown.history->shared_base().holds_read_model()) << "an edit reads no base";
+    EXPECT_EQ(shown.history->base()->save_to_bytes().value(), loaded);
+    std::string const edited = shown.docx.save_to_bytes().value();
+    EXPECT_NE(edited, loaded);
     undo(shown);
     EXPECT_EQ(shown.docx.save_to_bytes().value(), loaded);
+    EXPECT_TRUE(shown.history->shared_base().holds_read_model()) << "undo and redo read it once";
+    redo(shown);
+    EXPECT_EQ(shown.docx.save_to_bytes().value(), edited);
+    EXPECT_EQ(shown.history->base()->save_to_bytes().value(), loaded);
+}
+
+TEST(DocumentServer, AConvertedDocumentToShowComesWithACopyOfItsModel)
+{
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::shared_corpus_file("doc/made/bug65649.doc")));
+    ASSERT_FALSE(bytes->empty());
+    LoaderFixture loader;
+    loader.send(request::Open { "/shown.doc", bytes, true });
+    auto answers = loader.run();
+    ASSERT_FALSE(answers.empty());
+    auto* loaded = std::get_if<response::Loaded>(&answers[0]);
+    ASSERT_TRUE(loaded);
+    auto& shown = *loaded->document;
+    ASSERT_TRUE(shown.spare_base.kept()) << "the .doc's bytes are no package to read again";
+    auto const save_as = docx::Docx::SaveMode::SaveAs;
+    EXPECT_EQ(shown.spare_base.kept()->save_to_bytes(save_as).value(), shown.docx.save_to_bytes(save_as).value());
 }
 
 // The fonts a document embeds are read where it loads, once; past the budget of font bytes per

@@ -173,8 +173,21 @@ std::string check_edit_sequence(docx::Docx model, SequenceOptions const& options
 {
     std::mt19937_64 random(options.seed);
     size_t const steps = options.steps;
+    BaseModel package_base;
+    if (options.base_from_package) {
+        auto bytes = model.save_to_bytes();
+        if (bytes.is_error())
+            return "the model does not save: " + bytes.error().chain();
+        auto package = std::make_shared<std::string const>(bytes.release_value());
+        auto reopened = docx::Docx::open(package);
+        if (reopened.is_error())
+            return "the saved model does not open: " + reopened.error().chain();
+        model = reopened.release_value();
+        package_base = BaseModel::from_package(std::move(package));
+    }
     auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/sequence.docx", std::move(model)));
     auto& document = *handle.write();
+    document.spare_base = package_base;
     std::string const base = saved_or_note(document.docx);
     Editor editor;
     editor.identity.last_name = "Tester";
@@ -215,6 +228,10 @@ std::string check_edit_sequence(docx::Docx model, SequenceOptions const& options
         undo(document);
     if (saved_or_note(document.docx) != base)
         return problem(steps, "undoing everything does not give the base");
+    if (saved_or_note(*document.history->base()) != base)
+        return problem(steps, "the history's base changed");
+    if (options.base_from_package && !document.history->shared_base().package())
+        return problem(steps, "the history's base is not read from the package");
     while (document.history->position() < document.history->entries().size())
         redo(document);
     if (saved_or_note(document.docx) != live)

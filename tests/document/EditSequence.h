@@ -32,11 +32,15 @@ struct SequenceOptions {
     // Every request of this kind; of random kinds when absent.
     std::optional<size_t> kind;
     SequenceCheck check;
+    // The document as the loader hands one over: opened from its saved bytes, which its
+    // history's base is read from again.
+    bool base_from_package { false };
 };
 
 // The problem a sequence of random requests (with undo and redo between them) shows, as
 // "step n (kind k): ..."; empty when replay, undo to the base and redo to the end all give the
-// same bytes as the live model and the check (when given) finds nothing.
+// same bytes as the live model, the base is still what it was and the check (when given) finds
+// nothing.
 std::string check_edit_sequence(docx::Docx model, SequenceOptions const&);
 
 }

@@ -52,6 +52,18 @@ TEST_P(EditSequence, ReplayUndoAndRedoGiveTheSameBytesAndSaveCleanly)
     }
 }
 
+// The base read again from the package the document was opened from gives what a copy gives;
+// the edits never reach it.
+TEST_P(EditSequence, ABaseReadFromThePackageUndoesAndRedoesAsACopyDoes)
+{
+    for (uint64_t seed : { 1, 2 }) {
+        auto model = model_named(GetParam());
+        ASSERT_TRUE(model);
+        std::string problem = quarvel::document::test::check_edit_sequence(std::move(*model), { seed, sequence_length(), std::nullopt, {}, true });
+        EXPECT_EQ(problem, "") << "seed " << seed;
+    }
+}
+
 TEST_P(EditSequence, EditedDocumentsSaveCleanly)
 {
     auto model = model_named(GetParam());

@@ -38,8 +38,9 @@ stdx::ErrorOr<RevertOutcome> revert_document(document::DocumentHandle const& han
 
     // Whether the file still holds the base: then the reverted document matches it.
     bool const file_holds_base = document->history->base_is_saved();
-    docx::Docx model = document->history->base().clone();
-    docx::Docx base = document->history->base().clone();
+    // The new history starts from the same base, which never changes.
+    document::BaseModel base = document->history->shared_base();
+    docx::Docx model = base.copy();
     document->history.emplace(std::move(base));
     document->restore({ std::move(model), cursor::EditTarget::caret(cursor::Cursor::start_of(cursor::Story::body())) });
     document->needs_redraw = true;

@@ -231,11 +231,11 @@ TEST(Pump, SeveralEditsOfARunGiveOneRedlineAgainstTheModelBeforeTheFirst)
     ASSERT_EQ(app.documents.panes.size(), 2u);
     ASSERT_EQ(app.documents.panes[1].tabs.size(), 1u);
     auto redline = app.documents.panes[1].tabs[0];
-    auto expected = document::build_redline(*a.read(), a.read()->history->base());
+    auto expected = document::build_redline(*a.read(), *a.read()->history->base());
     auto against_intermediate = document::build_redline(*a.read(), after_first);
     EXPECT_EQ(saved(redline.read()->docx), saved(expected.docx));
     EXPECT_NE(saved(redline.read()->docx), saved(against_intermediate.docx));
-    EXPECT_EQ(saved(a.read()->history->base()), before);
+    EXPECT_EQ(saved(*a.read()->history->base()), before);
     EXPECT_TRUE(app.assistant.agent_edited_documents.empty());
 }
 
@@ -259,7 +259,7 @@ TEST(Pump, ARunsRedlineIsBuiltOnAWorkerAndShownWhenItIsDone)
     ASSERT_EQ(redline_count(app.documents), 1u);
     ASSERT_EQ(app.documents.panes.size(), 2u);
     auto redline = app.documents.panes[1].tabs.at(0);
-    EXPECT_EQ(saved(redline.read()->docx), saved(document::build_redline(*a.read(), a.read()->history->base()).docx));
+    EXPECT_EQ(saved(redline.read()->docx), saved(document::build_redline(*a.read(), *a.read()->history->base()).docx));
     EXPECT_TRUE(app.commands.has<command::FocusDocument>());
 }
 
@@ -284,15 +284,15 @@ TEST(Pump, RunsOfOneDocumentShareOneRedlineThatFollowsItsUndo)
     EXPECT_EQ(redline_count(app.documents), 1u);
     ASSERT_EQ(app.documents.panes.size(), 2u);
     EXPECT_EQ(app.documents.panes[1].tabs, std::vector { redline });
-    EXPECT_EQ(saved(redline.read()->docx), saved(document::build_redline(*a.read(), a.read()->history->base()).docx));
+    EXPECT_EQ(saved(redline.read()->docx), saved(document::build_redline(*a.read(), *a.read()->history->base()).docx));
 
     // One undo: the redline shows what is left once the edits stood still.
     document::undo(*a.write());
     app.pump();
-    EXPECT_NE(saved(redline.read()->docx), saved(document::build_redline(*a.read(), a.read()->history->base()).docx)) << "rebuilt while the edits were not still";
+    EXPECT_NE(saved(redline.read()->docx), saved(document::build_redline(*a.read(), *a.read()->history->base()).docx)) << "rebuilt while the edits were not still";
     app.assistant.redlines.keep_current(app.documents, app.redline_work, rendering::monotonic_now() + RunRedlines::settle_time, comparison::BlacklineMode::Off, app.errors);
     app.redline_work.open_built(app.documents, app.commands, app.errors);
-    EXPECT_EQ(saved(redline.read()->docx), saved(document::build_redline(*a.read(), a.read()->history->base()).docx));
+    EXPECT_EQ(saved(redline.read()->docx), saved(document::build_redline(*a.read(), *a.read()->history->base()).docx));
     EXPECT_EQ(redline_count(app.documents), 1u);
 
     // Every edit undone: the redline closes.

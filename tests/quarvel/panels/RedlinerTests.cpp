@@ -146,6 +146,35 @@ TEST_F(Redliner, RevertOfAnEditedDocumentWritesTheBaseAfterABackup)
     EXPECT_EQ(reloaded.value().plain_text(), original_text);
 }
 
+TEST_F(Redliner, ARevertedDocumentStartsAgainFromItsBaseReadFromItsBytes)
+{
+    auto handle = open("memo.docx");
+    std::string const original_text = handle.read()->plain_text();
+    // As the loader hands a shown document over: its base read again from its bytes.
+    {
+        auto record = handle.write();
+        record->spare_base = document::BaseModel::from_package(record->docx.archive->bytes());
+    }
+    type_into(handle, "Inserted words. ");
+    RevertOptions options;
+    options.backup = [](std::string const&) -> stdx::ErrorOr<void> { return {}; };
+    auto outcome = app::revert_document(handle, application->commands, options);
+    ASSERT_FALSE(outcome.is_error()) << outcome.error().chain();
+    EXPECT_EQ(outcome.value(), RevertOutcome::Written);
+    {
+        auto record = handle.read();
+        EXPECT_EQ(record->plain_text(), original_text);
+        ASSERT_TRUE(record->history);
+        EXPECT_TRUE(record->history->shared_base().package());
+    }
+    // What is typed after the revert never reaches the base.
+    type_into(handle, "Typed again. ");
+    EXPECT_NE(handle.read()->plain_text(), original_text);
+    document::undo(*handle.write());
+    EXPECT_EQ(handle.read()->plain_text(), original_text);
+    EXPECT_EQ(handle.read()->history->base()->save_to_bytes().value(), handle.read()->docx.save_to_bytes().value());
+}
+
 TEST_F(Redliner, RevertNeverWritesWhatMustNotBeWrittenOver)
 {
     struct Case {
