@@ -66,10 +66,10 @@ struct FontSetSlot : std::enable_shared_from_this<FontSetSlot> {
 
     static constexpr size_t default_text_cache_budget = size_t { 32 } << 20;
     // Lines shaped with the slot keep their rows' rectangles and spacing but not their glyphs,
-    // which are laid out again when a page showing them is rendered or painted. Set between
-    // frames only. Off: the defined-term and word-count walks read every page's glyphs after
-    // each pause in typing, and would lay the whole document out again each time.
-    bool shed_glyphs { false };
+    // which are laid out again when a page showing them is rendered or painted (the walks over
+    // every page keep what they found on each, and read again only pages laid out since). Set
+    // between frames only.
+    bool shed_glyphs { true };
     TextCacheKeying keying { TextCacheKeying::Hash };
 };
 
