@@ -36,8 +36,7 @@ struct PageWordCount {
 // The pages of the last count and what it found on each, so that the next one counts only the
 // pages laid out since. A page is known by the paginated page it is rendered from (by itself
 // when it has none) while that lives.
-class WordCountCache {
-public:
+struct WordCountCache {
     struct Page {
         std::weak_ptr<void const> page;
         void const* address { nullptr };
