@@ -122,17 +122,16 @@ void Canvas::rebuild_items()
     // carries over from the pages before it is not needed for that); the few an edit laid out
     // again are about to be read, and stay rendered.
     bool const keep_rendered = suffix - prefix <= kept_rendered_up_to;
+    constexpr size_t batch = 256;
     // Fewer pages than this are rendered sooner than threads start.
     constexpr size_t parallel_from = 32;
-    size_t const threads = suffix - prefix >= parallel_from ? rendering::shaping_threads(0) : 1;
-    // A batch's pages are held rendered until they are counted: two per thread.
-    size_t const batch = std::max<size_t>(2 * threads, 8);
     size_t taken_from = new_count;
     for (size_t from = prefix; from < new_count && taken_from == new_count; from += batch) {
         size_t const to = std::min(new_count, from + batch);
         size_t const scan_end = std::max(from, std::min(to, suffix));
         std::vector<std::shared_ptr<PageLayout const>> layouts(to - from);
         std::vector<ScannedLines> scanned(scan_end - from);
+        size_t const threads = scanned.size() >= parallel_from ? rendering::shaping_threads(0) : 1;
         rendering::for_each_index_in_parallel(scanned.size(), threads, [&](size_t k, size_t) {
             std::optional<rendering::TextCache::Walk> walk;
             if (!keep_rendered)
