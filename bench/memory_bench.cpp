@@ -7,8 +7,11 @@
 // filled by a layout before the one measured, so that they stay out of it.
 #include "cursor/Canvas.h"
 #include "document/Statistics.h"
+#include "docx/elements/run/T.h"
 #include "docx/parts/Docx.h"
+#include "docx/parts/Sections.h"
 #include "rendering/DocumentLayout.h"
+#include "rendering/EditSummary.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/LayoutPackage.h"
 #include "rendering/fonts/FontSetSlot.h"
@@ -81,6 +84,38 @@ struct RenderedParts {
         }
     }
 };
+
+docx::T* first_text(docx::Element& element)
+{
+    if (auto* text = element.as<docx::T>(); text && !text->text.str().empty())
+        return text;
+    if (auto children = element.children_mut()) {
+        for (auto& child : *children) {
+            if (auto* found = first_text(child))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+// Types over the first text of the top-level block nearest the body's middle that has one,
+// and tells the layout which block changed, as the editor does; false when none has text.
+bool type_in_middle(rendering::DocumentLayout& layout, docx::Docx& document)
+{
+    auto& body = document.document.body.children;
+    for (size_t index = body.size() / 2; index < body.size(); ++index) {
+        auto* text = first_text(body[index]);
+        if (!text)
+            continue;
+        text->text = "Typed " + text->text.str();
+        uint64_t section = 0;
+        for (size_t i = 0; i < index; ++i)
+            section += docx::ends_section(body[i]) ? 1 : 0;
+        layout.edit_summary = rendering::EditSummary { {}, {}, { rendering::BlockLocation { rendering::StoryKind::Body, {}, section, index } } };
+        return true;
+    }
+    return false;
+}
 
 // `state.range(0)`: 0 for the report, 1 for the 1,000-page agreement.
 void BM_LayoutMemory(benchmark::State& state)
@@ -161,7 +196,8 @@ BENCHMARK(BM_LayoutMemory)->ArgName("agreement")->Arg(0)->Arg(1)->Iterations(1)-
 // when they do), on the 1,000-page agreement laid out as the window does: counting the pages'
 // items for a fresh canvas (`count_ms`), rendering every page once and letting it go, as any
 // export does (`render_ms`), and the word count, which renders them so on several threads
-// (`words_ms`).
+// (`words_ms`), then counts again after typing in the middle: only the pages the edit laid
+// out (`words_after_edit_ms`).
 void BM_WholeDocumentWalks(benchmark::State& state)
 {
     bool const shed = state.range(1) == 1;
@@ -190,13 +226,26 @@ void BM_WholeDocumentWalks(benchmark::State& state)
         for (auto const& page : pages)
             blocks += page->transient_layout()->body.size();
         auto const counted_words_from = Clock::now();
-        auto const statistics = document::document_statistics(fresh);
+        document::WordCountCache kept;
+        auto const statistics = document::document_statistics(canvas, kept);
         auto const end = Clock::now();
         benchmark::DoNotOptimize(blocks);
+        // Typed in a paragraph in the middle, laid out again: the kept count counts the pages
+        // the edit laid out.
+        if (!type_in_middle(layout, document)) {
+            state.SkipWithError("no text to type in");
+            return;
+        }
+        rendering::LayoutPackage::update_until_paginated(context, layout, document, canvas, 8192);
+        auto const counted_again_from = Clock::now();
+        auto const again = document::document_statistics(canvas, kept);
+        auto const counted_again = Clock::now();
         state.counters["words"] = static_cast<double>(statistics.words);
+        state.counters["words_after_edit"] = static_cast<double>(again.words);
         state.counters["count_ms"] = std::chrono::duration<double, std::milli>(rendered_from - counted_from).count();
         state.counters["render_ms"] = std::chrono::duration<double, std::milli>(counted_words_from - rendered_from).count();
         state.counters["words_ms"] = std::chrono::duration<double, std::milli>(end - counted_words_from).count();
+        state.counters["words_after_edit_ms"] = std::chrono::duration<double, std::milli>(counted_again - counted_again_from).count();
         state.counters["pages"] = static_cast<double>(pages.size());
     }
 }

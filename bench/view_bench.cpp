@@ -80,9 +80,12 @@ std::vector<std::string> phrases_of(std::string const& text)
     return picked;
 }
 
-// The defined-term uses of a long document with 300 terms known, built again after an edit.
+// The defined-term uses of a long document with 300 terms known, built again after an edit:
+// every page read (`state.range(0)` 0), or (1) every page's findings kept from a build before,
+// as when the edit's pages are read again and the others joined.
 void BM_BuildAnnotations(benchmark::State& state)
 {
+    bool const kept = state.range(0) == 1;
     auto context = rendering::LayoutContext::with_builtin_fonts();
     auto laid_out = laid_out_corpus_document(state, "docx/poi/bug65649.docx", context);
     if (!laid_out)
@@ -114,9 +117,20 @@ void BM_BuildAnnotations(benchmark::State& state)
         for (auto const& item : read->canvas.items())
             glyphs += item.glyphs.size();
     }
+    document::TermPages pages;
+    if (kept) {
+        auto read = document.read();
+        (void)annotator::build_annotations(terms, document, *read, nullptr, pages);
+    }
     for (auto _ : state) {
         auto read = document.read();
-        auto built = annotator::build_annotations(terms, document, *read);
+        std::vector<document::Annotation> built;
+        if (kept) {
+            document::TermPages next;
+            built = annotator::build_annotations(terms, document, *read, &pages, next);
+        } else {
+            built = annotator::build_annotations(terms, document, *read);
+        }
         uses = built.size();
         benchmark::DoNotOptimize(built.data());
     }
@@ -124,7 +138,7 @@ void BM_BuildAnnotations(benchmark::State& state)
     state.counters["uses"] = double(uses);
     state.counters["glyphs"] = double(glyphs);
 }
-BENCHMARK(BM_BuildAnnotations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAnnotations)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -162,9 +162,11 @@ void Canvas::rebuild_items()
 
 Canvas::PageItems Canvas::count_page(size_t i, PageLayout const& layout, BuildState& state, ScannedLines* scanned) const
 {
+    static std::atomic<uint64_t> next_id { 0 };
     PageItems counted;
     counted.page = m_pages[i];
     counted.number = i + 1;
+    counted.id = ++next_id;
     counted.start = state;
     counted.last_used = m_laid_out_at;
     build_page(layout, counted.number, state, PageBuild { nullptr, nullptr, &counted.counts, scanned });
@@ -224,21 +226,26 @@ Canvas::BuiltItems const& Canvas::page_items(size_t p) const
 
 void Canvas::for_each_item(std::function<void(CanvasItem const&)> const& visit) const
 {
-    for (auto const& page : m_page_items) {
-        if (auto const* built = page.built.get()) {
-            for (auto const& item : built->items)
-                visit(item);
-            continue;
-        }
-        auto const layout = page.page->transient_layout();
-        std::pmr::monotonic_buffer_resource glyph_memory;
-        std::vector<CanvasItem> items;
-        items.reserve(page.counts.items);
-        BuildState state = page.start;
-        build_page(*layout, page.number, state, PageBuild { &items, &glyph_memory, nullptr, nullptr });
-        for (auto const& item : items)
+    for (size_t p = 0; p < m_page_items.size(); ++p)
+        for_each_item_of_page(p, visit);
+}
+
+void Canvas::for_each_item_of_page(size_t p, std::function<void(CanvasItem const&)> const& visit) const
+{
+    PageItems const& page = m_page_items[p];
+    if (auto const* built = page.built.get()) {
+        for (auto const& item : built->items)
             visit(item);
+        return;
     }
+    auto const layout = page.page->transient_layout();
+    std::pmr::monotonic_buffer_resource glyph_memory;
+    std::vector<CanvasItem> items;
+    items.reserve(page.counts.items);
+    BuildState state = page.start;
+    build_page(*layout, page.number, state, PageBuild { &items, &glyph_memory, nullptr, nullptr });
+    for (auto const& item : items)
+        visit(item);
 }
 
 size_t Canvas::built_pages() const

@@ -204,6 +204,19 @@ public:
     // The glyph entries of the items before item `item` (of every item for the item count).
     size_t glyphs_before(size_t item) const;
 
+    // Page by page, for walks that keep what they found on each page: the pages counted, and
+    // for page `p` a number that names its items (the page and the state the build met it in),
+    // kept while builds take the page over and new when one counts it again, so that a page
+    // with the number a walk saw has the items it saw. Unique over every canvas.
+    size_t counted_pages() const { return m_page_items.size(); }
+    uint64_t page_items_id(size_t p) const { return m_page_items[p].id; }
+    // The glyph entries of the items of the pages before page `p`, and of page `p`.
+    size_t glyphs_before_page(size_t p) const { return m_first_glyph[p]; }
+    size_t page_glyphs(size_t p) const { return m_page_items[p].counts.glyphs; }
+    // Calls `visit` with the items of page `p` in order, built for the call alone when the
+    // page holds none (as `for_each_item` does). Safe on several threads at once.
+    void for_each_item_of_page(size_t p, std::function<void(CanvasItem const&)> const& visit) const;
+
     // Where a cursor stands: the first item of its story, section and path whose own cursor
     // has its character, else the first glyph with it; (0, 0) when none has. `is_after_character`
     // and `border` are not compared. Nothing on a canvas without items.
@@ -333,6 +346,8 @@ private:
         BuildState start;
         BuildState end;
         PageCounts counts;
+        // Names what the items are built from (`page_items_id`).
+        uint64_t id { 0 };
         LazyItems built;
         // When its blocks or items were last read, as the releases saw it.
         rendering::MonotonicTime last_used {};

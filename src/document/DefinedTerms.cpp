@@ -257,6 +257,7 @@ std::span<DefinedTerms::Occurrence const> DefinedTerms::occurrences(uint32_t pat
 stdx::ErrorOr<void> DefinedTerms::build_matcher()
 {
     m_changed = false;
+    ++m_matcher_generation;
     std::vector<std::string> patterns;
     std::vector<std::vector<Occurrence>> occurrences;
     std::unordered_map<std::string_view, uint32_t> index;

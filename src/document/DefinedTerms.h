@@ -57,6 +57,8 @@ public:
         DefinedTerm term;
     };
     stdx::MultiPatternMatcher const* matcher() const { return m_matcher ? &*m_matcher : nullptr; }
+    // Grows with every build of the matcher.
+    uint64_t matcher_generation() const { return m_matcher_generation; }
     // The definitions behind a pattern of the matcher, in the order gathered.
     std::span<Occurrence const> occurrences(uint32_t pattern) const;
 
@@ -76,6 +78,7 @@ private:
     std::optional<stdx::MultiPatternMatcher> m_matcher;
     std::vector<std::vector<Occurrence>> m_occurrences;
     bool m_changed { false };
+    uint64_t m_matcher_generation { 0 };
 };
 
 }

@@ -78,13 +78,50 @@ struct Annotation {
     size_t start { 0 };
     size_t end { 0 };
 };
+// What the defined-term pass found on one page of the canvas, by glyph numbers from the
+// page's first, so that the next pass reads only the pages built since.
+struct TermPage {
+    // The canvas's name for the items read (`cursor::Canvas::page_items_id`).
+    uint64_t items_id { 0 };
+    size_t glyphs { 0 };
+    // The page's first and last items, and whether the first has glyphs: whether the page goes
+    // on the paragraph of the page before is found when the two are next to each other.
+    std::optional<cursor::Cursor> first_item;
+    std::optional<cursor::Cursor> last_item;
+    bool first_item_has_glyphs { false };
+    // Where the first and the last paragraph that start after the first item do; none: the
+    // page's text is one piece.
+    std::optional<size_t> first_break;
+    size_t last_break { 0 };
+    // The glyphs as the pass reads them before the first break and the two after it (all of
+    // them without a break), and from the one before the last break: the text the page
+    // shares with its neighbours, matched with theirs on each pass.
+    std::vector<uint32_t> head;
+    std::vector<uint32_t> tail;
+    // A use found between the breaks; whether the glyphs before its start and after its end
+    // (on another page) still have to be looked at.
+    struct Use {
+        size_t start { 0 };
+        size_t end { 0 };
+        uint32_t pattern { 0 };
+        bool check_start { false };
+        bool check_end { false };
+    };
+    std::vector<Use> uses;
+};
+struct TermPages {
+    // The matcher the pages were matched with (`DefinedTerms::matcher_generation`).
+    uint64_t matcher_generation { 0 };
+    std::vector<std::shared_ptr<TermPage const>> pages;
+};
 // The uses found in the document as it was at `stamp`, when its canvas's items held
-// `glyph_count` glyph entries.
+// `glyph_count` glyph entries, and what was found on each page.
 struct Annotations {
     rendering::MonotonicTime stamp {};
     // In text order, none overlapping.
     std::vector<Annotation> uses;
     size_t glyph_count { 0 };
+    TermPages pages;
 };
 
 // What a save did when it wrote nothing and has no error to show.
@@ -164,6 +201,8 @@ struct OpenDocument {
     std::optional<FileStamp> file_stamp;
     std::optional<Annotations> annotations;
     std::optional<DocumentStatistics> statistics;
+    // What the last count found on each page, for the next one.
+    WordCountCache word_count_pages;
     // Why its layout stopped (memory ran out, say): it is not laid out again until its model
     // changes, and shows no pages meanwhile.
     std::optional<std::string> layout_failure;

@@ -10,37 +10,42 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace quarvel::document {
 
 namespace {
 
-// Counts words: a word ends at the first white space after it, at its paragraph's end and at
-// the end of the document.
-class WordCounter {
+// Counts the words of one page: a word ends at the first white space after it, at its
+// paragraph's end and at the end of the document; the page starts as if after white space.
+class PageWordCounter {
 public:
     void character(char32_t c)
     {
         bool white = rendering::is_unicode_whitespace(c);
+        if (!m_count.counted_any) {
+            m_count.counted_any = true;
+            m_count.starts_white = white;
+        }
         if (white && !m_previous_white)
-            ++m_words;
+            ++m_count.words;
         m_previous_white = white;
     }
     void end_paragraph() { character(U'\n'); }
-    uint64_t words() const { return m_words; }
+    void count_character() { ++m_count.characters; }
+    PageWordCount done()
+    {
+        m_count.ends_in_word = !m_previous_white;
+        return m_count;
+    }
 
 private:
-    uint64_t m_words { 0 };
+    PageWordCount m_count;
     bool m_previous_white { true };
 };
 
-struct Counts {
-    WordCounter words;
-    uint64_t characters { 0 };
-};
-
-void count_blocks(std::span<cursor::LayoutBlock const> blocks, Counts& counts)
+void count_blocks(std::span<cursor::LayoutBlock const> blocks, PageWordCounter& counts)
 {
     for (auto const& top : blocks) {
         for (auto const* block : cursor::element_blocks(top)) {
@@ -53,16 +58,45 @@ void count_blocks(std::span<cursor::LayoutBlock const> blocks, Counts& counts)
                     // The paragraph mark is drawn only while formatting marks are shown.
                     if (glyph.kind == rendering::paragraph_mark_glyph)
                         continue;
-                    ++counts.characters;
+                    counts.count_character();
                     if (glyph.has_code_point())
-                        counts.words.character(static_cast<char32_t>(glyph.code_point));
+                        counts.character(static_cast<char32_t>(glyph.code_point));
                 }
             }
             // A paragraph split over pages goes on on the next one.
             if (!block->is_split)
-                counts.words.end_paragraph();
+                counts.end_paragraph();
         }
     }
+}
+
+PageWordCount count_page(rendering::PageLayout const& page)
+{
+    PageWordCounter counts;
+    count_blocks(page.header, counts);
+    count_blocks(page.body, counts);
+    for (auto const& note : page.footnotes)
+        count_blocks(note.blocks, counts);
+    for (auto const& note : page.endnotes)
+        count_blocks(note.blocks, counts);
+    count_blocks(page.footer, counts);
+    return counts.done();
+}
+
+// What names a page for the cache: the paginated page it is rendered from (the same when the
+// page only moved on the canvas), else the page itself.
+std::weak_ptr<void const> page_identity(cursor::SharedPage const& page)
+{
+    if (auto const& source = page->shared_source())
+        return source;
+    return page;
+}
+
+void const* page_address(cursor::SharedPage const& page)
+{
+    if (auto const* source = page->source())
+        return source;
+    return page.get();
 }
 
 // The paragraphs below a block in order, a line feed between them (a table's cells stay
@@ -98,31 +132,55 @@ std::string body_block_text(docx::Element const& element)
 
 DocumentStatistics document_statistics(cursor::Canvas const& canvas)
 {
-    Counts counts;
+    WordCountCache fresh;
+    return document_statistics(canvas, fresh);
+}
+
+DocumentStatistics document_statistics(cursor::Canvas const& canvas, WordCountCache& cache)
+{
     auto pages = canvas.pages();
-    // A batch of pages rendered at a time, on several threads (their lines' glyphs may be laid
-    // out again), then counted in order.
-    constexpr size_t batch = 64;
-    size_t const threads = pages.size() >= 8 ? rendering::shaping_threads(0) : 1;
-    std::vector<std::shared_ptr<rendering::PageLayout const>> layouts;
-    for (size_t from = 0; from < pages.size(); from += batch) {
-        layouts.assign(std::min(batch, pages.size() - from), nullptr);
-        rendering::for_each_index_in_parallel(layouts.size(), threads, [&](size_t k, size_t) {
-            rendering::TextCache::Walk const walk;
-            layouts[k] = pages[from + k]->transient_layout();
-        });
-        for (auto const& page : layouts) {
-            count_blocks(page->header, counts);
-            count_blocks(page->body, counts);
-            for (auto const& note : page->footnotes)
-                count_blocks(note.blocks, counts);
-            for (auto const& note : page->endnotes)
-                count_blocks(note.blocks, counts);
-            count_blocks(page->footer, counts);
+    std::unordered_map<void const*, size_t> known;
+    known.reserve(cache.pages.size());
+    for (size_t i = 0; i < cache.pages.size(); ++i)
+        known.emplace(cache.pages[i].address, i);
+    std::vector<WordCountCache::Page> counted(pages.size());
+    std::vector<size_t> missing;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        void const* address = page_address(pages[p]);
+        auto const found = known.find(address);
+        // A page that lives is the only one at its address.
+        if (found != known.end() && !cache.pages[found->second].page.expired()) {
+            counted[p] = cache.pages[found->second];
+            continue;
         }
+        counted[p].page = page_identity(pages[p]);
+        counted[p].address = address;
+        missing.push_back(p);
     }
-    counts.words.end_paragraph();
-    return DocumentStatistics { pages.size(), counts.words.words(), counts.characters, canvas.laid_out_at() };
+    cache.pages.clear();
+    // Each page is rendered for its count alone (its lines' glyphs may be laid out again) and
+    // let go: the threads hold one page each.
+    size_t const threads = missing.size() >= 8 ? rendering::shaping_threads(0) : 1;
+    rendering::for_each_index_in_parallel(missing.size(), threads, [&](size_t k, size_t) {
+        rendering::TextCache::Walk const walk;
+        counted[missing[k]].count = count_page(*pages[missing[k]]->transient_layout());
+    });
+    uint64_t words = 0;
+    uint64_t characters = 0;
+    bool in_word = false;
+    for (auto const& page : counted) {
+        characters += page.count.characters;
+        if (!page.count.counted_any)
+            continue;
+        if (in_word && page.count.starts_white)
+            ++words;
+        words += page.count.words;
+        in_word = page.count.ends_in_word;
+    }
+    if (in_word)
+        ++words;
+    cache.pages = std::move(counted);
+    return DocumentStatistics { pages.size(), words, characters, canvas.laid_out_at() };
 }
 
 std::string OpenDocument::plain_text() const

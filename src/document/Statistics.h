@@ -4,6 +4,7 @@
 #include "rendering/MonotonicTime.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,37 @@ struct DocumentStatistics {
     bool operator==(DocumentStatistics const&) const = default;
 };
 
+// What the count found on one page: its characters, the words that end on it (as if white
+// space stood before it), and, when it holds characters or paragraph ends, whether the first
+// of them is white space (it ends a word the page before left open) and whether the page ends
+// inside a word (a paragraph split over pages goes on).
+struct PageWordCount {
+    uint64_t characters { 0 };
+    uint64_t words { 0 };
+    bool counted_any { false };
+    bool starts_white { false };
+    bool ends_in_word { false };
+};
+
+// The pages of the last count and what it found on each, so that the next one counts only the
+// pages laid out since. A page is known by the paginated page it is rendered from (by itself
+// when it has none) while that lives.
+struct WordCountCache {
+    struct Page {
+        std::weak_ptr<void const> page;
+        void const* address { nullptr };
+        PageWordCount count;
+    };
+    std::vector<Page> pages;
+};
+
 // Counts the canvas. A word is a run of characters that are not white space; it ends at white
 // space, at its paragraph's end and at the document's end. Formatting marks drawn on the page
 // (pilcrows, tab arrows, the middle dots of blanks) count as what they stand for.
 DocumentStatistics document_statistics(cursor::Canvas const&);
+// The same, counting only the pages the cache does not know (a few at a time, on several
+// threads when there are many) and leaving the canvas's pages in it.
+DocumentStatistics document_statistics(cursor::Canvas const&, WordCountCache&);
 
 // The plain text of a block of the body: a paragraph's text, the paragraphs below any other
 // element one a line (a table's cells stay apart); an element without paragraphs its text as

@@ -318,6 +318,9 @@ TEST(LazyCanvas, PagesTakenOverKeepTheirItemsAndChangedOnesAreBuiltWhenRead)
     (void)canvas.caret_rect(body_at({ 0 }));
     (void)canvas.caret_rect(body_at({ 5 }));
     ASSERT_EQ(canvas.built_pages(), 2u);
+    std::vector<uint64_t> ids;
+    for (size_t p = 0; p < canvas.counted_pages(); ++p)
+        ids.push_back(canvas.page_items_id(p));
     // The third page laid out again: the first and the last are taken over as built.
     auto changed = pages;
     PageLayout third = *pages[2]->layout();
@@ -327,9 +330,19 @@ TEST(LazyCanvas, PagesTakenOverKeepTheirItemsAndChangedOnesAreBuiltWhenRead)
     canvas.rebuild_items();
     EXPECT_EQ(canvas.reused_pages(), 3u);
     EXPECT_EQ(canvas.built_pages(), 2u);
+    // Walks know the pages taken over by their names; the page counted again has a new one.
+    ASSERT_EQ(canvas.counted_pages(), ids.size());
+    for (size_t p = 0; p < ids.size(); ++p) {
+        if (p == 2)
+            EXPECT_NE(canvas.page_items_id(p), ids[p]);
+        else
+            EXPECT_EQ(canvas.page_items_id(p), ids[p]) << "page " << p;
+    }
     expect_lazy_answers_as_built(changed, "the third page changed");
     Canvas fresh = counted(changed);
     EXPECT_EQ(canvas.dump(), fresh.dump());
+    for (size_t p = 0; p < ids.size(); ++p)
+        EXPECT_NE(fresh.page_items_id(p), canvas.page_items_id(p)) << "another canvas, page " << p;
 }
 
 namespace {

@@ -81,6 +81,9 @@ TEST(Statistics, CountsWordsAndCharacters)
         { "the last word of a paragraph and of the document", { { paragraph_of({ "one" }), paragraph_of({ "two" }) } }, 2, 6 },
         { "a wrapped word goes on on its next line", { { paragraph_of({ "lo", "ng" }) } }, 1, 4 },
         { "a paragraph going on on the next page", { { paragraph_of({ "to" }, Marks::Hidden, true) }, { paragraph_of({ "gether" }) } }, 1, 8 },
+        { "a page going on with white space ends the word", { { paragraph_of({ "to" }, Marks::Hidden, true) }, { paragraph_of({ " gether" }) } }, 2, 9 },
+        { "a page going on past a page without text", { { paragraph_of({ "a to" }, Marks::Hidden, true) }, {}, { paragraph_of({ "gether b" }) } }, 3, 12 },
+        { "a page of one word going on both ways", { { paragraph_of({ "a to" }, Marks::Hidden, true) }, { paragraph_of({ "get" }, Marks::Hidden, true) }, { paragraph_of({ "her" }) } }, 2, 10 },
         { "formatting marks shown count the same", { { paragraph_of({ "one" }, Marks::Shown), paragraph_of({ "two" }, Marks::Shown) } }, 2, 6 },
         { "empty", {}, 0, 0 },
     };
@@ -93,6 +96,39 @@ TEST(Statistics, CountsWordsAndCharacters)
         EXPECT_EQ(statistics.pages, c.pages.size()) << c.name;
         EXPECT_EQ(statistics.canvas_stamp, canvas.laid_out_at()) << c.name;
     }
+}
+
+// A count that keeps what it found on each page counts the pages laid out since as a fresh one
+// counts every page.
+TEST(Statistics, AKeptCountCountsChangedPagesAgain)
+{
+    std::vector<std::vector<LayoutBlock>> pages = {
+        { paragraph_of({ "one two" }), paragraph_of({ "th" }, Marks::Hidden, true) },
+        { paragraph_of({ "ree four " }, Marks::Hidden, true) },
+        { paragraph_of({ "five" }) },
+    };
+    auto canvas = canvas_of(pages);
+    WordCountCache cache;
+    EXPECT_EQ(document_statistics(canvas, cache), document_statistics(canvas));
+    EXPECT_EQ(document_statistics(canvas, cache).words, 5u);
+    ASSERT_EQ(cache.pages.size(), 3u);
+
+    // The middle page laid out again: a blank at its start ends the word the first page began.
+    std::vector<rendering::SharedPage> changed(canvas.pages().begin(), canvas.pages().end());
+    rendering::PageLayout middle;
+    middle.body = { paragraph_of({ " ree four " }, Marks::Hidden, true) };
+    changed[1] = std::make_shared<rendering::RenderedPage const>(std::move(middle));
+    canvas.set_pages(changed, rendering::monotonic_now());
+    auto const counted = document_statistics(canvas, cache);
+    EXPECT_EQ(counted, document_statistics(canvas));
+    EXPECT_EQ(counted.words, 6u);
+    EXPECT_EQ(counted.characters, 23u);
+
+    // A page dropped and the others kept.
+    changed.erase(changed.begin() + 1);
+    canvas.set_pages(changed, rendering::monotonic_now());
+    EXPECT_EQ(document_statistics(canvas, cache), document_statistics(canvas));
+    EXPECT_EQ(cache.pages.size(), 2u);
 }
 
 TEST(Statistics, PlainTextOfADocxBody)

@@ -1,9 +1,14 @@
 #include "quarvel/annotator/Annotations.h"
 
+#include "rendering/shaping/ShapingThreads.h"
+#include "rendering/shaping/TextCache.h"
 #include "stdx/Utf8.h"
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <cassert>
+#include <unordered_map>
 #include <utility>
 
 namespace quarvel::annotator {
@@ -44,16 +49,21 @@ bool in_text(rendering::LayoutGlyph const& glyph)
     return glyph.kind <= 1;
 }
 
+void append_character_bytes(std::string& text, uint32_t code_point)
+{
+    if (code_point < 0x80)
+        text += static_cast<char>(code_point);
+    else if (code_point < 0x800) {
+        char const bytes[2] = { static_cast<char>(0xC0 | (code_point >> 6)), static_cast<char>(0x80 | (code_point & 0x3F)) };
+        text.append(bytes, 2);
+    } else
+        stdx::append_utf8(text, static_cast<char32_t>(code_point));
+}
+
 void append_character(GlyphText& out, uint32_t code_point, uint32_t number)
 {
     size_t const from = out.text.size();
-    if (code_point < 0x80)
-        out.text += static_cast<char>(code_point);
-    else if (code_point < 0x800) {
-        char const bytes[2] = { static_cast<char>(0xC0 | (code_point >> 6)), static_cast<char>(0x80 | (code_point & 0x3F)) };
-        out.text.append(bytes, 2);
-    } else
-        stdx::append_utf8(out.text, static_cast<char32_t>(code_point));
+    append_character_bytes(out.text, code_point);
     out.glyph_at.insert(out.glyph_at.end(), out.text.size() - from, number);
 }
 
@@ -116,6 +126,222 @@ bool within_word_bounds(GlyphText const& text, size_t first, size_t end)
     return !joined_letter_at(text, end + 1);
 }
 
+
+// The page-by-page pass: each page's glyphs are read as the whole pass reads them, numbered
+// from the page's first. A paragraph that starts on the page after its first item is a break;
+// the text between the first and the last break is the page's own (no term runs across a
+// paragraph's end), matched once and kept; the text before the first and after the last is
+// matched at each pass with what the neighbouring pages give it.
+constexpr uint32_t in_text_flag = 0x4000'0000;
+
+uint32_t code_character(uint32_t code)
+{
+    return code & GlyphText::no_character;
+}
+
+// The glyphs of one page as `build_glyph_text` reads them, and the page's own text.
+struct PageText {
+    std::vector<uint32_t> codes;
+    std::string text;
+    std::vector<uint32_t> glyph_at;
+    std::vector<stdx::MultiPatternMatcher::Match> matches;
+};
+
+// Whether a use passes the word-bound checks, from what one page knows: yes, no, or not known
+// (a glyph it looks at is on another page, or is the page's first, whose paragraph start the
+// page before decides).
+enum class Bound : uint8_t {
+    Passes,
+    Fails,
+    Unknown,
+};
+
+bool code_is_letter(uint32_t code)
+{
+    uint32_t const c = code_character(code);
+    return c != GlyphText::no_character && is_letter(c);
+}
+
+Bound page_start_bound(std::vector<uint32_t> const& codes, size_t first)
+{
+    if (first == 0)
+        return Bound::Unknown;
+    if (codes[first] & GlyphText::paragraph_start)
+        return Bound::Passes;
+    return code_is_letter(codes[first - 1]) ? Bound::Fails : Bound::Passes;
+}
+
+Bound page_end_bound(std::vector<uint32_t> const& codes, size_t end)
+{
+    auto joined = [&](size_t n) { return !(codes[n] & GlyphText::paragraph_start) && code_is_letter(codes[n]); };
+    if (end >= codes.size())
+        return Bound::Unknown;
+    if (!joined(end))
+        return Bound::Passes;
+    if (code_character(codes[end]) != U's')
+        return Bound::Fails;
+    if (end + 1 >= codes.size())
+        return Bound::Unknown;
+    return joined(end + 1) ? Bound::Fails : Bound::Passes;
+}
+
+std::shared_ptr<document::TermPage const> read_page(cursor::Canvas const& canvas, size_t p, stdx::MultiPatternMatcher const& matcher, PageText& scratch)
+{
+    auto page = std::make_shared<document::TermPage>();
+    page->items_id = canvas.page_items_id(p);
+    auto& codes = scratch.codes;
+    auto& text = scratch.text;
+    auto& glyph_at = scratch.glyph_at;
+    codes.clear();
+    text.clear();
+    glyph_at.clear();
+    auto add_break = [&](size_t at, bool always) {
+        if (!page->first_break)
+            page->first_break = at;
+        page->last_break = at;
+        if (always || (!text.empty() && text.back() != paragraph_separator)) {
+            glyph_at.push_back(static_cast<uint32_t>(at));
+            text += paragraph_separator;
+        }
+    };
+    std::optional<cursor::Cursor> previous;
+    canvas.for_each_item_of_page(p, [&](cursor::CanvasItem const& item) {
+        bool const new_paragraph = previous && !previous->same_paragraph(item.cursor);
+        if (!previous) {
+            page->first_item = item.cursor;
+            page->first_item_has_glyphs = !item.glyphs.empty();
+        }
+        if (new_paragraph)
+            add_break(codes.size(), false);
+        previous = item.cursor;
+        uint32_t first = new_paragraph ? GlyphText::paragraph_start : 0;
+        for (auto const& glyph : item.glyphs) {
+            auto const number = static_cast<uint32_t>(codes.size());
+            uint32_t const character = glyph.has_code_point() && glyph.code_point < GlyphText::no_character ? glyph.code_point : GlyphText::no_character;
+            codes.push_back(character | (in_text(glyph) ? in_text_flag : 0) | std::exchange(first, 0));
+            if (in_text(glyph)) {
+                size_t const from = text.size();
+                append_character_bytes(text, glyph.code_point);
+                glyph_at.insert(glyph_at.end(), text.size() - from, number);
+            } else if (glyph.kind == 3) {
+                add_break(number, true);
+            }
+        }
+    });
+    page->last_item = previous;
+    page->glyphs = codes.size();
+    glyph_at.push_back(static_cast<uint32_t>(codes.size()));
+    if (!page->first_break) {
+        page->head = codes;
+        return page;
+    }
+    size_t const first_break = *page->first_break;
+    size_t const last_break = page->last_break;
+    page->head.assign(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(std::min(codes.size(), first_break + 2)));
+    page->tail.assign(codes.begin() + static_cast<std::ptrdiff_t>(last_break > 0 ? last_break - 1 : 0), codes.end());
+    matcher.find_all(text, scratch.matches);
+    for (auto const& match : scratch.matches) {
+        if (match.pattern >= matcher.pattern_count() || match.start >= match.end || match.end >= glyph_at.size())
+            continue;
+        size_t const first = glyph_at[match.start];
+        size_t const end = glyph_at[match.end];
+        // The text before the first break and after the last is matched with the neighbours'.
+        if (first >= end || first < first_break || first >= last_break)
+            continue;
+        Bound const at_start = page_start_bound(codes, first);
+        Bound const at_end = page_end_bound(codes, end);
+        if (at_start == Bound::Fails || at_end == Bound::Fails)
+            continue;
+        page->uses.push_back(document::TermPage::Use {
+            .start = first,
+            .end = end,
+            .pattern = match.pattern,
+            .check_start = at_start == Bound::Unknown,
+            .check_end = at_end == Bound::Unknown,
+        });
+    }
+    return page;
+}
+
+// The glyphs of every page by global number, from what the pages kept: the glyphs around each
+// page's breaks and at its ends, which are all that a check across pages looks at.
+class PageGlyphs {
+public:
+    PageGlyphs(std::span<std::shared_ptr<document::TermPage const> const> pages, std::vector<size_t> const& first_glyph, std::vector<bool> const& starts_paragraph)
+        : m_pages(pages)
+        , m_first_glyph(first_glyph)
+        , m_starts_paragraph(starts_paragraph)
+    {
+    }
+
+    size_t count() const { return m_first_glyph.back(); }
+    // The glyph's code (its paragraph start as the whole pass reads it).
+    uint32_t code(size_t number) const
+    {
+        // The last page that starts at or before the glyph (pages without glyphs are skipped).
+        auto const after = std::upper_bound(m_first_glyph.begin(), m_first_glyph.end() - 1, number);
+        size_t const p = static_cast<size_t>(after - m_first_glyph.begin()) - 1;
+        auto const& page = *m_pages[p];
+        size_t const local = number - m_first_glyph[p];
+        uint32_t code = GlyphText::no_character;
+        if (local < page.head.size())
+            code = page.head[local];
+        else if (page.glyphs - local <= page.tail.size())
+            code = page.tail[page.tail.size() - (page.glyphs - local)];
+        else
+            assert(false && "a glyph no check across pages looks at");
+        if (local == 0 && page.first_item_has_glyphs)
+            code = (code & ~GlyphText::paragraph_start) | (m_starts_paragraph[p] ? GlyphText::paragraph_start : 0);
+        return code;
+    }
+
+private:
+    std::span<std::shared_ptr<document::TermPage const> const> m_pages;
+    std::vector<size_t> const& m_first_glyph;
+    std::vector<bool> const& m_starts_paragraph;
+};
+
+// The word-bound checks of `within_word_bounds` over glyphs given by number.
+template<typename Code>
+bool passes_start(Code const& code, size_t first)
+{
+    return first == 0 || (code(first) & GlyphText::paragraph_start) || !code_is_letter(code(first - 1));
+}
+
+template<typename Code>
+bool passes_end(Code const& code, size_t count, size_t end)
+{
+    auto joined = [&](size_t n) { return n < count && !(code(n) & GlyphText::paragraph_start) && code_is_letter(code(n)); };
+    if (!joined(end))
+        return true;
+    if (code_character(code(end)) != U's')
+        return false;
+    return !joined(end + 1);
+}
+
+// A use found, linked to its definition; nothing when the term has none.
+std::optional<document::Annotation> annotation_for(document::DefinedTerms const& terms, document::DocumentHandle const& self, uint32_t pattern, size_t first, size_t end)
+{
+    auto const definitions = terms.occurrences(pattern);
+    if (definitions.empty())
+        return std::nullopt;
+    auto const* chosen = &definitions.front();
+    for (auto const& definition : definitions) {
+        if (definition.document == self) {
+            chosen = &definition;
+            break;
+        }
+    }
+    return document::Annotation {
+        .other_document = !(chosen->document == self),
+        .definition_document = chosen->document.weak(),
+        .definition = chosen->term.position,
+        .term = chosen->term.text,
+        .start = first,
+        .end = end,
+    };
+}
+
 }
 
 void update_defined_terms(document::DefinedTerms& terms, std::span<document::DocumentHandle const> open)
@@ -146,31 +372,147 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
         size_t const end = text.glyph_at[match.end];
         if (first >= end || !within_word_bounds(text, first, end))
             continue;
-        auto const definitions = terms.occurrences(match.pattern);
-        if (definitions.empty())
-            continue;
-        auto const* chosen = &definitions.front();
-        for (auto const& definition : definitions) {
-            if (definition.document == self) {
-                chosen = &definition;
-                break;
-            }
-        }
-        annotations.push_back(document::Annotation {
-            .other_document = !(chosen->document == self),
-            .definition_document = chosen->document.weak(),
-            .definition = chosen->term.position,
-            .term = chosen->term.text,
-            .start = first,
-            .end = end,
-        });
+        if (auto annotation = annotation_for(terms, self, match.pattern, first, end))
+            annotations.push_back(std::move(*annotation));
     }
+    return annotations;
+}
+
+std::vector<document::Annotation> build_annotations(document::DefinedTerms const& terms, document::DocumentHandle const& self, document::OpenDocument const& record, document::TermPages const* known, document::TermPages& pages)
+{
+    std::vector<document::Annotation> annotations;
+    pages = {};
+    auto const* matcher = terms.matcher();
+    if (!matcher || !record.canvas.is_built())
+        return annotations;
+    auto const& canvas = record.canvas;
+    size_t const count = canvas.counted_pages();
+    pages.matcher_generation = terms.matcher_generation();
+    pages.pages.resize(count);
+    // The pages read before whose items are the same.
+    std::vector<size_t> missing;
+    {
+        std::unordered_map<uint64_t, std::shared_ptr<document::TermPage const> const*> kept;
+        if (known && known->matcher_generation == terms.matcher_generation()) {
+            kept.reserve(known->pages.size());
+            for (auto const& page : known->pages)
+                kept.emplace(page->items_id, &page);
+        }
+        for (size_t p = 0; p < count; ++p) {
+            auto const found = kept.find(canvas.page_items_id(p));
+            if (found != kept.end())
+                pages.pages[p] = *found->second;
+            else
+                missing.push_back(p);
+        }
+    }
+    // Each page's items are built for the read alone (its lines' glyphs may be laid out again)
+    // and let go: the threads hold one page each.
+    size_t const threads = missing.size() >= 8 ? rendering::shaping_threads(0) : 1;
+    std::vector<PageText> scratch(rendering::threads_for(missing.size(), threads));
+    rendering::for_each_index_in_parallel(missing.size(), threads, [&](size_t k, size_t thread) {
+        rendering::TextCache::Walk const walk;
+        pages.pages[missing[k]] = read_page(canvas, missing[k], *matcher, scratch[thread]);
+    });
+    scratch.clear();
+
+    // Whether each page's first item starts a paragraph: whether it is of another one than the
+    // last item before it.
+    std::vector<size_t> first_glyph(count + 1, 0);
+    std::vector<bool> starts_paragraph(count, false);
+    {
+        cursor::Cursor const* previous = nullptr;
+        for (size_t p = 0; p < count; ++p) {
+            auto const& page = *pages.pages[p];
+            assert(page.glyphs == canvas.page_glyphs(p));
+            first_glyph[p + 1] = first_glyph[p] + page.glyphs;
+            if (!page.first_item)
+                continue;
+            starts_paragraph[p] = !previous || !previous->same_paragraph(*page.first_item);
+            previous = &*page.last_item;
+        }
+    }
+    PageGlyphs const glyphs(pages.pages, first_glyph, starts_paragraph);
+    size_t const total = glyphs.count();
+
+    // The text that runs across page breaks: from the last break of a page (or a page's start)
+    // to the first break of a later one (or a later page's start), matched whole.
+    std::vector<uint32_t> open;
+    size_t open_from = 0;
+    std::string text;
+    std::vector<uint32_t> glyph_at;
+    std::vector<stdx::MultiPatternMatcher::Match> matches;
+    auto match_open = [&] {
+        if (open.empty())
+            return;
+        text.clear();
+        glyph_at.clear();
+        for (size_t i = 0; i < open.size(); ++i) {
+            if (!(open[i] & in_text_flag))
+                continue;
+            uint32_t const character = code_character(open[i]);
+            size_t const from = text.size();
+            // A character past the code's bits is no character, written as the replacement.
+            append_character_bytes(text, character == GlyphText::no_character ? 0xFFFD : character);
+            glyph_at.insert(glyph_at.end(), text.size() - from, static_cast<uint32_t>(open_from + i));
+        }
+        glyph_at.push_back(static_cast<uint32_t>(open_from + open.size()));
+        auto const code = [&](size_t n) { return n >= open_from && n - open_from < open.size() ? open[n - open_from] : glyphs.code(n); };
+        matcher->find_all(text, matches);
+        for (auto const& match : matches) {
+            if (match.pattern >= matcher->pattern_count() || match.start >= match.end || match.end >= glyph_at.size())
+                continue;
+            size_t const first = glyph_at[match.start];
+            size_t const end = glyph_at[match.end];
+            if (first >= end || !passes_start(code, first) || !passes_end(code, total, end))
+                continue;
+            if (auto annotation = annotation_for(terms, self, match.pattern, first, end))
+                annotations.push_back(std::move(*annotation));
+        }
+        open.clear();
+    };
+    auto add_open = [&](std::span<uint32_t const> codes, size_t from, size_t p) {
+        if (open.empty())
+            open_from = from;
+        size_t const at = open.size();
+        open.insert(open.end(), codes.begin(), codes.end());
+        // The page's first glyph starts a paragraph as the page before decides.
+        auto const& page = *pages.pages[p];
+        if (from == first_glyph[p] && !codes.empty() && page.first_item_has_glyphs)
+            open[at] = (open[at] & ~GlyphText::paragraph_start) | (starts_paragraph[p] ? GlyphText::paragraph_start : 0);
+    };
+    auto const code = [&](size_t n) { return glyphs.code(n); };
+    for (size_t p = 0; p < count; ++p) {
+        auto const& page = *pages.pages[p];
+        if (page.first_item && starts_paragraph[p])
+            match_open();
+        size_t const from = first_glyph[p];
+        if (!page.first_break) {
+            add_open(page.head, from, p);
+            continue;
+        }
+        size_t const first_break = *page.first_break;
+        add_open(std::span<uint32_t const>(page.head).first(first_break), from, p);
+        match_open();
+        for (auto const& use : page.uses) {
+            size_t const first = from + use.start;
+            size_t const end = from + use.end;
+            if ((use.check_start && !passes_start(code, first)) || (use.check_end && !passes_end(code, total, end)))
+                continue;
+            if (auto annotation = annotation_for(terms, self, use.pattern, first, end))
+                annotations.push_back(std::move(*annotation));
+        }
+        size_t const tail_from = page.glyphs - page.tail.size();
+        add_open(std::span<uint32_t const>(page.tail).subspan(page.last_break - tail_from), from + page.last_break, p);
+    }
+    match_open();
     return annotations;
 }
 
 bool refresh_annotations(document::DefinedTerms const& terms, document::DocumentHandle const& handle, rendering::MonotonicTime now)
 {
     std::vector<document::Annotation> built;
+    document::TermPages pages;
     rendering::MonotonicTime stamp;
     size_t glyph_count = 0;
     {
@@ -184,10 +526,10 @@ bool refresh_annotations(document::DefinedTerms const& terms, document::Document
         auto const laid_out_at = record->canvas.laid_out_at();
         if (record->annotations && (now < laid_out_at || now - laid_out_at < typing_pause))
             return true;
-        built = build_annotations(terms, handle, *record);
+        built = build_annotations(terms, handle, *record, record->annotations ? &record->annotations->pages : nullptr, pages);
         glyph_count = record->canvas.glyphs_before(record->canvas.item_count());
     }
-    handle.write()->annotations = document::Annotations { stamp, std::move(built), glyph_count };
+    handle.write()->annotations = document::Annotations { stamp, std::move(built), glyph_count, std::move(pages) };
     return false;
 }
 

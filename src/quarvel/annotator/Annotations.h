@@ -21,6 +21,10 @@ void update_defined_terms(document::DefinedTerms&, std::span<document::DocumentH
 // letter's end and ends before a non-letter, or before an "s" and then a non-letter (a plural).
 // Nothing without a matcher. Reads `record` only.
 std::vector<document::Annotation> build_annotations(document::DefinedTerms const&, document::DocumentHandle const& self, document::OpenDocument const& record);
+// The same uses, page by page: the pages read by an earlier build (`known`, which may be none)
+// whose items are the same are not read again, the others are (a few at a time, on several
+// threads when there are many); what was found on each page goes into `pages`.
+std::vector<document::Annotation> build_annotations(document::DefinedTerms const&, document::DocumentHandle const& self, document::OpenDocument const& record, document::TermPages const* known, document::TermPages& pages);
 
 // How long the canvas stands still before the uses are found again after a change: while the
 // user types, the uses found before stay (stale; the underlines check them against the text).

@@ -306,7 +306,7 @@ StatisticsRefresh refresh_statistics(document::OpenDocument& document, rendering
         if (waits && !(now > built && now - built > still))
             return { false, built + still + std::chrono::milliseconds(1) };
     }
-    document.statistics = document::document_statistics(document.canvas);
+    document.statistics = document::document_statistics(document.canvas, document.word_count_pages);
     return { true, std::nullopt };
 }
 

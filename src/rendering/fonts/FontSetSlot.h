@@ -70,9 +70,10 @@ struct FontSetSlot : std::enable_shared_from_this<FontSetSlot> {
     // list of blocks is shaped whatever the cache keeps.
     static constexpr size_t default_text_cache_budget = size_t { 4 } << 20;
     // Lines shaped with the slot keep their rows' rectangles and spacing but not their glyphs,
-    // which are laid out again when a page showing them is rendered or painted. Set between
-    // frames only. Off: the defined-term and word-count walks read every page's glyphs after
-    // each pause in typing, and would lay the whole document out again each time.
+    // which are laid out again when a page showing them is rendered or painted (the walks over
+    // every page keep what they found on each, and read again only pages laid out since). Set
+    // between frames only. Off: the pages a keystroke lays out again would lay their rows'
+    // glyphs out again, about half a millisecond more per key at the end of a long document.
     bool shed_glyphs { false };
     TextCacheKeying keying { TextCacheKeying::Hash };
 };

@@ -43,6 +43,7 @@ public:
     bool take_used() const { return m_used.exchange(false, std::memory_order_relaxed); }
     // The paginated page it is rendered from.
     PaginatedPage const* source() const { return m_source.get(); }
+    std::shared_ptr<PaginatedPage const> const& shared_source() const { return m_source; }
 
 private:
     std::shared_ptr<PageLayout const> render() const;
