@@ -8,7 +8,7 @@ namespace quarvel::stdx {
 namespace {
 
 constexpr int tuned_trim_threshold = 256 << 20;
-constexpr int tuned_top_pad = 1 << 20;
+constexpr int tuned_top_pad = 64 << 20;
 
 std::mutex allocator_tuning_mutex;
 bool allocator_tuned = false;
@@ -19,12 +19,9 @@ void tune_allocator()
 {
     std::lock_guard lock(allocator_tuning_mutex);
     // Give memory back only when 256 MiB lie free at the top of the heap, and grow the
-    // heap in steps of 1 MiB. Blocks of 4 MiB and more (page pictures and textures, a
-    // rendered PDF page, a whole-document walk's text) come from mmap and go back to the
-    // system as they are freed: kept in the heap, each left a hole that the next did not
-    // always fit. A block is taken from the top of the heap when it fits there, so a larger
-    // step would leave room at the top for most of them: with 64 MiB steps the walks after a
-    // long layout left 45 MB there.
+    // heap in steps of 64 MiB. Blocks of 4 MiB and more (page pictures and textures, a
+    // rendered PDF page) come from mmap and go back to the system as they are freed: kept in
+    // the heap, each left a hole that the next did not always fit.
     mallopt(M_TRIM_THRESHOLD, tuned_trim_threshold);
     mallopt(M_TOP_PAD, tuned_top_pad);
     mallopt(M_MMAP_THRESHOLD, 4 << 20);

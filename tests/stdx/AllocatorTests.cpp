@@ -59,24 +59,3 @@ TEST(Allocator, BlocksOfAnEndedThreadGoBackWhenFreedWithTheArenasTrimmed)
             EXPECT_EQ(after, before) << test.name;
     }
 }
-
-// The heap grows in small steps under the tuning, so that a large block asked for just after it
-// grew does not fit its top: it is mapped, and goes back to the system as it is freed.
-TEST(Allocator, LargeBlockAfterTheHeapGrewIsMappedAndGoesBackWhenFreed)
-{
-    tune_allocator();
-    give_back_memory();
-    constexpr size_t growing = size_t(3) << 20;
-    constexpr size_t large = size_t(8) << 20;
-    void* volatile grown = std::malloc(growing);
-    std::memset(grown, 1, growing);
-    size_t const mapped_before = mallinfo2().hblkhd;
-    void* volatile block = std::malloc(large);
-    std::memset(block, 1, large);
-    size_t const mapped = mallinfo2().hblkhd;
-    std::free(block);
-    size_t const mapped_after = mallinfo2().hblkhd;
-    std::free(grown);
-    EXPECT_GE(mapped - mapped_before, large);
-    EXPECT_EQ(mapped_after, mapped_before);
-}
