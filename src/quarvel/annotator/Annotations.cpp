@@ -365,6 +365,8 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
     std::vector<stdx::MultiPatternMatcher::Match> matches;
     build_glyph_text(record.canvas, text);
     matcher->find_all(text.text, matches);
+    // Nearly every match is a use: one block of their number, not the doublings before it.
+    annotations.reserve(matches.size());
     for (auto const& match : matches) {
         if (match.pattern >= matcher->pattern_count() || match.start >= match.end || match.end >= text.glyph_at.size())
             continue;

@@ -296,14 +296,39 @@ void Application::frame_step_lay_out_documents(Frame&, FrameHost& host)
     update_layouts(host);
 }
 
+namespace {
+
+// What a rendered page's blocks and items take, about, for the memory given back.
+constexpr size_t rendered_page_bytes = size_t(256) << 10;
+
+// What a whole-document walk (the counts, the defined terms' uses) rendered and let go, about:
+// the heap keeps it resident until it is given back.
+size_t walked_bytes(document::OpenDocument const& document)
+{
+    return document.canvas.pages().size() * rendered_page_bytes;
+}
+
+}
+
 void Application::frame_step_draw_documents(Frame& frame, FrameHost& host)
 {
     // The places the frame's edits asked to show (the header an edit went into).
     document_views.take_scroll_targets(editor);
+    // The defined terms' uses are found as the documents are drawn, in a walk of every page.
+    std::vector<std::pair<document::DocumentHandle, std::optional<rendering::MonotonicTime>>> uses_found;
+    for (auto const& handle : document_manager.unique_documents()) {
+        auto const& annotations = handle.read()->annotations;
+        uses_found.emplace_back(handle, annotations ? std::optional(annotations->stamp) : std::nullopt);
+    }
     if (!has_open_documents())
         start_screen(furniture.panels, frame.logo);
     else
         draw_panes(*this, frame);
+    for (auto const& [handle, before] : uses_found) {
+        auto document = handle.read();
+        if (document->annotations && document->annotations->stamp != before)
+            (void)closed_documents.freed(walked_bytes(*document), frame_state.started_at);
+    }
     size_t const held = textures.page_textures.bytes() + textures.page_sheets.bytes() + view.row_meshes->bytes();
     release_page_textures(host);
     if (textures.pictures)
@@ -391,9 +416,6 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
     // (run_timed_checks): a frame follows only when they found something.
 }
 
-// What a rendered page's blocks and items take, about, for the memory given back.
-constexpr size_t rendered_page_bytes = size_t(256) << 10;
-
 void Application::update_layouts(FrameHost& host)
 {
     std::set<std::string, std::less<>> open_paths;
@@ -449,9 +471,10 @@ void Application::update_layouts(FrameHost& host)
         if (!document_manager.is_shown(handle))
             continue;
         auto refreshed = annotator::refresh_statistics(*document, now);
-        if (refreshed.counted)
+        if (refreshed.counted) {
             host.request_repaint(0);
-        else if (refreshed.due)
+            (void)closed_documents.freed(walked_bytes(*document), now);
+        } else if (refreshed.due)
             host.request_repaint(std::max(0.0, std::chrono::duration<double>(*refreshed.due - now).count()));
     }
     // Textures of documents that closed go with them.

@@ -194,6 +194,18 @@ TEST_F(FrameLoop, AWholeLayoutAfterTheFirstPagesGivesBackWhatItFreed)
     EXPECT_GT(application->closed_documents.give_backs_asked(), asked_when_shown);
 }
 
+// The counts after a whole layout render every page and let it go: that memory is due to go
+// back once nothing more is freed.
+TEST_F(FrameLoop, WhatTheCountsAfterAWholeLayoutLetGoIsDueToGoBack)
+{
+    auto handle = application->open_focused(load(quarvel::test::shared_corpus_file("docx/poi/bug65649.docx").string()));
+    for (int i = 0; i < 20 && !(application->focused_document_laid_out() && handle.read()->statistics); ++i)
+        frame();
+    ASSERT_TRUE(application->focused_document_laid_out());
+    ASSERT_TRUE(handle.read()->statistics) << "counted after the layout";
+    EXPECT_TRUE(application->closed_documents.next_give_back());
+}
+
 TEST_F(FrameLoop, AClosedDocumentGivesBackItsMemory)
 {
     auto heap_in_use = [] {
