@@ -72,9 +72,8 @@ struct FontSetSlot : std::enable_shared_from_this<FontSetSlot> {
     // Lines shaped with the slot keep their rows' rectangles and spacing but not their glyphs,
     // which are laid out again when a page showing them is rendered or painted (the walks over
     // every page keep what they found on each, and read again only pages laid out since). Set
-    // between frames only. Off: the pages a keystroke lays out again would lay their rows'
-    // glyphs out again, about half a millisecond more per key at the end of a long document.
-    bool shed_glyphs { false };
+    // between frames only.
+    bool shed_glyphs { true };
     TextCacheKeying keying { TextCacheKeying::Hash };
 };
 
