@@ -21,6 +21,7 @@
 #include "LongAgreement.h"
 #include "ModelCensus.h"
 #include "StageCensus.h"
+#include "support/FirstText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -85,18 +86,7 @@ struct RenderedParts {
     }
 };
 
-docx::T* first_text(docx::Element& element)
-{
-    if (auto* text = element.as<docx::T>(); text && !text->text.str().empty())
-        return text;
-    if (auto children = element.children_mut()) {
-        for (auto& child : *children) {
-            if (auto* found = first_text(child))
-                return found;
-        }
-    }
-    return nullptr;
-}
+using test::first_text;
 
 // Types over the first text of the top-level block nearest the body's middle that has one,
 // and tells the layout which block changed, as the editor does; false when none has text.

@@ -11,6 +11,7 @@
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/LayoutDump.h"
+#include "support/FirstText.h"
 
 #include <gtest/gtest.h>
 
@@ -374,18 +375,7 @@ struct LaidOutDocument {
         return true;
     }
 
-    static docx::T* first_text(docx::Element& element)
-    {
-        if (auto* text = element.as<docx::T>(); text && !text->text.str().empty())
-            return text;
-        if (auto children = element.children_mut()) {
-            for (auto& child : *children) {
-                if (auto* found = first_text(child))
-                    return found;
-            }
-        }
-        return nullptr;
-    }
+    static docx::T* first_text(docx::Element& element) { return quarvel::test::first_text(element); }
 };
 
 std::unique_ptr<LaidOutDocument> lay_out(char const* corpus_file)

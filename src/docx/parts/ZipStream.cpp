@@ -286,20 +286,25 @@ stdx::ErrorOr<void> ZipStream::emit(std::string_view bytes)
     return {};
 }
 
+void ZipStream::put_entry_fields(std::string& out, Central const& entry)
+{
+    put16(out, entry.version_needed);
+    put16(out, entry.flags);
+    put16(out, entry.method);
+    put16(out, entry_dos_time);
+    put16(out, entry_dos_date);
+    put32(out, entry.crc);
+    put32(out, static_cast<std::uint32_t>(entry.compressed_size));
+    put32(out, static_cast<std::uint32_t>(entry.size));
+    put16(out, static_cast<std::uint16_t>(entry.name.size()));
+}
+
 stdx::ErrorOr<void> ZipStream::write_local_header(Central const& entry)
 {
     std::string header;
     header.reserve(local_header_size);
     put32(header, 0x04034b50);
-    put16(header, entry.version_needed);
-    put16(header, entry.flags);
-    put16(header, entry.method);
-    put16(header, entry_dos_time);
-    put16(header, entry_dos_date);
-    put32(header, entry.crc);
-    put32(header, static_cast<std::uint32_t>(entry.compressed_size));
-    put32(header, static_cast<std::uint32_t>(entry.size));
-    put16(header, static_cast<std::uint16_t>(entry.name.size()));
+    put_entry_fields(header, entry);
     put16(header, 0);
     if (entry.offset == m_offset) {
         TRY(emit(header));
@@ -485,15 +490,7 @@ stdx::ErrorOr<void> ZipStream::finish()
         record.clear();
         put32(record, 0x02014b50);
         put16(record, version_made_by);
-        put16(record, entry.version_needed);
-        put16(record, entry.flags);
-        put16(record, entry.method);
-        put16(record, entry_dos_time);
-        put16(record, entry_dos_date);
-        put32(record, entry.crc);
-        put32(record, static_cast<std::uint32_t>(entry.compressed_size));
-        put32(record, static_cast<std::uint32_t>(entry.size));
-        put16(record, static_cast<std::uint16_t>(entry.name.size()));
+        put_entry_fields(record, entry);
         put16(record, 0);
         put16(record, 0);
         put16(record, 0);

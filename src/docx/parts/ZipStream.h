@@ -99,6 +99,9 @@ private:
     stdx::ErrorOr<void> check_new_name(std::string_view name) const;
     stdx::ErrorOr<void> emit(std::string_view bytes);
     stdx::ErrorOr<void> write_local_header(Central const&);
+    // The fields a local header and a directory record share, from the version needed to the
+    // name's length.
+    static void put_entry_fields(std::string&, Central const&);
     stdx::ErrorOr<void> deflate_into(std::string_view bytes, bool finish);
     stdx::ErrorOr<SourceIndex const*> index_of(Archive const&);
 
