@@ -33,6 +33,12 @@ inline document::OpenDocument laid_out(docx::Docx model, std::string path = "fix
     return record;
 }
 
+// A paragraph of one run of `text`.
+inline std::string paragraph(std::string_view text)
+{
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
+}
+
 // A body of `count` paragraphs, each a numbered sentence long enough to wrap once.
 inline std::string paragraphs_xml(size_t count)
 {

@@ -19,12 +19,8 @@ namespace quarvel::annotator {
 namespace {
 
 using cursor::test::body_at;
+using test::paragraph;
 using document::DocumentHandle;
-
-std::string paragraph(std::string_view text)
-{
-    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
-}
 
 // Terms that run across lines and pages ("Effective Date"), that overlap so that where one use
 // ends decides the next ("Lender Agent", "Agent Lender"), plurals and words that only hold a
@@ -162,9 +158,9 @@ struct KeptWalks {
     }
 };
 
-class PageWalks : public ::testing::TestWithParam<bool> { };
-
 }
+
+class PageWalks : public ::testing::TestWithParam<bool> { };
 
 TEST_P(PageWalks, KeptWalksAfterEditsAnswerAsFreshOnes)
 {

@@ -12,11 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using document::DocumentHandle;
-
-std::string paragraph(std::string_view text)
-{
-    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
-}
+using test::paragraph;
 
 // One document defining "Lender" and using it, and "Borrower", defined in another document.
 struct Fixture {
