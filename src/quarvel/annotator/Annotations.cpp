@@ -39,10 +39,13 @@ struct GlyphText {
     std::vector<uint32_t> glyphs;
     std::string text;
     std::vector<uint32_t> glyph_at;
-
-    uint32_t character(size_t number) const { return glyphs[number] & ~paragraph_start; }
-    bool starts_paragraph(size_t number) const { return glyphs[number] & paragraph_start; }
 };
+
+// A glyph's character, or `GlyphText::no_character`.
+uint32_t glyph_character(rendering::LayoutGlyph const& glyph)
+{
+    return glyph.has_code_point() && glyph.code_point < GlyphText::no_character ? glyph.code_point : GlyphText::no_character;
+}
 
 bool in_text(rendering::LayoutGlyph const& glyph)
 {
@@ -88,7 +91,7 @@ void build_glyph_text(cursor::Canvas const& canvas, GlyphText& result)
         uint32_t first = new_paragraph ? GlyphText::paragraph_start : 0;
         for (auto const& glyph : item.glyphs) {
             auto const number = static_cast<uint32_t>(result.glyphs.size());
-            uint32_t const character = glyph.has_code_point() && glyph.code_point < GlyphText::no_character ? glyph.code_point : GlyphText::no_character;
+            uint32_t const character = glyph_character(glyph);
             result.glyphs.push_back(character | std::exchange(first, 0));
             if (in_text(glyph)) {
                 append_character(result, glyph.code_point, number);
@@ -99,31 +102,6 @@ void build_glyph_text(cursor::Canvas const& canvas, GlyphText& result)
         }
     });
     result.glyph_at.push_back(static_cast<uint32_t>(result.glyphs.size()));
-}
-
-// Whether glyph `number` carries a character that is a letter.
-bool letter_at(GlyphText const& text, size_t number)
-{
-    uint32_t const c = text.character(number);
-    return c != GlyphText::no_character && is_letter(c);
-}
-
-// Whether glyph `number` is a letter that goes on the text of the glyph before it.
-bool joined_letter_at(GlyphText const& text, size_t number)
-{
-    return number < text.glyphs.size() && !text.starts_paragraph(number) && letter_at(text, number);
-}
-
-bool within_word_bounds(GlyphText const& text, size_t first, size_t end)
-{
-    if (first > 0 && !text.starts_paragraph(first) && letter_at(text, first - 1))
-        return false;
-    if (!joined_letter_at(text, end))
-        return true;
-    if (text.character(end) != U's')
-        return false;
-    // A plural: "s" and then no letter.
-    return !joined_letter_at(text, end + 1);
 }
 
 
@@ -217,7 +195,7 @@ std::shared_ptr<document::TermPage const> read_page(cursor::Canvas const& canvas
         uint32_t first = new_paragraph ? GlyphText::paragraph_start : 0;
         for (auto const& glyph : item.glyphs) {
             auto const number = static_cast<uint32_t>(codes.size());
-            uint32_t const character = glyph.has_code_point() && glyph.code_point < GlyphText::no_character ? glyph.code_point : GlyphText::no_character;
+            uint32_t const character = glyph_character(glyph);
             codes.push_back(character | (in_text(glyph) ? in_text_flag : 0) | std::exchange(first, 0));
             if (in_text(glyph)) {
                 size_t const from = text.size();
@@ -316,7 +294,14 @@ bool passes_end(Code const& code, size_t count, size_t end)
         return true;
     if (code_character(code(end)) != U's')
         return false;
+    // A plural: "s" and then no letter.
     return !joined(end + 1);
+}
+
+bool within_word_bounds(GlyphText const& text, size_t first, size_t end)
+{
+    auto code = [&](size_t n) { return text.glyphs[n]; };
+    return passes_start(code, first) && passes_end(code, text.glyphs.size(), end);
 }
 
 // A use found, linked to its definition; nothing when the term has none.
