@@ -614,6 +614,21 @@ std::pair<size_t, size_t> kept_and_shed_lines(Session const& session)
 
 }
 
+// A document laid out as the program lays it out keeps no line's glyphs: they are laid out
+// again when a page is shown.
+TEST(IncrementalLayout, LinesShedTheirGlyphsByDefault)
+{
+    PackageParts parts;
+    for (int i = 0; i < 40; ++i)
+        parts.body += run_paragraph("Paragraph " + std::to_string(i) + " of words.");
+    parts.body += "<w:sectPr/>";
+    docx::Docx document = open_package(parts);
+    Session session(document);
+    auto const [kept, shed] = kept_and_shed_lines(session);
+    EXPECT_EQ(kept, 0u);
+    EXPECT_GE(shed, 40u);
+}
+
 // Lines that shed their glyphs give the pages that lines keeping them give, laid out whole and
 // after edits near the start and far from it (each against a whole layout keeping them).
 TEST(IncrementalLayout, ShedGlyphsGiveThePagesKeptGlyphsGive)
