@@ -14,6 +14,9 @@ namespace quarvel::docx {
 class ArchiveWriter {
 public:
     enum class Compression : std::uint8_t {
+        // What the model writes: XML entries stored without compression make a package several
+        // times the size Word and other word processors write for the same document, so they
+        // are deflated as theirs are.
         Deflate,
         // For data that is compressed already, such as pictures.
         Stored,
