@@ -91,15 +91,15 @@ void ComparedText::scan(std::span<docx::Element const> story)
         }
         docx::Element const& element = frame.list[frame.next++];
         if (auto const* character = element.as<docx::FldChar>()) {
-            auto type = character->type().value_or("");
-            if (type == "begin") {
+            auto type = character->char_type();
+            if (type == docx::ST_FldCharType::Begin) {
                 open.push_back({});
-            } else if (type == "separate" && !open.empty() && !open.back().separated) {
+            } else if (type == docx::ST_FldCharType::Separate && !open.empty() && !open.back().separated) {
                 open.back().separated = true;
                 open.back().page = !page_field_code(open.back().instruction).empty();
                 if (open.back().page)
                     ++page_results;
-            } else if (type == "end" && !open.empty()) {
+            } else if (type == docx::ST_FldCharType::End && !open.empty()) {
                 auto code = page_field_code(open.back().instruction);
                 if (!code.empty())
                     m_codes.emplace(element.record(), std::move(code));
@@ -115,7 +115,7 @@ void ComparedText::scan(std::span<docx::Element const> story)
             continue;
         }
         if (auto const* simple = element.as<docx::FldSimple>()) {
-            auto code = page_field_code(simple->instr().value_or(""));
+            auto code = page_field_code(simple->instr.value_or(""));
             if (!code.empty()) {
                 m_codes.emplace(element.record(), std::move(code));
                 continue;
@@ -215,7 +215,7 @@ bool is_closing_mark(docx::Element const& element)
         return type == docx::ST_ProofErr::SpellEnd || type == docx::ST_ProofErr::GramEnd;
     }
     case docx::Kind::FldChar:
-        return element.as<docx::FldChar>()->type() == "end";
+        return element.as<docx::FldChar>()->char_type() == docx::ST_FldCharType::End;
     case docx::Kind::R: {
         auto const& children = element.as<docx::R>()->children;
         if (children.empty())

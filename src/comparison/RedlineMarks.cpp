@@ -37,10 +37,10 @@ bool fields_pair_up(std::span<docx::Element const> list)
         docx::Element const& element = rest.front();
         rest = rest.subspan(1);
         if (auto const* character = element.as<docx::FldChar>()) {
-            auto type = character->type();
-            if (type == "begin")
+            auto type = character->char_type();
+            if (type == docx::ST_FldCharType::Begin)
                 ++open;
-            else if (type == "end")
+            else if (type == docx::ST_FldCharType::End)
                 paired = --open >= 0;
             continue;
         }

@@ -1,6 +1,7 @@
 #include "cursor/ModelValues.h"
 
 #include "docx/core/PartReader.h"
+#include "docx/elements/notes/NoteReference.h"
 #include "docx/elements/run/T.h"
 
 namespace quarvel::cursor::values {

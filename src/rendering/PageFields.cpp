@@ -92,10 +92,10 @@ struct FieldScan {
     {
         switch (element.kind()) {
         case docx::Kind::FldChar: {
-            auto type = element.as<docx::FldChar>()->type();
-            if (type == "begin") {
+            auto type = element.as<docx::FldChar>()->char_type();
+            if (type == docx::ST_FldCharType::Begin) {
                 in_field = true;
-            } else if (type == "end") {
+            } else if (type == docx::ST_FldCharType::End) {
                 in_field = false;
                 instruction.reset();
             }
@@ -116,7 +116,7 @@ struct FieldScan {
         case docx::Kind::FldSimple: {
             in_field = false;
             instruction.reset();
-            if (auto instr = element.as<docx::FldSimple>()->instr())
+            if (auto instr = element.as<docx::FldSimple>()->instr.value())
                 record(xml::unescape(*instr));
             return;
         }

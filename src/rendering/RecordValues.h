@@ -119,16 +119,16 @@ template<typename Note>
 bool is_separator_note(Note const& note)
 {
     auto type = note.type();
-    return type ? *type == "separator" : note.id() == -1;
+    return type ? *type == docx::ST_FtnEdn::Separator : note.id() == -1;
 }
 
 // Whether a note is no note of the text: a separator, a continuation separator or a
-// continuation notice (any w:type but "normal"), or an untyped note of id -1.
+// continuation notice, or an untyped note of id -1. A w:type of another word reads as normal.
 template<typename Note>
 bool is_separator_kind_note(Note const& note)
 {
     auto type = note.type();
-    return type ? *type != "normal" : note.id() == -1;
+    return type ? *type != docx::ST_FtnEdn::Normal : note.id() == -1;
 }
 
 // The label text of a list level (plain): empty for a w:lvlText without a value, nothing

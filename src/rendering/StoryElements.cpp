@@ -4,6 +4,7 @@
 #include "docx/elements/comments/Comment.h"
 #include "docx/elements/notes/Endnote.h"
 #include "docx/elements/notes/Footnote.h"
+#include "docx/elements/notes/NoteReference.h"
 #include "docx/parts/PartRoot.h"
 #include "docx/parts/Sections.h"
 

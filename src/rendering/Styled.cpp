@@ -1,6 +1,7 @@
 #include "rendering/Styled.h"
 
 #include "docx/core/ShapeRecords.h"
+#include "docx/elements/notes/NoteReference.h"
 #include "docx/elements/table/Tbl.h"
 #include "docx/style/StylePass.h"
 #include "rendering/StoryElements.h"

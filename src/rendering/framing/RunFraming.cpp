@@ -6,6 +6,7 @@
 #include "docx/elements/fields/FldChar.h"
 #include "docx/elements/notes/Endnote.h"
 #include "docx/elements/notes/Footnote.h"
+#include "docx/elements/notes/NoteReference.h"
 #include "docx/elements/paragraph/P.h"
 #include "docx/elements/paragraph/Tab.h"
 #include "docx/elements/run/RunMarks.h"
@@ -202,10 +203,10 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
             break;
         }
         case docx::Kind::FldChar: {
-            auto type = child.as<docx::FldChar>()->type();
-            if (type == "end")
+            auto type = child.as<docx::FldChar>()->char_type();
+            if (type == docx::ST_FldCharType::End)
                 m_in_field = false;
-            else if (type != "separate")
+            else if (type == docx::ST_FldCharType::Begin)
                 m_in_field = true;
             break;
         }

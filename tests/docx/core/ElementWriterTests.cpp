@@ -74,7 +74,7 @@ TEST(ElementWriter, KindsThatAlwaysWriteTheirEndTag)
     };
     Case const cases[] = {
         { "<w:p/>", "<w:p></w:p>" },
-        { "<w:sdt/>", "<w:sdt></w:sdt>" },
+        { "<w:sdt/>", "<w:sdt><w:sdtContent /></w:sdt>" },
         { "<w:r/>", "<w:r></w:r>" },
         { "<a:theme/>", "<a:theme></a:theme>" },
         { "<w:tblGridChange/>", "<w:tblGridChange></w:tblGridChange>" },

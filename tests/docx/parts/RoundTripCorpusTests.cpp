@@ -98,8 +98,24 @@ bool has_attribute(CanonicalNode const& node, std::string_view name)
 // - w:pPr and w:rPr: one of each typed property, children in the schema's order.
 // - w:t, w:instrText, w:delText: xml:space="preserve" is added to a text without xml:space that starts or ends with
 //   white space (canonical form drops a text of white space only).
+// - w:sdt: a content control without w:sdtContent is written with an empty one, after its
+//   properties and end properties.
 void normalise_elements(CanonicalNode& original, CanonicalNode const* written)
 {
+    if (original.name == "w:sdt") {
+        auto named = [](CanonicalNode::Content const& content, char const* name) { return content.element && content.element->name == name; };
+        bool const has_content = std::any_of(original.content.begin(), original.content.end(), [&](auto const& content) { return named(content, "w:sdtContent"); });
+        if (!has_content) {
+            size_t at = 0;
+            for (size_t i = 0; i < original.content.size(); ++i) {
+                if (named(original.content[i], "w:sdtPr") || named(original.content[i], "w:sdtEndPr"))
+                    at = i + 1;
+            }
+            auto content = std::make_unique<CanonicalNode>();
+            content->name = "w:sdtContent";
+            original.content.insert(original.content.begin() + static_cast<std::ptrdiff_t>(at), CanonicalNode::Content { std::move(content), {} });
+        }
+    }
     if (original.name == "w:pPr")
         sort_properties(original, Kind::PPr);
     else if (original.name == "w:rPr")

@@ -4,19 +4,30 @@
 
 namespace quarvel::docx {
 
-// A footnote or an endnote: every attribute and child kept as read; the id and the type
-// read from the kept attributes, so a value that does not parse is still written back.
+// A footnote or an endnote: its type typed, every other attribute and every child kept as
+// read; the id read from the kept attributes, so a value that does not parse is still
+// written back.
 template<typename Record>
 struct NoteRecord : TypedContainer<Record> {
-    std::optional<int64_t> id() const { return this->attributes.find_decimal("w:id"); }
-    // w:type as written; absent for a normal note.
-    std::optional<std::string_view> type() const { return this->attributes.find("w:type"); }
-    // A separator, continuation separator or continuation notice: any type but "normal".
-    bool is_separator() const
+    // w:type; a word other than the four is written back as read.
+    Typed<ST_FtnEdn> note_type;
+
+    template<typename Self, typename Visit>
+    static void fields(Self& self, Visit&& visit)
     {
-        auto kind = type();
-        return kind && *kind != "normal";
+        visit("w:type", self.note_type);
     }
+
+    std::optional<int64_t> id() const { return this->attributes.find_decimal("w:id"); }
+    // The note's kind: absent without w:type; a word other than the four reads as normal.
+    std::optional<ST_FtnEdn> type() const
+    {
+        if (!note_type.present())
+            return std::nullopt;
+        return note_type.value_or(ST_FtnEdn::Normal);
+    }
+    // A separator, continuation separator or continuation notice.
+    bool is_separator() const { return type().value_or(ST_FtnEdn::Normal) != ST_FtnEdn::Normal; }
 };
 
 }

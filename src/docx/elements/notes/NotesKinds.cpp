@@ -3,10 +3,13 @@
 #include "docx/core/ElementOps.h"
 #include "docx/elements/notes/Endnote.h"
 #include "docx/elements/notes/Footnote.h"
+#include "docx/elements/notes/NoteReference.h"
 
 namespace quarvel::docx {
 
 QUARVEL_KIND_OPS(Endnote)
+QUARVEL_KIND_OPS(EndnoteReference)
 QUARVEL_KIND_OPS(Footnote)
+QUARVEL_KIND_OPS(FootnoteReference)
 
 }

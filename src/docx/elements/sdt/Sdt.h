@@ -19,7 +19,9 @@ class TextSink;
 
 // A content control (w:sdt) around blocks or runs. Its children are those of its content, so
 // walks over the tree go into the control; the properties and end properties are held apart.
-// Written as w:sdtPr, w:sdtEndPr, w:sdtContent, then any other child it had.
+// Of a repeated w:sdtPr, w:sdtEndPr or w:sdtContent the last is in effect. Written as
+// w:sdtPr, w:sdtEndPr, w:sdtContent (always, empty when it holds nothing), each after the
+// repeats it replaced, then any other child it had.
 struct Sdt {
     // Runtime id, drawn before the blocks inside draw theirs; never written.
     BlockIdentity block_id;
@@ -27,13 +29,14 @@ struct Sdt {
     KeptAttributes attributes;
     std::optional<SdtPr> sdt_pr;
     std::optional<SdtEndPr> sdt_end_pr;
-    // Whether w:sdtContent is written: a control read without one is written back without.
-    bool has_content { true };
     // The attributes of w:sdtContent, as written.
     KeptAttributes content_attributes;
     // The children of w:sdtContent.
     ElementList children;
-    // Children of w:sdt other than the three it models, and a repeated one of those, in order.
+    // The w:sdtPr, w:sdtEndPr and w:sdtContent that a later one of the same name replaced, in
+    // order: kept, and written before the one in effect so that it stays in effect.
+    ElementList replaced;
+    // Children of w:sdt other than the three it models, in order.
     ElementList other_children;
 
     // An empty control with a fresh id.
@@ -46,7 +49,8 @@ struct Sdt {
     stdx::ErrorOr<void> write(TextSink&) const;
 
 private:
-    void take_child(Element);
+    void take_child(Element, bool& content_read);
+    stdx::ErrorOr<void> write_replaced(TextSink&, Kind) const;
     stdx::ErrorOr<void> write_content(TextSink&) const;
 };
 

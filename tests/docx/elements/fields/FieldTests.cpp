@@ -20,7 +20,7 @@ TEST(Field, ReadsAndWritesBackExactly)
         "<w:instrText xml:space=\"preserve\"> HYPERLINK &quot;http://a.b/?x=1&amp;y=2&quot; </w:instrText>",
         "<w:instrText>REF _Ref1 \\h</w:instrText>",
         "<w:instrText />",
-        "<w:hyperlink r:id=\"rId5\" w:history=\"1\"><w:r><w:t>link</w:t></w:r></w:hyperlink>",
+        "<w:hyperlink w:history=\"1\" r:id=\"rId5\"><w:r><w:t>link</w:t></w:r></w:hyperlink>",
         "<w:hyperlink w:anchor=\"_Toc1\" w:tooltip=\"A &amp; B\" />",
     };
     quarvel::docx::test::expect_typed_exact_round_trip(cases);
@@ -39,8 +39,8 @@ TEST(Field, InstructionTextIsHeldPlain)
         { "<w:instrText><![CDATA[x<y]]></w:instrText>", "x<y", "<w:instrText>x&lt;y</w:instrText>" },
         // A text that starts with a blank gets xml:space on writing.
         { "<w:instrText> PAGE </w:instrText>", " PAGE ", "<w:instrText xml:space=\"preserve\"> PAGE </w:instrText>" },
-        // A nested element is passed over whole.
-        { "<w:instrText>A<w:x><w:y/>B</w:x>C</w:instrText>", "AC", "<w:instrText>AC</w:instrText>" },
+        // A nested element is kept as a child, written back where it stood in the text.
+        { "<w:instrText>A<w:x><w:y/>B</w:x>C</w:instrText>", "AC", "<w:instrText>A<w:x><w:y />B</w:x>C</w:instrText>" },
     };
     for (auto const& c : cases) {
         auto result = read(c.xml);
@@ -55,8 +55,8 @@ TEST(Field, InstructionTextIsHeldPlain)
 
 TEST(Field, TypedFieldsReadFromTheKeptAttributes)
 {
-    EXPECT_EQ(read("<w:fldChar w:fldCharType=\"separate\" />").root->as<FldChar>()->type(), "separate");
-    EXPECT_EQ(read("<w:fldSimple w:instr=\"PAGE\" />").root->as<FldSimple>()->instr(), "PAGE");
+    EXPECT_EQ(read("<w:fldChar w:fldCharType=\"separate\" />").root->as<FldChar>()->char_type(), ST_FldCharType::Separate);
+    EXPECT_EQ(read("<w:fldSimple w:instr=\"PAGE\" />").root->as<FldSimple>()->instr, "PAGE");
     auto link = read("<w:hyperlink r:id=\"rId9\" w:anchor=\"a\" />");
     EXPECT_EQ(link.root->as<Hyperlink>()->relationship_id(), "rId9");
     EXPECT_EQ(link.root->as<Hyperlink>()->anchor(), "a");

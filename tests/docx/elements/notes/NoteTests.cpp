@@ -1,6 +1,7 @@
 #include "ExactRoundTrip.h"
 #include "docx/core/ShapeRecords.h"
 #include "docx/elements/notes/Footnote.h"
+#include "docx/elements/notes/NoteReference.h"
 
 #include <gtest/gtest.h>
 

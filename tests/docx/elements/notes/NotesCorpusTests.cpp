@@ -5,6 +5,7 @@
 #include "docx/elements/fields/FldChar.h"
 #include "docx/elements/notes/Endnote.h"
 #include "docx/elements/notes/Footnote.h"
+#include "docx/elements/notes/NoteReference.h"
 #include "docx/elements/revisions/Del.h"
 #include "docx/elements/revisions/Ins.h"
 #include "docx/parts/Docx.h"

@@ -12,8 +12,9 @@ using namespace quarvel::docx::test;
 TEST(Sdt, WritesPropertiesEndPropertiesAndContentInOrder)
 {
     expect_round_trips({
-        { "<w:sdt/>", "<w:sdt></w:sdt>" },
-        { "<w:sdt></w:sdt>", "<w:sdt></w:sdt>" },
+        // The content is always written, empty when the control holds none.
+        { "<w:sdt/>", "<w:sdt><w:sdtContent /></w:sdt>" },
+        { "<w:sdt></w:sdt>", "<w:sdt><w:sdtContent /></w:sdt>" },
         { "<w:sdt><w:sdtContent/></w:sdt>", "<w:sdt><w:sdtContent /></w:sdt>" },
         { "<w:sdt>\n  <w:sdtContent> </w:sdtContent>\n</w:sdt>", "<w:sdt><w:sdtContent /></w:sdt>" },
         // Children out of order come back in the schema's order.
@@ -21,15 +22,16 @@ TEST(Sdt, WritesPropertiesEndPropertiesAndContentInOrder)
             "<w:sdt><w:sdtPr><w:tag w:val=\"t\" /></w:sdtPr><w:sdtEndPr /><w:sdtContent><w:r></w:r></w:sdtContent></w:sdt>" },
         // Attributes of the control and of its content are kept as written.
         { "<w:sdt x:a='1&amp;\"2'><w:sdtContent w:b=\"2\"/></w:sdt>", "<w:sdt x:a=\"1&amp;&quot;2\"><w:sdtContent w:b=\"2\" /></w:sdt>" },
-        // Unknown children and a repeated known one are kept, after the content.
+        // Unknown children are kept, after the content; a repeated known one is kept before the
+        // later one, which is in effect.
         { "<w:sdt><w:sdtPr/><x:ext a=\"1\"><x:y/></x:ext><w:sdtContent/><w:sdtPr><w:id w:val=\"5\"/></w:sdtPr></w:sdt>",
-            "<w:sdt><w:sdtPr /><w:sdtContent /><x:ext a=\"1\"><x:y /></x:ext><w:sdtPr><w:id w:val=\"5\" /></w:sdtPr></w:sdt>" },
-        { "<w:sdt><w:sdtEndPr><w:rPr><w:b/></w:rPr></w:sdtEndPr></w:sdt>", "<w:sdt><w:sdtEndPr><w:rPr><w:b /></w:rPr></w:sdtEndPr></w:sdt>" },
+            "<w:sdt><w:sdtPr /><w:sdtPr><w:id w:val=\"5\" /></w:sdtPr><w:sdtContent /><x:ext a=\"1\"><x:y /></x:ext></w:sdt>" },
+        { "<w:sdt><w:sdtEndPr><w:rPr><w:b/></w:rPr></w:sdtEndPr></w:sdt>", "<w:sdt><w:sdtEndPr><w:rPr><w:b /></w:rPr></w:sdtEndPr><w:sdtContent /></w:sdt>" },
         { "<w:sdt><w:sdtContent><w:sdt><w:sdtContent><w:p/></w:sdtContent></w:sdt><w:sectPr/></w:sdtContent></w:sdt>",
             "<w:sdt><w:sdtContent><w:sdt><w:sdtContent><w:p></w:p></w:sdtContent></w:sdt><w:sectPr /></w:sdtContent></w:sdt>" },
         { "<w:sdt><w:sdtContent><w:p/>", "<w:sdt><w:sdtContent><w:p></w:p></w:sdtContent></w:sdt>",
             { "expected to see a closing tag for: w:sdtContent", "expected to see a closing tag for: w:sdt" } },
-        { "<w:sdt><w:sdtPr></w:sdt>", "<w:sdt><w:sdtPr /></w:sdt>", { "unexpected end tag: w:sdt, expected: w:sdtPr", "expected to see a closing tag for: w:sdtPr", "expected to see a closing tag for: w:sdt" } },
+        { "<w:sdt><w:sdtPr></w:sdt>", "<w:sdt><w:sdtPr /><w:sdtContent /></w:sdt>", { "unexpected end tag: w:sdt, expected: w:sdtPr", "expected to see a closing tag for: w:sdtPr", "expected to see a closing tag for: w:sdt" } },
     });
 }
 

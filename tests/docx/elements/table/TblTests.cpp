@@ -54,7 +54,7 @@ TEST(Tbl, StructureIsWrittenBackAsRead)
             R"(<w:tbl><w:bookmarkStart w:id="1" w:name="x" /><w:tblPr /><w:tblGrid /><w:bookmarkEnd w:id="1" /><w:tr /></w:tbl>)" },
         // Properties read after the rows are written before them.
         { "<w:tbl><w:tr/><w:tblPr/></w:tbl>", "<w:tbl><w:tblPr /><w:tr /></w:tbl>" },
-        { "<w:tbl><w:tr/><w:sdt/><w:tblGrid/><w:tr/><w:tblPr/></w:tbl>", "<w:tbl><w:tblPr /><w:tblGrid /><w:tr /><w:sdt></w:sdt><w:tr /></w:tbl>" },
+        { "<w:tbl><w:tr/><w:sdt/><w:tblGrid/><w:tr/><w:tblPr/></w:tbl>", "<w:tbl><w:tblPr /><w:tblGrid /><w:tr /><w:sdt><w:sdtContent /></w:sdt><w:tr /></w:tbl>" },
         { "<w:tbl><w:tblPr/><w:tblPr><w:tblW/></w:tblPr></w:tbl>", "<w:tbl><w:tblPr /><w:tblPr><w:tblW /></w:tblPr></w:tbl>" },
         // Text, white space and comments between rows are not kept.
         { "<w:tbl>\n  <w:tr/> text <!-- c --><?pi x?>\n</w:tbl>", "<w:tbl><w:tr /> text </w:tbl>" },
@@ -106,7 +106,7 @@ TEST(Tbl, EnsuredPropertiesGoToTheirPlace)
         { "<w:tbl><w:tblGrid/><w:tr/></w:tbl>", false, "<w:tbl><w:tblPr /><w:tblGrid /><w:tr /></w:tbl>" },
         { R"(<w:tbl><w:bookmarkStart w:id="0"/><w:tr/></w:tbl>)", false, R"(<w:tbl><w:bookmarkStart w:id="0" /><w:tblPr /><w:tr /></w:tbl>)" },
         { R"(<w:tbl><w:tblPr/><w:tr/><w:bookmarkEnd w:id="0"/><w:tr/></w:tbl>)", true, R"(<w:tbl><w:tblPr /><w:tblGrid /><w:tr /><w:bookmarkEnd w:id="0" /><w:tr /></w:tbl>)" },
-        { "<w:tbl><w:sdt/></w:tbl>", true, "<w:tbl><w:tblGrid /><w:sdt></w:sdt></w:tbl>" },
+        { "<w:tbl><w:sdt/></w:tbl>", true, "<w:tbl><w:tblGrid /><w:sdt><w:sdtContent /></w:sdt></w:tbl>" },
         { "<w:tbl/>", false, "<w:tbl><w:tblPr /></w:tbl>" },
     };
     for (auto const& c : cases) {
