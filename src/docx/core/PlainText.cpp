@@ -4,6 +4,7 @@
 #include "docx/core/CharacterData.h"
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
+#include "stdx/Utf8.h"
 #include "xml/Escape.h"
 
 #include <algorithm>
@@ -20,24 +21,15 @@ struct Nested {
     std::vector<uint32_t> offsets;
 };
 
-bool is_continuation_byte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// Where child `index` stood in `plain`, within it and on a character's first byte (an edit
-// may have changed the text since); the end for a child an edit added.
+// Where child `index` stood in `plain`, within it and between two characters (an edit may
+// have changed the text since); the end for a child an edit added.
 size_t stored_offset(std::string_view plain, std::string_view offsets, size_t index)
 {
-    size_t offset = plain.size();
-    if ((index + 1) * sizeof(uint32_t) <= offsets.size()) {
-        uint32_t stored;
-        std::memcpy(&stored, offsets.data() + index * sizeof stored, sizeof stored);
-        offset = std::min<size_t>(stored, plain.size());
-    }
-    while (offset < plain.size() && is_continuation_byte(plain[offset]))
-        ++offset;
-    return offset;
+    if ((index + 1) * sizeof(uint32_t) > offsets.size())
+        return plain.size();
+    uint32_t stored;
+    std::memcpy(&stored, offsets.data() + index * sizeof stored, sizeof stored);
+    return stdx::character_boundary(plain, stored);
 }
 
 }

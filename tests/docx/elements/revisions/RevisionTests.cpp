@@ -36,3 +36,30 @@ TEST(Revision, TypedFieldsReadFromTheKeptAttributes)
     del.set_author("<Anne> & \"Bo\"");
     EXPECT_EQ(write_element_to_string(Element::make<Del>(std::move(del))), "<w:del w:author=\"&lt;Anne&gt; &amp; &quot;Bo&quot;\" />");
 }
+
+// An element nested in a deleted text keeps its place when an edit changes the text: within the
+// text, between two characters, and after any child an edit added.
+TEST(Revision, NestedElementsOfAnEditedDeletedTextStayWithinIt)
+{
+    struct Case {
+        char const* xml;
+        char const* text;
+        char const* written;
+    };
+    Case const cases[] = {
+        { "<w:delText>abc<w:x/>def</w:delText>", "abcdef", "<w:delText>abc<w:x />def</w:delText>" },
+        { "<w:delText>abc<w:x/>def</w:delText>", "a", "<w:delText>a<w:x /></w:delText>" },
+        { "<w:delText>abc<w:x/>def</w:delText>", "", "<w:delText><w:x /></w:delText>" },
+        { "<w:delText>a<w:x/>b<w:y/>c</w:delText>", "\xC3\xA9", "<w:delText><w:x />\xC3\xA9<w:y /></w:delText>" },
+    };
+    for (auto const& c : cases) {
+        auto result = read(c.xml);
+        auto* deleted = result.root->as<DelText>();
+        ASSERT_TRUE(deleted) << c.xml;
+        deleted->text = Text(c.text);
+        EXPECT_EQ(result.written(), c.written) << c.xml << " as " << c.text;
+    }
+    auto added = read("<w:delText>ab<w:x/></w:delText>");
+    added.root->as<DelText>()->children.push_back(Element::make<DelText>(DelText::from_text("c")));
+    EXPECT_EQ(added.written(), "<w:delText>ab<w:x /><w:delText>c</w:delText></w:delText>");
+}
