@@ -8,6 +8,7 @@
 #include "stdx/Concat.h"
 #include "stdx/Paths.h"
 #include "stdx/Utf8.h"
+#include "translations/CurrentLocale.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,18 +55,18 @@ stdx::ErrorOr<std::vector<std::string>> make_folder(std::string const& path)
     std::error_code error;
     auto const absolute = std::filesystem::absolute(path, error);
     if (error)
-        return stdx::Report(stdx::concat({ "cannot make the matter folder ", path, ": ", error.message() }));
+        return stdx::Report(translations::file_text("errors.files.cannot_create", path, error.message()));
     std::filesystem::path partial;
     for (auto const& component : absolute) {
         partial /= component;
         if (::mkdir(partial.c_str(), 0700) == 0)
             made.push_back(partial.string());
         else if (errno != EEXIST)
-            return stdx::Report(stdx::concat({ "cannot make the matter folder ", path, ": ", std::strerror(errno) }));
+            return stdx::Report(translations::file_text("errors.files.cannot_create", path, std::strerror(errno)));
     }
     struct stat status {};
     if (::stat(absolute.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return stdx::Report(stdx::concat({ "cannot make the matter folder ", path, ": it is not a folder" }));
+        return stdx::Report(translations::file_text("errors.files.not_a_folder", path));
     return made;
 }
 
@@ -91,13 +92,13 @@ stdx::ErrorOr<Stored> store_file(MatterJob const& job, std::string const& name, 
     struct stat status {};
     if (::lstat(path.c_str(), &status) == 0) {
         if (!S_ISREG(status.st_mode))
-            return stdx::Report(stdx::concat({ "\"", name, "\" in the matter folder is not a plain file; it was left as it is" }));
+            return stdx::Report(translations::file_text("errors.matter.not_a_plain_file", name));
         auto existing = document::read_regular_file(path, DmsClient::max_download + 1);
         if (!existing.is_error() && *existing == bytes)
             return Stored::Unchanged;
         auto backed_up = document::backup_document(path, job.directories);
         if (backed_up.is_error())
-            return stdx::Report(stdx::concat({ "\"", name, "\" was not replaced: its backup failed" }), backed_up.release_error());
+            return stdx::Report(translations::file_text("errors.matter.backup_failed", name), backed_up.release_error());
     }
     stdx::AtomicFile::Options options;
     options.place = stdx::AtomicFile::TemporaryPlace::TargetFolder;
@@ -108,7 +109,7 @@ stdx::ErrorOr<Stored> store_file(MatterJob const& job, std::string const& name, 
     options.sync = stdx::AtomicFile::Sync::None;
     auto written = stdx::AtomicFile::write(path, bytes, options);
     if (written.is_error())
-        return stdx::Report(stdx::concat({ "cannot write \"", name, "\"" }), written.release_error());
+        return stdx::Report(translations::file_text("errors.files.cannot_write", name), written.release_error());
     return Stored::Written;
 }
 

@@ -8,6 +8,7 @@
 #include "stdx/Paths.h"
 #include "stdx/SipHash.h"
 #include "stdx/Utf8.h"
+#include "translations/CurrentLocale.h"
 
 #include <cerrno>
 #include <cstring>
@@ -50,19 +51,19 @@ stdx::ErrorOr<void> backup_document(std::string const& path, std::optional<stdx:
     // The extension first: nothing is read or made for a name that cannot be backed up.
     auto extension = file_extension(path);
     if (!extension)
-        return stdx::Report(stdx::concat({ "\"", path, "\" has no extension, so it cannot be backed up" }));
+        return stdx::Report(translations::file_text("errors.backup.no_extension", path));
 
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        return stdx::Report(stdx::concat({ "cannot create the backups folder ", folder, ": ", error.message() }));
+        return stdx::Report(translations::file_text("errors.files.cannot_create", folder, error.message()));
     // Backups hold the user's documents: the folder is private.
     if (::chmod(folder.c_str(), 0700) != 0)
-        return stdx::Report(stdx::concat({ "cannot make the backups folder ", folder, " private: ", std::strerror(errno) }));
+        return stdx::Report(translations::file_text("errors.files.cannot_make_private", folder, std::strerror(errno)));
 
     auto content = read_regular_file(path, max_backup_size);
     if (content.is_error())
-        return stdx::Report(stdx::concat({ "cannot back up ", path }), content.release_error());
+        return stdx::Report(translations::file_text("errors.backup.cannot_back_up", path), content.release_error());
 
     std::string const target = stdx::join_path(folder, backup_name(*content, *extension));
     stdx::AtomicFile::Options options;
@@ -70,7 +71,7 @@ stdx::ErrorOr<void> backup_document(std::string const& path, std::optional<stdx:
     options.mode = 0600;
     auto written = stdx::AtomicFile::write(target, *content, options);
     if (written.is_error())
-        return stdx::Report(stdx::concat({ "cannot write the backup ", target }), written.release_error());
+        return stdx::Report(translations::file_text("errors.backup.cannot_write", target), written.release_error());
     return {};
 }
 

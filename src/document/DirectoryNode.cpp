@@ -56,8 +56,7 @@ void walk_tree(Node& root, Visit&& visit)
 std::string too_deep_refusal(std::string_view path, size_t levels)
 {
     std::string_view const name = stdx::file_name_of(path).value_or(path);
-    return stdx::concat({ "\"", name, "\" lies ", std::to_string(levels), " folder levels deep, more than the ", std::to_string(DirectoryNode::max_depth),
-        " the library reads: it is not opened" });
+    return translations::file_text("errors.library.too_deep", name, stdx::concat({ std::to_string(levels), " > ", std::to_string(DirectoryNode::max_depth) }));
 }
 
 DirectoryNode::DirectoryNode()

@@ -1,9 +1,9 @@
 #include "document/DocumentServer.h"
 
 #include "document/DocumentKind.h"
+#include "document/Guard.h"
 #include "document/LoadDocx.h"
 #include "document/OcrCache.h"
-#include "stdx/Guard.h"
 #include "stdx/StartupMarks.h"
 #include "stdx/Utf8.h"
 #include "stdx/Wipe.h"
@@ -179,7 +179,7 @@ void DocumentServer::guarded_load(LoadJob job)
 {
     std::string const path = job.path;
     bool const flag = job.flag;
-    auto loaded = stdx::guarded(stdx::GuardedWork::Open, path, [&] { load(std::move(job)); });
+    auto loaded = document::guarded(document::GuardedWork::Open, path, [&] { load(std::move(job)); });
     if (loaded.is_error()) {
         // What the PDF reader parsed of it goes too.
         if (m_options.pdf)
@@ -190,7 +190,7 @@ void DocumentServer::guarded_load(LoadJob job)
 
 void DocumentServer::guarded_page(PageJob const& job, void (DocumentServer::*work)(PageJob const&))
 {
-    auto done = stdx::guarded(stdx::GuardedWork::PdfPage, job.path, [&] { (this->*work)(job); });
+    auto done = document::guarded(document::GuardedWork::PdfPage, job.path, [&] { (this->*work)(job); });
     if (done.is_error())
         fail(job.path, done.error().chain(), false);
 }
@@ -198,7 +198,7 @@ void DocumentServer::guarded_page(PageJob const& job, void (DocumentServer::*wor
 void DocumentServer::guarded_unlock(DocumentHandle const& handle)
 {
     std::string path = handle.is_null() ? std::string() : handle.read()->path.value_or(std::string());
-    auto done = stdx::guarded(stdx::GuardedWork::Open, path, [&] { unlock(handle); });
+    auto done = document::guarded(document::GuardedWork::Open, path, [&] { unlock(handle); });
     if (done.is_error())
         fail(std::move(path), done.error().chain(), false);
 }

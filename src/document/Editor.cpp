@@ -3,6 +3,7 @@
 #include "cursor/ModelValues.h"
 #include "cursor/PageQueries.h"
 #include "cursor/References.h"
+#include "document/Guard.h"
 #include "docx/core/PartReader.h"
 #include "docx/parts/Sections.h"
 #include "docx/elements/sdt/Sdt.h"
@@ -10,7 +11,6 @@
 #include "rendering/EditApplier.h"
 #include "rendering/StoryElements.h"
 #include "stdx/Concat.h"
-#include "stdx/Guard.h"
 #include "stdx/Quoted.h"
 #include "translations/CurrentLocale.h"
 
@@ -466,7 +466,7 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     size_t const style_entries = document.docx.styles.children.size();
     auto tape = cursor::DecisionTape::recording();
     auto result = apply_request(document.docx, request, editor.identity, tape);
-    stdx::inject_fault(stdx::GuardedWork::Edit, document.file_name);
+    document::inject_fault(document::GuardedWork::Edit, document.file_name);
     if (result)
         document.select(*result);
     editor.scroll_target = enter_header_footer(document, request.op);
@@ -510,13 +510,13 @@ ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRe
         return ApplyOutcome::ReadOnly;
     ApplyOutcome outcome = ApplyOutcome::Applied;
     auto const selection_before = cursor::target_of(document.selection, document.cursor);
-    auto applied = stdx::guarded(stdx::GuardedWork::Edit, document.file_name, [&] { outcome = apply_transaction(editor, document, std::move(request), source, now); });
+    auto applied = document::guarded(document::GuardedWork::Edit, document.file_name, [&] { outcome = apply_transaction(editor, document, std::move(request), source, now); });
     if (!applied.is_error())
         return outcome;
     editor.failures.push_back(applied.error().chain());
     // The model may hold half of the edit: it is put back as the history holds it, and when
     // even that fails the document takes no more edits.
-    auto restored = stdx::guarded(stdx::GuardedWork::Edit, document.file_name, [&] {
+    auto restored = document::guarded(document::GuardedWork::Edit, document.file_name, [&] {
         if (!document.history)
             return;
         auto const& history = *document.history;

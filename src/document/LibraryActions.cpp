@@ -4,6 +4,7 @@
 #include "stdx/Concat.h"
 #include "stdx/Paths.h"
 #include "stdx/Quoted.h"
+#include "translations/CurrentLocale.h"
 
 #include <sys/stat.h>
 
@@ -104,7 +105,7 @@ RenameResult rename_document(Library& library, DocumentHandle const& handle, std
         // Refused before anything is written, so the user may type another name.
         struct stat existing;
         if (::lstat(new_path.c_str(), &existing) == 0)
-            return { RenameResult::Outcome::Refused, stdx::concat({ "A file named \"", new_name, "\" exists already." }) };
+            return { RenameResult::Outcome::Refused, translations::file_text("errors.library.name_exists", new_name) };
     }
     auto backed_up = backup(*old_path);
     if (backed_up.is_error())
@@ -125,7 +126,7 @@ stdx::ErrorOr<std::optional<std::string>> delete_document(Library& library, Docu
     auto path = path_of(handle);
     if (path) {
         if (is_read_only_file(*path))
-            return stdx::Report(stdx::concat({ "\"", stdx::file_name_of(*path).value_or(*path), "\" is read-only, so it was not deleted" }));
+            return stdx::Report(translations::file_text("errors.library.read_only_not_deleted", stdx::file_name_of(*path).value_or(*path)));
         auto deleted = delete_after_backup(*path, backup);
         if (deleted.is_error())
             return deleted.release_error();

@@ -7,6 +7,7 @@
 #include "stdx/FileDescriptor.h"
 #include "stdx/Paths.h"
 #include "stdx/Quoted.h"
+#include "translations/CurrentLocale.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -83,7 +84,7 @@ std::optional<std::string> rename_refusal(std::string_view old_name, std::string
     if (new_name.empty())
         return "The name is empty.";
     if (new_name == "." || new_name == "..")
-        return stdx::concat({ "\"", new_name, "\" cannot be a file name." });
+        return translations::file_text("errors.library.not_a_file_name", new_name);
     if (new_name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
         return "A file name cannot hold \"/\", \"\\\" or a NUL character.";
     if (new_name.size() > max_name_bytes)
@@ -93,7 +94,7 @@ std::optional<std::string> rename_refusal(std::string_view old_name, std::string
     if (old_extension.has_value() != new_extension.has_value() || (old_extension && !stdx::equals_ignoring_ascii_case(*old_extension, *new_extension))) {
         if (!old_extension)
             return "The name must keep having no extension.";
-        return stdx::concat({ "The name must keep the extension \".", *old_extension, "\"." });
+        return translations::file_text("errors.library.keep_extension", stdx::concat({ ".", *old_extension }));
     }
     return std::nullopt;
 }
@@ -183,7 +184,7 @@ stdx::ErrorOr<void> delete_after_backup(std::string const& path, BackupFunction 
 {
     auto backed_up = backup(path);
     if (backed_up.is_error())
-        return stdx::Report(stdx::concat({ "kept ", path, ": no backup could be stored" }), backed_up.release_error());
+        return stdx::Report(translations::file_text("errors.library.no_backup_kept", path), backed_up.release_error());
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         return stdx::Report(stdx::concat({ "cannot delete ", stdx::quoted(path), ": ", errno_text(errno) }));
     return {};

@@ -4,6 +4,7 @@
 #include "stdx/AtomicFile.h"
 #include "stdx/ByteReader.h"
 #include "stdx/Paths.h"
+#include "translations/CurrentLocale.h"
 
 #include <bit>
 #include <cerrno>
@@ -190,11 +191,11 @@ stdx::ErrorOr<void> write_ocr_cache(std::string_view document_path, uint64_t pag
     std::string folder = stdx::join_path(metadata, "ocr");
     for (auto const& path : { metadata, folder }) {
         if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            return stdx::Report("could not make the folder " + path + ": " + std::strerror(errno));
+            return stdx::Report(translations::file_text("errors.files.cannot_create", path, std::strerror(errno)));
     }
     struct stat info;
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return stdx::Report("the OCR cache folder " + folder + " is not a folder");
+        return stdx::Report(translations::file_text("errors.files.not_a_folder", folder));
     // A folder made by an earlier version for everyone is made private.
     if ((info.st_mode & 0077) != 0 && info.st_uid == ::geteuid())
         ::chmod(folder.c_str(), 0700);

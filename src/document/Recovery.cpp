@@ -5,8 +5,10 @@
 #include "stdx/Concat.h"
 #include "stdx/Hex.h"
 #include "stdx/Paths.h"
+#include "stdx/Quoted.h"
 #include "stdx/SipHash.h"
 #include "stdx/StrictJson.h"
+#include "translations/CurrentLocale.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,9 +33,10 @@ constexpr std::string_view making_prefix = "making-run-";
 constexpr size_t max_index_size = 1 << 20;
 constexpr size_t max_copy_size = size_t(1) << 31;
 
-stdx::Report failed_call(std::string_view what, std::string_view path, int error)
+// `key` names what could not be done to `path`.
+stdx::Report failed_call(std::string_view key, std::string_view path, int error)
 {
-    return stdx::Report(stdx::concat({ what, " ", path, ": ", std::strerror(error) }));
+    return stdx::Report(translations::file_text(key, path, std::strerror(error)));
 }
 
 std::string hash_of(std::string_view bytes)
@@ -76,7 +79,7 @@ stdx::ErrorOr<void> measure_written(int fd, std::string const& path, RecoveryEnt
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        return failed_call("cannot look at", path, errno);
+        return failed_call("errors.files.cannot_read", path, errno);
     uint64_t const size = static_cast<uint64_t>(info.st_size);
     stdx::SipHasher hasher;
     hasher.update_u64_le(size);
@@ -87,9 +90,9 @@ stdx::ErrorOr<void> measure_written(int fd, std::string const& path, RecoveryEnt
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            return failed_call("cannot read back", path, errno);
+            return failed_call("errors.files.cannot_read", path, errno);
         if (count == 0)
-            return stdx::Report(stdx::concat({ "cannot read back ", path, ": it ended early" }));
+            return stdx::Report(translations::file_text("errors.files.ended_early", path));
         hasher.update(std::string_view(piece.data(), static_cast<size_t>(count)));
         at += static_cast<uint64_t>(count);
     }
@@ -105,11 +108,11 @@ std::optional<stdx::Report> unreadable_folder(std::string const& path)
 {
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0)
-        return failed_call("cannot look at", path, errno);
+        return failed_call("errors.files.cannot_read", path, errno);
     if (!S_ISDIR(info.st_mode))
-        return stdx::Report(stdx::concat({ path, " is not a folder" }));
+        return stdx::Report(translations::file_text("errors.files.not_a_folder", path));
     if ((info.st_mode & (S_IRUSR | S_IXUSR)) != (S_IRUSR | S_IXUSR))
-        return stdx::Report(stdx::concat({ path, " cannot be read (its mode shuts its owner out)" }));
+        return stdx::Report(translations::file_text("errors.files.mode_shuts_owner_out", path));
     return std::nullopt;
 }
 
@@ -119,13 +122,13 @@ stdx::ErrorOr<std::optional<int>> lock_folder(std::string const& path)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return failed_call("cannot open", path, errno);
+        return failed_call("errors.files.cannot_read", path, errno);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int const error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK)
             return std::optional<int>();
-        return failed_call("cannot lock", path, error);
+        return failed_call("errors.files.cannot_lock", path, error);
     }
     return std::optional<int>(fd);
 }
@@ -236,7 +239,7 @@ stdx::ErrorOr<RecoveryEntry> parse_entry(nlohmann::json const& value)
     if (!copy || !name || !original || !copied_at || !size || !hash || !stamp)
         return stdx::Report(fields.problem);
     if (!is_copy_name(*copy))
-        return stdx::Report(stdx::concat({ "\"", *copy, "\" names no copy" }));
+        return stdx::Report(stdx::concat({ stdx::quoted(*copy), " names no copy" }));
     if (!is_hex16(*hash))
         return stdx::Report("a copy's hash is damaged");
     entry.copy = std::move(*copy);
@@ -356,14 +359,14 @@ stdx::ErrorOr<std::unique_ptr<RecoveryRun>> RecoveryRun::create(std::string cons
         std::error_code error;
         std::filesystem::create_directories(std::string(*parent), error);
         if (error)
-            return stdx::Report(stdx::concat({ "cannot create ", *parent, ": ", error.message() }));
+            return stdx::Report(translations::file_text("errors.files.cannot_create", *parent, error.message()));
     }
     if (::mkdir(recovery_folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return failed_call("cannot create", recovery_folder, errno);
+        return failed_call("errors.files.cannot_create", recovery_folder, errno);
     if (auto problem = unreadable_folder(recovery_folder))
         return std::move(*problem);
     if (::chmod(recovery_folder.c_str(), 0700) != 0)
-        return failed_call("cannot make private", recovery_folder, errno);
+        return failed_call("errors.files.cannot_make_private", recovery_folder, errno);
 
     auto making = platform::PrivateFiles::make_directory(recovery_folder, making_prefix);
     if (making.is_error())
@@ -377,7 +380,7 @@ stdx::ErrorOr<std::unique_ptr<RecoveryRun>> RecoveryRun::create(std::string cons
     if (locked.is_error())
         return fail(locked.release_error());
     if (!*locked)
-        return fail(stdx::Report("cannot lock " + making.value()));
+        return fail(stdx::Report(translations::file_text("errors.files.cannot_lock", making.value())));
     run->m_lock = **locked;
     run->m_folder = making.value();
     run->m_index.program = std::move(program);
@@ -392,9 +395,9 @@ stdx::ErrorOr<std::unique_ptr<RecoveryRun>> RecoveryRun::create(std::string cons
             return run;
         }
         if (errno != EEXIST)
-            return fail(failed_call("cannot name", making.value(), errno));
+            return fail(failed_call("errors.files.cannot_move", making.value(), errno));
     }
-    return fail(stdx::Report("no free name for a run's folder in " + recovery_folder));
+    return fail(stdx::Report(translations::file_text("errors.recovery.no_free_name", recovery_folder)));
 }
 
 RecoveryRun::~RecoveryRun()
@@ -448,7 +451,7 @@ stdx::ErrorOr<void> RecoveryRun::adopt(uint64_t number, RecoveryEntry entry, std
     std::string const name = copy_name(m_next_copy++);
     std::string const target = stdx::join_path(m_folder, name);
     if (::rename(copy_path.c_str(), target.c_str()) != 0)
-        return failed_call("cannot move the recovery copy", copy_path, errno);
+        return failed_call("errors.files.cannot_move", copy_path, errno);
     entry.copy = name;
     m_index.documents.push_back(std::move(entry));
     m_copies[number] = name;
@@ -471,7 +474,7 @@ stdx::ErrorOr<void> RecoveryRun::drop(uint64_t number)
     m_copies.erase(copy);
     std::string const path = stdx::join_path(m_folder, name);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return failed_call("cannot remove", path, errno);
+        return failed_call("errors.files.cannot_remove", path, errno);
     return {};
 }
 
@@ -506,9 +509,9 @@ stdx::ErrorOr<std::string> EndedRun::read_copy(RecoveryEntry const& entry) const
 {
     auto bytes = platform::PrivateFiles::read_file(copy_path(entry), max_copy_size);
     if (bytes.is_error())
-        return stdx::Report("the recovery copy cannot be read", bytes.release_error());
+        return stdx::Report(translations::file_text("errors.recovery.copy_unreadable", copy_path(entry)), bytes.release_error());
     if (bytes->size() != entry.size || hash_of(*bytes) != entry.hash)
-        return stdx::Report(stdx::concat({ "the recovery copy ", copy_path(entry), " is damaged (it is not what was kept)" }));
+        return stdx::Report(translations::file_text("errors.recovery.copy_damaged", copy_path(entry)));
     return bytes.release_value();
 }
 
@@ -518,7 +521,7 @@ stdx::ErrorOr<void> EndedRun::write_index_or_remove()
         return write_private(stdx::join_path(m_folder, index_name), m_index.to_json());
     std::string const index = stdx::join_path(m_folder, index_name);
     if (::unlink(index.c_str()) != 0 && errno != ENOENT)
-        return failed_call("cannot remove", index, errno);
+        return failed_call("errors.files.cannot_remove", index, errno);
     remove_run_files(m_folder);
     return {};
 }
@@ -535,18 +538,18 @@ stdx::ErrorOr<void> EndedRun::discard(std::string const& copy)
 {
     std::string const path = stdx::join_path(m_folder, copy);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return failed_call("cannot remove", path, errno);
+        return failed_call("errors.files.cannot_remove", path, errno);
     return forget(copy);
 }
 
 RecoveryScan RecoveryScan::of(std::string const& recovery_folder)
 {
     RecoveryScan scan;
-    auto left = [&](std::string_view where, stdx::Report const& why) { scan.problems.push_back(stdx::concat({ where, ": ", why.chain() })); };
+    auto left = [&](std::string_view where, stdx::Report const& why) { scan.problems.push_back(stdx::concat({ stdx::quoted(where), ": ", why.chain() })); };
     struct stat info;
     if (::lstat(recovery_folder.c_str(), &info) != 0) {
         if (errno != ENOENT)
-            left(recovery_folder, failed_call("cannot look at", recovery_folder, errno));
+            left(recovery_folder, failed_call("errors.files.cannot_read", recovery_folder, errno));
         return scan;
     }
     // Something else in its place leaves nothing to read; making this run's folder says why.
@@ -564,7 +567,7 @@ RecoveryScan RecoveryScan::of(std::string const& recovery_folder)
         }
         ::closedir(listing);
     } else {
-        left(recovery_folder, failed_call("cannot list", recovery_folder, errno));
+        left(recovery_folder, failed_call("errors.files.cannot_list_folder", recovery_folder, errno));
         return scan;
     }
     std::sort(names.begin(), names.end());
@@ -589,7 +592,7 @@ RecoveryScan RecoveryScan::of(std::string const& recovery_folder)
         std::string const index_path = stdx::join_path(folder, index_name);
         struct stat index_info;
         if (::lstat(index_path.c_str(), &index_info) == 0 && S_ISREG(index_info.st_mode) && (index_info.st_mode & S_IRUSR) == 0) {
-            left(index_path, stdx::Report("it cannot be read (its mode shuts its owner out)"));
+            left(index_path, stdx::Report(translations::file_text("errors.files.mode_shuts_owner_out", index_path)));
             continue;
         }
         auto text = platform::PrivateFiles::read_file(index_path, max_index_size);
@@ -608,15 +611,15 @@ RecoveryScan RecoveryScan::of(std::string const& recovery_folder)
             std::string const path = run->copy_path(entry);
             struct stat copy_info;
             if (::lstat(path.c_str(), &copy_info) != 0) {
-                left(path, failed_call("the copy of \"" + entry.name + "\" is missing:", path, errno));
+                left(path, failed_call("errors.recovery.copy_missing", entry.name, errno));
                 continue;
             }
             if (!S_ISREG(copy_info.st_mode) || (copy_info.st_mode & S_IRUSR) == 0) {
-                left(path, stdx::Report("the copy of \"" + entry.name + "\" cannot be read"));
+                left(path, stdx::Report(translations::file_text("errors.recovery.copy_unreadable", entry.name)));
                 continue;
             }
             if (uint64_t(copy_info.st_size) != entry.size) {
-                left(path, stdx::Report(stdx::concat({ "the copy of \"", entry.name, "\" is damaged: ", std::to_string(copy_info.st_size), " bytes where ", std::to_string(entry.size), " were kept" })));
+                left(path, stdx::Report(translations::file_text("errors.recovery.copy_damaged", entry.name, stdx::concat({ std::to_string(copy_info.st_size), " / ", std::to_string(entry.size) }))));
                 continue;
             }
             run->m_offered.push_back(entry);

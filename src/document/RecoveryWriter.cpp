@@ -1,8 +1,9 @@
 #include "document/RecoveryWriter.h"
 
+#include "document/Guard.h"
 #include "stdx/Allocator.h"
 #include "stdx/Concat.h"
-#include "stdx/Guard.h"
+#include "stdx/Quoted.h"
 
 #include <algorithm>
 #include <ctime>
@@ -327,7 +328,7 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
         snapshot.entry.name = name;
         snapshot.entry.original = (*document)->path;
         snapshot.entry.original_stamp = (*document)->file_stamp;
-        auto cloned = stdx::guarded(stdx::GuardedWork::Recovery, name, [&] { snapshot.model.emplace((*document)->docx.clone()); });
+        auto cloned = document::guarded(document::GuardedWork::Recovery, name, [&] { snapshot.model.emplace((*document)->docx.clone()); });
         if (cloned.is_error()) {
             fail(cloned.error().chain());
             postpone(number);
@@ -362,7 +363,7 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
     // The package goes into the copy's file as it is serialised.
     std::optional<stdx::Report> unserialised;
     auto kept = m_run->keep_written(number, std::move(snapshot.entry), [&](int fd) -> stdx::ErrorOr<void> {
-        auto serialised = stdx::guarded(stdx::GuardedWork::Recovery, name, [&] {
+        auto serialised = document::guarded(document::GuardedWork::Recovery, name, [&] {
             auto saved = snapshot.model->save_into(fd, docx::Docx::SaveMode::SaveAs);
             if (saved.is_error())
                 throw std::runtime_error(saved.error().chain());
@@ -372,7 +373,7 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
         return serialised;
     });
     if (kept.is_error()) {
-        fail(unserialised ? unserialised->chain() : stdx::concat({ "\"", name, "\": ", kept.error().chain() }));
+        fail(unserialised ? unserialised->chain() : stdx::concat({ stdx::quoted(name), ": ", kept.error().chain() }));
         postpone(number);
         return true;
     }

@@ -2,7 +2,7 @@
 
 #include "comparison/Redliner.h"
 #include "docx/parts/NewDocument.h"
-#include "stdx/Guard.h"
+#include "document/Guard.h"
 
 #include <algorithm>
 #include <memory>
@@ -153,7 +153,7 @@ OpenDocument redline_texts(std::string original, std::string modified, compariso
 std::optional<OpenDocument> guarded_redline(std::string_view name, std::function<OpenDocument()> const& make, std::vector<std::string>& failures)
 {
     std::optional<OpenDocument> redline;
-    auto built = stdx::guarded(stdx::GuardedWork::Redline, name, [&] { redline.emplace(make()); });
+    auto built = document::guarded(document::GuardedWork::Redline, name, [&] { redline.emplace(make()); });
     if (!built.is_error())
         return redline;
     failures.push_back(built.error().chain());

@@ -3,8 +3,8 @@
 #include "document/DocumentKind.h"
 #include "docx/parts/Archive.h"
 #include "stdx/AtomicFile.h"
-#include "stdx/Concat.h"
 #include "stdx/Utf8.h"
+#include "translations/CurrentLocale.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -87,9 +87,9 @@ WatcherState::Reports WatcherState::take()
 
 namespace {
 
-std::string system_error_text(std::string_view what, std::string_view path)
+std::string system_error_text(std::string_view key, std::string_view path)
 {
-    return stdx::concat({ what, " ", path, ": ", std::strerror(errno) });
+    return translations::file_text(key, path, std::strerror(errno));
 }
 
 class Directory {
@@ -135,7 +135,7 @@ stdx::ErrorOr<void> scan_folder(std::string const& folder, std::vector<std::stri
         int fd = ::open(current.path.c_str(), flags);
         DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
         if (!dir) {
-            std::string message = system_error_text("cannot list the folder", current.path);
+            std::string message = system_error_text("errors.files.cannot_list_folder", current.path);
             if (fd >= 0)
                 ::close(fd);
             if (top)
@@ -154,19 +154,19 @@ stdx::ErrorOr<void> scan_folder(std::string const& folder, std::vector<std::stri
             dirent* entry = ::readdir(listing.get());
             if (!entry) {
                 if (errno != 0)
-                    errors.push_back(system_error_text("cannot list all of the folder", current.path));
+                    errors.push_back(system_error_text("errors.files.cannot_list_all", current.path));
                 break;
             }
             std::string_view name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
             if (++seen > limits.max_entries) {
-                errors.push_back(stdx::concat({ "the folder holds too many entries: the scan stopped at ", current.path }));
+                errors.push_back(translations::file_text("errors.library.too_many_entries", current.path));
                 stopped = true;
                 break;
             }
             if (!stdx::is_valid_utf8(name)) {
-                errors.push_back(stdx::concat({ "a name that is not UTF-8 was skipped in ", current.path }));
+                errors.push_back(translations::file_text("errors.library.unreadable_name", current.path));
                 continue;
             }
             // The metadata folder, and the private folders of saves in progress.
@@ -176,7 +176,7 @@ stdx::ErrorOr<void> scan_folder(std::string const& folder, std::vector<std::stri
             if (type == DT_UNKNOWN) {
                 struct stat info;
                 if (::fstatat(::dirfd(listing.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                    errors.push_back(system_error_text("cannot read", stdx::join_path(current.path, name)));
+                    errors.push_back(system_error_text("errors.files.cannot_read", stdx::join_path(current.path, name)));
                     continue;
                 }
                 type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
@@ -184,7 +184,7 @@ stdx::ErrorOr<void> scan_folder(std::string const& folder, std::vector<std::stri
             std::string path = stdx::join_path(current.path, name);
             if (type == DT_DIR) {
                 if (current.depth + 1 > limits.max_depth) {
-                    errors.push_back(stdx::concat({ "the folder is nested too deeply and was skipped: ", path }));
+                    errors.push_back(translations::file_text("errors.library.nested_too_deeply", path));
                     continue;
                 }
                 subfolders.push_back(std::move(path));
@@ -422,15 +422,15 @@ stdx::ErrorOr<void> Watcher::scan_zip(std::shared_ptr<std::string const> const& 
         if (!m_reported.insert(entry.name).second)
             continue;
         if (!docx::Archive::is_safe_name(name)) {
-            report_error(stdx::concat({ "the archive entry \"", name, "\" was refused: its name leaves the archive" }));
+            report_error(translations::file_text("errors.library.entry_refused", name));
             continue;
         }
         PendingFile file { stdx::join_path(prefix, name), std::nullopt, false, std::nullopt, std::nullopt };
         // The refusal goes with the entry: the application lists it and says why.
         if (size_t const count = held[name]; count > 1) {
-            file.refusal = stdx::concat({ "the archive holds ", std::to_string(count), " entries named \"", name, "\": other programs would read another of them, so none is opened" });
+            file.refusal = translations::file_text("errors.library.entry_held_twice", name, std::to_string(count));
         } else if (auto readable = archive.check_inflatable(entry); readable.is_error()) {
-            report_error(stdx::concat({ "the archive entry \"", name, "\" cannot be read: ", readable.error().chain() }));
+            report_error(translations::file_text("errors.library.entry_unreadable", name, readable.error().chain()));
             continue;
         } else {
             file.entry = ArchiveEntry { archive, entry.name };

@@ -1,6 +1,7 @@
 #include "pdf/MuPdfBackend.h"
 
 #include "pdf/PdfOpen.h"
+#include "stdx/Quoted.h"
 
 namespace quarvel::pdf {
 
@@ -66,7 +67,7 @@ stdx::ErrorOr<document::PdfRaster> MuPdfBackend::render_page(std::string_view pa
 {
     auto image = m_ocr.render_page(std::string(path), page);
     if (!image)
-        return stdx::Report("no PDF is open at " + std::string(path));
+        return stdx::Report("no PDF is open at " + stdx::quoted(path));
     PageImage rendered = TRY(std::move(*image));
     return document::PdfRaster { rendered.width, rendered.height, std::move(rendered.pixels) };
 }

@@ -1,6 +1,7 @@
 #include "platform/PrivateFiles.h"
 
 #include "stdx/FileDescriptor.h"
+#include "stdx/Quoted.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,7 +16,7 @@ namespace {
 
 stdx::Report system_error(std::string what, std::string const& path)
 {
-    return stdx::Report(what + " " + path + ": " + std::strerror(errno));
+    return stdx::Report(what + " " + stdx::quoted(path) + ": " + std::strerror(errno));
 }
 
 using stdx::FileDescriptor;
@@ -75,9 +76,9 @@ stdx::ErrorOr<std::string> PrivateFiles::read_file(std::string const& path, size
     if (fstat(fd.get(), &info) != 0)
         return system_error("Cannot read the state of", path);
     if (!S_ISREG(info.st_mode))
-        return stdx::Report("Not a regular file: " + path);
+        return stdx::Report("Not a regular file: " + stdx::quoted(path));
     if (static_cast<uint64_t>(info.st_size) > max_size)
-        return stdx::Report("File too large: " + path);
+        return stdx::Report("File too large: " + stdx::quoted(path));
     std::string content;
     content.resize(static_cast<size_t>(info.st_size));
     size_t got = 0;
@@ -95,7 +96,7 @@ stdx::ErrorOr<std::string> PrivateFiles::read_file(std::string const& path, size
     // A file that grew meanwhile is not what was measured.
     char extra = 0;
     if (read(fd.get(), &extra, 1) > 0)
-        return stdx::Report("File changed while read: " + path);
+        return stdx::Report("File changed while read: " + stdx::quoted(path));
     return content;
 }
 

@@ -14,7 +14,7 @@ std::string_view tr(std::string_view key)
 
 std::string file_error(std::string_view key, std::string_view path)
 {
-    return std::string(tr(key)) + ": " + stdx::quoted(path);
+    return translations::file_text(key, path);
 }
 
 std::vector<std::string> unsaved_question_buttons()

@@ -306,6 +306,7 @@ public:
     // The status bar's failures and notice.
     StatusMessages messages;
     void notify(std::string) override;
+    void action_succeeded() override;
     // The newest failure the status bar shows, else its notice; empty when it shows neither.
     std::string status_message() const;
     // Open documents whose files other programs replaced or removed.

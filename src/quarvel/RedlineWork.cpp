@@ -1,7 +1,7 @@
 #include "quarvel/RedlineWork.h"
 
 #include "document/Redline.h"
-#include "stdx/Guard.h"
+#include "document/Guard.h"
 
 #include <utility>
 
@@ -33,7 +33,7 @@ void RedlineWork::start_job(std::optional<document::DocumentHandle> const& origi
 {
     std::string const name = modified && !modified->is_null() ? modified->read()->file_name : std::string();
     std::function<document::OpenDocument()> job;
-    auto taken = stdx::guarded(stdx::GuardedWork::Redline, name, [&] { job = document::redline_job(original, modified, blackline); });
+    auto taken = document::guarded(document::GuardedWork::Redline, name, [&] { job = document::redline_job(original, modified, blackline); });
     if (taken.is_error()) {
         errors.push_back(taken.error().chain());
         if (deliver) {

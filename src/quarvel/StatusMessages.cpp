@@ -28,6 +28,12 @@ void StatusMessages::begin_frame(bool user_acted)
     m_at_start = { user_acted, errors.size(), m_notices_posted };
 }
 
+void StatusMessages::action_succeeded()
+{
+    errors_seen = errors.size();
+    notice.reset();
+}
+
 void StatusMessages::settle()
 {
     if (!m_at_start.user_acted || errors.size() != m_at_start.errors || m_notices_posted != m_at_start.notices)

@@ -29,6 +29,9 @@ struct StatusMessages {
     // shown old news when the user acted and nothing was posted meanwhile.
     void begin_frame(bool user_acted);
     void settle();
+    // An action of the user's succeeded outside the frame's input (keys a field took): what
+    // was shown is old news at once.
+    void action_succeeded();
 
 private:
     uint64_t m_notices_posted { 0 };

@@ -45,6 +45,9 @@ public:
     virtual void start_redline() = 0;
     // A note in the status bar that is no failure.
     virtual void notify(std::string) = 0;
+    // An action of the user's succeeded where keys went to a field, not through the frame's
+    // input: what the status bar said becomes old news.
+    virtual void action_succeeded() = 0;
     // A click in a side panel takes the keyboard from the document's canvas.
     virtual void release_canvas_on_click() = 0;
 

@@ -1,5 +1,6 @@
 #include "translations/CurrentLocale.h"
 
+#include "stdx/Quoted.h"
 #include "translations/Translate.h"
 
 #include <mutex>
@@ -41,6 +42,19 @@ std::string in_current_locale(std::string_view key)
 {
     auto locale = current_locale();
     return std::string(translate_with_walk(*locale, key).value_or(key));
+}
+
+std::string file_text(std::string_view key, std::string_view path, std::string_view why)
+{
+    std::string text = in_current_locale(key);
+    text += ": ";
+    text += stdx::quoted(path);
+    if (!why.empty()) {
+        text += " (";
+        text += why;
+        text += ")";
+    }
+    return text;
 }
 
 }

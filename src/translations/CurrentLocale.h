@@ -12,5 +12,8 @@ std::shared_ptr<std::string const> current_locale();
 void set_current_locale(std::string_view code);
 // The key's text in the current locale, else its English text, else the key itself.
 std::string in_current_locale(std::string_view key);
+// A text that names a file in the current locale: the key's text, ": " and the path as a
+// quoted string (stdx::quoted), then " (why)" when there is a why.
+std::string file_text(std::string_view key, std::string_view path, std::string_view why = {});
 
 }

@@ -121,7 +121,7 @@ TEST(DocumentServer, ArchiveEntriesAreInflatedWhenDescribedOrOpened)
     ASSERT_TRUE(std::holds_alternative<response::LoadFailed>(answers[2]));
     auto const& failed = std::get<response::LoadFailed>(answers[2]);
     EXPECT_EQ(failed.path, "Bundle/large.docx");
-    EXPECT_TRUE(failed.reason.starts_with("the archive entry cannot be read: entry large.docx is too large")) << failed.reason;
+    EXPECT_TRUE(failed.reason.starts_with("the archive entry cannot be read: entry \"large.docx\" is too large")) << failed.reason;
 }
 
 // One document's open that throws (memory running out, say) fails that document alone.
@@ -139,10 +139,10 @@ TEST(DocumentServer, AnOpenThatRunsOutOfMemoryFailsThatDocumentAlone)
     ASSERT_EQ(answers.size(), 4u);
     EXPECT_TRUE(std::holds_alternative<response::Loaded>(answers[0]));
     ASSERT_TRUE(std::holds_alternative<response::LoadFailed>(answers[1]));
-    EXPECT_EQ(std::get<response::LoadFailed>(answers[1]).reason, "opening /bomb.docx stopped: there is not enough memory for it");
+    EXPECT_EQ(std::get<response::LoadFailed>(answers[1]).reason, "Opening stopped: \"/bomb.docx\": there is not enough memory for it");
     EXPECT_TRUE(std::holds_alternative<response::Loaded>(answers[2]));
     ASSERT_TRUE(std::holds_alternative<response::LoadFailed>(answers[3]));
-    EXPECT_EQ(std::get<response::LoadFailed>(answers[3]).reason, "opening /library/bomb-too.docx stopped: there is not enough memory for it");
+    EXPECT_EQ(std::get<response::LoadFailed>(answers[3]).reason, "Opening stopped: \"/library/bomb-too.docx\": there is not enough memory for it");
 }
 
 TEST(DocumentServer, ResetDropsQueuedAnswersAndReadsBegunBeforeIt)

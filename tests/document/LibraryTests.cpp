@@ -203,7 +203,7 @@ TEST(Library, DocumentsPastTheDepthBoundAreListedAtTheRootRefused)
             EXPECT_EQ(file.pending_path, path);
             ASSERT_EQ(file.refusal.has_value(), c.refused);
             if (c.refused) {
-                EXPECT_EQ(*file.refusal, "\"deep.docx\" lies " + std::to_string(c.levels) + " folder levels deep, more than the 256 the library reads: it is not opened");
+                EXPECT_EQ(*file.refusal, "The document lies more folder levels deep than the library reads, so it is not opened: \"deep.docx\" (" + std::to_string(c.levels) + " > 256)");
             }
             if (!one_at_a_time) {
                 EXPECT_EQ(added.size(), 1u);

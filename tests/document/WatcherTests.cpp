@@ -402,7 +402,7 @@ TEST(Watcher, ANameTheArchiveHoldsTwiceIsListedRefused)
     ASSERT_EQ(reports.found.size(), 3u);
     EXPECT_EQ(reports.found[0].path, "Bundle/Contracts/lease.docx");
     ASSERT_TRUE(reports.found[0].refusal);
-    EXPECT_EQ(*reports.found[0].refusal, "the archive holds 2 entries named \"Contracts/lease.docx\": other programs would read another of them, so none is opened");
+    EXPECT_EQ(*reports.found[0].refusal, "The archive holds more than one entry of this name, so none is opened: \"Contracts/lease.docx\" (2)");
     EXPECT_FALSE(reports.found[0].entry);
     EXPECT_EQ(reports.found[1].path, "Bundle/Contracts/one.docx");
     EXPECT_FALSE(reports.found[1].refusal);

@@ -88,7 +88,7 @@ TEST_F(HostileLibraryWindow, AnEntry32000FoldersDeepIsListedRefusedInBoundedMemo
         "wait errors 1\n"
         "click-item library deep.docx\n"
         "wait errors 2\n"
-        "wait status 32000 folder levels deep, more than the 256 the library reads\n"
+        "wait status the library reads, so it is not opened: \"deep.docx\" (32000 > 256)\n"
         "click-item library lease.docx\n"
         "wait focused lease.docx\n"
         "expect-frames 1000 2\n"

@@ -414,7 +414,7 @@ TEST_F(RecoveryWindow, ABadRecoveryFolderIsReportedAndLeftAlone)
                 // shuts its owner out is not read.
                 std::filesystem::permissions(recovery / "run-00000000000000c3", std::filesystem::perms::none);
             },
-            "cannot be read" },
+            "its mode shuts its owner out" },
         { "a run of another version",
             [&](auto const& recovery) {
                 quarvel::test::write_text(recovery / "run-00000000000000c4" / "index.json", index_for("1.docx", 2));
@@ -426,7 +426,7 @@ TEST_F(RecoveryWindow, ABadRecoveryFolderIsReportedAndLeftAlone)
                 std::filesystem::remove_all(recovery);
                 quarvel::test::write_text(recovery, "not a folder");
             },
-            "is not a folder" },
+            "Not a folder: \"" },
         { "a copy that cannot be written", [](auto const&) {}, "Unsaved changes cannot be kept for recovery", "Qtyped", "recovery=nda" },
     };
     for (auto const& c : cases) {

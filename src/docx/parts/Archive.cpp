@@ -1,6 +1,7 @@
 #include "docx/parts/Archive.h"
 
 #include "stdx/Concat.h"
+#include "stdx/Quoted.h"
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -304,27 +305,27 @@ stdx::ErrorOr<Archive::Handle> Archive::borrow_handle() const
 stdx::ErrorOr<void> Archive::check_inflatable(Entry const& entry) const
 {
     if (!is_safe_name(entry.name))
-        return stdx::Report(stdx::concat({ "refused entry name \"", entry.name, "\": it is empty or absolute, or holds \"..\", a backslash or a NUL" }));
+        return stdx::Report(stdx::concat({ "refused entry name ", stdx::quoted(entry.name), ": it is empty or absolute, or holds \"..\", a backslash or a NUL" }));
     if (entry.encryption == Encryption::Encrypted)
-        return stdx::Report("entry " + entry.name + " is encrypted");
+        return stdx::Report("entry " + stdx::quoted(entry.name) + " is encrypted");
     if (entry.method == Method::Other)
-        return stdx::Report("entry " + entry.name + " uses compression method " + std::to_string(entry.method_code) + "; only stored and deflate are supported");
+        return stdx::Report("entry " + stdx::quoted(entry.name) + " uses compression method " + std::to_string(entry.method_code) + "; only stored and deflate are supported");
     auto const& limits = m_state->limits;
     if (entry.size > limits.max_entry_size)
-        return stdx::Report("entry " + entry.name + " is too large: it claims " + std::to_string(entry.size) + " bytes, over the limit of " + std::to_string(limits.max_entry_size));
+        return stdx::Report("entry " + stdx::quoted(entry.name) + " is too large: it claims " + std::to_string(entry.size) + " bytes, over the limit of " + std::to_string(limits.max_entry_size));
     auto compressed = std::min<std::uint64_t>(entry.compressed_size, m_state->bytes->size());
     if (entry.size > limits.ratio_threshold && exceeds_ratio(entry.size, compressed, limits.max_ratio))
-        return stdx::Report("entry " + entry.name + " claims to inflate more than " + std::to_string(limits.max_ratio) + " times its compressed size");
+        return stdx::Report("entry " + stdx::quoted(entry.name) + " claims to inflate more than " + std::to_string(limits.max_ratio) + " times its compressed size");
     return {};
 }
 
 stdx::ErrorOr<Archive::Entry const*> Archive::readable_entry(std::string_view name) const
 {
     if (!is_safe_name(name))
-        return stdx::Report(stdx::concat({ "refused entry name \"", name, "\": it is empty or absolute, or holds \"..\", a backslash or a NUL" }));
+        return stdx::Report(stdx::concat({ "refused entry name ", stdx::quoted(name), ": it is empty or absolute, or holds \"..\", a backslash or a NUL" }));
     auto const* entry = find(name);
     if (!entry)
-        return stdx::Report("no entry named " + std::string(name));
+        return stdx::Report("no entry named " + stdx::quoted(name));
     TRY(check_inflatable(*entry));
     return entry;
 }
@@ -338,7 +339,7 @@ stdx::ErrorOr<void> Archive::inflate(Entry const& entry, std::function<stdx::Err
     auto handle = TRY(borrow_handle());
     zip_file_t* file = zip_fopen_index(handle.get(), entry.libzip_index, 0);
     if (!file)
-        return stdx::Report("could not open entry " + entry.name, stdx::Report(zip_strerror(handle.get())));
+        return stdx::Report("could not open entry " + stdx::quoted(entry.name), stdx::Report(zip_strerror(handle.get())));
 
     std::vector<char> buffer(read_chunk_size);
     std::uint64_t produced = 0;
@@ -346,18 +347,18 @@ stdx::ErrorOr<void> Archive::inflate(Entry const& entry, std::function<stdx::Err
     while (true) {
         auto count = zip_fread(file, buffer.data(), buffer.size());
         if (count < 0) {
-            result = stdx::Report("could not read entry " + entry.name, stdx::Report(zip_file_strerror(file)));
+            result = stdx::Report("could not read entry " + stdx::quoted(entry.name), stdx::Report(zip_file_strerror(file)));
             break;
         }
         if (count == 0)
             break;
         produced += static_cast<std::uint64_t>(count);
         if (produced > limits.max_entry_size) {
-            result = stdx::Report("entry " + entry.name + " inflates to more than " + std::to_string(limits.max_entry_size) + " bytes");
+            result = stdx::Report("entry " + stdx::quoted(entry.name) + " inflates to more than " + std::to_string(limits.max_entry_size) + " bytes");
             break;
         }
         if (produced > limits.ratio_threshold && exceeds_ratio(produced, compressed, limits.max_ratio)) {
-            result = stdx::Report("entry " + entry.name + " inflates to more than " + std::to_string(limits.max_ratio) + " times its compressed size");
+            result = stdx::Report("entry " + stdx::quoted(entry.name) + " inflates to more than " + std::to_string(limits.max_ratio) + " times its compressed size");
             break;
         }
         if (!m_state->charge(index, produced)) {

@@ -2,6 +2,7 @@
 
 #include "stdx/AtomicFile.h"
 #include "stdx/Concat.h"
+#include "stdx/Quoted.h"
 #include "stdx/Utf8.h"
 
 #include <zip.h>
@@ -76,7 +77,7 @@ struct ArchiveWriter::State {
         if (zip_set_file_compression(zip, at, method, level) != 0
             || zip_file_set_dostime(zip, at, fixed_dos_time, fixed_dos_date, 0) != 0
             || zip_file_set_external_attributes(zip, at, 0, ZIP_OPSYS_UNIX, unix_file_attributes) != 0) {
-            auto report = error("could not add entry " + std::string(name));
+            auto report = error("could not add entry " + stdx::quoted(name));
             zip_delete(zip, at);
             return report;
         }
@@ -128,11 +129,11 @@ std::size_t ArchiveWriter::entry_count() const
 stdx::ErrorOr<void> ArchiveWriter::check_new_name(std::string_view name) const
 {
     if (!m_state || !m_state->zip)
-        return stdx::Report("could not add entry " + std::string(name) + ": the archive is finished");
+        return stdx::Report("could not add entry " + stdx::quoted(name) + ": the archive is finished");
     if (!Archive::is_safe_name(name) || name.size() > max_name_length || !stdx::is_valid_utf8(name))
-        return stdx::Report(stdx::concat({ "refused entry name \"", name, "\": it is empty, absolute, too long or not UTF-8, or holds \"..\", a backslash or a NUL" }));
+        return stdx::Report(stdx::concat({ "refused entry name ", stdx::quoted(name), ": it is empty, absolute, too long or not UTF-8, or holds \"..\", a backslash or a NUL" }));
     if (m_state->names.contains(std::string(name)))
-        return stdx::Report("could not add entry " + std::string(name) + ": an entry of that name was written already");
+        return stdx::Report("could not add entry " + stdx::quoted(name) + ": an entry of that name was written already");
     return {};
 }
 
@@ -144,14 +145,14 @@ stdx::ErrorOr<void> ArchiveWriter::add(std::string_view name, std::string bytes,
     zip_source_t* source = zip_source_buffer(state.zip, data.data(), data.size(), 0);
     if (!source) {
         state.buffers.pop_back();
-        return state.error("could not add entry " + std::string(name));
+        return state.error("could not add entry " + stdx::quoted(name));
     }
     std::string const name_text(name);
     auto index = zip_file_add(state.zip, name_text.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
         state.buffers.pop_back();
-        return state.error("could not add entry " + name_text);
+        return state.error("could not add entry " + stdx::quoted(name_text));
     }
     return state.settle(index, name, compression == Compression::Deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE);
 }
@@ -168,11 +169,11 @@ stdx::ErrorOr<void> ArchiveWriter::copy_from(Archive const& source, std::string_
     // The whole entry with no flags: libzip hands over the compressed bytes as they are.
     zip_source_t* data = zip_source_zip(state.zip, source_zip, entry->libzip_index, 0, 0, -1);
     if (!data)
-        return state.error("could not copy entry " + entry->name);
+        return state.error("could not copy entry " + stdx::quoted(entry->name));
     auto index = zip_file_add(state.zip, entry->name.c_str(), data, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(data);
-        return state.error("could not copy entry " + entry->name);
+        return state.error("could not copy entry " + stdx::quoted(entry->name));
     }
     return state.settle(index, name, entry->method == Archive::Method::Deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE);
 }

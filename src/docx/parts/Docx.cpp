@@ -4,6 +4,7 @@
 #include "docx/parts/DocxWriter.h"
 #include "docx/parts/PartPath.h"
 #include "stdx/Concat.h"
+#include "stdx/Quoted.h"
 
 #include <utility>
 
@@ -39,7 +40,7 @@ stdx::ErrorOr<Docx> Docx::open(std::shared_ptr<std::string const> bytes, OpenLim
     // Another word processor would read another of the entries: the file would not read the
     // same there as here.
     if (auto duplicated = archive->duplicated_names(); !duplicated.empty()) {
-        std::string message = stdx::concat({ "the package holds more than one entry named \"", duplicated.front(), "\"" });
+        std::string message = stdx::concat({ "the package holds more than one entry named ", stdx::quoted(duplicated.front()) });
         if (duplicated.size() > 1)
             message += " (and " + std::to_string(duplicated.size() - 1) + " more names held twice)";
         message += ": other programs would read another of them, so it is not opened";

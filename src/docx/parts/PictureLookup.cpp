@@ -5,6 +5,7 @@
 #include "docx/parts/PartPath.h"
 #include "stdx/Concat.h"
 #include "stdx/Hex.h"
+#include "stdx/Quoted.h"
 #include "xml/Escape.h"
 
 namespace quarvel::docx {
@@ -33,7 +34,7 @@ stdx::ErrorOr<PictureLookup::Source> PictureLookup::source_of(Host host) const
         return stdx::Report(stdx::concat({ "no header or footer under the relationship \"", host.header_footer_id, "\"" }));
     auto path = m_docx.header_footer_path(host.header_footer_id);
     if (!path)
-        return stdx::Report(stdx::concat({ "the header or footer target \"", relationship->target, "\" leaves the package" }));
+        return stdx::Report(stdx::concat({ "the header or footer target ", stdx::quoted(relationship->target), " leaves the package" }));
     return Source { std::move(*path), &static_cast<PartRoot const*>(part->record())->relationships };
 }
 
@@ -48,7 +49,7 @@ stdx::ErrorOr<std::string> PictureLookup::entry_of(Host host, std::string_view r
     std::string target = xml::unescape(relationship->target);
     auto entry = resolve_part_target(source.part_path, target);
     if (!entry)
-        return stdx::Report(stdx::concat({ "the picture target \"", relationship->target, "\" of ", source.part_path, " leaves the package" }));
+        return stdx::Report(stdx::concat({ "the picture target ", stdx::quoted(relationship->target), " of ", source.part_path, " leaves the package" }));
     if (!m_docx.archive || m_docx.archive->contains(*entry) || target.find('%') == std::string::npos)
         return std::move(*entry);
     // Targets are URIs: an archive may hold the name with its escapes decoded.
@@ -61,7 +62,7 @@ stdx::ErrorOr<std::string> PictureLookup::read(Host host, std::string_view relat
 {
     auto entry = TRY(entry_of(host, relationship_id));
     if (!m_docx.archive || !m_docx.archive->contains(entry))
-        return stdx::Report(stdx::concat({ "the package has no picture entry ", entry }));
+        return stdx::Report(stdx::concat({ "the package has no picture entry ", stdx::quoted(entry) }));
     auto bytes = m_docx.archive->read(entry);
     if (bytes.is_error())
         return stdx::Report(stdx::concat({ "could not read the picture ", entry }), bytes.release_error());
@@ -73,7 +74,7 @@ stdx::ErrorOr<std::string> PictureLookup::read(Host host, ABlip const& blip) con
     if (auto embed = blip.embed())
         return read(host, *embed);
     if (auto link = blip.link())
-        return stdx::Report(stdx::concat({ "the picture \"", *link, "\" is linked, not embedded; it is not read" }));
+        return stdx::Report(stdx::concat({ "the picture ", stdx::quoted(*link), " is linked, not embedded; it is not read" }));
     return stdx::Report("the picture reference names no picture");
 }
 

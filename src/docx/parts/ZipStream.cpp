@@ -2,6 +2,7 @@
 
 #include "stdx/AtomicFile.h"
 #include "stdx/Concat.h"
+#include "stdx/Quoted.h"
 #include "stdx/Utf8.h"
 
 #include <zlib.h>
@@ -269,13 +270,13 @@ bool ZipStream::contains(std::string_view name) const
 stdx::ErrorOr<void> ZipStream::check_new_name(std::string_view name) const
 {
     if (m_finished || m_in_entry)
-        return stdx::Report("could not add entry " + std::string(name) + (m_finished ? ": the archive is finished" : ": another entry is being written"));
+        return stdx::Report("could not add entry " + stdx::quoted(name) + (m_finished ? ": the archive is finished" : ": another entry is being written"));
     if (!Archive::is_safe_name(name) || name.size() > 0xFFFF || !stdx::is_valid_utf8(name) || has_control_character(name))
-        return stdx::Report(stdx::concat({ "refused entry name \"", name, "\": it is empty, absolute, too long or not UTF-8, or holds \"..\", a backslash, a NUL or a control character" }));
+        return stdx::Report(stdx::concat({ "refused entry name ", stdx::quoted(name), ": it is empty, absolute, too long or not UTF-8, or holds \"..\", a backslash, a NUL or a control character" }));
     if (m_names.contains(std::string(name)))
-        return stdx::Report("could not add entry " + std::string(name) + ": an entry of that name was written already");
+        return stdx::Report("could not add entry " + stdx::quoted(name) + ": an entry of that name was written already");
     if (m_entries.size() >= max_entries - 1)
-        return stdx::Report("could not add entry " + std::string(name) + ": the archive holds too many entries");
+        return stdx::Report("could not add entry " + stdx::quoted(name) + ": the archive holds too many entries");
     return {};
 }
 
@@ -317,11 +318,11 @@ stdx::ErrorOr<void> ZipStream::begin_entry(std::string_view name)
 {
     TRY(check_new_name(name));
     if (m_offset >= max_plain_size)
-        return stdx::Report("could not add entry " + std::string(name) + ": the archive is too large");
+        return stdx::Report("could not add entry " + stdx::quoted(name) + ": the archive is too large");
     auto& deflater = *m_deflater;
     int const started = deflater.ready ? deflateReset(&deflater.stream) : deflateInit2(&deflater.stream, entry_deflate_level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY);
     if (started != Z_OK)
-        return stdx::Report("could not add entry " + std::string(name) + ": deflate could not start");
+        return stdx::Report("could not add entry " + stdx::quoted(name) + ": deflate could not start");
     deflater.ready = true;
     Central entry;
     entry.name = std::string(name);
@@ -344,7 +345,7 @@ stdx::ErrorOr<void> ZipStream::deflate_into(std::string_view bytes, bool finish)
         stream.avail_out = static_cast<uInt>(deflater.out.size());
         int const result = deflate(&stream, flush);
         if (result == Z_STREAM_ERROR)
-            return stdx::Report("could not deflate entry " + m_entries.back().name);
+            return stdx::Report("could not deflate entry " + stdx::quoted(m_entries.back().name));
         std::size_t const produced = deflater.out.size() - stream.avail_out;
         if (produced > 0) {
             TRY(emit(std::string_view(deflater.out.data(), produced)));
@@ -377,7 +378,7 @@ stdx::ErrorOr<void> ZipStream::write(std::string_view bytes)
     entry.crc = static_cast<std::uint32_t>(crc32_z(entry.crc, reinterpret_cast<Bytef const*>(bytes.data()), bytes.size()));
     entry.size += bytes.size();
     if (entry.size >= max_plain_size)
-        return stdx::Report("could not add entry " + entry.name + ": it is too large for the archive");
+        return stdx::Report("could not add entry " + stdx::quoted(entry.name) + ": it is too large for the archive");
     return deflate_into(bytes, false);
 }
 
@@ -389,7 +390,7 @@ stdx::ErrorOr<void> ZipStream::end_entry()
     m_in_entry = false;
     auto const& entry = m_entries.back();
     if (entry.compressed_size >= max_plain_size)
-        return stdx::Report("could not add entry " + entry.name + ": it is too large for the archive");
+        return stdx::Report("could not add entry " + stdx::quoted(entry.name) + ": it is too large for the archive");
     return write_local_header(entry);
 }
 
@@ -418,7 +419,7 @@ stdx::ErrorOr<void> ZipStream::copy_from(Archive const& source, std::string_view
     TRY(check_new_name(name));
     auto const* entry = source.find(name);
     if (!entry)
-        return stdx::Report("could not copy entry " + std::string(name) + ": the source archive has none");
+        return stdx::Report("could not copy entry " + stdx::quoted(name) + ": the source archive has none");
     TRY(source.check_inflatable(*entry));
     // A damaged or oversized entry is refused here rather than copied into the new archive.
     std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
@@ -451,7 +452,7 @@ stdx::ErrorOr<void> ZipStream::copy_from(Archive const& source, std::string_view
         return end_entry();
     }
     if (entry->size >= max_plain_size || entry->compressed_size >= max_plain_size || m_offset >= max_plain_size)
-        return stdx::Report("could not copy entry " + entry->name + ": it is too large for the archive");
+        return stdx::Report("could not copy entry " + stdx::quoted(entry->name) + ": it is too large for the archive");
 
     Central copy;
     copy.name = entry->name;

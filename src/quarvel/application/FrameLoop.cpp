@@ -2,6 +2,7 @@
 #include "quarvel/application/PasteProgress.h"
 #include "quarvel/uis/bars/StatusBar.h"
 
+#include "document/Guard.h"
 #include "platform/Dialogs.h"
 #include "platform/InputQueue.h"
 #include "quarvel/application/DocumentFonts.h"
@@ -18,7 +19,6 @@
 #include "rendering/LayoutPackage.h"
 #include "rendering/fonts/FontSet.h"
 #include "stdx/Paths.h"
-#include "stdx/Guard.h"
 #include "stdx/StartupMarks.h"
 #include "stdx/Utf8.h"
 
@@ -433,7 +433,7 @@ void Application::update_layouts(FrameHost& host)
         bool const whole = document->layout->package.stage() == rendering::LayoutStage::Empty
             || document->first_pages == document::OpenDocument::FirstPages::Shown;
         bool const fonts_before = layout_context.fonts_changed;
-        auto laid_out = stdx::guarded(stdx::GuardedWork::Layout, document->file_name, [&] {
+        auto laid_out = document::guarded(document::GuardedWork::Layout, document->file_name, [&] {
             if (lay_out_first_pages(*document))
                 host.request_repaint(0);
             else
@@ -578,6 +578,11 @@ bool Application::take_watcher_reports()
 void Application::notify(std::string text)
 {
     messages.notify(std::move(text));
+}
+
+void Application::action_succeeded()
+{
+    messages.action_succeeded();
 }
 
 std::string Application::status_message() const

@@ -6,6 +6,7 @@
 #include "stdx/Concat.h"
 #include "stdx/Paths.h"
 #include "stdx/Quoted.h"
+#include "translations/CurrentLocale.h"
 
 #include <ctime>
 #include <unistd.h>
@@ -173,7 +174,7 @@ bool Application::recovery_failed(document::response::LoadFailed const& failed)
     auto pending = std::find_if(m_recovering.begin(), m_recovering.end(), [&](RecoveryOffer const& offer) { return stdx::paths_equal(offer.run->copy_path(offer.entry), failed.path); });
     if (pending == m_recovering.end())
         return false;
-    messages.errors.push_back(stdx::concat({ tr("errors.recovery_copies_left_alone"), ": ", failed.path, " (", failed.reason, ")" }));
+    messages.errors.push_back(translations::file_text("errors.recovery_copies_left_alone", failed.path, failed.reason));
     if (pending->reopen_original && pending->entry.original)
         queue_path(*pending->entry.original);
     m_recovering.erase(pending);

@@ -179,8 +179,13 @@ void commit_library_rename(PanelTargets const& targets)
         return;
     }
     rename.end();
-    if (result.outcome == Outcome::Failed)
+    if (result.outcome == Outcome::Failed) {
         report(targets, false, stdx::concat({ tr("errors.library.rename"), ": ", result.message }));
+        return;
+    }
+    // The keys of the name went to the field, so the frame saw no action of the user's: a
+    // refusal said before is answered.
+    targets.actions.action_succeeded();
 }
 
 void perform_library_clicks(PanelTargets const& targets, LibraryClicks clicks)

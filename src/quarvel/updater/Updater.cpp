@@ -4,6 +4,7 @@
 #include "platform/Process.h"
 #include "platform/UpdateSignature.h"
 #include "stdx/Paths.h"
+#include "stdx/Quoted.h"
 
 #include <zip.h>
 
@@ -79,10 +80,10 @@ stdx::ErrorOr<void> make_directories(std::string const& root, std::string_view r
         size_t slash = relative.find('/');
         path = stdx::join_path(std::move(path), relative.substr(0, slash));
         if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-            return stdx::Report("Cannot create " + path + ": " + std::strerror(errno));
+            return stdx::Report("Cannot create " + stdx::quoted(path) + ": " + std::strerror(errno));
         struct stat info {};
         if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return stdx::Report("Not a directory: " + path);
+            return stdx::Report("Not a directory: " + stdx::quoted(path));
         if (slash == std::string_view::npos)
             break;
         relative.remove_prefix(slash + 1);
@@ -108,14 +109,14 @@ stdx::ErrorOr<void> unpack(std::string_view bytes, std::vector<ArchiveEntry> con
         }
         std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen_index(archive->get(), entry.index, 0));
         if (!file)
-            return stdx::Report("Cannot read the entry " + entry.name);
+            return stdx::Report("Cannot read the entry " + stdx::quoted(entry.name));
         std::string content;
         content.resize(entry.size);
         zip_int64_t got = entry.size ? zip_fread(file.get(), content.data(), entry.size) : 0;
         char extra = 0;
         // A short read, a damaged entry or more bytes than announced.
         if (got < 0 || static_cast<uint64_t>(got) != entry.size || zip_fread(file.get(), &extra, 1) != 0)
-            return stdx::Report("The entry " + entry.name + " is damaged");
+            return stdx::Report("The entry " + stdx::quoted(entry.name) + " is damaged");
         auto written = PrivateFiles::write_new_file(stdx::join_path(root, entry.name), content, entry.executable ? 0755 : 0644);
         if (written.is_error())
             return written;
@@ -220,7 +221,7 @@ stdx::ErrorOr<std::vector<ArchiveEntry>> check_archive(std::string_view bytes, A
         entry.size = stat.size;
         entry.directory = !entry.name.empty() && entry.name.back() == '/';
         if (!safe_name(entry.name, entry.directory))
-            return stdx::Report("The archive names an unsafe path: " + entry.name);
+            return stdx::Report("The archive names an unsafe path: " + stdx::quoted(entry.name));
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
         if (zip_file_get_external_attributes(archive->get(), entry.index, 0, &system, &attributes) != 0)
@@ -228,11 +229,11 @@ stdx::ErrorOr<std::vector<ArchiveEntry>> check_archive(std::string_view bytes, A
         if (system == ZIP_OPSYS_UNIX) {
             mode_t mode = static_cast<mode_t>(attributes >> 16);
             if (S_ISLNK(mode) || ((mode & S_IFMT) != 0 && !S_ISREG(mode) && !S_ISDIR(mode)))
-                return stdx::Report("The archive holds a link or a special file: " + entry.name);
+                return stdx::Report("The archive holds a link or a special file: " + stdx::quoted(entry.name));
             entry.executable = (mode & 0111) != 0;
         }
         if (entry.size > limits.max_entry_size)
-            return stdx::Report("An entry is too large: " + entry.name);
+            return stdx::Report("An entry is too large: " + stdx::quoted(entry.name));
         total += entry.size;
         if (total > limits.max_total_size)
             return stdx::Report("The archive unpacks too large");

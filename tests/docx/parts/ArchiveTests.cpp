@@ -100,7 +100,7 @@ TEST(Archive, MissingEntryIsNamed)
     auto archive = open_archive(write_archive({ { "a.xml", "x" } }));
     auto bytes = archive.read("word/styles.xml");
     ASSERT_TRUE(bytes.is_error());
-    EXPECT_EQ(bytes.error().chain(), "no entry named word/styles.xml");
+    EXPECT_EQ(bytes.error().chain(), "no entry named \"word/styles.xml\"");
 }
 
 TEST(Archive, RefusesBytesThatAreNoArchive)
@@ -231,11 +231,11 @@ TEST(Archive, RefusesEntriesItCannotInflate)
         std::string_view message_start;
     };
     Case const cases[] = {
-        { "secret.xml", "entry secret.xml is encrypted" },
-        { "bzip2.xml", "entry bzip2.xml uses compression method 12" },
+        { "secret.xml", "entry \"secret.xml\" is encrypted" },
+        { "bzip2.xml", "entry \"bzip2.xml\" uses compression method 12" },
         // The library's own words keep their case ("CRC", not "cRC").
-        { "crc.xml", "could not read entry crc.xml: CRC error" },
-        { "stream.xml", "could not read entry stream.xml: " },
+        { "crc.xml", "could not read entry \"crc.xml\": CRC error" },
+        { "stream.xml", "could not read entry \"stream.xml\": " },
     };
     for (auto const& c : cases) {
         auto bytes = archive.read(c.name);
@@ -257,7 +257,7 @@ TEST(Archive, CapsTheSizeOfOneEntry)
         Archive::Limits { .max_entry_size = 1 << 20 });
     auto zeros = archive.read("zeros.xml");
     ASSERT_TRUE(zeros.is_error());
-    EXPECT_TRUE(zeros.error().chain().starts_with("entry zeros.xml is too large")) << zeros.error().chain();
+    EXPECT_TRUE(zeros.error().chain().starts_with("entry \"zeros.xml\" is too large")) << zeros.error().chain();
     EXPECT_EQ(archive.read("small.xml").value(), std::string(1000, 'x'));
 }
 
@@ -270,7 +270,7 @@ TEST(Archive, CapsAnEntryWhoseHeaderUnderstatesItsSize)
     auto zeros = archive.read("zeros.xml");
     ASSERT_TRUE(zeros.is_error());
     auto message = zeros.error().chain();
-    EXPECT_EQ(message, "entry zeros.xml inflates to more than 1048576 bytes");
+    EXPECT_EQ(message, "entry \"zeros.xml\" inflates to more than 1048576 bytes");
 
     // Streamed, the sink never gets more than the cap.
     std::uint64_t delivered = 0;
@@ -314,7 +314,7 @@ TEST(Archive, CapsTheRatioWhenTheHeaderLies)
     auto zeros = archive.read("zeros.xml");
     ASSERT_TRUE(zeros.is_error());
     auto message = zeros.error().chain();
-    EXPECT_EQ(message, "entry zeros.xml inflates to more than 100 times its compressed size");
+    EXPECT_EQ(message, "entry \"zeros.xml\" inflates to more than 100 times its compressed size");
 }
 
 TEST(Archive, CapsThePackageTotalAndChargesEachEntryOnce)

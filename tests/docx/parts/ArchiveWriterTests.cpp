@@ -113,7 +113,7 @@ TEST(ArchiveWriter, RefusesADuplicateName)
     ASSERT_FALSE(writer.add("word/document.xml", "first").is_error());
     auto again = writer.add("word/document.xml", "second");
     ASSERT_TRUE(again.is_error());
-    EXPECT_EQ(again.error().chain(), "could not add entry word/document.xml: an entry of that name was written already");
+    EXPECT_EQ(again.error().chain(), "could not add entry \"word/document.xml\": an entry of that name was written already");
 
     auto source = open_archive(ZipBytes::build({ ZipBytes::stored("word/document.xml", "third") }));
     auto copied = writer.copy_from(source, "word/document.xml");
@@ -250,10 +250,10 @@ TEST(ArchiveWriter, RefusesToCopyWhatCannotBeRead)
         std::string_view message_start;
     };
     Case const cases[] = {
-        { "crc.xml", "could not read entry crc.xml" },
-        { "secret.xml", "entry secret.xml is encrypted" },
+        { "crc.xml", "could not read entry \"crc.xml\"" },
+        { "secret.xml", "entry \"secret.xml\" is encrypted" },
         { "../up.xml", "refused entry name" },
-        { "missing.xml", "no entry named missing.xml" },
+        { "missing.xml", "no entry named \"missing.xml\"" },
     };
     auto writer = new_writer();
     for (auto const& c : cases) {
@@ -279,7 +279,7 @@ TEST(ArchiveWriter, CopyHonoursTheSourceLimits)
     auto target = new_writer();
     auto copied = target.copy_from(source, "zeros.xml");
     ASSERT_TRUE(copied.is_error());
-    EXPECT_EQ(copied.error().chain(), "entry zeros.xml inflates to more than 1048576 bytes");
+    EXPECT_EQ(copied.error().chain(), "entry \"zeros.xml\" inflates to more than 1048576 bytes");
     EXPECT_FALSE(target.contains("zeros.xml"));
 }
 

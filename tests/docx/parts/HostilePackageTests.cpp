@@ -256,7 +256,7 @@ TEST(HostilePackage, PackagesThatCannotBeSavedWholeOpenReadOnly)
         auto package = ZipBytes::build(raw);
         ZipBytes::set_claimed_size(package, 3, 0xF0000000u);
         cases.push_back({ "an oversized entry nothing refers to", package,
-            "a save would leave out an entry it cannot copy: entry word/media/huge.bin is too large: it claims 4026531840 bytes, over the limit of 536870912",
+            "a save would leave out an entry it cannot copy: entry \"word/media/huge.bin\" is too large: it claims 4026531840 bytes, over the limit of 536870912",
             "word/media/huge.bin", { "word/media/image1.png", "png" } });
     }
     {

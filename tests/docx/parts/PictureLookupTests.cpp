@@ -176,12 +176,12 @@ TEST(PictureLookup, RefusesWhatItCannotReadWithAClearError)
         { relationship("rId1", "image", "media/a.png"), "rid1", "no relationship \"rid1\" in the relationships of word/document.xml" },
         { relationship("rId1", "image", "../../a.png"), "rId1", "the picture target \"../../a.png\" of word/document.xml leaves the package" },
         { relationship("rId1", "image", ""), "rId1", "the picture target \"\" of word/document.xml leaves the package" },
-        { relationship("rId1", "image", "media\\a.png"), "rId1", "the picture target \"media\\a.png\" of word/document.xml leaves the package" },
+        { relationship("rId1", "image", "media\\a.png"), "rId1", "the picture target \"media\\\\a.png\" of word/document.xml leaves the package" },
         { external_relationship("rId1", "file:///etc/passwd"), "rId1", "the picture \"rId1\" is linked outside the package (file:///etc/passwd)" },
         { external_relationship("rId1", "media/a.png"), "rId1", "the picture \"rId1\" is linked outside the package (media/a.png)" },
-        { relationship("rId1", "image", "media/missing.png"), "rId1", "the package has no picture entry word/media/missing.png" },
+        { relationship("rId1", "image", "media/missing.png"), "rId1", "the package has no picture entry \"word/media/missing.png\"" },
         // Decoded escapes do not lead out of the package either.
-        { relationship("rId1", "image", "media%2F..%2F..%2F..%2Fa.png"), "rId1", "the package has no picture entry word/media%2F..%2F..%2F..%2Fa.png" },
+        { relationship("rId1", "image", "media%2F..%2F..%2F..%2Fa.png"), "rId1", "the package has no picture entry \"word/media%2F..%2F..%2F..%2Fa.png\"" },
     };
     for (auto const& c : cases) {
         auto docx = Docx::open(package_with(c.relationships, { { "word/media/a.png", secret }, { "a.png", secret } }));

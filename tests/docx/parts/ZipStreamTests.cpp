@@ -167,7 +167,7 @@ TEST(ZipStream, RefusesWhatArchiveWriterRefuses)
     ASSERT_FALSE(stream.add("word/document.xml", "first").is_error());
     auto again = stream.add("word/document.xml", "second");
     ASSERT_TRUE(again.is_error());
-    EXPECT_EQ(again.error().chain(), "could not add entry word/document.xml: an entry of that name was written already");
+    EXPECT_EQ(again.error().chain(), "could not add entry \"word/document.xml\": an entry of that name was written already");
     auto damaged_bytes = ZipBytes::build({ ZipBytes::stored("word/styles.xml", "<w:styles/>") });
     damaged_bytes[30 + 15] ^= 1; // the stored text no longer matches its checksum
     auto damaged = open_archive(damaged_bytes);

@@ -1031,9 +1031,9 @@ TEST_F(FrameLoop, ALayoutThatRunsOutOfMemoryEndsThatDocumentAlone)
     EXPECT_TRUE(application->document_manager.is_shown(bomb) && application->document_manager.is_shown(other));
     EXPECT_TRUE(other.read()->canvas.has_pages());
     EXPECT_FALSE(bomb.read()->canvas.has_pages());
-    EXPECT_EQ(bomb.read()->layout_failure, "laying out bomb.docx stopped: there is not enough memory for it");
+    EXPECT_EQ(bomb.read()->layout_failure, "Laying out stopped: \"bomb.docx\": there is not enough memory for it");
     // Said once, not again each frame.
-    EXPECT_EQ(std::count(application->messages.errors.begin(), application->messages.errors.end(), "laying out bomb.docx stopped: there is not enough memory for it"), 1);
+    EXPECT_EQ(std::count(application->messages.errors.begin(), application->messages.errors.end(), "Laying out stopped: \"bomb.docx\": there is not enough memory for it"), 1);
 }
 
 // An edit that runs out of memory half way leaves its document as it was before it, and says
@@ -1059,7 +1059,7 @@ TEST_F(FrameLoop, AnEditThatRunsOutOfMemoryLeavesItsDocumentAsItWas)
     EXPECT_FALSE(bomb.read()->read_only);
     EXPECT_TRUE(other.read()->has_unsaved_changes());
     EXPECT_NE(other.read()->plain_text().find("typed "), std::string::npos);
-    EXPECT_EQ(std::count(application->messages.errors.begin(), application->messages.errors.end(), "editing bomb.docx stopped: there is not enough memory for it"), 1);
+    EXPECT_EQ(std::count(application->messages.errors.begin(), application->messages.errors.end(), "Editing stopped: \"bomb.docx\": there is not enough memory for it"), 1);
     // Without the fault the document takes edits again.
     application->editor.queue_operation(bomb, cursor::EditOp(cursor::edit::InsertText { "later " }));
     frame();

@@ -76,7 +76,7 @@ TEST_F(HostileDocument, AHeaderLaidOutForTooManyPageSizesStopsThatDocumentAlone)
     frame();
     auto handle = open_and_lay_out("page-per-section.docx", quarvel::test::shared_header_package(1000, 15000, quarvel::test::PageSizes::OnePerSection));
     ASSERT_TRUE(handle.read()->layout_failure);
-    EXPECT_EQ(*handle.read()->layout_failure, "laying out page-per-section.docx stopped: its headers and footers would take more than 500000 laid-out blocks (each part once for every page size and margins that show it)");
+    EXPECT_EQ(*handle.read()->layout_failure, "Laying out stopped: \"page-per-section.docx\": its headers and footers would take more than 500000 laid-out blocks (each part once for every page size and margins that show it)");
     EXPECT_EQ(application->messages.errors.back(), *handle.read()->layout_failure);
     // The document beside it is shown and laid out as ever.
     application->document_manager.open_or_focus(other);

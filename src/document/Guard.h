@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-namespace quarvel::stdx {
+namespace quarvel::document {
 
 // The work on one document that a hostile file can drive past what memory holds, or into a
 // state no check foresaw.
@@ -21,8 +21,8 @@ enum class GuardedWork : uint8_t {
 };
 
 // Runs `work` on the document named `document`. An exception it throws (std::bad_alloc above
-// all) ends that work with a report naming the document and the work, and never the program;
-// the caller drops what the work left half done.
+// all) ends that work with a report naming the work and the document (a quoted string), in
+// the current locale, and never the program; the caller drops what the work left half done.
 //
 // For tests of the whole program, QUARVEL_INJECT_FAULT ("layout=bomb.docx,open=x.pdf": the
 // work, then a text the document's name holds) makes the work on those documents fail so.

@@ -1,16 +1,18 @@
-#include "stdx/Guard.h"
+#include "document/Guard.h"
+
+#include "translations/CurrentLocale.h"
 
 #include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
 
-namespace quarvel::stdx {
+namespace quarvel::document {
 
 namespace {
 
 constexpr std::string_view work_names[] = { "open", "layout", "edit", "redline", "pdf-page", "recovery" };
-constexpr std::string_view work_texts[] = { "opening", "laying out", "editing", "the redline of", "reading a page of", "keeping a recovery copy of" };
+constexpr std::string_view work_keys[] = { "errors.stopped.open", "errors.stopped.layout", "errors.stopped.edit", "errors.stopped.redline", "errors.stopped.pdf_page", "errors.stopped.recovery" };
 
 std::string_view name_of(GuardedWork work)
 {
@@ -38,7 +40,10 @@ void inject_fault(GuardedWork work, std::string_view document)
 
 stdx::ErrorOr<void> guarded(GuardedWork work, std::string_view document, std::function<void()> const& run)
 {
-    std::string const what = std::string(work_texts[static_cast<size_t>(work)]) + " " + std::string(document) + " stopped";
+    // Composed only when the work fails: a layout runs guarded in every frame.
+    auto stopped = [&](std::string why) {
+        return stdx::Report(translations::file_text(work_keys[static_cast<size_t>(work)], document), stdx::Report(std::move(why)));
+    };
     try {
         // An edit fails where it has made its first changes, so that they are undone.
         if (work != GuardedWork::Edit)
@@ -46,11 +51,11 @@ stdx::ErrorOr<void> guarded(GuardedWork work, std::string_view document, std::fu
         run();
         return {};
     } catch (std::bad_alloc const&) {
-        return stdx::Report(what + ": there is not enough memory for it");
+        return stopped(translations::in_current_locale("errors.stopped.out_of_memory"));
     } catch (std::exception const& error) {
-        return stdx::Report(what, stdx::Report(error.what()));
+        return stopped(error.what());
     } catch (...) {
-        return stdx::Report(what + ": an unexpected failure");
+        return stopped(translations::in_current_locale("errors.stopped.unexpected"));
     }
 }
 
