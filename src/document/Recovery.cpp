@@ -504,11 +504,34 @@ std::string EndedRun::copy_path(RecoveryEntry const& entry) const
 
 stdx::ErrorOr<std::string> EndedRun::read_copy(RecoveryEntry const& entry) const
 {
-    auto bytes = platform::PrivateFiles::read_file(copy_path(entry), max_copy_size);
+    auto const path = copy_path(entry);
+    auto damaged = [&] { return stdx::Report(stdx::concat({ "the recovery copy ", path, " is damaged (it is not what was kept)" })); };
+    // Its size and hash are checked in pieces first: a copy that is not what was kept is
+    // never held in memory whole.
+    {
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return stdx::Report("the recovery copy cannot be read", failed_call("cannot open", path, errno));
+        struct Closer {
+            int fd;
+            ~Closer() { ::close(fd); }
+        } closer { fd };
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+            return stdx::Report("the recovery copy cannot be read", stdx::Report(stdx::concat({ path, " is not a regular file" })));
+        if (static_cast<uint64_t>(info.st_size) != entry.size || entry.size > max_copy_size)
+            return damaged();
+        RecoveryEntry measured;
+        TRY(measure_written(fd, path, measured));
+        if (measured.size != entry.size || measured.hash != entry.hash)
+            return damaged();
+    }
+    auto bytes = platform::PrivateFiles::read_file(path, entry.size);
     if (bytes.is_error())
         return stdx::Report("the recovery copy cannot be read", bytes.release_error());
+    // Changed since it was measured.
     if (bytes->size() != entry.size || hash_of(*bytes) != entry.hash)
-        return stdx::Report(stdx::concat({ "the recovery copy ", copy_path(entry), " is damaged (it is not what was kept)" }));
+        return damaged();
     return bytes.release_value();
 }
 
