@@ -81,7 +81,7 @@ void DocumentServer::file(ServerRequest request)
 {
     std::visit(Overloaded {
                    [&](request::Reset&) { reset(); },
-                   [&](request::Open& open) { m_open_queue.push_back(LoadJob { std::move(open.path), std::move(open.contents), open.flag, std::nullopt }); },
+                   [&](request::Open& open) { m_open_queue.push_back(LoadJob { std::move(open.path), std::move(open.contents), open.flag, std::nullopt, false, std::nullopt, std::move(open.read) }); },
                    [&](request::Preload& preload) { m_preload_queue.push_back(LoadJob { std::move(preload.path), std::move(preload.contents), preload.flag, preload.stamp, false, std::move(preload.entry) }); },
                    [&](request::Describe& described) { m_describe_queue.push_back(LoadJob { std::move(described.path), std::move(described.contents), false, std::nullopt, true, std::move(described.entry) }); },
                    [&](request::FetchPage& fetch) { m_fetch_queue.push_back(PageJob { std::move(fetch.path), fetch.page }); },
@@ -225,6 +225,15 @@ void DocumentServer::load(LoadJob job)
             return;
         }
         job.contents = std::make_shared<std::string const>(inflated.release_value());
+    }
+    if (!job.contents && job.read) {
+        auto read = job.read();
+        job.read = nullptr;
+        if (read.is_error()) {
+            fail(std::move(job.path), read.error().chain(), job.flag);
+            return;
+        }
+        job.contents = std::make_shared<std::string const>(read.release_value());
     }
     if (!job.contents) {
         m_description_reads += job.describe ? 1 : 0;

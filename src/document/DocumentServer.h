@@ -52,6 +52,8 @@ public:
         bool describe { false };
         // Of a .zip library's entry, without contents: inflated when its turn comes.
         std::optional<ArchiveEntry> entry;
+        // Without contents: reads them when its turn comes.
+        request::ContentReader read;
     };
     // Files being read at once for descriptions: they wait in memory until they are loaded.
     static constexpr size_t max_description_reads = 4;

@@ -1,5 +1,9 @@
 #include "document/FileStamp.h"
 
+#include "stdx/AtomicFile.h"
+
+#include <filesystem>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +46,22 @@ bool is_read_only_file(std::string const& path)
     if (::stat(path.c_str(), &info) != 0)
         return false;
     return (info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+std::optional<std::string> retargeted_link(std::string const& path, std::optional<FileStamp> const& read)
+{
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return std::nullopt;
+    auto const now = FileStamp::of_path(path);
+    if (now && read && now->device == read->device && now->inode == read->inode)
+        return std::nullopt;
+    auto target = stdx::AtomicFile::real_target(path);
+    if (target.is_error())
+        return path;
+    std::error_code error;
+    auto absolute = std::filesystem::weakly_canonical(target.value(), error);
+    return error ? target.value().string() : absolute.string();
 }
 
 }

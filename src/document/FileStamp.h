@@ -25,4 +25,9 @@ struct FileStamp {
 // marked read-only counts as such even for a user whom permissions do not bind.
 bool is_read_only_file(std::string const& path);
 
+// Where a symlink now at `path` leads, when it no longer leads to the file that was read (one
+// planted in its place, or turned to another file): a save then replaces the link itself
+// unless the user names that target. Nothing when the path is no link, or leads to that file.
+std::optional<std::string> retargeted_link(std::string const& path, std::optional<FileStamp> const& read);
+
 }

@@ -150,6 +150,9 @@ struct SaveOptions {
     std::function<stdx::ErrorOr<void>(int fd, stdx::AtomicFile::Writer const& write)> write;
     // Told as the save reaches each of its steps. Tests change the file there.
     std::function<void(stdx::AtomicFile::Step)> at_step;
+    // Whether a save over the file writes through a symlink that no longer leads to the file
+    // that was read (retargeted_link); else the link itself is replaced.
+    bool through_retargeted_link { false };
 };
 
 // Why a copy wrote nothing.

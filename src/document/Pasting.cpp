@@ -1,5 +1,7 @@
 #include "document/Editor.h"
 
+#include "html/HtmlScan.h"
+
 namespace quarvel::document {
 
 namespace {
@@ -52,7 +54,8 @@ void Editor::queue_paste(DocumentHandle const& handle, platform::Pasteboard& pas
     paste.formatted = formatted;
     paste.started = rendering::monotonic_now();
     paste.text = pasteboard.start_read(platform::PasteboardFlavour::Text);
-    if (formatted)
+    // An owner that offers only HTML gives a plain paste the text of its HTML.
+    if (formatted || (!pasteboard.offers(platform::PasteboardFlavour::Text) && pasteboard.offers(platform::PasteboardFlavour::Html)))
         paste.html = pasteboard.start_read(platform::PasteboardFlavour::Html);
     m_paste = std::move(paste);
 }
@@ -87,6 +90,13 @@ std::optional<PasteRefusal> Editor::take_ended_paste()
     auto document = paste.document.lock();
     if (document.is_null())
         return std::nullopt;
+    if (html && !paste.formatted) {
+        if (text.empty())
+            text = html::html_plain_text(*html);
+        if (text.empty())
+            return PasteRefusal::Empty;
+        html.reset();
+    }
     if (html)
         queue_operation(document, cursor::EditOp(cursor::edit::PasteHtml { std::move(text), std::move(html) }));
     else

@@ -1,7 +1,10 @@
 #include "document/ReaderPool.h"
 
+#include "stdx/AtomicFile.h"
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,9 +101,20 @@ ReaderPool::~ReaderPool()
     m_threads.clear();
 }
 
-FileRead ReaderPool::run(Job job) const
+FileRead ReaderPool::run(Job job)
 {
     FileRead read { std::move(job.path), job.flag, job.describe, job.generation, std::string(), std::nullopt };
+    // What a save killed before it ended left beside the document goes once this run reads it.
+    if (!read.describe) {
+        auto folder = std::filesystem::path(read.path).parent_path().string();
+        bool first = false;
+        {
+            std::lock_guard guard(m_mutex);
+            first = m_swept.insert(folder).second;
+        }
+        if (first)
+            stdx::AtomicFile::remove_stale_temporaries_beside(read.path);
+    }
     auto bytes = read_regular_file(read.path, m_max_size, &read.stamp);
     if (bytes.is_error())
         read.result = bytes.error().message();

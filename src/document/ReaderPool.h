@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <variant>
@@ -55,7 +56,7 @@ private:
         uint64_t generation;
     };
     void work(std::stop_token);
-    FileRead run(Job) const;
+    FileRead run(Job);
 
     uint64_t m_max_size;
     std::function<void()> m_finished_callback;
@@ -63,6 +64,8 @@ private:
     std::condition_variable_any m_job_ready;
     std::deque<Job> m_jobs;
     std::vector<FileRead> m_finished;
+    // Folders whose killed saves' temporary files were cleared this run.
+    std::set<std::string> m_swept;
     std::vector<std::jthread> m_threads;
 };
 

@@ -507,11 +507,34 @@ std::string EndedRun::copy_path(RecoveryEntry const& entry) const
 
 stdx::ErrorOr<std::string> EndedRun::read_copy(RecoveryEntry const& entry) const
 {
-    auto bytes = platform::PrivateFiles::read_file(copy_path(entry), max_copy_size);
+    auto const path = copy_path(entry);
+    auto damaged = [&] { return stdx::Report(translations::file_text("errors.recovery.copy_damaged", path)); };
+    // Its size and hash are checked in pieces first: a copy that is not what was kept is
+    // never held in memory whole.
+    {
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return stdx::Report(translations::file_text("errors.recovery.copy_unreadable", path), stdx::Report(std::strerror(errno)));
+        struct Closer {
+            int fd;
+            ~Closer() { ::close(fd); }
+        } closer { fd };
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+            return stdx::Report(translations::file_text("errors.recovery.copy_unreadable", path));
+        if (static_cast<uint64_t>(info.st_size) != entry.size || entry.size > max_copy_size)
+            return damaged();
+        RecoveryEntry measured;
+        TRY(measure_written(fd, path, measured));
+        if (measured.size != entry.size || measured.hash != entry.hash)
+            return damaged();
+    }
+    auto bytes = platform::PrivateFiles::read_file(path, entry.size);
     if (bytes.is_error())
-        return stdx::Report(translations::file_text("errors.recovery.copy_unreadable", copy_path(entry)), bytes.release_error());
+        return stdx::Report(translations::file_text("errors.recovery.copy_unreadable", path), bytes.release_error());
+    // Changed since it was measured.
     if (bytes->size() != entry.size || hash_of(*bytes) != entry.hash)
-        return stdx::Report(translations::file_text("errors.recovery.copy_damaged", copy_path(entry)));
+        return damaged();
     return bytes.release_value();
 }
 

@@ -33,9 +33,10 @@ struct PackageWrite {
 // from whatever the path names afterwards. `expected`, when given, is what the target must
 // still be as it is replaced (its stamp as read; nothing for no file): anything else there
 // ends the save with the target as it is and `changed_on_disk` set.
-stdx::ErrorOr<void> write_package(std::string const& target, stdx::AtomicFile::Writer const& package, SaveOptions const& options, std::optional<std::optional<FileStamp>> const& expected, PackageWrite& outcome)
+stdx::ErrorOr<void> write_package(std::string const& target, stdx::AtomicFile::Writer const& package, SaveOptions const& options, std::optional<std::optional<FileStamp>> const& expected, bool follow_links, PackageWrite& outcome)
 {
     stdx::AtomicFile::Options atomic;
+    atomic.follow_links = follow_links;
     atomic.before_replace = [&](int written, int replaced) -> stdx::ErrorOr<void> {
         outcome.stamp = FileStamp::of_descriptor(written);
         if (!expected)
@@ -108,7 +109,9 @@ stdx::ErrorOr<SaveOutcome> OpenDocument::save(SaveOptions const& options)
     if (options.overwrite == SaveOptions::Overwrite::IfUnchanged)
         expected = file_stamp;
     PackageWrite written;
-    TRY(write_package(*path, package, options, expected, written));
+    // A link planted in the file's place is replaced, not written through, unless asked.
+    bool const follow_links = options.through_retargeted_link || !retargeted_link(*path, file_stamp);
+    TRY(write_package(*path, package, options, expected, follow_links, written));
     if (written.changed_on_disk)
         return SaveOutcome::ChangedOnDisk;
     file_stamp = written.stamp;
@@ -127,7 +130,7 @@ stdx::ErrorOr<void> OpenDocument::save_as(std::string target, SaveOptions const&
         target += ".docx";
     auto package = [&](int fd) { return docx.save_into(fd, docx::Docx::SaveMode::SaveAs); };
     PackageWrite written;
-    TRY(write_package(target, package, options, std::nullopt, written));
+    TRY(write_package(target, package, options, std::nullopt, true, written));
     if (written.changed_on_disk)
         return stdx::Report("another program replaced the file as it was being saved");
     file_name = display_file_name(target);

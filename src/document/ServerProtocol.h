@@ -7,6 +7,7 @@
 #include "rendering/typesetting/PageLayout.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,12 +21,17 @@ using FileContent = std::shared_ptr<std::string const>;
 // The requests of the interface to the loader thread.
 namespace request {
 struct Reset { };
+// Reads a file's whole content in the loader's thread, for a file the sender reads its own
+// way (a recovery copy, checked as it is read).
+using ContentReader = std::function<stdx::ErrorOr<std::string>()>;
 struct Open {
     std::string path;
     // The whole file, when the sender holds it already.
     FileContent contents;
     // Comes back unchanged in the answer (the document is to be shown).
     bool flag { false };
+    // Without contents: reads them, in place of reading the file at the path.
+    ContentReader read;
 };
 struct Preload {
     std::string path;

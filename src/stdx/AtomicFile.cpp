@@ -473,6 +473,16 @@ std::size_t AtomicFile::remove_stale_temporaries(std::filesystem::path const& fo
     return remove_stale_folders(fd);
 }
 
+std::size_t AtomicFile::remove_stale_temporaries_beside(std::filesystem::path const& path)
+{
+    auto const metadata = metadata_dir(path.string());
+    auto const removed = remove_stale_temporaries(metadata);
+    // Only an empty folder is removed.
+    if (removed > 0)
+        ::rmdir(metadata.c_str());
+    return removed;
+}
+
 stdx::ErrorOr<std::filesystem::path> AtomicFile::real_target(std::filesystem::path const& path)
 {
     std::filesystem::path current = path;
@@ -500,12 +510,15 @@ std::filesystem::path AtomicFile::temporary_folder(std::filesystem::path const& 
 
 stdx::ErrorOr<void> AtomicFile::write(std::filesystem::path const& target, Writer const& writer, Options const& options)
 {
-    auto real = TRY(real_target(target));
+    auto real = options.follow_links ? TRY(real_target(target)) : target;
 
     // The target is checked first, so one that may not be replaced costs no temporary file.
     struct stat target_info;
     mode_t mode = 0;
-    if (::stat(real.c_str(), &target_info) == 0) {
+    if (!options.follow_links && ::lstat(real.c_str(), &target_info) == 0 && S_ISLNK(target_info.st_mode)) {
+        // The link itself goes; the file takes a new file's mode.
+        mode = 0644 & ~current_umask();
+    } else if (::stat(real.c_str(), &target_info) == 0) {
         if (!S_ISREG(target_info.st_mode))
             return stdx::Report("could not replace " + describe(target, real) + ": it is not a regular file");
         // A file marked read-only stays so even for a user whom permissions do not bind.

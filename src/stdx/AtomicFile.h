@@ -73,6 +73,8 @@ public:
         // Asked at each step; true stops the save there and leaves everything as a killed
         // process would (the temporary file stays). Tests only.
         std::function<bool(Step)> stop_at;
+        // False replaces a symlink at the target with the file, never writing through it.
+        bool follow_links { true };
     };
 
     static stdx::ErrorOr<void> write(std::filesystem::path const& target, Writer const& writer, Options const& options);
@@ -107,6 +109,9 @@ public:
     // (its name, owner, mode and mark) that no save holds. In each only its mark and its
     // temporary file are removed, then the folder if that left it empty. Gives their count.
     static std::size_t remove_stale_temporaries(std::filesystem::path const& folder);
+    // The same in the metadata folder of the document at `path`, which goes too when that
+    // left it empty.
+    static std::size_t remove_stale_temporaries_beside(std::filesystem::path const& path);
 };
 
 }

@@ -2,9 +2,11 @@
 
 #include "document/ReaderPool.h"
 #include "docx/parts/NewDocument.h"
+#include "stdx/AtomicFile.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -48,6 +50,45 @@ TEST(ReaderPool, ThreadsReadFilesWholeAndReportWhatTheyCannotRead)
             EXPECT_NE(std::get<std::string>(read.result).find("cannot be read"), std::string::npos);
         }
     }
+}
+
+// A save killed before it ended leaves its temporary file in the metadata folder; the next
+// run's first read of a document there clears it (and the folder it emptied), and a save still
+// running keeps its own.
+TEST(ReaderPool, TheFirstReadInAFolderClearsWhatKilledSavesLeft)
+{
+    TemporaryFolder folder;
+    auto const document = folder.file("a.docx");
+    std::ofstream(document, std::ios::binary) << "first";
+    stdx::AtomicFile::Options killed;
+    killed.stop_at = [](stdx::AtomicFile::Step step) { return step == stdx::AtomicFile::Step::Written; };
+    ASSERT_TRUE(stdx::AtomicFile::write(document, std::string_view("second"), killed).is_error());
+    auto const metadata = std::filesystem::path(folder.path()) / ".quarvel";
+    auto entries = [&] {
+        size_t count = 0;
+        std::error_code error;
+        for (auto it = std::filesystem::directory_iterator(metadata, error); !error && it != std::filesystem::directory_iterator(); ++it)
+            ++count;
+        return count;
+    };
+    ASSERT_EQ(entries(), 1u) << "the killed save left nothing to clear";
+
+    ReaderPool pool(0, 1 << 20, nullptr);
+    pool.read(document, true, 1);
+    auto finished = pool.take_finished();
+    ASSERT_EQ(finished.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<std::string const>>(finished[0].result));
+    EXPECT_EQ(*std::get<std::shared_ptr<std::string const>>(finished[0].result), "first");
+    EXPECT_FALSE(std::filesystem::exists(metadata));
+
+    // Something else of the user's in the metadata folder keeps it.
+    ASSERT_TRUE(stdx::AtomicFile::write(document, std::string_view("second"), killed).is_error());
+    std::ofstream((metadata / "notes.txt").string()) << "mine";
+    ReaderPool next(0, 1 << 20, nullptr);
+    next.read(document, true, 1);
+    EXPECT_EQ(next.take_finished().size(), 1u);
+    EXPECT_EQ(entries(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(metadata / "notes.txt"));
 }
 
 TEST(ReaderPool, AFileAtTheCapIsReadAndOneByteMoreIsNot)

@@ -324,6 +324,79 @@ TEST(Saving, OverwritingAChangedFileTakesTheUsersWord)
     EXPECT_EQ(*record.save(), SaveOutcome::Saved);
 }
 
+// A link put in the file's place between reading and saving: Overwrite replaces the link
+// with the document and leaves the file it leads to alone; the document's own link, still
+// leading to the file read, is written through; writing through a planted link is a choice.
+TEST(Saving, ALinkPlantedInTheFilesPlaceIsReplacedNotWrittenThrough)
+{
+    enum class Plant : uint8_t { PlantedLink, RetargetedLink, OwnLink, DanglingLink };
+    struct Case {
+        char const* name;
+        Plant plant;
+        bool through_link;
+        // The document ends in the path itself (a regular file) rather than in the target.
+        bool path_becomes_file;
+    };
+    Case const cases[] = {
+        { "a link planted over the file", Plant::PlantedLink, false, true },
+        { "the user's link turned to another file", Plant::RetargetedLink, false, true },
+        { "the user's link, unchanged", Plant::OwnLink, false, false },
+        { "a planted link leading nowhere", Plant::DanglingLink, false, true },
+        { "a planted link, written through by choice", Plant::PlantedLink, true, false },
+    };
+    for (auto const& c : cases) {
+        TemporaryFolder folder;
+        auto const root = std::filesystem::path(folder.path());
+        std::filesystem::create_directories(root / "matter");
+        std::filesystem::create_directories(root / "outside");
+        std::string const path = (root / "matter" / "doc.docx").string();
+        std::string const victim = (root / "outside" / "victim.docx").string();
+        write_file(victim, "victim's own bytes");
+        if (c.plant == Plant::PlantedLink || c.plant == Plant::DanglingLink) {
+            write_file(path, blank_package_bytes());
+        } else {
+            write_file((root / "matter" / "real.docx").string(), blank_package_bytes());
+            std::filesystem::create_symlink("real.docx", path);
+        }
+        OpenDocument record = read_and_edit(path);
+        std::filesystem::remove(path);
+        if (c.plant == Plant::PlantedLink || c.plant == Plant::RetargetedLink)
+            std::filesystem::create_symlink("../outside/victim.docx", path);
+        else if (c.plant == Plant::DanglingLink)
+            std::filesystem::create_symlink("../outside/none.docx", path);
+        else
+            std::filesystem::create_symlink("real.docx", path);
+
+        auto const link = retargeted_link(path, record.file_stamp);
+        EXPECT_EQ(link.has_value(), c.plant != Plant::OwnLink) << c.name;
+        if (link && c.plant != Plant::DanglingLink) {
+            EXPECT_EQ(std::filesystem::path(*link), std::filesystem::weakly_canonical(victim)) << c.name;
+        }
+
+        SaveOptions options;
+        options.overwrite = SaveOptions::Overwrite::Always;
+        options.through_retargeted_link = c.through_link;
+        auto saved = record.save(options);
+        ASSERT_FALSE(saved.is_error()) << c.name << ": " << saved.error().chain();
+        EXPECT_EQ(*saved, SaveOutcome::Saved) << c.name;
+        EXPECT_EQ(std::filesystem::is_symlink(path), !c.path_becomes_file) << c.name;
+        EXPECT_EQ(saved_text(path), record.plain_text()) << c.name;
+        if (c.through_link) {
+            EXPECT_TRUE(quarvel::test::read_file(victim).starts_with("PK")) << c.name;
+        } else {
+            EXPECT_EQ(quarvel::test::read_file(victim), "victim's own bytes") << c.name;
+        }
+        if (c.plant == Plant::OwnLink) {
+            EXPECT_TRUE(quarvel::test::read_file((root / "matter" / "real.docx").string()).starts_with("PK")) << c.name;
+        }
+        EXPECT_EQ(temporaries_in(root / "matter"), 0u) << c.name;
+        EXPECT_EQ(temporaries_in(root / "outside"), 0u) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(root / "outside" / ".quarvel")) << c.name;
+        // Saved once, the file is the document's own again.
+        EXPECT_EQ(*record.save(), SaveOutcome::Saved) << c.name;
+    }
+}
+
 TEST(Saving, SaveAsWritesANewDocxAndNeverADocName)
 {
     TemporaryFolder folder;

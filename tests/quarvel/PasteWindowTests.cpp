@@ -136,3 +136,41 @@ TEST_F(PasteWindow, ASlowClipboardIsReadOffTheWindowsThreadAndEachPasteThatGaveN
     ASSERT_FALSE(shown.is_empty());
     EXPECT_GT(count_in(shown, paste_tab_strip, is_gold), 40) << "the pasted document is not marked changed";
 }
+
+// A program that offers only HTML on the CLIPBOARD: a plain paste (Ctrl+V) takes the text of
+// its HTML, without its formatting.
+TEST_F(PasteWindow, APlainPasteFromAnOwnerOfferingOnlyHtmlTakesItsText)
+{
+    auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
+    auto const snapshot = home.path() / "pasted.docx";
+    std::string const html = "<html><body><p>Only <b>HTML</b> &amp; no text</p></body></html>";
+    quarvel::test::SelectionPeer html_only(display->name(), "CLIPBOARD", [&](quarvel::test::SelectionPeer& peer, XSelectionRequestEvent const& request) {
+        if (request.target == peer.atom("TARGETS")) {
+            long targets[] = { static_cast<long>(peer.atom("TARGETS")), static_cast<long>(peer.atom("text/html")) };
+            XChangeProperty(peer.display(), request.requestor, request.property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(targets), 2);
+            peer.reply(request, request.property);
+            return;
+        }
+        if (request.target != peer.atom("text/html")) {
+            peer.reply(request, None);
+            return;
+        }
+        XChangeProperty(peer.display(), request.requestor, request.property, peer.atom("text/html"), 8, PropModeReplace,
+            reinterpret_cast<unsigned char const*>(html.data()), static_cast<int>(html.size()));
+        peer.reply(request, request.property);
+    });
+    ASSERT_EQ(run(copy.string(),
+                  "wait laid-out\n"
+                  "key Ctrl+Home\n"
+                  "key Ctrl+V\n"
+                  "wait laid-out\n"
+                  "snapshot "
+                      + snapshot.string()
+                      + "\n"
+                        "close\n"
+                        "wait dialog\n"
+                        "click-item Don't Save\n"),
+        0);
+    auto const text = saved_text(snapshot);
+    EXPECT_EQ(text.find("Only HTML & no text"), 0u) << text;
+}

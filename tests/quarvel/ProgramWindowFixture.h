@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -142,6 +143,19 @@ protected:
     // Given to every start of the program besides the fixture's own.
     std::vector<platform::EnvironmentVariable> extra_environment;
 };
+
+// The largest resident size the process has reached, in megabytes (its VmHWM); nothing once it
+// is gone.
+inline std::optional<double> peak_megabytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:"))
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return std::nullopt;
+}
 
 // Waits until the file exists, written and closed (a screenshot the program took), told by
 // the kernel; false when it did not come in time.

@@ -458,6 +458,47 @@ TEST_F(RecoveryWindow, ABadRecoveryFolderIsReportedAndLeftAlone)
     }
 }
 
+// An 800 MB recovery copy (sparse) whose bytes are not what its index kept: it is measured in
+// pieces off the window's thread and refused without being held in memory: the window stays
+// small and says the copy is damaged.
+TEST_F(RecoveryWindow, AHugeDamagedCopyIsMeasuredInPiecesAndNeverHeldWhole)
+{
+    auto const copy_bytes = quarvel::test::read_text(quarvel::test::shared_corpus_file(agreement));
+    quarvel::document::RecoveryIndex index;
+    index.program = "0.2.42";
+    quarvel::document::RecoveryEntry entry;
+    entry.copy = "1.docx";
+    entry.name = "nda.docx";
+    entry.original = (home.path() / "gone.docx").string();
+    entry.size = 800'000'000;
+    entry.hash = quarvel::stdx::hex_u64(quarvel::stdx::siphash13_length_prefixed(copy_bytes));
+    index.documents.push_back(entry);
+    auto const run_folder = recovery_folder() / "run-00000000000000d1";
+    std::filesystem::create_directories(run_folder);
+    quarvel::test::write_text(run_folder / "index.json", index.to_json());
+    quarvel::test::write_text(run_folder / "1.docx", copy_bytes);
+    std::filesystem::resize_file(run_folder / "1.docx", 800'000'000);
+
+    auto const answered = home.path() / "answered.png";
+    auto const measured = home.path() / "measured";
+    auto program = start({},
+        "wait dialog Recover Unsaved Changes\n"
+        "click-item Recover\n"
+        "wait no-dialog\n"
+        "wait status is damaged\n"
+        "screenshot "
+            + answered.string() + "\nwait file " + measured.string() + "\nclose\n");
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(quarvel::test::wait_for_file(answered, std::chrono::seconds(120)));
+    auto const peak = quarvel::test::peak_megabytes(*program);
+    quarvel::test::write_text(measured, "");
+    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0);
+    ASSERT_TRUE(peak);
+    EXPECT_LT(*peak, 600.0) << "the copy was held in memory";
+    // The copy stays for the user to look at; nothing else was made of it.
+    EXPECT_EQ(std::filesystem::file_size(run_folder / "1.docx"), 800'000'000u);
+}
+
 // Without a running credential store, the Settings panel says where the secrets are kept:
 // under the assistant's token and in the document-management sign-in, before and after Save.
 TEST_F(RecoveryWindow, WithoutACredentialStoreTheSettingsSayTheSecretsLastUntilQuarvelCloses)

@@ -290,6 +290,43 @@ TEST_F(UnsavedWorkWindow, AFileReplacedUnderUnsavedEditsAsksAndOverwriteClearsTh
     EXPECT_EQ(count_in(saved, tab_strip, is_gold), 0) << "the mark stayed after Overwrite";
 }
 
+// A link to a file outside the folder planted in the document's place while it is open:
+// Keep Mine, Save, Overwrite replace the link with the document; the question names where the
+// link leads, and the file there is never written.
+TEST_F(UnsavedWorkWindow, OverwriteReplacesALinkPlantedInTheFilesPlaceAndNeverWritesThroughIt)
+{
+    std::filesystem::create_directories(home.path() / "matter");
+    std::filesystem::create_directories(home.path() / "outside");
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx", "matter/doc.docx");
+    auto const victim = home.path() / "outside" / "victim.docx";
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/pandoc/headers.docx"), victim);
+    std::filesystem::permissions(victim, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::string const theirs = quarvel::test::read_text(victim);
+    std::string const script = "wait laid-out\n"
+                               "text x\n"
+                               "wait laid-out\n"
+        + shot_step("edited.png")
+        + "wait dialog File changed\n"
+          "click-item Keep Mine\n"
+          "wait no-dialog\n"
+          "key Ctrl+S\n"
+          "wait dialog Save\n"
+          "wait message victim.docx\n"
+          "click-item Overwrite\n"
+          "wait no-dialog\n"
+          "wait laid-out\n"
+          "close\n";
+    auto program = start({ copy.string() }, script);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(quarvel::test::wait_for_file(home.path() / "edited.png"));
+    std::filesystem::remove(copy);
+    std::filesystem::create_symlink("../outside/victim.docx", copy);
+    ASSERT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0);
+    EXPECT_EQ(quarvel::test::read_text(victim), theirs) << "the save wrote through the link";
+    EXPECT_FALSE(std::filesystem::is_symlink(copy));
+    EXPECT_EQ(saved_text(copy), "xWalking on imported air|");
+}
+
 // Deleted on disk, the document stays open with its content as unsaved, and Save writes it
 // anew.
 TEST_F(UnsavedWorkWindow, AFileDeletedOnDiskStaysOpenAsUnsaved)

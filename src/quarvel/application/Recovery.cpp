@@ -97,17 +97,11 @@ void Application::discard(RecoveryOffer const& offer)
 
 void Application::recover(RecoveryOffer offer)
 {
-    auto bytes = offer.run->read_copy(offer.entry);
-    if (bytes.is_error()) {
-        messages.errors.push_back(stdx::concat({ tr("errors.recovery_copies_left_alone"), ": ", bytes.error().chain() }));
-        if (offer.reopen_original && offer.entry.original)
-            queue_path(*offer.entry.original);
-        return;
-    }
     std::string copy_path = offer.run->copy_path(offer.entry);
-    auto content = std::make_shared<std::string const>(bytes.release_value());
+    // The copy is read and checked in the loader's thread: a large one never holds the window.
+    auto read = [run = offer.run, entry = offer.entry] { return run->read_copy(entry); };
     // The loader gone, nothing opens at all.
-    if (send_loader_request(loader.requests, document::request::Open { copy_path, std::move(content), true }))
+    if (send_loader_request(loader.requests, document::request::Open { copy_path, nullptr, true, std::move(read) }))
         return;
     m_awaited.push_back(copy_path);
     m_recovering.push_back(std::move(offer));

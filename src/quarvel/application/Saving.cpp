@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/FrameHost.h"
+#include "stdx/Concat.h"
 #include "stdx/Quoted.h"
 
 namespace quarvel::app {
@@ -61,16 +62,30 @@ void Application::save_asked_documents(FrameHost&)
 void Application::ask_overwrite(document::DocumentHandle const& handle)
 {
     outside_changes.asked_about(handle);
-    std::string name = handle.read()->file_name;
-    dialogs.choose(std::string(tr("menus.file.save")), stdx::quoted(name) + "\n" + std::string(tr("dialogs.save.changed_on_disk")),
-        { std::string(tr("dialogs.save.overwrite")), std::string(tr("menus.file.save_as")), std::string(tr("cancel")) }, [this, handle](std::optional<size_t> button) {
-        if (button == 0) {
+    std::string name;
+    std::optional<std::string> link;
+    {
+        auto document = handle.read();
+        name = document->file_name;
+        if (document->path)
+            link = document::retargeted_link(*document->path, document->file_stamp);
+    }
+    std::string question = stdx::concat({ stdx::quoted(name), "\n", tr("dialogs.save.changed_on_disk") });
+    std::vector<std::string> buttons { std::string(tr("dialogs.save.overwrite")), std::string(tr("menus.file.save_as")), std::string(tr("cancel")) };
+    // A link put in the file's place is replaced by Overwrite; writing into what it leads to
+    // is a choice of its own, with that file named.
+    if (link) {
+        question = stdx::concat({ question, "\n", tr("dialogs.save.now_a_link"), "\n", stdx::quoted(*link) });
+        buttons.push_back(std::string(tr("dialogs.save.through_link")));
+    }
+    dialogs.choose(std::string(tr("menus.file.save")), question, std::move(buttons), [this, handle](std::optional<size_t> button) {
+        if (button == 0 || button == 3) {
             stdx::ErrorOr<document::SaveOutcome> outcome = document::SaveOutcome::Saved;
             std::string file_name;
             std::optional<std::string> path;
             {
                 auto document = handle.write();
-                outcome = document->save({ .overwrite = document::SaveOptions::Overwrite::Always });
+                outcome = document->save({ .overwrite = document::SaveOptions::Overwrite::Always, .through_retargeted_link = button == 3 });
                 file_name = document->file_name;
                 path = document->path;
             }
