@@ -125,6 +125,9 @@ void Application::settle_after_saving()
 void Application::new_document(std::optional<std::string> folder)
 {
     auto document = document::OpenDocument::blank();
+    // A folder of a .zip library is no folder on disk: the new document is saved elsewhere.
+    if (folder && document_manager.library.lies_in_archive(*folder))
+        folder.reset();
     if (folder) {
         // Never the path of a file already there, which a first save would write over.
         std::string name = document.file_name;
@@ -142,12 +145,20 @@ void Application::new_document(std::optional<std::string> folder)
 
 void Application::open_zip_archive(std::string const& path, std::shared_ptr<std::string const> bytes)
 {
-    auto stem = archive_stem(path);
-    loader.watcher_state->set_location(document::WatchLocation::zip(stem, bytes ? std::move(bytes) : std::make_shared<std::string const>()));
+    // The root is the archive's own file, named by its stem: its entries lie below a path that
+    // no folder on disk can have, whatever the working folder holds.
+    std::string root_path = path;
+    std::error_code no_directory;
+    if (auto const directory = std::filesystem::current_path(no_directory); !no_directory)
+        root_path = stdx::absolute_path(path, directory.string());
+    if (!bytes)
+        bytes = std::make_shared<std::string const>();
+    loader.watcher_state->set_location(document::WatchLocation::zip(root_path, bytes));
     document::DirectoryNode root;
-    root.name = stem;
-    root.path = stem;
+    root.name = archive_stem(path);
+    root.path = std::move(root_path);
     document_manager.library.root = std::move(root);
+    document_manager.library.archive = std::move(bytes);
     tools.active_tool = ToolPanel::Library;
 }
 
