@@ -37,7 +37,8 @@ protected:
     static std::vector<std::string> tool_answers(quarvel::test::StubRequest const& request)
     {
         std::vector<std::string> answers;
-        for (auto const& message : nlohmann::json::parse(request.body)["messages"]) {
+        auto const body = nlohmann::json::parse(request.body);
+        for (auto const& message : body["messages"]) {
             if (message["role"] == "tool")
                 answers.push_back(message["content"]);
         }
@@ -146,6 +147,7 @@ TEST_F(ZipLibraryWindow, TheAssistantAndSaveAsKeepToTheArchiveWhateverTheWorking
               "key Enter\n"
               "wait assistant-answer\n"
               "key Ctrl+Shift+K\n"
+              "key Ctrl+Shift+L\n"
               "click-item library brief.docx\n"
               "wait focused brief.docx\n"
               "wait laid-out\n"
