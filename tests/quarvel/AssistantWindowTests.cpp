@@ -384,6 +384,60 @@ TEST_F(AssistantWindow, TheKeyTermsOfACoverPageAreFilledInTheirCells)
     EXPECT_GT(quarvel::test::difference(answered, undone_shot, pages).pixels, 200) << "the page did not show the assistant's edit";
 }
 
+// Undoing the assistant's edit of a paragraph near the end leaves the caret there, where the
+// next letter goes, and the view where the user was reading: not at the document's start.
+TEST_F(AssistantWindow, UndoingAToolsEditKeepsTheCaretAtItsParagraphAndTheView)
+{
+    auto [copy, original] = opened_copy("docx/legal/common-paper-design-partner-agreement.docx");
+    ASSERT_TRUE(original);
+    auto const before = tool_texts(*original);
+    // The last paragraph of some length whose text is its own.
+    size_t edited = before.size();
+    for (size_t id = before.size(); id-- > 0;) {
+        if (before[id].size() > 30 && std::count(before.begin(), before.end(), before[id]) == 1) {
+            edited = id;
+            break;
+        }
+    }
+    ASSERT_LT(edited, before.size());
+    LoopbackHttpServer server(LoopbackHttpServer::scripted({
+        quarvel::test::chat_tool_call("e1", "replace_paragraph", nlohmann::json { { "document_index", 0 }, { "paragraph_id", edited }, { "new_text", before[edited] + " Amended" } }.dump()),
+        quarvel::test::chat_answer("Amended."),
+    }));
+    std::string const script = "wait laid-out\n" + custom_provider(server.origin() + "/v1/chat/completions")
+        + "click 640 300\n"
+          "key Ctrl+End\n"
+          "wait laid-out\n"
+        + shot_step("reading.png") + ask("Amend the last clause")
+        + "wait assistant-answer\n"
+          "key Ctrl+Shift+K\n"
+          "click 150 59\n"
+          "wait laid-out\n"
+          "key Ctrl+Z\n"
+          "wait laid-out\n"
+        + shot_step("undone.png")
+        + "text Q\n"
+          "wait laid-out\n"
+          "key Ctrl+S\n"
+          "wait laid-out\n"
+          "close\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    ASSERT_EQ(server.requests().size(), 2u);
+
+    auto saved = load(copy);
+    ASSERT_TRUE(saved);
+    auto expected = before;
+    expected[edited] += "Q";
+    EXPECT_EQ(tool_texts(*saved), expected) << "the caret left the edited paragraph's end";
+
+    auto reading = picture("reading.png");
+    auto undone = picture("undone.png");
+    ASSERT_FALSE(reading.is_empty() || undone.is_empty());
+    constexpr Box pages { 40, 90, 1270, 690 };
+    // The same text in the same place; only the caret moved up to the edited paragraph.
+    EXPECT_LT(quarvel::test::difference(reading, undone, pages).pixels, 1500) << "the view moved";
+}
+
 // Clauses drafted before a heading, with only headings beside, are body text: neither the
 // heading's style nor its numbering; the heading keeps both.
 TEST_F(AssistantWindow, ClausesDraftedBeforeAHeadingAreBodyText)

@@ -64,6 +64,12 @@ DocumentAction one_step(DocumentPieces const& pieces, std::vector<EditRequest> r
         Cursor first = requests.front().target.start();
         for (auto const& request : requests)
             first = std::min(first, request.target.start());
+        // The gap behind a character in the form a caret takes there (a paragraph's end has
+        // no character after it to stand before).
+        if (!first.is_after_character && first.char_i > 0) {
+            --first.char_i;
+            first.is_after_character = true;
+        }
         // One request holding them all: the tool call is one step of the document's history.
         cursor::edit::Batch batch;
         batch.requests = std::move(requests);

@@ -27,6 +27,13 @@ std::string archive_stem(std::string_view path)
     return std::string(dot == std::string_view::npos || dot == 0 ? *name : name->substr(0, dot));
 }
 
+// What closing the document loses: unsaved edits, or the whole of a document generated here
+// (a redline) that was never saved.
+bool closing_loses_work(document::OpenDocument const& document)
+{
+    return document.has_unsaved_changes() || (document.generated && !document.path);
+}
+
 // Only a regular file under the size cap goes to the loader, which reads it and notes what it
 // read, so that saving may later write over it; a named pipe or a device is never opened.
 bool is_openable_file(std::string const& path)
@@ -76,7 +83,7 @@ void Application::after_unsaved_question(std::string title, std::function<void()
 {
     std::vector<document::DocumentHandle> unsaved;
     for (auto const& handle : document_manager.unique_documents()) {
-        if (handle.read()->has_unsaved_changes())
+        if (closing_loses_work(*handle.read()))
             unsaved.push_back(handle);
     }
     after_unsaved_question(std::move(title), std::move(unsaved), std::move(then));
@@ -100,7 +107,7 @@ void Application::after_unsaved_question(std::string title, std::vector<document
             if (button != 0)
                 return;
             for (auto const& handle : unsaved) {
-                if (handle.read()->has_unsaved_changes())
+                if (closing_loses_work(*handle.read()))
                     commands.push(command::SaveDocument { handle });
             }
             unsaved_work.after_saving = then;
@@ -117,7 +124,7 @@ void Application::settle_after_saving()
     // A save that failed or was cancelled leaves changes: then nothing is closed.
     auto then = std::exchange(unsaved_work.after_saving, {});
     auto documents = std::exchange(unsaved_work.after_saving_documents, {});
-    bool const unsaved_left = std::any_of(documents.begin(), documents.end(), [](auto const& handle) { return handle.read()->has_unsaved_changes(); });
+    bool const unsaved_left = std::any_of(documents.begin(), documents.end(), [](auto const& handle) { return closing_loses_work(*handle.read()); });
     if (!unsaved_left)
         then();
 }

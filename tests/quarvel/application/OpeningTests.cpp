@@ -1,5 +1,7 @@
 #include "FrameTestSupport.h"
 
+#include "document/Redline.h"
+
 #include "support/TestSupport.h"
 
 #include <sys/stat.h>
@@ -247,6 +249,42 @@ TEST_F(Opening, UnsavedChangesAreNeverDroppedUnasked)
     frame();
     frame();
     EXPECT_NE(read_text(path), before) << "saved before closing";
+    EXPECT_EQ(open_count(), 0u);
+    EXPECT_EQ(application->document_manager.library.root.path, other.string());
+}
+
+// A redline made here and never saved is asked about as unsaved work: all of it would go.
+TEST_F(Opening, AGeneratedRedlineIsNeverDroppedUnasked)
+{
+    TemporaryDirectory other("quarvel-other");
+    auto redline = document::redline_texts("the old text", "the new text", comparison::BlacklineMode::Off);
+    application->open_focused(std::move(redline));
+    frame();
+    ASSERT_EQ(open_count(), 1u);
+
+    application->open_folder(other.string());
+    scripted.script.push_back(size_t(2));
+    frame();
+    ASSERT_FALSE(scripted.asked.empty());
+    EXPECT_EQ(scripted.asked.back().kind, "choose");
+    EXPECT_EQ(open_count(), 1u) << "cancelled: the redline stays";
+    EXPECT_FALSE(application->document_manager.library.root.path);
+
+    // Save, then the Save As dialog dismissed: nothing closes.
+    application->open_folder(other.string());
+    scripted.script.push_back(size_t(0));
+    scripted.script.push_back(std::monostate {});
+    frame();
+    frame();
+    frame();
+    ASSERT_FALSE(scripted.asked.empty());
+    EXPECT_EQ(scripted.asked.back().kind, "save") << "a redline has no file of its own: Save is Save As";
+    EXPECT_EQ(open_count(), 1u) << "not saved: the redline stays";
+    EXPECT_FALSE(application->document_manager.library.root.path);
+
+    application->open_folder(other.string());
+    scripted.script.push_back(size_t(1));
+    frame();
     EXPECT_EQ(open_count(), 0u);
     EXPECT_EQ(application->document_manager.library.root.path, other.string());
 }
