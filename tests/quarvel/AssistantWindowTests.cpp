@@ -197,6 +197,37 @@ TEST_F(AssistantWindow, CancelKeepsTheWordsAlreadyShown)
     EXPECT_GT(count_in(cancelled, { 975, 192, 1265, 210 }, is_gold), 20) << "no cancelled mark";
 }
 
+// Cancel takes the keyboard from the assistant's box only for the click: the next question is
+// typed straight in. New Chat's label reads as a button that works, not a greyed one.
+TEST_F(AssistantWindow, AfterCancelTheBoxTakesTheNextQuestionAndNewChatLooksLive)
+{
+    StubResponse stalled = streamed({ text_chunk("The lease runs ") });
+    stalled.stall_after_body = true;
+    LoopbackHttpServer server(LoopbackHttpServer::scripted({ stalled, quarvel::test::chat_answer("It ends in 2027.") }));
+    std::string const script = custom_provider(server.origin() + "/v1/chat/completions") + ask("How long is the lease?")
+        + "wait chat The lease runs\n"
+          "click-item Cancel\n"
+          "wait chat Cancelled\n"
+          "text When does it end?\n"
+          "key Enter\n"
+          "wait assistant-answer\n"
+          "wait chat It ends in 2027.\n"
+        + shot_step("answered.png")
+        + "close\n";
+    ASSERT_EQ(run(std::vector<std::string> {}, script), 0);
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    auto messages = messages_of(requests[1]);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back()["content"], "When does it end?");
+
+    auto answered = picture("answered.png");
+    ASSERT_FALSE(answered.is_empty());
+    // The label "New Chat" right of its grey icon, in the text's own light colour.
+    constexpr Box new_chat_label { 988, 80, 1040, 95 };
+    EXPECT_GT(count_in(answered, new_chat_label, [](std::span<uint8_t const, 4> pixel) { return pixel[0] > 140 && pixel[1] > 140 && pixel[2] > 140; }), 10) << "New Chat looks greyed";
+}
+
 // A provider that sends garbage: the chat says what came, keeps what could be read, and the
 // window goes on working (a typed letter is saved).
 TEST_F(AssistantWindow, GarbageFromTheProviderIsToldAndNothingIsLost)

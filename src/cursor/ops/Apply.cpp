@@ -123,12 +123,6 @@ std::optional<Cursor> apply_batch(edit::Batch& batch, docx::Docx& document, Iden
             last = *result;
         }
     }
-    // The gap behind a character in the form a caret takes there: a paragraph's end has no
-    // character to stand before.
-    if (last && !last->is_after_character && last->char_i > 0) {
-        --last->char_i;
-        last->is_after_character = true;
-    }
     return last;
 }
 
