@@ -239,6 +239,9 @@ TEST(FolderTools, AZipLibraryIsListedAndReadFromItsEntriesNeverFromTheDisk)
         { "scan.pdf", "%PDF-1.4\n%\xE2\xE3\n" },
         { "data.bin", std::string("a\0b", 3) },
         { "long.txt", std::string(READ_LIMIT, 'l') + "m" },
+        { "odd//./named.txt", "odd" },
+        { "twice.txt", "one" },
+        { "./twice.txt", "two" },
     };
     entries.links = { { "link.txt", "notes.txt" } };
     ToolContext context;
@@ -246,7 +249,7 @@ TEST(FolderTools, AZipLibraryIsListedAndReadFromItsEntriesNeverFromTheDisk)
     context.open_archive = zipped(folder.path(), entries);
 
     EXPECT_EQ(answer_of(ListOpenFolderFilesTool {}, "{}", context),
-        "Open folder: " + disk.string() + "\nTotal files: 6\n\n- Contracts/a.docx\n- data.bin\n- long.txt\n- notes.txt\n- scan.pdf\n- sub/deep.txt\n");
+        "Open folder: " + disk.string() + "\nTotal files: 8\n\n- Contracts/a.docx\n- data.bin\n- long.txt\n- notes.txt\n- odd/named.txt\n- scan.pdf\n- sub/deep.txt\n- twice.txt\n");
     struct Case {
         std::string path;
         std::string expected;
@@ -265,6 +268,9 @@ TEST(FolderTools, AZipLibraryIsListedAndReadFromItsEntriesNeverFromTheDisk)
         { "/etc/hosts", "error: path must be relative to the open folder" },
         { "scan.pdf", "error: cannot read scan.pdf as text: it is a PDF document; once it is open in the library, read_document reads its text" },
         { "data.bin", "error: cannot read data.bin as text: it holds binary data" },
+        { "odd/named.txt", header("odd/named.txt", 3) + "odd" },
+        // Two entries of one name: other programs would read the other one.
+        { "twice.txt", "error: the archive holds 2 entries named \"twice.txt\": other programs would read another of them, so none is read" },
     };
     for (auto const& c : cases)
         EXPECT_EQ(read_answer(context, { { "path", c.path } }), c.expected) << c.path;

@@ -76,6 +76,20 @@ bool is_listed_entry(docx::Archive::Entry const& entry)
     return !name.ends_with('/') && !entry.symbolic_link && docx::Archive::is_safe_name(name) && !any_component(name, is_hidden);
 }
 
+// A relative path by its names: empty and "." components dropped, as the file system reads
+// them ("./a//b" is "a/b").
+std::string plain_name(std::string_view path)
+{
+    std::string name;
+    (void)any_component(path, [&](std::string_view component) {
+        if (!name.empty())
+            name += '/';
+        name += component;
+        return false;
+    });
+    return name;
+}
+
 std::vector<std::string> archive_files(ToolContext const& context)
 {
     std::vector<std::string> files;
@@ -84,7 +98,7 @@ std::vector<std::string> archive_files(ToolContext const& context)
         return files;
     for (auto const& entry : archive->entries()) {
         if (is_listed_entry(entry))
-            files.push_back(entry.name);
+            files.push_back(plain_name(entry.name));
     }
     sort_folder_files(files);
     files.erase(std::unique(files.begin(), files.end()), files.end());
@@ -94,13 +108,7 @@ std::vector<std::string> archive_files(ToolContext const& context)
 // `path` checked already: relative, without "..", naming nothing hidden.
 stdx::ErrorOr<ToolOutput> read_archive_file(std::string const& path, ToolContext const& context)
 {
-    std::string name;
-    (void)any_component(path, [&](std::string_view component) {
-        if (!name.empty())
-            name += '/';
-        name += component;
-        return false;
-    });
+    std::string const name = plain_name(path);
     auto archive = open_archive(context);
     if (!archive)
         return stdx::Report(stdx::concat({ "File not found: ", path }));
@@ -108,7 +116,7 @@ stdx::ErrorOr<ToolOutput> read_archive_file(std::string const& path, ToolContext
     docx::Archive::Entry const* found = nullptr;
     bool is_folder = name.empty();
     for (auto const& entry : archive->entries()) {
-        std::string_view const entry_name = entry.name;
+        std::string const entry_name = plain_name(entry.name);
         if (entry_name == name) {
             found = found ? found : &entry;
             ++held;
