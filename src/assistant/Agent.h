@@ -103,6 +103,9 @@ struct ContextDocument {
 struct ToolContext {
     std::vector<ContextDocument> documents;
     std::optional<std::string> open_folder;
+    // When the library is a .zip archive: its bytes. The folder tools then list and read its
+    // entries, and nothing on disk.
+    std::shared_ptr<std::string const> open_archive;
 };
 
 // The context channel carries a context or, as nothing, the cancel message.

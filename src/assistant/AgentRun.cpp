@@ -166,6 +166,8 @@ void Agent::run(Agent& agent)
             agent.history.push(ChatMessage { Role::Assistant, response->text, std::nullopt, std::nullopt });
             send(agent, AgentEvent { AgentEvent::FinalMessage { std::move(response->text) } });
             tell_unreadable();
+            if (response->cut_off)
+                send(agent, AgentEvent { AgentEvent::Error { cut_off_text() } });
             send_status(agent, AgentStatus::Kind::Done);
             send(agent, AgentEvent { AgentEvent::Finished {} });
             return;

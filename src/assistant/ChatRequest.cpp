@@ -191,6 +191,10 @@ ExchangeResult exchange(Provider& provider, platform::HttpClient& client, Conver
         fail(stream.read_nothing() ? ExchangeFailure::Kind::NoStream : ExchangeFailure::Kind::Stream, response.error().message());
         return result;
     }
+    if (response->cut_off && !response->is_text()) {
+        fail(ExchangeFailure::Kind::CutOff, {});
+        return result;
+    }
     result.response = response.release_value();
     return result;
 }

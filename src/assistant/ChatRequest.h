@@ -41,6 +41,9 @@ struct ExchangeFailure {
         NoStream,
         // The provider broke off its answer with an error of its own (the message is its).
         Reported,
+        // The stream of an answer that asks for tools ended before the answer did: the calls
+        // may lack something and are not made.
+        CutOff,
     };
     Kind kind { Kind::Request };
     std::string message;

@@ -44,6 +44,7 @@ stdx::ErrorOr<bool> ChatStream::take_line(std::string_view line)
 {
     if (!stdx::is_valid_utf8(line))
         return stdx::Report("stream did not contain valid UTF-8");
+    m_last_unreadable = false;
     // A line that brought nothing of the answer.
     auto idle = [&]() -> stdx::ErrorOr<bool> {
         m_idle_bytes += line.size() + 1;
@@ -58,11 +59,14 @@ stdx::ErrorOr<bool> ChatStream::take_line(std::string_view line)
         return idle();
     }
     std::string_view const payload = *data;
-    if (payload == "[DONE]")
+    if (payload == "[DONE]") {
+        m_done = true;
         return false;
+    }
     // A payload that is not JSON is passed over, and counted.
     if (m_chunk.read(payload).is_error()) {
         ++m_unreadable;
+        m_last_unreadable = true;
         return idle();
     }
     ++m_chunks;
@@ -136,7 +140,10 @@ stdx::ErrorOr<LlmResponse> ChatStream::finish(std::string_view content_type)
     }
     LlmResponse response;
     response.usage = m_usage;
-    response.unreadable_pieces = m_unreadable;
+    response.cut_off = !m_done && !m_finish_reason;
+    // A piece at the end of a stream that stopped short of its end marker is one cut in two,
+    // no garbage of the provider's.
+    response.unreadable_pieces = m_unreadable - (!m_done && m_last_unreadable ? 1 : 0);
     if (!m_fragments.empty()) {
         for (auto& fragment : m_fragments) {
             ToolCall call;

@@ -22,6 +22,9 @@ struct LlmResponse {
     // Pieces of the stream that were not JSON and were passed over: the answer may lack
     // something.
     size_t unreadable_pieces { 0 };
+    // The stream ended with neither a finish reason nor its end marker: the connection closed
+    // in the middle of the answer, which may lack its end.
+    bool cut_off { false };
 
     bool is_text() const { return tool_calls.empty(); }
     // The text that came with tool calls: absent when it was empty.
@@ -82,6 +85,10 @@ private:
     size_t m_chunks { 0 };
     size_t m_unreadable { 0 };
     size_t m_idle_bytes { 0 };
+    bool m_done { false };
+    // The last line was a piece that was not JSON: at the end of a stream cut off, the piece
+    // that was cut.
+    bool m_last_unreadable { false };
     std::optional<std::string> m_provider_error;
     // The start of the lines that were no event-stream lines, for the message of a body that
     // was none.

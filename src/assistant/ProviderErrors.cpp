@@ -132,6 +132,11 @@ std::optional<std::string> provider_message(std::string_view body)
     return line.empty() ? std::nullopt : std::optional(line);
 }
 
+std::string cut_off_text()
+{
+    return with_message(std::string(interface_text("tools.assistant.provider.cut_off")), std::nullopt, interface_text("tools.assistant.provider.try_later"));
+}
+
 std::string failure_text(ExchangeFailure const& failure, Provider const& provider)
 {
     bool const own_address = !provider.is_relay();
@@ -154,6 +159,8 @@ std::string failure_text(ExchangeFailure const& failure, Provider const& provide
         auto said = one_line(failure.message);
         return with_message(std::string(interface_text("tools.assistant.provider.broke_off")), said.empty() ? std::nullopt : std::optional(said), try_later);
     }
+    case ExchangeFailure::Kind::CutOff:
+        return cut_off_text();
     case ExchangeFailure::Kind::NoStream:
         return with_message(std::string(interface_text("tools.assistant.provider.unreadable")), one_line(failure.message), own_address ? interface_text("tools.assistant.provider.check_address") : std::string_view());
     case ExchangeFailure::Kind::Status:

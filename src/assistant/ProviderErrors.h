@@ -24,5 +24,7 @@ std::optional<std::string> provider_message(std::string_view body);
 // the provider's own message, and what to check (the token in Settings for 401 and 403, the
 // address for a connection that failed or an answer that was no stream).
 std::string failure_text(ExchangeFailure const&, Provider const&);
+// What the chat says after an answer whose stream ended before the answer did.
+std::string cut_off_text();
 
 }

@@ -13,6 +13,15 @@ namespace quarvel::document {
 
 namespace {
 
+// The path an entry lists: a loaded document's (empty without one, which sorts first and so
+// stays before what comes after it), or a pending one's.
+std::string listed_path(LibraryFile const& file)
+{
+    if (!file.is_loaded())
+        return file.pending_path;
+    return file.document.read()->path.value_or(std::string());
+}
+
 bool same_path(std::optional<std::string> const& a, std::string_view b)
 {
     return a && stdx::paths_equal(*a, b);
@@ -232,8 +241,18 @@ void DirectoryNode::insert_paths(std::vector<PendingFile> found, std::vector<Lib
         entry.refusal = std::move(file.refusal);
         if (too_deep && !entry.refusal)
             entry.refusal = too_deep_refusal(entry.pending_path, too_deep);
-        node.add_pending(std::move(entry));
-        added.push_back(node.files.back());
+        // In path order among the files listed before it: a file that comes later (made
+        // meanwhile, or an archive's entry out of order) is not listed at the end.
+        size_t at = node.files.size();
+        while (at > 0 && stdx::PathLess {}(entry.pending_path, listed_path(node.files[at - 1])))
+            --at;
+        if (at == node.files.size()) {
+            node.add_pending(std::move(entry));
+        } else {
+            node.files.insert(node.files.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+            node.m_pending_index_stale = true;
+        }
+        added.push_back(node.files[at]);
     }
     changed();
 }

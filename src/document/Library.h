@@ -2,6 +2,7 @@
 
 #include "document/DirectoryNode.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,12 +59,18 @@ struct LibraryFolderView {
 // The open folder (or .zip archive) as the library panel shows it.
 struct Library {
     DirectoryNode root;
+    // Of a .zip library: the archive's bytes (empty when it could not be read). Its root's path
+    // is the archive's own file, below which no folder lies: nothing of it is on disk.
+    std::shared_ptr<std::string const> archive;
     // The document put on the library's clipboard by Cut or Copy.
     std::optional<std::string> clipboard;
     bool cut { false };
 
     // The path lies in the open folder (the folder itself counts).
     bool lies_in_folder(std::string const& path) const;
+    bool is_archive() const { return archive != nullptr; }
+    // The path names an entry of the .zip library (or the archive itself): no file of its own.
+    bool lies_in_archive(std::string const& path) const { return is_archive() && lies_in_folder(path); }
     // Whether the tree keeps the document when its tab closes.
     bool holds(DocumentHandle const& handle) const { return root.holds(handle); }
     // After a library document's file moved: the record takes the new path and name and its

@@ -341,4 +341,53 @@ TEST(AgentRun, CancellingAbortsATransferInProgress)
     EXPECT_EQ(events.back(), "finished");
 }
 
+// A stream that ends in the middle of its last event (the connection closed, the server went)
+// is told: a text keeps what came and the chat says it was cut off; calls that came with a cut
+// stream are not made. Once the event's line is whole the answer is complete, whatever of the
+// end marker follows.
+TEST(AgentRun, AnAnswerCutAtAnyByteOfItsLastEventSaysSo)
+{
+    std::string const cut_off = "error The answer was cut off before its end. Try again later.";
+    std::string const text_end = chunk({ { "content", "is two years." } }, "stop");
+    std::string const tail = text_end + "data: [DONE]\n\n";
+    size_t const line_end = text_end.find('\n');
+    for (size_t at = 0; at < tail.size(); ++at) {
+        SCOPED_TRACE("text cut after " + std::to_string(at) + " bytes: " + tail.substr(0, at));
+        StubResponse answer;
+        answer.content_type = "text/event-stream";
+        answer.pieces = { chunk({ { "content", "The term " } }) };
+        if (at > 0)
+            answer.pieces.push_back(tail.substr(0, at));
+        LoopbackHttpServer server(LoopbackHttpServer::scripted({ answer }));
+        auto const events = run_against(server, {}).events;
+        if (at < line_end)
+            EXPECT_EQ(events, (Texts { "status 1", "status 2", "delta The term ", "final The term ", cut_off, "status 4", "finished" }));
+        else
+            EXPECT_EQ(events, (Texts { "status 1", "status 2", "delta The term ", "delta is two years.", "final The term is two years.", "status 4", "finished" }));
+    }
+
+    nlohmann::json const call { { "index", 0 }, { "id", "c1" }, { "type", "function" }, { "function", { { "name", "echo" }, { "arguments", R"({"a":1})" } } } };
+    std::string const calls_end = chunk(nlohmann::json::object(), "tool_calls");
+    size_t const calls_line_end = calls_end.find('\n');
+    for (size_t at = 0; at < calls_end.size(); ++at) {
+        SCOPED_TRACE("calls cut after " + std::to_string(at) + " bytes: " + calls_end.substr(0, at));
+        StubResponse answer;
+        answer.content_type = "text/event-stream";
+        answer.pieces = { chunk({ { "tool_calls", { call } } }) };
+        if (at > 0)
+            answer.pieces.push_back(calls_end.substr(0, at));
+        LoopbackHttpServer server(LoopbackHttpServer::scripted({ answer, text_answer({ "ok" }) }));
+        auto const events = run_against(server, { ToolContext {} }).events;
+        if (at < calls_line_end) {
+            EXPECT_EQ(events, (Texts { "status 1", "status 2", cut_off, "status 5", "finished" }));
+            EXPECT_EQ(server.requests().size(), 1u);
+        } else {
+            ASSERT_GE(events.size(), 6u);
+            EXPECT_EQ(events[3], "status 3 echo");
+            EXPECT_EQ(events[5], R"(result echo: echo {"a":1})");
+            EXPECT_EQ(events.back(), "finished");
+        }
+    }
+}
+
 }

@@ -2,6 +2,7 @@
 #include "ToolFixture.h"
 #include "stdx/Concat.h"
 #include "assistant/tools/DraftTools.h"
+#include "assistant/tools/EditTools.h"
 #include "cursor/ElementText.h"
 #include "document/Editor.h"
 #include "document/History.h"
@@ -194,6 +195,47 @@ TEST(DraftTools, DraftedTextBeforeAHeadingIsBodyText)
                 EXPECT_NE(xml.find("w:numPr"), std::string::npos) << c.what << ": " << xml;
             }
         }
+    }
+}
+
+// Paragraphs put before a clause that opens with a bold heading take the clause's style and
+// what all its runs share (its font), not the heading's bold; so do those of insert_paragraph.
+TEST(DraftTools, TextBeforeAClauseOpeningWithABoldHeadingIsNotBold)
+{
+    std::string const clause = "<w:p><w:pPr><w:ind w:left=\"360\"/></w:pPr>"
+                               "<w:r><w:rPr><w:rFonts w:ascii=\"Arial\"/><w:b/></w:rPr><w:t xml:space=\"preserve\">1.1 Definitions. </w:t></w:r>"
+                               "<w:r><w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr><w:t>Terms mean what they say.</w:t></w:r></w:p>";
+    DraftSectionTool draft;
+    InsertParagraphTool insert_tool;
+    struct Case {
+        char const* what;
+        Tool const* tool;
+        char const* arguments;
+        size_t made;
+    };
+    Case const cases[] = {
+        { "draft_section", &draft, R"({"document_index":0,"before_id":1,"paragraphs":["New clause one.","New clause two."]})", 2 },
+        { "insert_paragraph", &insert_tool, R"({"document_index":0,"before_id":1,"text":"New clause one."})", 1 },
+    };
+    for (auto const& c : cases) {
+        ContextBuilder documents;
+        auto handle = documents.add("clauses.docx", paragraphs_xml({ "Recitals." }) + clause);
+        auto output = c.tool->execute(nlohmann::json::parse(c.arguments), documents.context);
+        ASSERT_FALSE(output.is_error()) << c.what << ": " << output.error().message();
+        apply_all(*output, documents.context);
+        auto const blocks = blocks_of(handle);
+        ASSERT_EQ(blocks.size(), 2 + c.made) << c.what;
+        EXPECT_EQ(blocks[1], "New clause one.") << c.what;
+        EXPECT_EQ(blocks[1 + c.made], "1.1 Definitions. Terms mean what they say.") << c.what;
+        for (size_t id = 1; id < 1 + c.made; ++id) {
+            auto const xml = cursor::test::xml_of(handle.read()->docx.document.body.children[id]);
+            EXPECT_EQ(xml.find("<w:b"), std::string::npos) << c.what << ": " << xml;
+            EXPECT_NE(xml.find("w:ascii=\"Arial\""), std::string::npos) << c.what << ": " << xml;
+            EXPECT_NE(xml.find("<w:ind w:left=\"360\""), std::string::npos) << c.what << ": " << xml;
+        }
+        // The clause keeps its bold heading.
+        auto const kept = cursor::test::xml_of(handle.read()->docx.document.body.children[1 + c.made]);
+        EXPECT_NE(kept.find("<w:b"), std::string::npos) << c.what << ": " << kept;
     }
 }
 

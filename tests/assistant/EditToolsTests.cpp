@@ -276,6 +276,32 @@ TEST(EditTools, OneToolCallIsOneUndoStep)
     EXPECT_EQ(blocks_of(handle), original);
 }
 
+// Undone, a tool's edit puts the caret where it began, in the first edited paragraph; redone,
+// where it ended: the view stays with the edit, never at the document's start.
+TEST(EditTools, UndoAndRedoOfAToolsEditLeaveTheCaretAtTheEditedParagraphs)
+{
+    ContextBuilder documents;
+    Blocks original { "Alpha beta", "Gamma delta", "Epsilon" };
+    auto handle = documents.add("undo.docx", paragraphs_xml(original));
+    auto output = batch.execute(nlohmann::json::parse(R"({"document_index":0,"edits":[{"paragraph_id":1,"new_text":"Gamma delta more"},{"paragraph_id":2,"new_text":"Epsilon zeta"}]})"), documents.context);
+    ASSERT_FALSE(output.is_error());
+    auto& edit = std::get<DocumentAction::Edit>(output->actions.at(0).value);
+    document::Editor editor;
+    editor.queue_request(handle, std::move(edit.edits.at(0)));
+    EXPECT_EQ(editor.drain(), 1u);
+    EXPECT_GE(handle.read()->cursor.path.offsets[0], 1u) << "applied: the caret went to the document's start";
+    document::undo(*handle.write());
+    EXPECT_EQ(blocks_of(handle), original);
+    {
+        auto document = handle.read();
+        EXPECT_EQ(document->cursor.path.offsets[0], 1u) << "undone: not at the first edited paragraph";
+        EXPECT_GT(document->cursor.char_i, 0u);
+    }
+    document::redo(*handle.write());
+    EXPECT_EQ(blocks_of(handle), (Blocks { "Alpha beta", "Gamma delta more", "Epsilon zeta" }));
+    EXPECT_GE(handle.read()->cursor.path.offsets[0], 1u) << "redone: back at the document's start";
+}
+
 TEST(EditTools, ReadOnlyDocumentsAreRefused)
 {
     ContextBuilder documents;

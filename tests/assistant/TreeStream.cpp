@@ -23,6 +23,7 @@ public:
     {
         if (!stdx::is_valid_utf8(line))
             return stdx::Report("stream did not contain valid UTF-8");
+        m_last_unreadable = false;
         // A line that brought nothing of the answer: a stream of only such lines is given up.
         auto idle = [&]() -> stdx::ErrorOr<bool> {
             m_idle_bytes += line.size() + 1;
@@ -39,17 +40,21 @@ public:
                 m_other_text.append(line.substr(0, kept_other_text - m_other_text.size())).push_back('\n');
             return idle();
         }
-        if (*payload == "[DONE]")
+        if (*payload == "[DONE]") {
+            m_done = true;
             return false;
+        }
         // JSON text holds no NUL byte (a string escapes it), so a payload with one is not JSON;
         // the tree's parser would take a NUL after the value for the end of its input.
         if (payload->find('\0') != std::string_view::npos) {
             ++m_unreadable;
+            m_last_unreadable = true;
             return idle();
         }
         Json chunk = Json::parse(payload->begin(), payload->end(), nullptr, false);
         if (chunk.is_discarded()) {
             ++m_unreadable;
+            m_last_unreadable = true;
             return idle();
         }
         ++m_chunks;
@@ -77,7 +82,9 @@ public:
         }
         LlmResponse response;
         response.usage = m_usage;
-        response.unreadable_pieces = m_unreadable;
+        // Without its end marker the stream was cut: its last piece, unreadable, is one cut.
+        response.cut_off = !m_done && !m_finish_reason;
+        response.unreadable_pieces = m_unreadable - (!m_done && m_last_unreadable ? 1 : 0);
         for (auto& fragment : m_fragments) {
             fragment.call_type = fragment.call_type.empty() ? "function" : fragment.call_type;
             fragment.arguments = fragment.arguments.empty() ? "{}" : fragment.arguments;
@@ -183,6 +190,8 @@ private:
     size_t m_chunks { 0 };
     size_t m_unreadable { 0 };
     size_t m_idle_bytes { 0 };
+    bool m_done { false };
+    bool m_last_unreadable { false };
     std::string m_other_text;
     static constexpr size_t kept_other_text = 64 * 1024;
 };
@@ -208,6 +217,8 @@ std::string trace(std::vector<std::string> const& lines)
         trace += "call " + call.id + '|' + call.call_type + '|' + call.name + '|' + call.arguments + '\n';
     if (response->unreadable_pieces > 0)
         trace += "unreadable " + std::to_string(response->unreadable_pieces) + '\n';
+    if (response->cut_off)
+        trace += "cut off\n";
     if (response->usage)
         trace += "usage " + std::to_string(response->usage->prompt_tokens) + ' ' + std::to_string(response->usage->completion_tokens) + ' ' + std::to_string(response->usage->total_tokens);
     return trace;

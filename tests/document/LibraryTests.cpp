@@ -67,6 +67,27 @@ TEST(Library, PendingEntriesTurnLoadedInPlace)
     EXPECT_EQ(tree_text(root), "lib{ ?a.docx +b.docx ?c.docx}");
 }
 
+// Files listed by the watcher take their place in path order: an archive's entries out of
+// order, and files made after the folder was first listed, among those listed before them.
+TEST(Library, ListedFilesTakeTheirPlaceInPathOrder)
+{
+    DirectoryNode root("/lib");
+    std::vector<LibraryFile> added;
+    root.insert_paths({ PendingFile { "/lib/m.docx" }, PendingFile { "/lib/c.docx" }, PendingFile { "/lib/x.docx" }, PendingFile { "/lib/sub/b.docx" }, PendingFile { "/lib/sub/a.docx" } }, added);
+    EXPECT_EQ(tree_text(root), "lib{ ?c.docx ?m.docx ?x.docx sub{ ?a.docx ?b.docx}}");
+    ASSERT_EQ(added.size(), 5u);
+    EXPECT_EQ(added[1].pending_path, "/lib/c.docx");
+    // Loaded in place; a later file goes between, and one before all of them first.
+    root.add_document(record_at("/lib/m.docx"));
+    added.clear();
+    root.insert_paths({ PendingFile { "/lib/n.docx" }, PendingFile { "/lib/a.docx" } }, added);
+    EXPECT_EQ(tree_text(root), "lib{ ?a.docx ?c.docx +m.docx ?n.docx ?x.docx sub{ ?a.docx ?b.docx}}");
+    // The moved entries are still found by their paths.
+    ASSERT_NE(root.pending_file("/lib/x.docx"), nullptr);
+    EXPECT_EQ(root.pending_file("/lib/x.docx")->pending_path, "/lib/x.docx");
+    EXPECT_EQ(root.pending_file("/lib/n.docx")->pending_path, "/lib/n.docx");
+}
+
 TEST(Library, RemovalTakesTheEntryAndKeepsTheFolder)
 {
     DirectoryNode root("/lib");

@@ -197,6 +197,37 @@ TEST_F(AssistantWindow, CancelKeepsTheWordsAlreadyShown)
     EXPECT_GT(count_in(cancelled, { 975, 192, 1265, 210 }, is_gold), 20) << "no cancelled mark";
 }
 
+// Cancel takes the keyboard from the assistant's box only for the click: the next question is
+// typed straight in. New Chat's label reads as a button that works, not a greyed one.
+TEST_F(AssistantWindow, AfterCancelTheBoxTakesTheNextQuestionAndNewChatLooksLive)
+{
+    StubResponse stalled = streamed({ text_chunk("The lease runs ") });
+    stalled.stall_after_body = true;
+    LoopbackHttpServer server(LoopbackHttpServer::scripted({ stalled, quarvel::test::chat_answer("It ends in 2027.") }));
+    std::string const script = custom_provider(server.origin() + "/v1/chat/completions") + ask("How long is the lease?")
+        + "wait chat The lease runs\n"
+          "click-item Cancel\n"
+          "wait chat Cancelled\n"
+          "text When does it end?\n"
+          "key Enter\n"
+          "wait assistant-answer\n"
+          "wait chat It ends in 2027.\n"
+        + shot_step("answered.png")
+        + "close\n";
+    ASSERT_EQ(run(std::vector<std::string> {}, script), 0);
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    auto messages = messages_of(requests[1]);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back()["content"], "When does it end?");
+
+    auto answered = picture("answered.png");
+    ASSERT_FALSE(answered.is_empty());
+    // The label "New Chat" right of its grey icon, in the text's own light colour.
+    constexpr Box new_chat_label { 988, 80, 1040, 95 };
+    EXPECT_GT(count_in(answered, new_chat_label, [](std::span<uint8_t const, 4> pixel) { return pixel[0] > 140 && pixel[1] > 140 && pixel[2] > 140; }), 10) << "New Chat looks greyed";
+}
+
 // A provider that sends garbage: the chat says what came, keeps what could be read, and the
 // window goes on working (a typed letter is saved).
 TEST_F(AssistantWindow, GarbageFromTheProviderIsToldAndNothingIsLost)
@@ -382,6 +413,60 @@ TEST_F(AssistantWindow, TheKeyTermsOfACoverPageAreFilledInTheirCells)
     constexpr Box pages { 40, 90, 1270, 690 };
     EXPECT_GT(count_in(answered, tabs, is_gold), 40) << "the assistant's edit did not mark the document unsaved";
     EXPECT_GT(quarvel::test::difference(answered, undone_shot, pages).pixels, 200) << "the page did not show the assistant's edit";
+}
+
+// Undoing the assistant's edit of a paragraph near the end leaves the caret there, where the
+// next letter goes, and the view where the user was reading: not at the document's start.
+TEST_F(AssistantWindow, UndoingAToolsEditKeepsTheCaretAtItsParagraphAndTheView)
+{
+    auto [copy, original] = opened_copy("docx/legal/common-paper-design-partner-agreement.docx");
+    ASSERT_TRUE(original);
+    auto const before = tool_texts(*original);
+    // The last paragraph of some length whose text is its own.
+    size_t edited = before.size();
+    for (size_t id = before.size(); id-- > 0;) {
+        if (before[id].size() > 30 && std::count(before.begin(), before.end(), before[id]) == 1) {
+            edited = id;
+            break;
+        }
+    }
+    ASSERT_LT(edited, before.size());
+    LoopbackHttpServer server(LoopbackHttpServer::scripted({
+        quarvel::test::chat_tool_call("e1", "replace_paragraph", nlohmann::json { { "document_index", 0 }, { "paragraph_id", edited }, { "new_text", before[edited] + " Amended" } }.dump()),
+        quarvel::test::chat_answer("Amended."),
+    }));
+    std::string const script = "wait laid-out\n" + custom_provider(server.origin() + "/v1/chat/completions")
+        + "click 640 300\n"
+          "key Ctrl+End\n"
+          "wait laid-out\n"
+        + shot_step("reading.png") + ask("Amend the last clause")
+        + "wait assistant-answer\n"
+          "key Ctrl+Shift+K\n"
+          "click 150 59\n"
+          "wait laid-out\n"
+          "key Ctrl+Z\n"
+          "wait laid-out\n"
+        + shot_step("undone.png")
+        + "text Q\n"
+          "wait laid-out\n"
+          "key Ctrl+S\n"
+          "wait laid-out\n"
+          "close\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    ASSERT_EQ(server.requests().size(), 2u);
+
+    auto saved = load(copy);
+    ASSERT_TRUE(saved);
+    auto expected = before;
+    expected[edited] += "Q";
+    EXPECT_EQ(tool_texts(*saved), expected) << "the caret left the edited paragraph's end";
+
+    auto reading = picture("reading.png");
+    auto undone = picture("undone.png");
+    ASSERT_FALSE(reading.is_empty() || undone.is_empty());
+    constexpr Box pages { 40, 90, 1270, 690 };
+    // The same text in the same place; only the caret moved up to the edited paragraph.
+    EXPECT_LT(quarvel::test::difference(reading, undone, pages).pixels, 1500) << "the view moved";
 }
 
 // Clauses drafted before a heading, with only headings beside, are body text: neither the

@@ -95,3 +95,35 @@ TEST_F(FrameCommandsWindow, EventsWhileADialogOrPopUpIsOpenGoToItAlone)
         EXPECT_EQ(saved_text(copy), c.text);
     }
 }
+
+// Ctrl+T and Ctrl+Shift+T act as their entries in the context menu: on a selection only, the
+// second once an original text is set. With nothing selected no empty redline opens and takes
+// the keys that follow; with a selection the redline of the two texts opens.
+TEST_F(FrameCommandsWindow, TheComparisonKeysWantASelectionAsTheirMenuEntriesDo)
+{
+    auto document = own_copy("docx/mammoth/single-paragraph.docx", "compared.docx");
+    std::string const at_start = "wait focused compared.docx\n"
+                                 "wait laid-out\n"
+                                 "click 640 200\n"
+                                 "key Ctrl+Home\n";
+    std::string const unselected = at_start
+        + "key Ctrl+T\n"
+          "key Ctrl+Shift+T\n"
+          "wait laid-out\n"
+          "text ok\n"
+          "wait laid-out\n"
+          "key Ctrl+S\n"
+          "wait laid-out\n"
+          "wait no-dialog\n"
+          "close\n";
+    ASSERT_EQ(run(document.string(), unselected), 0);
+    EXPECT_EQ(saved_text(document), "okWalking on imported air|") << "the keys went to another document";
+
+    std::string const selected = at_start
+        + "key Shift+End\n"
+          "key Ctrl+T\n"
+          "key Ctrl+Shift+T\n"
+          "wait focused redline.generated-redline.docx\n"
+          "close\n";
+    EXPECT_EQ(run(document.string(), selected), 0) << "no redline of the selected texts";
+}

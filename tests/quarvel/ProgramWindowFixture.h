@@ -82,7 +82,13 @@ protected:
         quarvel::test::write_text(script_path, "key Ctrl+Shift+K\ninput x-server\n" + script);
         std::vector<platform::EnvironmentVariable> variables { { "QUARVEL_INPUT_SCRIPT", script_path.string() } };
         variables.insert(variables.end(), extra_environment.begin(), extra_environment.end());
-        auto program = Process::spawn(QUARVEL_EXECUTABLE, std::move(arguments), quarvel::test::program_environment(display->name(), home.path(), std::move(variables)));
+        std::string executable = QUARVEL_EXECUTABLE;
+        // Started in another folder: relative paths among the arguments name files there.
+        if (working_directory) {
+            arguments.insert(arguments.begin(), { "-C", working_directory->string(), executable });
+            executable = "/usr/bin/env";
+        }
+        auto program = Process::spawn(executable, std::move(arguments), quarvel::test::program_environment(display->name(), home.path(), std::move(variables)));
         EXPECT_FALSE(program.is_error()) << program.error().chain();
         if (program.is_error())
             return std::nullopt;
@@ -142,6 +148,8 @@ protected:
     std::optional<VirtualDisplay> display;
     // Given to every start of the program besides the fixture's own.
     std::vector<platform::EnvironmentVariable> extra_environment;
+    // The folder the program starts in; the test's own when unset.
+    std::optional<std::filesystem::path> working_directory;
 };
 
 // The largest resident size the process has reached, in megabytes (its VmHWM); nothing once it

@@ -472,6 +472,7 @@ std::set<std::string_view> const& interface_keys()
         "tools.assistant.provider.check_address_and_network",
         "tools.assistant.provider.check_network",
         "tools.assistant.provider.check_token",
+        "tools.assistant.provider.cut_off",
         "tools.assistant.provider.failed",
         "tools.assistant.provider.invalid_token",
         "tools.assistant.provider.not_found",

@@ -1,10 +1,13 @@
 #include "assistant/tools/FolderTools.h"
 
+#include "assistant/tools/FolderFileText.h"
 #include "assistant/tools/FolderFiles.h"
 #include "assistant/tools/ToolArguments.h"
+#include "document/Watcher.h"
+#include "docx/parts/Archive.h"
 #include "stdx/Concat.h"
-#include "stdx/Utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +59,97 @@ stdx::Report read_failure(std::string const& given, char const* step, std::strin
     return stdx::Report(stdx::concat({ "Failed to read file ", given, ": ", step, " `", resolved, "`: ", std::strerror(error) }));
 }
 
+// The documents of a .zip library are its entries; an archive that does not open has none.
+std::optional<docx::Archive> open_archive(ToolContext const& context)
+{
+    auto archive = docx::Archive::open(context.open_archive, document::Watcher::library_archive_limits());
+    if (archive.is_error())
+        return std::nullopt;
+    return archive.release_value();
+}
+
+// An entry the folder tools show: a file (no folder, no link) whose name stays inside the
+// archive and names nothing hidden.
+bool is_listed_entry(docx::Archive::Entry const& entry)
+{
+    std::string_view const name = entry.name;
+    return !name.ends_with('/') && !entry.symbolic_link && docx::Archive::is_safe_name(name) && !any_component(name, is_hidden);
+}
+
+// A relative path by its names: empty and "." components dropped, as the file system reads
+// them ("./a//b" is "a/b").
+std::string plain_name(std::string_view path)
+{
+    std::string name;
+    (void)any_component(path, [&](std::string_view component) {
+        if (!name.empty())
+            name += '/';
+        name += component;
+        return false;
+    });
+    return name;
+}
+
+std::vector<std::string> archive_files(ToolContext const& context)
+{
+    std::vector<std::string> files;
+    auto archive = open_archive(context);
+    if (!archive)
+        return files;
+    for (auto const& entry : archive->entries()) {
+        if (is_listed_entry(entry))
+            files.push_back(plain_name(entry.name));
+    }
+    sort_folder_files(files);
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
+
+// `path` checked already: relative, without "..", naming nothing hidden.
+stdx::ErrorOr<ToolOutput> read_archive_file(std::string const& path, ToolContext const& context)
+{
+    std::string const name = plain_name(path);
+    auto archive = open_archive(context);
+    if (!archive)
+        return stdx::Report(stdx::concat({ "File not found: ", path }));
+    size_t held = 0;
+    docx::Archive::Entry const* found = nullptr;
+    bool is_folder = name.empty();
+    for (auto const& entry : archive->entries()) {
+        std::string const entry_name = plain_name(entry.name);
+        if (entry_name == name) {
+            found = found ? found : &entry;
+            ++held;
+        } else if (entry_name.starts_with(name) && entry_name.size() > name.size() && entry_name[name.size()] == '/') {
+            is_folder = true;
+        }
+    }
+    if (held > 1)
+        return stdx::Report(stdx::concat({ "the archive holds ", std::to_string(held), " entries named \"", name, "\": other programs would read another of them, so none is read" }));
+    if (!found && is_folder)
+        return stdx::Report(stdx::concat({ "path is not a file: ", path }));
+    if (!found || !docx::Archive::is_safe_name(found->name))
+        return stdx::Report(stdx::concat({ "File not found: ", path }));
+    if (!is_listed_entry(*found))
+        return stdx::Report(stdx::concat({ "path is not a file: ", path }));
+    return folder_file_answer(path, found->size, [&](uint64_t most) -> stdx::ErrorOr<std::string> {
+        std::string bytes;
+        bool full = false;
+        auto read = archive->read_into(found->name, [&](std::string_view chunk) -> stdx::ErrorOr<void> {
+            size_t const room = static_cast<size_t>(most - bytes.size());
+            bytes.append(chunk.substr(0, room));
+            if (chunk.size() < room)
+                return {};
+            // Enough: the rest is not inflated.
+            full = true;
+            return stdx::Report("enough");
+        });
+        if (read.is_error() && !full)
+            return stdx::Report(stdx::concat({ "Failed to read file ", path, ": ", read.error().chain() }));
+        return bytes;
+    });
+}
+
 }
 
 ToolDefinition ListOpenFolderFilesTool::definition() const
@@ -68,8 +162,12 @@ stdx::ErrorOr<ToolOutput> ListOpenFolderFilesTool::execute(nlohmann::json const&
     if (!context.open_folder)
         return text_output(no_folder_text);
     std::vector<std::string> files;
-    list_folder_files(*context.open_folder, files);
-    sort_folder_files(files);
+    if (context.open_archive) {
+        files = archive_files(context);
+    } else {
+        list_folder_files(*context.open_folder, files);
+        sort_folder_files(files);
+    }
     if (files.empty())
         return text_output(stdx::concat({ "Open folder: ", *context.open_folder, "\n\nNo files found." }));
     std::string text = stdx::concat({ "Open folder: ", *context.open_folder, "\nTotal files: ", std::to_string(files.size()), "\n\n" });
@@ -96,6 +194,8 @@ stdx::ErrorOr<ToolOutput> ReadOpenFolderFileTool::execute(nlohmann::json const& 
     // Hidden files (".env", ".git/config") stay on this machine.
     if (any_component(path, is_hidden))
         return stdx::Report(stdx::concat({ "path names a hidden file or folder: ", path }));
+    if (context.open_archive)
+        return read_archive_file(path, context);
 
     std::string const& folder = *context.open_folder;
     std::string const folder_real = canonical(folder).value_or(folder);
@@ -131,28 +231,24 @@ stdx::ErrorOr<ToolOutput> ReadOpenFolderFileTool::execute(nlohmann::json const& 
         ::close(fd);
         return stdx::Report(stdx::concat({ "path is not a file: ", path }));
     }
-    std::string bytes;
-    bytes.resize(READ_LIMIT);
-    size_t filled = 0;
-    while (filled < READ_LIMIT) {
-        auto const got = ::read(fd, bytes.data() + filled, READ_LIMIT - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            int const error = errno;
-            ::close(fd);
-            return read_failure(path, "failed to read from file", *resolved, error);
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<size_t>(got);
-    }
-    ::close(fd);
-    bytes.resize(filled);
     auto const length = static_cast<uint64_t>(status.st_size);
-    std::string text = stdx::concat({ "File: ", path, "\nSize: ", std::to_string(length), " bytes", length > READ_LIMIT ? " (truncated)" : "", "\n\n" });
-    text += stdx::to_valid_utf8(bytes);
-    return text_output(std::move(text));
+    auto answer = folder_file_answer(path, length, [&](uint64_t most) -> stdx::ErrorOr<std::string> {
+        std::string bytes;
+        char chunk[1 << 16];
+        while (bytes.size() < most) {
+            auto const got = ::read(fd, chunk, static_cast<size_t>(std::min<uint64_t>(sizeof chunk, most - bytes.size())));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return read_failure(path, "failed to read from file", *resolved, errno);
+            if (got == 0)
+                break;
+            bytes.append(chunk, static_cast<size_t>(got));
+        }
+        return bytes;
+    });
+    ::close(fd);
+    return answer;
 }
 
 }

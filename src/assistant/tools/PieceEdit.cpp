@@ -4,6 +4,8 @@
 #include "comparison/TokenPackage.h"
 #include "cursor/ops/Text.h"
 #include "docx/core/Element.h"
+#include "docx/core/PartReader.h"
+#include "docx/elements/run/R.h"
 #include "stdx/Concat.h"
 #include "stdx/Utf8.h"
 
@@ -57,10 +59,21 @@ DocumentAction one_step(DocumentPieces const& pieces, std::vector<EditRequest> r
     edit.document_index = pieces.document_index;
     edit.change_count = pieces.change_count;
     if (!requests.empty()) {
+        // Where the edit begins, in the text before it: undone, the step puts the caret back
+        // there, at the edited paragraph.
+        Cursor first = requests.front().target.start();
+        for (auto const& request : requests)
+            first = std::min(first, request.target.start());
+        // The gap behind a character in the form a caret takes there (a paragraph's end has
+        // no character after it to stand before).
+        if (!first.is_after_character && first.char_i > 0) {
+            --first.char_i;
+            first.is_after_character = true;
+        }
         // One request holding them all: the tool call is one step of the document's history.
         cursor::edit::Batch batch;
         batch.requests = std::move(requests);
-        edit.edits.emplace_back(EditTarget::caret(Cursor::start_of(cursor::Story::body())), EditOp(std::move(batch)), true);
+        edit.edits.emplace_back(EditTarget::caret(std::move(first)), EditOp(std::move(batch)), true);
     }
     return DocumentAction { std::move(edit) };
 }
@@ -132,6 +145,47 @@ cursor::ParagraphFormatPatch body_style()
     return patch;
 }
 
+// The properties every run of the paragraph has, each child alike in all of them; nothing for
+// a paragraph without runs.
+std::optional<docx::Element> shared_run_properties(docx::Element const& paragraph)
+{
+    std::optional<docx::Element> shared;
+    std::vector<std::string> kept;
+    bool first = true;
+    for (auto const& child : paragraph.children().value_or(std::span<docx::Element const> {})) {
+        if (!child.is(docx::Kind::R))
+            continue;
+        std::vector<std::string> own;
+        docx::RPr const* properties = child.as<docx::R>()->rpr();
+        if (properties) {
+            for (auto const& property : properties->children)
+                own.push_back(docx::write_element_to_string(property));
+        }
+        if (first) {
+            first = false;
+            kept = std::move(own);
+            if (properties) {
+                docx::RPr copy;
+                for (auto const& property : properties->children)
+                    copy.children.push_back(property.clone());
+                shared = docx::Element::make<docx::RPr>(std::move(copy));
+            }
+            continue;
+        }
+        std::erase_if(kept, [&](std::string const& xml) { return std::find(own.begin(), own.end(), xml) == own.end(); });
+    }
+    if (first)
+        return std::nullopt;
+    docx::RPr result;
+    if (shared) {
+        for (auto const& property : shared->as<docx::RPr>()->children) {
+            if (std::find(kept.begin(), kept.end(), docx::write_element_to_string(property)) != kept.end())
+                result.children.push_back(property.clone());
+        }
+    }
+    return docx::Element::make<docx::RPr>(std::move(result));
+}
+
 }
 
 stdx::ErrorOr<DocumentPieces> read_pieces(ContextDocument const& document)
@@ -144,6 +198,11 @@ stdx::ErrorOr<DocumentPieces> read_pieces(ContextDocument const& document)
     out.change_count = access->change_count();
     out.paragraphs = tool_paragraphs(*access);
     out.body_size = access->docx.document.body.children.size();
+    out.shared_run_properties.reserve(out.paragraphs.size());
+    for (auto const& paragraph : out.paragraphs) {
+        auto const* element = paragraph.can_change() ? cursor::element_at(*paragraph.at, access->docx) : nullptr;
+        out.shared_run_properties.push_back(element && element->is(docx::Kind::P) ? shared_run_properties(*element) : std::nullopt);
+    }
     return out;
 }
 
@@ -209,7 +268,10 @@ stdx::ErrorOr<DocumentAction> insert_pieces(DocumentPieces const& pieces, uint64
     auto plain_runs = [] { return std::optional(docx::Element::make<docx::RPr>(docx::RPr {})); };
 
     if (next && !next->is_heading) {
-        typed_before(*next, std::nullopt);
+        // Its style's formatting and what all its runs share: a clause opening with a bold
+        // heading does not make the new paragraphs bold.
+        auto const& shared = pieces.shared_run_properties[before];
+        typed_before(*next, shared ? std::optional(shared->clone()) : plain_runs());
         return one_step(pieces, std::move(requests));
     }
     if (previous_usable && !previous->is_heading) {

@@ -20,6 +20,9 @@ struct DocumentPieces {
     uint64_t change_count { 0 };
     // How many elements the body holds: where a paragraph after the last one goes.
     size_t body_size { 0 };
+    // Of each paragraph that may change: the run properties all of its runs have (w:rPr),
+    // which text put before it takes; not a bold heading that opens a clause.
+    std::vector<std::optional<docx::Element>> shared_run_properties;
 
     size_t size() const { return paragraphs.size(); }
     std::string const& text(size_t id) const { return paragraphs[id].text; }
@@ -37,9 +40,10 @@ stdx::ErrorOr<DocumentPieces> read_pieces(ContextDocument const&);
 stdx::ErrorOr<DocumentAction> change_pieces(DocumentPieces const&, std::vector<std::optional<std::string>> const& new_texts);
 
 // The Edit action that puts new paragraphs before paragraph `before` (the count: after the
-// last), as one batch request. They take the formatting of the paragraph they go before, or of
-// the one they follow when that is body text and the other a heading; beside headings only,
-// they take the body style (the default paragraph style, plain runs).
+// last), as one batch request. They take the formatting of the paragraph they go before (its
+// style and what all its runs share), or of the one they follow when that is body text and the
+// other a heading; beside headings only, they take the body style (the default paragraph
+// style, plain runs).
 stdx::ErrorOr<DocumentAction> insert_pieces(DocumentPieces const&, uint64_t before, std::vector<std::string> const& texts);
 
 }

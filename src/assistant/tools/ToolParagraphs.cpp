@@ -4,6 +4,7 @@
 #include "cursor/StoryWalk.h"
 #include "docx/elements/paragraph/P.h"
 #include "docx/elements/styles/Style.h"
+#include "docx/parts/Sections.h"
 #include "docx/style/StyleReference.h"
 #include "docx/style/StyleSheet.h"
 #include "document/Statistics.h"
@@ -53,6 +54,10 @@ public:
                 continue;
             path.depth = depth;
             path.offsets[depth] = static_cast<uint32_t>(i);
+            // A block after one that ends a section lies in the next (the canvas places carets
+            // by section).
+            if (top_level && i > 0 && docx::ends_section(list[i - 1]))
+                ++m_section;
             // A cell paragraph sits three levels below its table.
             if (element.is(docx::Kind::Tbl) && depth + 3 < cursor::max_path_depth) {
                 table(element, path);
@@ -111,9 +116,9 @@ private:
         m_out.push_back(std::move(paragraph));
     }
 
-    static cursor::Cursor start_of(cursor::ElementPath const& path)
+    cursor::Cursor start_of(cursor::ElementPath const& path) const
     {
-        auto at = cursor::Cursor::start_of(cursor::Story::body());
+        auto at = cursor::Cursor::start_of(cursor::Story::body(), m_section);
         at.path = path;
         for (size_t level = size_t(path.depth) + 1; level < cursor::max_path_depth; ++level)
             at.path.offsets[level] = 0;
@@ -143,6 +148,8 @@ private:
 
     docx::StyleSheet m_styles;
     std::vector<ToolParagraph>& m_out;
+    // The section of the top-level block being walked.
+    uint64_t m_section { 0 };
 };
 
 }

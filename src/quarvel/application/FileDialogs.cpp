@@ -102,10 +102,19 @@ std::string dialog_folder(app::DocumentManager const& documents, std::optional<d
     };
     if (document) {
         std::optional<std::string> path = document->read()->path;
+        if (path && documents.library.lies_in_archive(*path))
+            path.reset();
         if (auto parent = path ? stdx::parent_path(*path) : std::nullopt; parent && is_folder(*parent))
             return std::string(*parent);
     }
-    if (auto const& library = documents.library.root.path; library && is_folder(*library))
+    auto const& library = documents.library.root.path;
+    // A .zip library has no folder to save into: the archive's own folder serves.
+    if (library && documents.library.is_archive()) {
+        if (auto parent = stdx::parent_path(*library); parent && is_folder(*parent))
+            return std::string(*parent);
+        return {};
+    }
+    if (library && is_folder(*library))
         return *library;
     return {};
 }

@@ -597,8 +597,13 @@ void Application::store_panes()
     std::vector<std::vector<std::optional<std::string>>> panes;
     for (auto const& pane : document_manager.panes) {
         auto& paths = panes.emplace_back();
-        for (auto const& tab : pane.tabs)
-            paths.push_back(tab.read()->path);
+        for (auto const& tab : pane.tabs) {
+            // An entry of a .zip library has no file to reopen or to list as recent.
+            std::optional<std::string> path = tab.read()->path;
+            if (path && document_manager.library.lies_in_archive(*path))
+                path.reset();
+            paths.push_back(std::move(path));
+        }
     }
     settings.save_panels(storage, panes);
 }

@@ -57,6 +57,12 @@ std::string selected_text(document::DocumentHandle const& handle)
     return document->canvas.selected_text(document->selection);
 }
 
+// The comparison keys act, as the context menu's entries show, only on a selection.
+bool has_selection(std::optional<document::DocumentHandle> const& handle)
+{
+    return handle && handle->read()->selection.active;
+}
+
 // A command of the window's, at its turn among the frame's keys. True when a dialog or a
 // question now holds the input.
 bool run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame const& frame)
@@ -92,11 +98,12 @@ bool run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame co
             return window(WindowCommand::CloseFocused);
         break;
     case CommandId::set_as_original:
-        if (focused)
+        if (has_selection(focused))
             targets.comparison.original = selected_text(*focused);
         break;
     case CommandId::redline_as_modified:
-        if (focused) {
+        // Enabled, as its menu entry, only once an original text is set.
+        if (has_selection(focused) && !targets.comparison.original.empty()) {
             targets.comparison.modified = selected_text(*focused);
             commands.push(command::CompareTexts {});
         }

@@ -27,6 +27,13 @@ std::string archive_stem(std::string_view path)
     return std::string(dot == std::string_view::npos || dot == 0 ? *name : name->substr(0, dot));
 }
 
+// What closing the document loses: unsaved edits, or the whole of a document generated here
+// (a redline) that was never saved.
+bool closing_loses_work(document::OpenDocument const& document)
+{
+    return document.has_unsaved_changes() || (document.generated && !document.path);
+}
+
 // Only a regular file under the size cap goes to the loader, which reads it and notes what it
 // read, so that saving may later write over it; a named pipe or a device is never opened.
 bool is_openable_file(std::string const& path)
@@ -76,7 +83,7 @@ void Application::after_unsaved_question(std::string title, std::function<void()
 {
     std::vector<document::DocumentHandle> unsaved;
     for (auto const& handle : document_manager.unique_documents()) {
-        if (handle.read()->has_unsaved_changes())
+        if (closing_loses_work(*handle.read()))
             unsaved.push_back(handle);
     }
     after_unsaved_question(std::move(title), std::move(unsaved), std::move(then));
@@ -100,7 +107,7 @@ void Application::after_unsaved_question(std::string title, std::vector<document
             if (button != 0)
                 return;
             for (auto const& handle : unsaved) {
-                if (handle.read()->has_unsaved_changes())
+                if (closing_loses_work(*handle.read()))
                     commands.push(command::SaveDocument { handle });
             }
             unsaved_work.after_saving = then;
@@ -117,7 +124,7 @@ void Application::settle_after_saving()
     // A save that failed or was cancelled leaves changes: then nothing is closed.
     auto then = std::exchange(unsaved_work.after_saving, {});
     auto documents = std::exchange(unsaved_work.after_saving_documents, {});
-    bool const unsaved_left = std::any_of(documents.begin(), documents.end(), [](auto const& handle) { return handle.read()->has_unsaved_changes(); });
+    bool const unsaved_left = std::any_of(documents.begin(), documents.end(), [](auto const& handle) { return closing_loses_work(*handle.read()); });
     if (!unsaved_left)
         then();
 }
@@ -125,6 +132,9 @@ void Application::settle_after_saving()
 void Application::new_document(std::optional<std::string> folder)
 {
     auto document = document::OpenDocument::blank();
+    // A folder of a .zip library is no folder on disk: the new document is saved elsewhere.
+    if (folder && document_manager.library.lies_in_archive(*folder))
+        folder.reset();
     if (folder) {
         // Never the path of a file already there, which a first save would write over.
         std::string name = document.file_name;
@@ -142,12 +152,20 @@ void Application::new_document(std::optional<std::string> folder)
 
 void Application::open_zip_archive(std::string const& path, std::shared_ptr<std::string const> bytes)
 {
-    auto stem = archive_stem(path);
-    loader.watcher_state->set_location(document::WatchLocation::zip(stem, bytes ? std::move(bytes) : std::make_shared<std::string const>()));
+    // The root is the archive's own file, named by its stem: its entries lie below a path that
+    // no folder on disk can have, whatever the working folder holds.
+    std::string root_path = path;
+    std::error_code no_directory;
+    if (auto const directory = std::filesystem::current_path(no_directory); !no_directory)
+        root_path = stdx::absolute_path(path, directory.string());
+    if (!bytes)
+        bytes = std::make_shared<std::string const>();
+    loader.watcher_state->set_location(document::WatchLocation::zip(root_path, bytes));
     document::DirectoryNode root;
-    root.name = stem;
-    root.path = stem;
+    root.name = archive_stem(path);
+    root.path = std::move(root_path);
     document_manager.library.root = std::move(root);
+    document_manager.library.archive = std::move(bytes);
     tools.active_tool = ToolPanel::Library;
 }
 

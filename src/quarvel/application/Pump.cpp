@@ -56,6 +56,16 @@ void take_update(PumpState& state)
         update.installation.reset();
 }
 
+// The name of the redline of two documents: another than the redline of the modified one's
+// edits ("redline." and its name) and than that of another pair.
+std::string comparison_name(DocumentHandle const& original, DocumentHandle const& modified)
+{
+    std::string stem = original.read()->file_name;
+    if (auto const dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
+        stem.resize(dot);
+    return stdx::concat({ "redline.", stem, " vs ", modified.read()->file_name });
+}
+
 // A redline built under the guard: nothing when it failed, the reason among the errors.
 std::optional<document::OpenDocument> guarded_redline(PumpState& state, std::string_view name, std::function<document::OpenDocument()> const& make)
 {
@@ -206,13 +216,21 @@ void apply_document_actions(PumpState& state)
                         return;
                     // Built on a worker; the window answers meanwhile and opens it when it is done.
                     std::vector<std::string> dropped;
+                    auto deliver = [name = comparison_name(*original, *modified)](std::optional<document::OpenDocument> built, DocumentManager& documents, FrameCommands& commands) {
+                        if (!built)
+                            return;
+                        built->file_name = name;
+                        auto handle = documents.add_loaded(std::move(*built));
+                        documents.move_right(handle);
+                        commands.push(command::FocusDocument { handle });
+                    };
                     if (state.redlines)
-                        state.redlines->start(original, modified, state.blackline, RedlineWork::Place::Right, state.errors ? *state.errors : dropped);
+                        state.redlines->start(original, modified, state.blackline, std::move(deliver), state.errors ? *state.errors : dropped);
                 } else if constexpr (std::is_same_v<Payload, DocumentAction::Focus>) {
                     auto target = resolve(payload.document_index);
                     if (!target)
                         return;
-                    if (!state.documents.is_shown(*target))
+                    if (!state.documents.is_focused(*target))
                         state.commands.push(command::FocusDocument { *target });
                 }
             },
@@ -229,12 +247,15 @@ void answer_context_request(PumpState& state, bool asked)
     assistant::ToolContext context;
     auto open = state.documents.unique_documents();
     for (size_t index = 0; index < open.size(); ++index) {
-        bool const shown = state.documents.is_shown(open[index]);
+        // The active document is the focused one: a pane beside shows another.
+        bool const focused = state.documents.is_focused(open[index]);
         auto access = open[index].read();
-        context.documents.push_back({ access->file_name, access->path, open[index], index, shown });
+        context.documents.push_back({ access->file_name, access->path, open[index], index, focused });
     }
-    if (auto const& folder = state.documents.library.root.path; folder && !folder->empty())
+    if (auto const& folder = state.documents.library.root.path; folder && !folder->empty()) {
         context.open_folder = *folder;
+        context.open_archive = state.documents.library.archive;
+    }
     if (assistant.context_sender) {
         assistant.context_documents = std::move(open);
         (void)assistant.context_sender->send(std::move(context));

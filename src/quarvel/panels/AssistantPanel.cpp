@@ -214,8 +214,11 @@ void header(PanelTargets const& targets)
         std::string const cancel_label = stdx::concat({ tr("cancel"), "##cancel_run" });
         bool const cancel = ImGui::SmallButton(cancel_label.c_str());
         platform::ItemRects::record_last_item("Cancel");
-        if (cancel)
+        // The button took the keyboard from the box: the box has it back, for the next question.
+        if (cancel) {
             state.cancel_run();
+            targets.commands.push(command::FocusAssistantInput {});
+        }
         ImGui::PopStyleColor();
     }
     auto close = platform::icon_text(platform::Icon::Close);
@@ -414,12 +417,22 @@ void AssistantPanel::show(PanelTargets const& targets, Frame& frame)
 
     header(targets);
     ImGui::Separator();
-    auto add = stdx::concat({ platform::icon_text(platform::Icon::Add), " ", tr("tools.assistant.new_chat"), "##new_chat" });
-    ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::grey));
-    if (ImGui::Button(add.c_str()))
-        new_chat(targets);
+    // A grey icon before a label in the text's own colour: a button that works, not a greyed one.
+    std::string const icon = platform::icon_text(platform::Icon::Add) + " ";
+    std::string_view const label = tr("tools.assistant.new_chat");
+    ImVec2 const padding = ImGui::GetStyle().FramePadding;
+    ImVec2 const icon_size = ImGui::CalcTextSize(icon.c_str());
+    ImVec2 const label_size = ImGui::CalcTextSize(label.data(), label.data() + label.size());
+    ImVec2 const origin = ImGui::GetCursorScreenPos();
+    bool const new_chat_clicked = ImGui::Button("##new_chat", ImVec2(icon_size.x + label_size.x + 2 * padding.x, std::max(icon_size.y, label_size.y) + 2 * padding.y));
     platform::ItemRects::record_last_item("New Chat");
-    ImGui::PopStyleColor();
+    auto* draw = ImGui::GetWindowDrawList();
+    draw->AddText(ImVec2(origin.x + padding.x, origin.y + padding.y), platform::toolkit_color(Palette::grey), icon.c_str());
+    draw->AddText(ImVec2(origin.x + padding.x + icon_size.x, origin.y + padding.y), ImGui::GetColorU32(ImGuiCol_Text), label.data(), label.data() + label.size());
+    if (new_chat_clicked) {
+        new_chat(targets);
+        targets.commands.push(command::FocusAssistantInput {});
+    }
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("%s", tr("tools.assistant.new_chat.hover_text").data());
     ImGui::Separator();

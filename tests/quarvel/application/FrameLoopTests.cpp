@@ -76,9 +76,10 @@ TEST_F(FrameLoop, DroppedPathsOpenByKind)
     std::vector<Case> cases {
         // A folder becomes the library.
         { folder.string(), [&] { EXPECT_EQ(application->document_manager.library.root.path, folder.string()); } },
-        // A lower-case .zip is a library archive named by its stem.
+        // A lower-case .zip is a library archive named by its stem, rooted at its own file.
         { (folder.path() / "Exhibits.final.zip").string(), [&] {
-             EXPECT_EQ(application->document_manager.library.root.path, "Exhibits.final");
+             EXPECT_EQ(application->document_manager.library.root.path, (folder.path() / "Exhibits.final.zip").string());
+             EXPECT_EQ(application->document_manager.library.root.name, "Exhibits.final");
              std::lock_guard lock(watcher->mutex);
              EXPECT_EQ(watcher->location.kind, document::WatchLocation::Kind::Zip);
              EXPECT_EQ(*watcher->location.bytes, "not really an archive");

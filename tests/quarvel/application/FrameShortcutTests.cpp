@@ -303,6 +303,31 @@ TEST(FrameShortcuts, ComparisonKeysTakeTheSelectedText)
     EXPECT_TRUE(s.commands.has<app::command::CompareTexts>());
 }
 
+// As their menu entries, the comparison keys act on a selection only, and the modified text
+// only once an original text is set: no empty redline opens.
+TEST(FrameShortcuts, ComparisonKeysWithoutASelectionOrAnOriginalDoNothing)
+{
+    Shortcuts s;
+    s.run({ press(Key::T, ctrl) });
+    s.run({ press(Key::T, ctrl | shift) });
+    EXPECT_TRUE(s.comparison.original.empty());
+    EXPECT_TRUE(s.comparison.modified.empty());
+    EXPECT_FALSE(s.commands.has<app::command::CompareTexts>());
+    // A selection, but no original text yet.
+    s.handle.write()->selection = cursor::Selection { body_at({ 1 }, 0), body_at({ 1 }, 3), false, false, true };
+    s.run({ press(Key::T, ctrl | shift) });
+    EXPECT_FALSE(s.commands.has<app::command::CompareTexts>());
+    EXPECT_TRUE(s.comparison.modified.empty());
+    // An original set, then nothing selected: the original stays, nothing is compared.
+    s.run({ press(Key::T, ctrl) });
+    EXPECT_EQ(s.comparison.original, "abc");
+    s.handle.write()->selection.active = false;
+    s.run({ press(Key::T, ctrl) });
+    s.run({ press(Key::T, ctrl | shift) });
+    EXPECT_EQ(s.comparison.original, "abc");
+    EXPECT_FALSE(s.commands.has<app::command::CompareTexts>());
+}
+
 TEST(FrameShortcuts, NavigationAndTheKeyboardOwner)
 {
     Shortcuts s;

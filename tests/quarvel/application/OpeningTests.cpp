@@ -1,5 +1,7 @@
 #include "FrameTestSupport.h"
 
+#include "document/Redline.h"
+
 #include "support/TestSupport.h"
 
 #include <sys/stat.h>
@@ -193,12 +195,37 @@ TEST_F(Opening, AnArchiveKeepsTheTabsAndTheSettings)
     frame();
     auto before = read_text(settings.data_json());
     application->open_zip_archive("/x/Exhibits.final.zip", std::make_shared<std::string const>("zip bytes"));
+    // Named by its stem, its root is the archive's own file: no folder lies there.
     EXPECT_EQ(application->document_manager.library.root.name, "Exhibits.final");
-    EXPECT_EQ(application->document_manager.library.root.path, "Exhibits.final");
+    EXPECT_EQ(application->document_manager.library.root.path, "/x/Exhibits.final.zip");
+    EXPECT_TRUE(application->document_manager.library.is_archive());
     EXPECT_EQ(open_count(), 1u);
     EXPECT_EQ(read_text(settings.data_json()), before);
     application->open_zip_archive("/", nullptr);
     EXPECT_EQ(application->document_manager.library.root.name, "archive");
+    // A new document of one of its folders has none on disk.
+    application->new_document("/x/Exhibits.final.zip/Contracts");
+    frame();
+    auto focused = application->document_manager.focused();
+    ASSERT_TRUE(focused);
+    EXPECT_FALSE(focused->read()->path);
+    // Opening a folder makes the library a folder again.
+    TemporaryDirectory folder("quarvel-after-archive");
+    application->open_folder(folder.string());
+    frame();
+    EXPECT_FALSE(application->document_manager.library.is_archive());
+}
+
+// An archive named by a relative path is the archive of the working folder, by its whole path:
+// neither a folder there of its stem's name nor the working folder itself.
+TEST_F(Opening, AnArchiveOpenedByARelativePathIsRootedAtItsWholePath)
+{
+    auto const directory = std::filesystem::current_path().string();
+    application->open_zip_archive("matter.zip", std::make_shared<std::string const>("zip bytes"));
+    EXPECT_EQ(application->document_manager.library.root.path, directory + "/matter.zip");
+    EXPECT_EQ(application->document_manager.library.root.name, "matter");
+    application->open_zip_archive("./deeper/../matter.zip", std::make_shared<std::string const>("zip bytes"));
+    EXPECT_TRUE(application->document_manager.library.root.path->starts_with(directory + "/"));
 }
 
 TEST_F(Opening, UnsavedChangesAreNeverDroppedUnasked)
@@ -222,6 +249,42 @@ TEST_F(Opening, UnsavedChangesAreNeverDroppedUnasked)
     frame();
     frame();
     EXPECT_NE(read_text(path), before) << "saved before closing";
+    EXPECT_EQ(open_count(), 0u);
+    EXPECT_EQ(application->document_manager.library.root.path, other.string());
+}
+
+// A redline made here and never saved is asked about as unsaved work: all of it would go.
+TEST_F(Opening, AGeneratedRedlineIsNeverDroppedUnasked)
+{
+    TemporaryDirectory other("quarvel-other");
+    auto redline = document::redline_texts("the old text", "the new text", comparison::BlacklineMode::Off);
+    application->open_focused(std::move(redline));
+    frame();
+    ASSERT_EQ(open_count(), 1u);
+
+    application->open_folder(other.string());
+    scripted.script.push_back(size_t(2));
+    frame();
+    ASSERT_FALSE(scripted.asked.empty());
+    EXPECT_EQ(scripted.asked.back().kind, "choose");
+    EXPECT_EQ(open_count(), 1u) << "cancelled: the redline stays";
+    EXPECT_FALSE(application->document_manager.library.root.path);
+
+    // Save, then the Save As dialog dismissed: nothing closes.
+    application->open_folder(other.string());
+    scripted.script.push_back(size_t(0));
+    scripted.script.push_back(std::monostate {});
+    frame();
+    frame();
+    frame();
+    ASSERT_FALSE(scripted.asked.empty());
+    EXPECT_EQ(scripted.asked.back().kind, "save") << "a redline has no file of its own: Save is Save As";
+    EXPECT_EQ(open_count(), 1u) << "not saved: the redline stays";
+    EXPECT_FALSE(application->document_manager.library.root.path);
+
+    application->open_folder(other.string());
+    scripted.script.push_back(size_t(1));
+    frame();
     EXPECT_EQ(open_count(), 0u);
     EXPECT_EQ(application->document_manager.library.root.path, other.string());
 }

@@ -103,6 +103,8 @@ TEST(Pump, AContextAnswerListsTheOpenDocumentsAndTheFolderInOrder)
     auto untitled = app.open(std::nullopt, "new");
     auto a = app.open("/work/a.docx", "alpha");
     app.documents.set_shown(a, true);
+    // Shown in a pane beside: the active document is the focused one only.
+    app.documents.set_shown(b, true);
     app.documents.library.root.path = "/work";
     auto agent = app.begin_run();
     agent.send({ AgentEvent::ContextRequest {} });
@@ -427,7 +429,8 @@ TEST(Pump, CompareAddsOneRedlineToTheRightAndChangesNeitherSide)
     EXPECT_EQ(app.documents.unique_documents().size(), 3u);
     ASSERT_EQ(app.documents.panes.size(), 2u);
     auto redline = app.documents.panes[1].tabs.at(0);
-    EXPECT_EQ(redline.read()->file_name, "redline.b.docx");
+    // Named after both sides: another name than the redline of the edits of b.
+    EXPECT_EQ(redline.read()->file_name, "redline.a vs b.docx");
     EXPECT_EQ(saved(redline.read()->docx), saved(document::build_redline(*b.read(), a.read()->docx).docx));
     EXPECT_EQ(saved(a.read()->docx), a_before);
     EXPECT_EQ(saved(b.read()->docx), b_before);
@@ -462,7 +465,7 @@ TEST(Pump, ACompareIsBuiltOnAWorkerWhileTheWindowGoesOn)
     EXPECT_FALSE(app.redline_work.pending());
     ASSERT_EQ(app.documents.panes.size(), 2u);
     auto redline = app.documents.panes[1].tabs.at(0);
-    EXPECT_EQ(redline.read()->file_name, "redline.b.docx");
+    EXPECT_EQ(redline.read()->file_name, "redline.a vs b.docx");
     EXPECT_EQ(body_text(redline), "the oldnew textpowered with Quarvel ") << "the sides as they were when asked, without the later edit";
     EXPECT_EQ(body_text(b), "later the new text");
 }
