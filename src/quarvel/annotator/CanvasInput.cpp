@@ -90,8 +90,7 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
     PointerOutcome outcome;
     if (frame.pinching)
         return outcome;
-    if (frame.any_button_down)
-        state.caret_epoch = now;
+    outcome.button_down = frame.any_button_down;
     if (!frame.primary_down)
         state.press_on_pages = false;
     // A new press ends whatever drag went before it (one whose release its pane never saw).
