@@ -1,5 +1,6 @@
 #include "ProgramWindowFixture.h"
 
+#include "CursorFixture.h"
 #include "docx/parts/Sections.h"
 #include "support/HostileFiles.h"
 
@@ -254,4 +255,24 @@ TEST_F(FilesWindow, TheMessageOfAFileThatDoesNotOpenQuotesItsPath)
     std::string const quoted = "\"" + home.path().string() + "/a\\\"b.docx\"";
     std::string const script = "wait status ERROR: Couldn't parse document: " + quoted + "\nclose\n";
     EXPECT_EQ(run(path.string(), script), 0) << "no message naming " << quoted;
+}
+
+// Ctrl+S on a read-only file says why it cannot be saved over, and Save As waits behind that
+// message: once OK is clicked it shows at once, with no key or move of the pointer to wake the
+// window (the wait is told only after frames the window draws by itself).
+TEST_F(FilesWindow, ADialogWaitingBehindAnotherShowsOnceThatOneCloses)
+{
+    auto const path = home.path() / "locked.docx";
+    ASSERT_FALSE(quarvel::cursor::test::make_document("<w:p><w:r><w:t>Final version</w:t></w:r></w:p>").save(path).is_error());
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait message read-only\n"
+                               "click-item OK\n"
+                               "wait dialog Save As\n"
+                               "click-item Cancel\n"
+                               "wait no-dialog\n"
+                               "close\n";
+    EXPECT_EQ(run(path.string(), script), 0);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

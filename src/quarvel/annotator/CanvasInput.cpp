@@ -85,7 +85,7 @@ int32_t drag_in_twips(float points, float zoom)
     return static_cast<int32_t>(value);
 }
 
-PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState& state, PointerFrame const& frame, rendering::MonotonicTime now)
+PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState& state, PointerFrame const& frame, rendering::MonotonicTime)
 {
     PointerOutcome outcome;
     if (frame.pinching)

@@ -375,7 +375,8 @@ void Application::frame_step_settle_messages(Frame&, FrameHost&)
 // input or a worker's answer wakes it.
 void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
 {
-    if (editor.queued() > 0 || !document_steps.empty()) {
+    // A dialog that waited behind the one just answered shows without waiting for input.
+    if (editor.queued() > 0 || !document_steps.empty() || dialogs.wants_frame()) {
         host.request_repaint(0);
         return;
     }
