@@ -78,22 +78,18 @@ bool same_in(quarvel::platform::RgbaImage const& a, quarvel::platform::RgbaImage
 
 }
 
-// Once the caret stops blinking (ten seconds after the last key) it stands shown, whatever
+// Once the caret stops blinking (ten seconds after the last action) it stands shown, whatever
 // phase the blink was in: three pictures of the still window, a third of a second apart (one of
 // them falls in any half second the caret would be hidden), show the caret as it stood just
-// after a caret move.
+// after the click that placed it.
 TEST_F(CountsAndCaretWindow, TheCaretStandsShownOnceItStopsBlinking)
 {
     auto path = home.path() / "rent.docx";
     ASSERT_FALSE(quarvel::cursor::test::make_document("<w:p><w:r><w:t>The Tenant shall pay the rent.</w:t></w:r></w:p>").save(path).is_error());
     std::string const script = "wait laid-out\n"
-                               "click 700 178\n"
-                               "text Q\n"
-                               "wait laid-out\n"
-                               "key ArrowLeft\n"
-                               "key ArrowRight\n"
+                               "click 640 178\n"
                                "screenshot "
-        + shot("typed.png")
+        + shot("placed.png")
         + "\n"
           "expect-frames 1000 11\n"
           "screenshot "
@@ -109,13 +105,13 @@ TEST_F(CountsAndCaretWindow, TheCaretStandsShownOnceItStopsBlinking)
         + "\n"
           "close\n";
     ASSERT_EQ(run(path.string(), script), 0);
-    auto const typed = picture("typed.png");
-    ASSERT_GT(typed.width, 1000);
+    auto const placed = picture("placed.png");
+    ASSERT_GT(placed.width, 1000);
     // The line the caret stands in, the page's text alone.
     quarvel::test::Box const line { 450, 160, 1000, 200 };
-    ASSERT_GT(quarvel::test::count_in(typed, line, quarvel::test::is_ink), 100) << "the line is not where the test looks";
+    ASSERT_GT(quarvel::test::count_in(placed, line, quarvel::test::is_ink), 100) << "the line is not where the test looks";
     for (char const* name : { "still-1.png", "still-2.png", "still-3.png" }) {
         auto const still = picture(name);
-        EXPECT_TRUE(same_in(typed, still, line)) << name << ": the caret is not shown as it was after the key";
+        EXPECT_TRUE(same_in(placed, still, line)) << name << ": the caret is not shown as it was after the click";
     }
 }
