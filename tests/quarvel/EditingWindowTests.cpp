@@ -376,3 +376,22 @@ TEST_F(EditingWindow, EveryKeyOfFastTypingCounts)
         expected += "-B-";
     EXPECT_EQ(shown, expected);
 }
+
+// Ctrl+B pressed in the frame of the letter that replaced a selection belongs to the caret
+// that letter left, not to the selection it replaced: the letter after it is bold.
+TEST_F(EditingWindow, BoldRightAfterTypingOverASelectionReachesTheNextLetter)
+{
+    auto path = document_with_body("over.docx", "<w:p><w:r><w:t>Rent</w:t></w:r></w:p>");
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+End\n"
+                               "wait laid-out\n"
+                               "together key Shift+Home | text x | key Ctrl+B | text y\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    auto saved = saved_document(path);
+    EXPECT_EQ(saved.plain_text(), "xy|");
+    EXPECT_EQ(paragraph_runs(saved, 0), "x= | y=<w:rPr><w:b /><w:bCs /></w:rPr>");
+}
