@@ -258,8 +258,9 @@ TEST_F(FilesWindow, TheMessageOfAFileThatDoesNotOpenQuotesItsPath)
 }
 
 // Ctrl+S on a read-only file says why it cannot be saved over, and Save As waits behind that
-// message: once OK is clicked it shows at once, with no key or move of the pointer to wake the
-// window (the wait is told only after frames the window draws by itself).
+// message: once Enter answers it, Save As shows at once, with no further key or move of the
+// pointer to wake the window, also once the caret has stopped blinking (the wait is told only
+// after frames the window draws by itself).
 TEST_F(FilesWindow, ADialogWaitingBehindAnotherShowsOnceThatOneCloses)
 {
     auto const path = home.path() / "locked.docx";
@@ -268,7 +269,8 @@ TEST_F(FilesWindow, ADialogWaitingBehindAnotherShowsOnceThatOneCloses)
     std::string const script = "wait laid-out\n"
                                "key Ctrl+S\n"
                                "wait message read-only\n"
-                               "click-item OK\n"
+                               "expect-frames 1000 11\n"
+                               "key Enter\n"
                                "wait dialog Save As\n"
                                "click-item Cancel\n"
                                "wait no-dialog\n"
