@@ -572,6 +572,13 @@ std::optional<CanvasLocation> Canvas::locate(Cursor const& cursor) const
 {
     if (!m_built || item_count() == 0)
         return std::nullopt;
+    return locate_character(cursor).value_or(CanvasLocation {});
+}
+
+std::optional<CanvasLocation> Canvas::locate_character(Cursor const& cursor) const
+{
+    if (!m_built || item_count() == 0)
+        return std::nullopt;
     uint64_t const wanted = cursor.char_i;
     // The first line of the paragraph that starts at the character or holds its glyph.
     std::optional<CanvasLocation> found;
@@ -583,7 +590,7 @@ std::optional<CanvasLocation> Canvas::locate(Cursor const& cursor) const
             found = CanvasLocation { i, static_cast<size_t>(wanted - line.cursor.char_i) };
         return found.has_value();
     });
-    return found.value_or(CanvasLocation {});
+    return found;
 }
 
 Rect Canvas::to_view(Rect const& rect) const

@@ -221,6 +221,9 @@ public:
     // has its character, else the first glyph with it; (0, 0) when none has. `is_after_character`
     // and `border` are not compared. Nothing on a canvas without items.
     std::optional<CanvasLocation> locate(Cursor const&) const;
+    // The same, but nothing when no item of the cursor's paragraph has its character (a
+    // paragraph's end position, past its last character).
+    std::optional<CanvasLocation> locate_character(Cursor const&) const;
 
     // One character back or forward, across lines and paragraphs of the same story.
     void step_back(Cursor&) const;

@@ -307,11 +307,22 @@ CanvasRange Canvas::range(Cursor const& a, Cursor const& b) const
     auto to = locate(end);
     if (!from || !to)
         return range;
+    bool through_end = start.is_after_character || end.is_after_character;
+    // An end at its paragraph's end position (a search match that ends the paragraph) stands
+    // after the paragraph's last character.
+    if (!end.is_after_character && end.char_i > 0 && !locate_character(end)) {
+        Cursor last = end;
+        --last.char_i;
+        if (auto found = locate_character(last)) {
+            to = found;
+            through_end = true;
+        }
+    }
     range.m_canvas = this;
     range.m_start = start;
     range.m_from = *from;
     range.m_to = *to;
-    range.m_end_glyph = to->glyph + ((start.is_after_character || end.is_after_character) ? 1 : 0);
+    range.m_end_glyph = to->glyph + (through_end ? 1 : 0);
     range.m_item = from->item;
     range.m_glyph = from->glyph;
     range.m_done = false;

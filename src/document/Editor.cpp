@@ -623,6 +623,9 @@ void Editor::queue_formatting(DocumentHandle const& handle)
 
 void Editor::queue_run_formatting(DocumentHandle const& handle, docx::RPr const& given)
 {
+    // The toggle belongs to the caret the text typed before it leaves (and its selection):
+    // that text goes in first, however fast the keys came.
+    drain();
     queue_operation(handle, cursor::EditOp(edit::ToggleRunProperties { docx::Element::make<docx::RPr>(cursor::values::clone(given)) }));
     Cursor caret;
     std::optional<docx::RPr> at_caret;

@@ -147,8 +147,8 @@ public:
     // paragraph properties, then the changed run properties, each as one SetProperties edit of
     // a patch. Properties left as they were are not applied over the selection.
     void queue_formatting(DocumentHandle const&);
-    // Queues a toggle of the given run properties; with no range selected the properties
-    // kept for the caret are toggled too (bold, italic, underline, strike, double strike,
+    // Applies the edits queued before it, then queues a toggle of the given run properties;
+    // with no range selected the properties kept for the caret are toggled too (bold, italic, underline, strike, double strike,
     // highlight, vertical alignment).
     void queue_run_formatting(DocumentHandle const&, docx::RPr const&);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quarvel::document {
@@ -55,8 +56,9 @@ void count_blocks(std::span<cursor::LayoutBlock const> blocks, PageWordCounter& 
                 if (line.kind != cursor::LayoutBlockKind::Line)
                     continue;
                 for (auto const& glyph : line.glyphs) {
-                    // The paragraph mark is drawn only while formatting marks are shown.
-                    if (glyph.kind == rendering::paragraph_mark_glyph)
+                    // The paragraph mark is drawn only while formatting marks are shown; a list
+                    // label is the layout's, not the document's text.
+                    if (glyph.kind == rendering::paragraph_mark_glyph || glyph.kind == static_cast<uint8_t>(rendering::GlyphKind::ListLabel))
                         continue;
                     counts.count_character();
                     if (glyph.has_code_point())
@@ -70,17 +72,45 @@ void count_blocks(std::span<cursor::LayoutBlock const> blocks, PageWordCounter& 
     }
 }
 
+// A header or footer stands whole on its page: its words end with it.
+MarginWordCount count_margin(std::span<cursor::LayoutBlock const> blocks)
+{
+    MarginWordCount margin;
+    if (blocks.empty())
+        return margin;
+    PageWordCounter counts;
+    count_blocks(blocks, counts);
+    auto const counted = counts.done();
+    margin.first_block = blocks.front().block_id;
+    margin.characters = counted.characters;
+    margin.words = counted.words + (counted.ends_in_word ? 1 : 0);
+    return margin;
+}
+
 PageWordCount count_page(rendering::PageLayout const& page)
 {
     PageWordCounter counts;
-    count_blocks(page.header, counts);
     count_blocks(page.body, counts);
     for (auto const& note : page.footnotes)
         count_blocks(note.blocks, counts);
     for (auto const& note : page.endnotes)
         count_blocks(note.blocks, counts);
-    count_blocks(page.footer, counts);
-    return counts.done();
+    PageWordCount count = counts.done();
+    count.header = count_margin(page.header);
+    count.footer = count_margin(page.footer);
+    return count;
+}
+
+// Adds a header's or footer's count the first time its first block comes; one without a block
+// id is counted wherever it shows.
+void add_margin(MarginWordCount const& margin, std::unordered_set<docx::BlockId>& counted, uint64_t& words, uint64_t& characters)
+{
+    if (margin.words == 0 && margin.characters == 0)
+        return;
+    if (margin.first_block != 0 && !counted.insert(margin.first_block).second)
+        return;
+    words += margin.words;
+    characters += margin.characters;
 }
 
 // What names a page for the cache: the paginated page it is rendered from (the same when the
@@ -168,7 +198,10 @@ DocumentStatistics document_statistics(cursor::Canvas const& canvas, WordCountCa
     uint64_t words = 0;
     uint64_t characters = 0;
     bool in_word = false;
+    std::unordered_set<docx::BlockId> margins;
     for (auto const& page : counted) {
+        add_margin(page.count.header, margins, words, characters);
+        add_margin(page.count.footer, margins, words, characters);
         characters += page.count.characters;
         if (!page.count.counted_any)
             continue;

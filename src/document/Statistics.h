@@ -21,16 +21,27 @@ struct DocumentStatistics {
     bool operator==(DocumentStatistics const&) const = default;
 };
 
-// What the count found on one page: its characters, the words that end on it (as if white
-// space stood before it), and, when it holds characters or paragraph ends, whether the first
-// of them is white space (it ends a word the page before left open) and whether the page ends
-// inside a word (a paragraph split over pages goes on).
+// The words and characters of a page's header or footer, and its first block, which names
+// it: a header shown on many pages is counted once.
+struct MarginWordCount {
+    docx::BlockId first_block { 0 };
+    uint64_t characters { 0 };
+    uint64_t words { 0 };
+};
+
+// What the count found on one page: in its body and notes, its characters, the words that end
+// on it (as if white space stood before it), and, when it holds characters or paragraph ends,
+// whether the first of them is white space (it ends a word the page before left open) and
+// whether the page ends inside a word (a paragraph split over pages goes on); its header and
+// footer apart.
 struct PageWordCount {
     uint64_t characters { 0 };
     uint64_t words { 0 };
     bool counted_any { false };
     bool starts_white { false };
     bool ends_in_word { false };
+    MarginWordCount header;
+    MarginWordCount footer;
 };
 
 // The pages of the last count and what it found on each, so that the next one counts only the
@@ -45,9 +56,12 @@ struct WordCountCache {
     std::vector<Page> pages;
 };
 
-// Counts the canvas. A word is a run of characters that are not white space; it ends at white
-// space, at its paragraph's end and at the document's end. Formatting marks drawn on the page
-// (pilcrows, tab arrows, the middle dots of blanks) count as what they stand for.
+// Counts the canvas: the document's words and characters, whatever its pages. A word is a run
+// of characters that are not white space; it ends at white space, at its paragraph's end and at
+// the document's end. Body and notes count as laid out; each header and footer counts once,
+// however many pages show it; list labels, which the layout adds, count nothing. Formatting
+// marks drawn on the page (pilcrows, tab arrows, the middle dots of blanks) count as what they
+// stand for.
 DocumentStatistics document_statistics(cursor::Canvas const&);
 // The same, counting only the pages the cache does not know (a few at a time, on several
 // threads when there are many) and leaving the canvas's pages in it.

@@ -28,7 +28,15 @@ std::string start_folder(std::string folder)
 
 void InAppDialogs::push(Request request)
 {
+    request.serial = m_next_serial++;
     m_requests.push_back(std::move(request));
+}
+
+bool InAppDialogs::wants_frame() const
+{
+    // The toolkit measures a new window in its first frame and shows it in the second.
+    constexpr int frames_to_show = 2;
+    return !m_requests.empty() && (m_requests.front().serial != m_drawn_serial || m_frames_drawn < frames_to_show);
 }
 
 void InAppDialogs::pick_folder(std::string folder, std::function<void(std::optional<std::string>)> done)
@@ -120,6 +128,11 @@ void InAppDialogs::draw()
     if (m_requests.empty())
         return;
     Request& request = m_requests.front();
+    if (request.serial != m_drawn_serial) {
+        m_drawn_serial = request.serial;
+        m_frames_drawn = 0;
+    }
+    ++m_frames_drawn;
     if (!ImGui::IsPopupOpen(popup_id))
         ImGui::OpenPopup(popup_id);
     ImGuiViewport const* viewport = ImGui::GetMainViewport();

@@ -4,6 +4,7 @@
 #include "platform/FileBrowser.h"
 #include "platform/InputQueue.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 
@@ -22,6 +23,7 @@ public:
     void confirm(std::string title, std::string text, std::function<void(bool)> done) override;
     void choose(std::string title, std::string text, std::vector<std::string> buttons, std::function<void(std::optional<size_t>)> done) override;
     bool is_open() const override { return !m_requests.empty(); }
+    bool wants_frame() const override;
     void set_words(DialogWords words) override { m_words = std::move(words); }
 
     // Escape and Enter are taken from this queue; without one only the buttons answer.
@@ -49,11 +51,17 @@ private:
         // A file dialog: called with the chosen paths, nothing when cancelled.
         std::shared_ptr<FileBrowser> browser;
         std::function<void(std::optional<std::vector<std::string>>)> chosen;
+        // Its place in the order asked.
+        uint64_t serial { 0 };
     };
     void push(Request);
     void draw_browser(FileBrowser&, std::optional<std::optional<size_t>>& chosen);
 
     std::deque<Request> m_requests;
+    uint64_t m_next_serial { 1 };
+    // The request drawn last and the frames it was drawn in.
+    uint64_t m_drawn_serial { 0 };
+    int m_frames_drawn { 0 };
     InputQueue* m_input { nullptr };
     DialogWords m_words;
 };

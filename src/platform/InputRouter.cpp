@@ -268,9 +268,12 @@ void InputRouter::give_back(std::vector<InputEvent> events)
 
 void InputRouter::begin_frame()
 {
-    for (auto const& release : std::exchange(m_release_due, {}))
-        m_toolkit.key(release.key, release.scancode, GLFW_RELEASE, release.mods);
     m_pressed_in_frame.clear();
+    m_released_in_frame.clear();
+    for (auto const& release : std::exchange(m_release_due, {})) {
+        m_toolkit.key(release.key, release.scancode, GLFW_RELEASE, release.mods);
+        m_released_in_frame.push_back(release.key);
+    }
     // A field that takes the keyboard in a later frame would lose what it is given now.
     constexpr int most_awaited_frames = 8;
     if (m_field_awaited && !m_pending.empty() && m_awaited_frames < most_awaited_frames) {
@@ -336,8 +339,10 @@ InputRouter::Step InputRouter::hand_out_key(Arrival const& arrival, Share& share
             m_release_due.push_back({ glfw_key, arrival.scancode, arrival.mods });
             if (is_modifier_key(glfw_key))
                 share.modifier_release_held = true;
-        } else
+        } else {
             m_toolkit.key(glfw_key, arrival.scancode, action, arrival.mods);
+            m_released_in_frame.push_back(glfw_key);
+        }
         bool const other_modifiers = arrival.mods & (GLFW_MOD_CONTROL | GLFW_MOD_SHIFT | GLFW_MOD_SUPER);
         if (alt && std::exchange(m_alt_alone, false) && !other_modifiers
             && route_key(m_owner, m_claims, Key::Alt, Modifiers::none()) == KeyDestination::Application) {
@@ -351,10 +356,14 @@ InputRouter::Step InputRouter::hand_out_key(Arrival const& arrival, Share& share
     bool const to_toolkit = alt || !known || route_key(m_owner, m_claims, *known, modifiers) == KeyDestination::Toolkit;
     if (trickle && action == GLFW_PRESS) {
         if (to_toolkit) {
-            bool const pressed_now = std::find(m_pressed_in_frame.begin(), m_pressed_in_frame.end(), glfw_key) != m_pressed_in_frame.end();
+            // A key let go in this frame's share and pressed again would look held all along:
+            // the toolkit reads keys as held or not when its frame starts.
+            bool const pressed_now = std::find(m_pressed_in_frame.begin(), m_pressed_in_frame.end(), glfw_key) != m_pressed_in_frame.end()
+                || std::find(m_released_in_frame.begin(), m_released_in_frame.end(), glfw_key) != m_released_in_frame.end();
             bool const modifier = is_modifier_key(glfw_key);
             bool const acting = !modifier && !is_neutral_key(glfw_key) && !is_typing_key(glfw_key, arrival.mods);
-            if (pressed_now || share.modifier_release_held || ((modifier || acting) && share.text) || (acting && share.acting_key))
+            // A modifier pressed after a key the field acts on would be read as held with it.
+            if (pressed_now || share.modifier_release_held || ((modifier || acting) && share.text) || ((modifier || acting) && share.acting_key))
                 return Step::Waits;
             share.acting_key = share.acting_key || acting;
         } else if (share.toolkit)

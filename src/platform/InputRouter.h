@@ -86,9 +86,9 @@ KeyDestination route_text(KeyboardOwner);
 // events up to the point where they would change the field or the owner, and the rest waits
 // for the next frame, in order (has_waiting): a key the application takes ends the frame's
 // share, and comes only first in one; text does not follow a key the field acts on, a key the
-// field acts on does not follow text, one such key a frame, and a key is pressed once a frame;
-// neither text nor a key follows the release of Ctrl, Alt or Super that the toolkit sees only in
-// the next frame. A click ends every frame's share, whoever has the keyboard. For the document,
+// field acts on does not follow text, one such key a frame, and a key is pressed once a frame
+// and not in the frame it is let go in; neither text nor a key follows the release of Ctrl,
+// Alt or Super that the toolkit sees only in the next frame. A click ends every frame's share, whoever has the keyboard. For the document,
 // the dialogs and the menus (the application's owners) the whole share goes at once.
 class InputRouter {
 public:
@@ -191,8 +191,10 @@ private:
         int mods;
     };
     std::vector<Arrival> m_pending;
-    // Toolkit keys pressed in this frame's share; releases due at the next frame's start.
+    // Toolkit keys pressed, and let go, in this frame's share; releases due at the next
+    // frame's start.
     std::vector<int> m_pressed_in_frame;
+    std::vector<int> m_released_in_frame;
     std::vector<Release> m_release_due;
 };
 

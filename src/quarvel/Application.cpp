@@ -153,7 +153,7 @@ bool Application::build_state(StartupContext& context)
     loader.responses = std::move(context.loader_responses);
     editor.identity = storage.identity;
     frame_state.started_at = rendering::monotonic_now();
-    frame_state.caret_epoch = rendering::monotonic_now();
+    view.caret_epoch = rendering::monotonic_now();
 
     return stored_clean_exit;
 }

@@ -171,6 +171,37 @@ TEST(Notes, TheReferenceTakesTheNoteReferenceStyle)
     }
 }
 
+// A new note's paragraph takes the document's paragraph style for note text, found as the
+// reference's style is; a document without one leaves the paragraph unstyled.
+TEST(Notes, TheNotesTextTakesTheNoteTextStyle)
+{
+    struct Case {
+        char const* what;
+        bool endnote;
+        std::string styles;
+        char const* paragraph_start;
+    };
+    std::string const german = "<w:style w:type=\"paragraph\" w:styleId=\"Funotentext\"><w:name w:val=\"footnote text\"/><w:rPr><w:sz w:val=\"20\"/></w:rPr></w:style>";
+    std::string const by_id = "<w:style w:type=\"paragraph\" w:styleId=\"EndnoteText\"><w:name w:val=\"Notes at the end\"/></w:style>";
+    std::string const character = "<w:style w:type=\"character\" w:styleId=\"FootnoteText\"><w:name w:val=\"Not a paragraph's\"/></w:style>";
+    Case const cases[] = {
+        { "a footnote, the style named for it", false, german, "<w:p><w:pPr><w:pStyle w:val=\"Funotentext\" /></w:pPr><w:r>" },
+        { "an endnote, a style of Word's id", true, by_id, "<w:p><w:pPr><w:pStyle w:val=\"EndnoteText\" /></w:pPr><w:r>" },
+        { "an endnote, no style for it", true, german, "<w:p><w:r>" },
+        { "a footnote, the id taken by a character style", false, character, "<w:p><w:r>" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto document = make_document("<w:p><w:r><w:t>abcd</w:t></w:r></w:p>");
+        document.styles.add_style(docx::parse_fixed<docx::Style>(c.styles));
+        c.endnote ? insert_endnote(document, body_at({ 0 }, 2)) : insert_footnote(document, body_at({ 0 }, 2));
+        auto const& note = (c.endnote ? document.endnotes.children : document.footnotes.children).at(2);
+        std::string const xml = xml_of(note.children()->front());
+        EXPECT_TRUE(xml.starts_with(c.paragraph_start)) << xml;
+        expect_clean(document);
+    }
+}
+
 // A note's story belongs to no section: the caret a new note leaves names section 0, as the
 // pages name the note's lines, whichever section holds the reference.
 TEST(Notes, TheCaretInANewNoteNamesNoSection)

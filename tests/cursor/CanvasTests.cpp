@@ -231,6 +231,19 @@ TEST(Canvas, SelectedTextSeparatesParagraphsAndCells)
     EXPECT_EQ(table.selected_text(selection), "a\nb\nc");
 }
 
+// A search match that ends its paragraph ends at the paragraph's end position (its character
+// count, not after a character): its range takes the paragraph's last characters, on its last
+// line as on a paragraph of one line.
+TEST(Canvas, ARangeEndingAtAParagraphsEndTakesItsLastCharacters)
+{
+    auto canvas = two_paragraphs();
+    EXPECT_EQ(canvas.selected_text(Selection { body_at({ 0 }, 11), body_at({ 0 }, 6), false, false, true }), "world");
+    EXPECT_EQ(canvas.selected_text(Selection { body_at({ 1 }, 4), body_at({ 1 }, 0), false, false, true }), "next");
+    EXPECT_EQ(canvas.selected_text(Selection { body_at({ 1 }, 4), body_at({ 0 }, 6), false, false, true }), "world\nnext");
+    // Before a character it still ends before that character.
+    EXPECT_EQ(canvas.selected_text(Selection { body_at({ 0 }, 10), body_at({ 0 }, 6), false, false, true }), "worl");
+}
+
 TEST(Canvas, CaretRectangle)
 {
     auto canvas = two_paragraphs();

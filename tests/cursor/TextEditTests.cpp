@@ -157,13 +157,45 @@ TEST(TextEdit, TabsAndBreaksAreElements)
     EXPECT_NE(body_xml(reopened.value()).find("<w:br />"), std::string::npos) << "a typed line break is a w:br";
 }
 
-TEST(TextEdit, TypedTextTakesTheMarkFormattingAtTheEnd)
+// Typed and pasted text takes the formatting of the character before the caret; only an empty
+// paragraph gives its mark's. Enter at a paragraph's end carries the text's formatting on.
+TEST(TextEdit, TypedTextTakesTheFormattingBeforeTheCaret)
 {
-    auto document = make_document("<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr><w:r><w:t>xy</w:t></w:r></w:p>");
-    at_caret(document, edit::InsertText { "z" }, body_at({ 0 }, 1, true));
-    at_caret(document, edit::InsertText { "m" }, body_at({ 0 }, 1));
-    EXPECT_EQ(paragraph_xml(document, 0),
-        "<w:p><w:pPr><w:rPr><w:b /></w:rPr></w:pPr><w:r><w:t>xmy</w:t></w:r><w:r><w:rPr><w:b /></w:rPr><w:t>z</w:t></w:r></w:p>");
+    std::string const bold_mark = "<w:pPr><w:rPr><w:b/><w:sz w:val=\"28\"/></w:rPr></w:pPr>";
+    std::string const heading = "<w:p>" + bold_mark + "<w:r><w:rPr><w:b w:val=\"0\"/></w:rPr><w:t>Term</w:t></w:r></w:p>";
+    struct Case {
+        char const* name;
+        std::string body;
+        std::vector<std::pair<EditOp::Payload, Cursor>> edits;
+        std::string expected;
+    };
+    auto type = [](std::string text) { return EditOp::Payload(edit::InsertText { std::move(text) }); };
+    Case cases[] = {
+        { "at the end of plain text whose mark is bold", "<w:p>" + bold_mark + "<w:r><w:t>xy</w:t></w:r></w:p>", {},
+            "<w:p><w:pPr><w:rPr><w:b /><w:sz w:val=\"28\" /></w:rPr></w:pPr><w:r><w:t>xyz</w:t></w:r></w:p>" },
+        { "in the middle", "<w:p>" + bold_mark + "<w:r><w:t>xy</w:t></w:r></w:p>", {},
+            "<w:p><w:pPr><w:rPr><w:b /><w:sz w:val=\"28\" /></w:rPr></w:pPr><w:r><w:t>xzy</w:t></w:r></w:p>" },
+        { "in an empty paragraph", "<w:p>" + bold_mark + "</w:p>", {},
+            "<w:p><w:pPr><w:rPr><w:b /><w:sz w:val=\"28\" /></w:rPr></w:pPr><w:r><w:rPr><w:b /><w:sz w:val=\"28\" /></w:rPr><w:t>z</w:t></w:r></w:p>" },
+        { "two lines pasted at the end", "<w:p>" + bold_mark + "<w:r><w:t>xy</w:t></w:r></w:p>", {},
+            "<w:p><w:pPr /><w:r><w:t>xya</w:t></w:r></w:p><w:p><w:pPr /><w:r><w:t>b</w:t></w:r></w:p>" },
+        { "Enter after a heading whose text is not bold, then typing", heading, {},
+            "<w:p><w:pPr><w:rPr><w:b w:val=\"0\" /></w:rPr></w:pPr><w:r><w:rPr><w:b w:val=\"0\" /></w:rPr><w:t>Term</w:t></w:r></w:p>"
+            "<w:p><w:pPr><w:rPr><w:b w:val=\"0\" /></w:rPr></w:pPr><w:r><w:rPr><w:b w:val=\"0\" /></w:rPr><w:t>z</w:t></w:r></w:p>" },
+    };
+    cases[0].edits.emplace_back(type("z"), body_at({ 0 }, 1, true));
+    cases[1].edits.emplace_back(type("z"), body_at({ 0 }, 1));
+    cases[2].edits.emplace_back(type("z"), body_at({ 0 }, 0));
+    cases[3].edits.emplace_back(type("a\nb"), body_at({ 0 }, 1, true));
+    cases[4].edits.emplace_back(edit::SplitParagraph {}, body_at({ 0 }, 3, true));
+    cases[4].edits.emplace_back(type("z"), body_at({ 1 }, 0));
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = make_document(c.body);
+        for (auto& [op, caret] : c.edits)
+            ASSERT_TRUE(at_caret(document, std::move(op), caret));
+        EXPECT_EQ(body_xml(document), c.expected);
+    }
 }
 
 TEST(TextEdit, SplitKeepsMarksOnTheirSide)

@@ -52,7 +52,9 @@ TEST(EditorFormatting, BoldPressedTwiceAtACaretTurnsOnThenUnsets)
     EXPECT_FALSE(has(editor.pending_run_properties, docx::Kind::B));
     EXPECT_FALSE(has(editor.pending_run_properties, docx::Kind::BCs));
     EXPECT_TRUE(has(editor.pending_run_properties, docx::Kind::I));
-    EXPECT_EQ(editor.queued(), 2u);
+    // The first toggle went in before the second was queued, at the caret it kept.
+    EXPECT_EQ(editor.queued(), 1u);
+    EXPECT_EQ(editor.pending_caret, handle.read()->cursor);
 }
 
 TEST(EditorFormatting, ThePendingPropertiesToggleByKind)

@@ -98,6 +98,57 @@ TEST(Statistics, CountsWordsAndCharacters)
     }
 }
 
+// The document's count, not the pages': a header and a footer count once however many pages
+// show them (another section's its own), and list labels count nothing; so the same text laid
+// out on more pages counts the same.
+TEST(Statistics, HeadersCountOnceAndLabelsNotAtAll)
+{
+    auto with_id = [](LayoutBlock block, docx::BlockId id) {
+        block.block_id = id;
+        return block;
+    };
+    auto labelled = [](std::string_view label, std::string_view text) {
+        LayoutBlock block = paragraph_of({ text });
+        auto& glyphs = block.children.front().glyphs;
+        std::vector<rendering::LayoutGlyph> label_glyphs;
+        for (char c : label) {
+            rendering::LayoutGlyph glyph;
+            glyph.kind = static_cast<uint8_t>(rendering::GlyphKind::ListLabel);
+            glyph.code_point = static_cast<unsigned char>(c);
+            label_glyphs.push_back(glyph);
+        }
+        glyphs.insert(glyphs.begin(), label_glyphs.begin(), label_glyphs.end());
+        return block;
+    };
+    auto counted = [&](size_t pages_per_header) {
+        // Six body paragraphs of two words each, numbered, spread over the pages; the first
+        // three stand in a section with a header and a footer, the rest in one with others.
+        std::vector<LayoutBlock> body;
+        for (int k = 0; k < 6; ++k)
+            body.push_back(labelled(std::to_string(k + 1) + ".\t", "Clause text"));
+        std::vector<rendering::SharedPage> shared;
+        for (size_t first = 0; first < body.size(); first += pages_per_header) {
+            rendering::PageLayout layout;
+            layout.body.assign(body.begin() + std::ptrdiff_t(first), body.begin() + std::ptrdiff_t(std::min(body.size(), first + pages_per_header)));
+            bool const second_section = first >= 3;
+            layout.header = { with_id(paragraph_of({ "Master Services Agreement" }), second_section ? 12 : 10) };
+            layout.footer = { with_id(paragraph_of({ "Confidential" }), second_section ? 13 : 11) };
+            shared.push_back(std::make_shared<rendering::RenderedPage const>(std::move(layout)));
+        }
+        cursor::Canvas canvas;
+        canvas.set_pages(std::move(shared), rendering::monotonic_now());
+        return document_statistics(canvas);
+    };
+    // Two sections' headers (3 words) and footers (1 word): 8, and the body's 12.
+    for (size_t per_page : { 1, 2, 6 }) {
+        SCOPED_TRACE(per_page);
+        auto const statistics = counted(per_page);
+        EXPECT_EQ(statistics.pages, 6u / per_page);
+        EXPECT_EQ(statistics.words, per_page == 6 ? 12u + 4u : 12u + 8u);
+        EXPECT_EQ(statistics.characters, 6u * 11u + (per_page == 6 ? 1u : 2u) * (25u + 12u));
+    }
+}
+
 // A count that keeps what it found on each page counts the pages laid out since as a fresh one
 // counts every page.
 TEST(Statistics, AKeptCountCountsChangedPagesAgain)

@@ -3,6 +3,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <string>
 #include <vector>
 
@@ -362,7 +364,10 @@ TEST(InputRouter, AFieldTakesItsInputAsItCameFrameByFrame)
         { "text, Ctrl+A: the chord waits for the text's frame", Owner::TextField, find_bar, joined({ letter_key('x'), ctrl_a }), "X+ 'x' | X- Ctrl+ A+ | A- Ctrl- | " },
         { "text, Backspace, text: each in the order typed", Owner::TextField, find_bar, joined({ letter_key('a'), tap(GLFW_KEY_BACKSPACE), letter_key('b') }),
             "A+ 'a' | A- Backspace+ B+ | Backspace- 'b' B- | " },
-        { "a key pressed twice in a list: once a frame", Owner::Popup, {}, joined({ tap(GLFW_KEY_DOWN), tap(GLFW_KEY_DOWN) }), "Down+ | Down- Down+ | Down- | " },
+        { "a key pressed twice in a list: once a frame, up for a frame between", Owner::Popup, {}, joined({ tap(GLFW_KEY_DOWN), tap(GLFW_KEY_DOWN) }),
+            "Down+ | Down- | Down+ | Down- | " },
+        { "x typed, then Ctrl+X: the chord's key waits for the frame after x's key went up", Owner::TextField, find_bar,
+            joined({ letter_key('x'), chord(GLFW_KEY_X, GLFW_KEY_LEFT_CONTROL, GLFW_MOD_CONTROL) }), "X+ 'x' | X- Ctrl+ | X+ | X- Ctrl- | " },
         { "text, Escape, text in the find bar: Escape comes alone", Owner::TextField, find_bar, { typed('a'), down(GLFW_KEY_ESCAPE), up(GLFW_KEY_ESCAPE), typed('b') },
             "'a' | [Escape] | Escape- 'b' | " },
         { "a click: what comes after it waits for the frame after the one that saw it", Owner::Document, {}, { typed('a'), click, typed('b') }, "[a] | [b] | " },
@@ -394,6 +399,55 @@ TEST(InputRouter, AFieldTakesItsInputAsItCameFrameByFrame)
         EXPECT_FALSE(frames.router.has_waiting()) << c.name;
         EXPECT_EQ(frames.log, c.frames) << c.name;
     }
+}
+
+// However fast keys come, a field sees every press as a press: the toolkit reads keys as held
+// or not when its frame starts, so a key that went up and down again between two frames would
+// look held all along. Five Backspaces delete five characters; three Ctrl+Z undo three times.
+TEST(InputRouter, AFieldSeesEveryPressOfKeysThatCameAtOnce)
+{
+    struct Toolkit {
+        std::map<int, bool> down;
+        std::map<int, bool> was_down;
+        bool ctrl { false };
+        // The presses each frame saw, as "Ctrl+Z" or "Backspace".
+        std::vector<std::string> presses;
+    } toolkit;
+    InputQueue queue;
+    InputRouter router { queue,
+        InputRouter::ToolkitInput {
+            .key = [&](int key, int, int action, int) {
+                toolkit.down[key] = action != GLFW_RELEASE;
+                toolkit.ctrl = toolkit.down[GLFW_KEY_LEFT_CONTROL];
+            },
+            .text = [](unsigned) {},
+        } };
+    auto frame = [&] {
+        router.begin_frame();
+        for (auto const& [key, held] : toolkit.down) {
+            if (held && !toolkit.was_down[key] && key != GLFW_KEY_LEFT_CONTROL)
+                toolkit.presses.push_back((toolkit.ctrl ? "Ctrl+" : "") + key_name(key));
+        }
+        toolkit.was_down = toolkit.down;
+        queue.clear();
+    };
+    router.set_owner(Owner::TextField, FieldKeyClaims { .escape = true, .enter = true });
+    for (int i = 0; i < 5; ++i) {
+        router.key(GLFW_KEY_BACKSPACE, 0, GLFW_PRESS, 0);
+        router.key(GLFW_KEY_BACKSPACE, 0, GLFW_RELEASE, 0);
+    }
+    for (int i = 0; i < 3; ++i) {
+        router.key(GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, 0);
+        router.key(GLFW_KEY_Z, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+        router.key(GLFW_KEY_Z, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+        router.key(GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+    }
+    for (int i = 0; i < 64 && router.has_waiting(); ++i)
+        frame();
+    frame();
+    EXPECT_FALSE(router.has_waiting());
+    std::vector<std::string> const expected = { "Backspace", "Backspace", "Backspace", "Backspace", "Backspace", "Ctrl+Z", "Ctrl+Z", "Ctrl+Z" };
+    EXPECT_EQ(toolkit.presses, expected);
 }
 
 // Every chord a field takes, its Ctrl gone down a frame before the key and let go with it in

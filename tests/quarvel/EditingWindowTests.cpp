@@ -260,3 +260,138 @@ TEST_F(EditingWindow, KeysTypedWithinOneFrameActInTheirOrder)
             EXPECT_EQ(saved_run_properties(saved, text), properties) << text;
     }
 }
+
+namespace {
+
+// The saved run properties of each run of the body's paragraph `index` that holds text, with
+// its text: "text=properties" for each, apart by " | ".
+std::string paragraph_runs(quarvel::document::OpenDocument const& saved, size_t index)
+{
+    std::string out;
+    auto const& body = saved.docx.document.body.children;
+    if (index >= body.size())
+        return "no paragraph";
+    std::function<void(std::span<quarvel::docx::Element const>)> walk = [&](std::span<quarvel::docx::Element const> list) {
+        for (auto const& element : list) {
+            if (auto const* run = element.as<quarvel::docx::R>()) {
+                std::string const text = quarvel::cursor::element_text(element);
+                if (text.empty())
+                    continue;
+                if (!out.empty())
+                    out += " | ";
+                out += text + "=" + (run->rpr() ? quarvel::docx::write_element_to_string(quarvel::docx::Element::make<quarvel::docx::RPr>(quarvel::cursor::values::clone(*run->rpr()))) : "");
+                continue;
+            }
+            if (auto children = element.children())
+                walk(*children);
+        }
+    };
+    if (auto children = body[index].children())
+        walk(*children);
+    return out;
+}
+
+}
+
+// Text typed, pasted (plain and formatted) and begun with Enter at the end of a paragraph takes
+// the formatting of the text before it, not that of the paragraph's mark: a plain sentence
+// whose mark is bold 14 pt stays plain, and the clause after a heading whose text sets bold
+// off is not bold.
+TEST_F(EditingWindow, TextAtAParagraphsEndTakesTheFormattingOfTheTextBeforeIt)
+{
+    std::string const bold_mark = "<w:pPr><w:rPr><w:b/><w:sz w:val=\"28\"/></w:rPr></w:pPr>";
+    std::string const body = "<w:p>" + bold_mark + "<w:r><w:t>Parties agree</w:t></w:r></w:p>"
+        + "<w:p>" + bold_mark + "<w:r><w:rPr><w:b w:val=\"0\"/></w:rPr><w:t>Definitions</w:t></w:r></w:p>"
+        + "<w:p><w:r><w:t>Tail</w:t></w:r></w:p>";
+    auto path = document_with_body("ends.docx", body);
+    // "Tail" copied; then at the first paragraph's end a word typed, "Tail" pasted as plain and
+    // as formatted text; at the heading's end Enter and a word.
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+End\n"
+                               "key Shift+Home\n"
+                               "key Ctrl+C\n"
+                               "key Ctrl+Home\n"
+                               "key End\n"
+                               "text typed\n"
+                               "key Ctrl+V\n"
+                               "wait laid-out\n"
+                               "key Ctrl+Alt+V\n"
+                               "wait laid-out\n"
+                               "key ArrowDown\n"
+                               "key End\n"
+                               "key Enter\n"
+                               "text Clause\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    auto saved = saved_document(path);
+    EXPECT_EQ(saved.plain_text(), "Parties agreetypedTailTail|Definitions|Clause|Tail|");
+    std::string const first = paragraph_runs(saved, 0);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first.find("<w:b />"), std::string::npos) << first;
+    EXPECT_EQ(first.find("w:val=\"28\""), std::string::npos) << first;
+    std::string const clause = paragraph_runs(saved, 2);
+    EXPECT_EQ(clause, "Clause=<w:rPr><w:b w:val=\"0\" /></w:rPr>");
+}
+
+// Keys sent through the X server with no wait between them, each a millisecond after the one
+// before (the least the window library keeps apart), come in whatever frames they reach: every
+// Ctrl+B of twenty rounds of "a, Ctrl+B, b, Ctrl+B, c" counts, so every b is bold and every a
+// and c plain.
+TEST_F(EditingWindow, EveryKeyOfFastTypingCounts)
+{
+    auto path = document_with_body("fast.docx", "<w:p><w:r><w:t>Rent</w:t></w:r></w:p>");
+    std::string rounds;
+    for (int i = 0; i < 20; ++i)
+        rounds += std::string(i == 0 ? "" : " | ") + "text a | key Ctrl+B | text b | key Ctrl+B | text c";
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+End\n"
+                               "wait laid-out\n"
+                               "rapid "
+        + rounds
+        + "\n"
+          "wait laid-out\n"
+          "key Ctrl+S\n"
+          "wait laid-out\n"
+          "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    auto saved = saved_document(path);
+    std::string typed;
+    for (int i = 0; i < 20; ++i)
+        typed += "abc";
+    EXPECT_EQ(saved.plain_text(), "Rent" + typed + "|");
+    // Character by character: B for a bold one, - for a plain one.
+    std::string shown;
+    for (auto const& element : saved.docx.document.body.children.front().as<quarvel::docx::P>()->children) {
+        auto const* run = element.as<quarvel::docx::R>();
+        if (!run)
+            continue;
+        bool const bold = run->rpr() && run->rpr()->b() && quarvel::docx::write_element_to_string(quarvel::docx::Element::make<quarvel::docx::RPr>(quarvel::cursor::values::clone(*run->rpr()))).find("<w:b />") != std::string::npos;
+        shown += std::string(quarvel::cursor::element_text(element).size(), bold ? 'B' : '-');
+    }
+    std::string expected = "----";
+    for (int i = 0; i < 20; ++i)
+        expected += "-B-";
+    EXPECT_EQ(shown, expected);
+}
+
+// Ctrl+B pressed in the frame of the letter that replaced a selection belongs to the caret
+// that letter left, not to the selection it replaced: the letter after it is bold.
+TEST_F(EditingWindow, BoldRightAfterTypingOverASelectionReachesTheNextLetter)
+{
+    auto path = document_with_body("over.docx", "<w:p><w:r><w:t>Rent</w:t></w:r></w:p>");
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+End\n"
+                               "wait laid-out\n"
+                               "together key Shift+Home | text x | key Ctrl+B | text y\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    auto saved = saved_document(path);
+    EXPECT_EQ(saved.plain_text(), "xy|");
+    EXPECT_EQ(paragraph_runs(saved, 0), "x= | y=<w:rPr><w:b /><w:bCs /></w:rPr>");
+}

@@ -1,5 +1,6 @@
 #include "ProgramWindowFixture.h"
 
+#include "CursorFixture.h"
 #include "docx/parts/Sections.h"
 #include "support/HostileFiles.h"
 
@@ -254,4 +255,26 @@ TEST_F(FilesWindow, TheMessageOfAFileThatDoesNotOpenQuotesItsPath)
     std::string const quoted = "\"" + home.path().string() + "/a\\\"b.docx\"";
     std::string const script = "wait status ERROR: Couldn't parse document: " + quoted + "\nclose\n";
     EXPECT_EQ(run(path.string(), script), 0) << "no message naming " << quoted;
+}
+
+// Ctrl+S on a read-only file says why it cannot be saved over, and Save As waits behind that
+// message: once Enter answers it, Save As shows at once, with no further key or move of the
+// pointer to wake the window, also once the caret has stopped blinking (the wait is told only
+// after frames the window draws by itself).
+TEST_F(FilesWindow, ADialogWaitingBehindAnotherShowsOnceThatOneCloses)
+{
+    auto const path = home.path() / "locked.docx";
+    ASSERT_FALSE(quarvel::cursor::test::make_document("<w:p><w:r><w:t>Final version</w:t></w:r></w:p>").save(path).is_error());
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait message read-only\n"
+                               "expect-frames 1000 11\n"
+                               "key Enter\n"
+                               "wait dialog Save As\n"
+                               "click-item Cancel\n"
+                               "wait no-dialog\n"
+                               "close\n";
+    EXPECT_EQ(run(path.string(), script), 0);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

@@ -1,5 +1,7 @@
 #include "ProgramWindowFixture.h"
 
+#include "CursorFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -236,4 +238,91 @@ TEST_F(FindReplaceWindow, CopyAndPasteGoThroughTheSystemClipboard)
     EXPECT_TRUE(text.starts_with("from elsewhere Walking")) << text;
     EXPECT_NE(html.find("from elsewhere Walking"), std::string::npos) << html;
     EXPECT_TRUE(saved_text(copy).starts_with("from elsewhere Walking")) << saved_text(copy);
+}
+
+namespace {
+
+// A document of ours in the home folder, its body the given paragraphs, each one run.
+std::filesystem::path document_of_paragraphs(std::filesystem::path const& home, std::vector<std::string> const& paragraphs)
+{
+    std::string body;
+    for (auto const& text : paragraphs)
+        body += "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+    auto path = home / "found.docx";
+    auto saved = quarvel::cursor::test::make_document(body).save(path);
+    EXPECT_FALSE(saved.is_error());
+    return path;
+}
+
+}
+
+// A match that ends its paragraph is highlighted as one in the middle of a paragraph is, to its
+// last letter; and while a new query is typed the old one's highlight goes: a one-letter query
+// shows the page as a query without matches does.
+TEST_F(FindReplaceWindow, AMatchEndingItsParagraphIsHighlightedAndAnOldQuerysHighlightGoes)
+{
+    auto path = document_of_paragraphs(home.path(), { "Governing law", "This Agreement is governed by the laws of Delaware", "Delaware courts decide" });
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+F\n"
+                               "wait text-field\n"
+                               "text Delaware\n"
+                               "wait find 1 of 2\n"
+                               "screenshot "
+        + shot("found.png")
+        + "\n"
+          "key Ctrl+A\n"
+          "text x\n"
+          "expect-frames 1000 1\n"
+          "screenshot "
+        + shot("typing.png")
+        + "\n"
+          "key Ctrl+A\n"
+          "text Delawarx\n"
+          "wait find No results.\n"
+          "screenshot "
+        + shot("none.png")
+        + "\n"
+          "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    auto const found = picture("found.png");
+    auto const typing = picture("typing.png");
+    auto const none = picture("none.png");
+    ASSERT_GT(none.width, 1000);
+    // The second and third paragraphs' lines, the page's text alone (the find bar stands at
+    // the right): the match at the end of the one, and at the start of the other.
+    quarvel::test::Box const ending { 400, 189, 1000, 201 };
+    quarvel::test::Box const starting { 400, 209, 1000, 219 };
+    ASSERT_FALSE(quarvel::test::box_of(none, ending, quarvel::test::is_ink).is_empty()) << "the line is not where the test looks";
+    auto const at_end = quarvel::test::difference(found, none, ending);
+    auto const at_start = quarvel::test::difference(found, none, starting);
+    ASSERT_GT(at_start.pixels, 150) << "the match inside a paragraph is not highlighted";
+    EXPECT_GT(at_end.pixels, 150) << "the match ending its paragraph is not highlighted";
+    EXPECT_NEAR(at_end.max_x - at_end.min_x, at_start.max_x - at_start.min_x, 2) << "the highlight stops short of the paragraph's end";
+    EXPECT_EQ(quarvel::test::difference(typing, none, ending).pixels + quarvel::test::difference(typing, none, starting).pixels, 0) << "the old query's highlight stayed";
+}
+
+// Keys sent to the find bar's field with no wait between them, each a millisecond after the one
+// before, each count: five Backspaces delete five letters, and Ctrl+A pressed twice among typed
+// letters selects the field's text both times.
+TEST_F(FindReplaceWindow, EveryFastKeyInTheFindFieldCounts)
+{
+    auto path = document_of_paragraphs(home.path(), { "abc abcdefgh" });
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+F\n"
+                               "wait text-field\n"
+                               "text abcdefgh\n"
+                               "wait find 1 of 1\n"
+                               "rapid key Backspace | key Backspace | key Backspace | key Backspace | key Backspace\n"
+                               "wait find 1 of 2\n"
+                               "rapid key Ctrl+A | text abc | key Ctrl+A | text abcd\n"
+                               "wait find 1 of 1\n"
+                               "key Escape\n"
+                               "text Q\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    // Escape left the match "abcd" selected: Q took its place.
+    EXPECT_EQ(saved_text(path), "abc Qefgh|");
 }

@@ -188,17 +188,18 @@ TEST_F(LawyersDayWindow, ADayWithAnAgreement)
                 EXPECT_TRUE(paragraph_with(shown, "Either party may terminate").ends_with("advance notice. Notice may be given by email.")) << paragraph_with(shown, "Either party");
                 EXPECT_EQ(count_of(shown.plain_text(), "Notice may be given"), 1u);
             } },
-        // Typed at the end of the clause, the text took the paragraph mark's bold; the last
-        // words selected with Shift and the arrows lose it with Ctrl+B.
+        // Typed at the end of the clause, the text took the clause's own formatting (not the
+        // paragraph mark's bold); the last words selected with Shift and the arrows take bold
+        // with Ctrl+B.
         { "select with Shift and the arrows, then bold",
             "key Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Ctrl+B\n",
-            {}, [&](OpenDocument const& shown, std::filesystem::path const&) { EXPECT_EQ(bold_text_near(shown, "Either party may terminate"), " Notice may be given "); } },
+            {}, [&](OpenDocument const& shown, std::filesystem::path const&) { EXPECT_EQ(bold_text_near(shown, "Either party may terminate"), "by email."); } },
         { "undo", "key Ctrl+Z\n", {},
             [&](OpenDocument const& shown, std::filesystem::path const&) {
-                EXPECT_EQ(bold_text_near(shown, "Either party may terminate"), " Notice may be given by email.");
+                EXPECT_EQ(bold_text_near(shown, "Either party may terminate"), "");
                 EXPECT_TRUE(paragraph_with(shown, "Either party may terminate").ends_with("by email."));
             } },
-        { "redo", "key Ctrl+Y\n", {}, [&](OpenDocument const& shown, std::filesystem::path const&) { EXPECT_EQ(bold_text_near(shown, "Either party may terminate"), " Notice may be given "); } },
+        { "redo", "key Ctrl+Y\n", {}, [&](OpenDocument const& shown, std::filesystem::path const&) { EXPECT_EQ(bold_text_near(shown, "Either party may terminate"), "by email."); } },
         { "select a clause with the pointer and copy it into another program", "press 548 552\npointer 700 558\npointer 1230 565\nrelease 1230 565\nkey Ctrl+C\n",
             [&] {
                 copied_text = clipboard("UTF8_STRING");
@@ -266,7 +267,7 @@ TEST_F(LawyersDayWindow, ADayWithAnAgreement)
             [&](OpenDocument const& shown, std::filesystem::path const&) {
                 OpenDocument const saved = saved_document(home.path() / "saved.docx");
                 EXPECT_TRUE(saved.plain_text() == shown.plain_text()) << "the saved file differs from the document";
-                EXPECT_EQ(bold_text_near(saved, "Either party may terminate"), " Notice may be given ");
+                EXPECT_EQ(bold_text_near(saved, "Either party may terminate"), "by email.");
                 EXPECT_EQ(count_of(saved.plain_text(), "Customer"), capital_partners - 1);
             } },
         // Closing asks about the unsaved edit; Cancel keeps the window and the edit, unsaved.

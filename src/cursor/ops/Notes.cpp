@@ -62,18 +62,25 @@ docx::R* first_run(docx::Element& note)
 // it: the document's character style for note references (found by its built-in name whatever
 // its id, else by Word's id), else plain superscript. No style is added: a new style would send
 // the whole layout back to its start.
+// The id of the document's style of a type: by its built-in name whatever its id, else by
+// Word's id; nothing when it has none.
+std::optional<std::string> built_in_style(docx::Docx const& document, docx::ST_StyleType type, std::string_view name, std::string_view id)
+{
+    std::optional<std::string> found;
+    document.styles.for_each_style([&](docx::Style const& style) {
+        if (!found && style.type() == type && style.name() && stdx::equals_ignoring_ascii_case(xml::unescape(*style.name()), name))
+            found = xml::unescape(style.id());
+    });
+    if (auto const* by_id = document.styles.find_style(id); !found && by_id && by_id->type() == type)
+        found = std::string(id);
+    return found;
+}
+
 void style_note_reference(docx::Docx const& document, docx::R& run, NoteKind const& kind)
 {
     bool const footnote = kind.note == docx::Kind::Footnote;
-    std::string_view const name = footnote ? "footnote reference" : "endnote reference";
-    std::string_view const id = footnote ? "FootnoteReference" : "EndnoteReference";
-    std::optional<std::string> found;
-    document.styles.for_each_style([&](docx::Style const& style) {
-        if (!found && style.type() == docx::ST_StyleType::Character && style.name() && stdx::equals_ignoring_ascii_case(xml::unescape(*style.name()), name))
-            found = xml::unescape(style.id());
-    });
-    if (auto const* by_id = document.styles.find_style(id); !found && by_id && by_id->type() == docx::ST_StyleType::Character)
-        found = std::string(id);
+    auto const found = built_in_style(document, docx::ST_StyleType::Character, footnote ? "footnote reference" : "endnote reference",
+        footnote ? "FootnoteReference" : "EndnoteReference");
     auto& properties = run.ensure_rpr();
     if (found)
         docx::set_character_style(properties, *found);
@@ -116,9 +123,19 @@ Cursor insert_note(docx::Docx& document, Cursor const& caret, NoteKind const& ki
 
     docx::register_part(document, kind.part);
     auto& note = docx::insert_note_record(notes, kind.note, *id);
-    // The mark at the start of the note's text looks as its reference does.
+    // The mark at the start of the note's text looks as its reference does; the note's text
+    // takes the document's style for note text, as Word gives it.
     if (auto* mark = first_run(note))
         style_note_reference(document, *mark, kind);
+    bool const footnote = kind.note == docx::Kind::Footnote;
+    auto* paragraphs = note.children_mut();
+    auto* paragraph = paragraphs && !paragraphs->empty() ? paragraphs->front().as<docx::P>() : nullptr;
+    if (auto text_style = built_in_style(document, docx::ST_StyleType::Paragraph, footnote ? "footnote text" : "endnote text", footnote ? "FootnoteText" : "EndnoteText");
+        text_style && paragraph) {
+        std::string element = "<w:pStyle w:val=\"";
+        xml::append_escaped_text(element, *text_style);
+        paragraph->ensure_ppr().set_child(docx::parse_fixed_element(element + "\"/>"));
+    }
 
     // A note's story belongs to no section: its cursors carry section 0, as the pages name
     // them, whichever section holds the reference.

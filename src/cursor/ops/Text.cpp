@@ -61,13 +61,14 @@ void for_each_revision(std::span<Element> list, Visit const& visit)
     }
 }
 
-// The run properties that text typed at the end of a paragraph takes: its mark's.
-std::optional<docx::RPr> mark_properties_at_end(docx::Docx const& document, Cursor const& cursor)
+// The run properties that text typed into an empty paragraph takes: its mark's. Anywhere else
+// typed text takes the formatting of the character before it.
+std::optional<docx::RPr> mark_properties_when_empty(docx::Docx const& document, Cursor const& cursor)
 {
     auto const* paragraph = paragraph_at(cursor, document);
     if (!paragraph || !paragraph->ppr() || !paragraph->ppr()->r_pr())
         return std::nullopt;
-    if (cursor.text_offset() != elements_length(paragraph->children))
+    if (elements_length(paragraph->children) != 0)
         return std::nullopt;
     return values::clone(*paragraph->ppr()->r_pr());
 }
@@ -170,7 +171,7 @@ Cursor insert_text(docx::Docx& document, std::string_view raw_text, std::optiona
     if (text.empty())
         return cursor;
     if (!properties)
-        properties = mark_properties_at_end(document, cursor);
+        properties = mark_properties_when_empty(document, cursor);
     Cursor at = cursor;
     std::optional<BlocksAside> aside;
     if (std::count(text.begin(), text.end(), '\n') > 1)
@@ -241,14 +242,24 @@ Cursor split_paragraph(docx::Docx& document, Cursor const& cursor)
     docx::P second;
     if (auto const* properties = first->ppr())
         second.set_ppr(values::clone(*properties));
+    // Enter at the end of a paragraph's text: the new empty paragraph types on in the
+    // formatting of the text before it, not in that of the mark.
+    uint64_t const length = elements_length(first->children);
+    bool const at_text_end = length > 0 && cursor.text_offset() >= length;
     second.children = split_children(first->children, cursor.text_offset());
     if (auto* properties = first->ppr()) {
         properties->remove_children(docx::Kind::SectPr);
         if (run_properties) {
             properties->remove_children(docx::Kind::RPr);
             if (*run_properties)
-                properties->set(std::move(**run_properties));
+                properties->set(values::clone(**run_properties));
         }
+    }
+    if (at_text_end && run_properties) {
+        if (auto* properties = second.ppr())
+            properties->remove_children(docx::Kind::RPr);
+        if (*run_properties)
+            second.ensure_ppr().set(std::move(**run_properties));
     }
 
     auto const before = max_revision_id(first->children);

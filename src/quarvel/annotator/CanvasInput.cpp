@@ -85,13 +85,12 @@ int32_t drag_in_twips(float points, float zoom)
     return static_cast<int32_t>(value);
 }
 
-PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState& state, PointerFrame const& frame, rendering::MonotonicTime now)
+PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState& state, PointerFrame const& frame, rendering::MonotonicTime)
 {
     PointerOutcome outcome;
     if (frame.pinching)
         return outcome;
-    if (frame.any_button_down)
-        state.caret_epoch = now;
+    outcome.button_down = frame.any_button_down;
     if (!frame.primary_down)
         state.press_on_pages = false;
     // A new press ends whatever drag went before it (one whose release its pane never saw).

@@ -55,7 +55,6 @@ struct PointerFrame {
 // panes).
 struct PointerState {
     std::optional<BorderDrag> border_drag;
-    rendering::MonotonicTime caret_epoch {};
     // The primary button went down on the pages (not on a popup over them, nor elsewhere) and
     // is still down: only such a press selects or drags.
     bool press_on_pages { false };
@@ -70,6 +69,8 @@ enum class PointerShape : uint8_t {
 
 struct PointerOutcome {
     PointerShape shape { PointerShape::Default };
+    // A pointer button is down: the caret's blink starts again.
+    bool button_down { false };
     // The canvas takes the keyboard focus (a press on the pages).
     bool take_focus { false };
     // The press was on the pages of a document without the focus: it asks for it.

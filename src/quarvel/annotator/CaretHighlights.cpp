@@ -10,7 +10,7 @@ namespace quarvel::annotator {
 
 bool caret_shown(double seconds)
 {
-    if (!(seconds >= 0.5))
+    if (!(seconds >= 0.5) || seconds >= caret_blink_seconds)
         return true;
     return seconds - std::floor(seconds) <= 0.5;
 }

@@ -19,8 +19,12 @@ inline constexpr Color caret_dark { 255, 255, 255, 255 };
 inline constexpr Color header_footer_outline { 55, 148, 255, 255 };
 }
 
+// The caret blinks this long after the last action (as GTK's does), then stands shown: an idle
+// window needs no frames.
+inline constexpr double caret_blink_seconds = 10;
+
 // Blinks once a second: shown while the fractional part of the seconds since the last action
-// is at most a half; a clock behind the epoch counts as shown.
+// is at most a half; a clock behind the epoch counts as shown, and so does one past the blink.
 bool caret_shown(double seconds_since_epoch);
 // The caret's x: the rectangle's left edge snapped to device pixels, plus half a point.
 float caret_x(float left, float pixels_per_point);

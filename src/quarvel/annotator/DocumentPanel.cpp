@@ -173,7 +173,7 @@ void document_canvas(app::DocumentManager const& manager, app::DocumentViews& vi
         caret.canvas_may_type = !ImGui::GetIO().WantTextInput;
         caret.window_focused = frame.window_focused;
         caret.pixels_per_point = tessellator.pixels_per_point;
-        caret.seconds_since_epoch = std::chrono::duration<double>(frame.now - state.pointer.caret_epoch).count();
+        caret.seconds_since_epoch = std::chrono::duration<double>(frame.now - state.caret_epoch).count();
         caret.visible = visible;
         caret.dark_mode = frame.dark_mode;
         auto shown = caret_step(document, painter, caret);
@@ -195,6 +195,8 @@ void document_canvas(app::DocumentManager const& manager, app::DocumentViews& vi
     if (find_bar)
         pointer_input.shields.push_back(*find_bar);
     auto pointer = canvas_input(handle, state.pointer, pointer_input, frame.now);
+    if (pointer.button_down)
+        state.caret_epoch = frame.now;
     apply_pointer_outcome(pointer, region.clip);
     if (pointer.take_focus) {
         state.canvas_keyboard_released = false;

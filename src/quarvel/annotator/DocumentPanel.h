@@ -38,6 +38,8 @@ struct DocumentViewState {
     bool reveal_caret { false };
     // The toolkit id of the focused canvas's widget.
     uint32_t canvas_id { 0 };
+    // Where the caret's blink starts: typing, a caret move and a pointer press set it.
+    rendering::MonotonicTime caret_epoch {};
     // A click outside the pages (in a side panel) took the keyboard from the canvas; a click
     // on the pages, or another document taking the focus, gives it back.
     bool canvas_keyboard_released { false };

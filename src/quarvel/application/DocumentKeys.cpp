@@ -210,8 +210,9 @@ DocumentStepsOutcome run_document_steps(DocumentKeyTargets targets)
         std::optional<EditOp> edit = step.command ? queued_edit(*step.command) : std::nullopt;
         std::optional<docx::Element> toggled = step.command ? toggled_property(*step.command) : std::nullopt;
         bool const typing = !step.command;
-        // Typed text, toggles and plain edits take the selection and formatting as the queue
-        // leaves them; anything else reads the document, so the edits before it go in first.
+        // Typed text and plain edits take the selection and formatting as the queue leaves
+        // them; anything else reads the document, so the edits before it go in first (a
+        // toggle's own queueing does).
         if (!edit && !toggled && !typing)
             editor.drain();
         if (typing) {

@@ -75,7 +75,7 @@ void Application::handle_frame_input(Frame& frame)
     auto targets = shortcut_targets();
     targets.menu_entry = [this](platform::KeyPress const& press) { return furniture.menu_keys.is_entry(press); };
     if (handle_frame_shortcuts(std::move(targets), frame.input, shortcut_frame).document_steps)
-        frame_state.caret_epoch = rendering::monotonic_now();
+        view.caret_epoch = rendering::monotonic_now();
 }
 
 platform::KeyboardState Application::keyboard_state() const

@@ -9,6 +9,7 @@
 #include "quarvel/FrameHost.h"
 #include "quarvel/application/Panes.h"
 #include "quarvel/application/WindowPanels.h"
+#include "quarvel/annotator/CaretHighlights.h"
 #include "quarvel/annotator/DocumentPanel.h"
 #include "quarvel/panels/StartScreen.h"
 #include "quarvel/panels/ToolTabs.h"
@@ -31,10 +32,6 @@
 namespace quarvel::app {
 
 namespace {
-
-// The caret stops blinking, shown, this long after the last key (as GTK's does): an idle
-// window needs no frames.
-constexpr double caret_blink_seconds = 10;
 
 // A key, typed text or a click in this frame.
 bool user_acted(platform::InputQueue const& input)
@@ -378,7 +375,8 @@ void Application::frame_step_settle_messages(Frame&, FrameHost&)
 // input or a worker's answer wakes it.
 void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
 {
-    if (editor.queued() > 0 || !document_steps.empty()) {
+    // A dialog that waited behind the one just answered shows without waiting for input.
+    if (editor.queued() > 0 || !document_steps.empty() || dialogs.wants_frame()) {
         host.request_repaint(0);
         return;
     }
@@ -398,8 +396,8 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
             host.request_repaint(*deadline);
     }
     // The caret blinks while the window has the keyboard and a document the focus.
-    double const blinking = std::chrono::duration<double>(now - frame_state.caret_epoch).count();
-    if (host.has_keyboard_focus() && document_manager.focused() && blinking >= 0 && blinking < caret_blink_seconds)
+    double const blinking = std::chrono::duration<double>(now - view.caret_epoch).count();
+    if (host.has_keyboard_focus() && document_manager.focused() && blinking >= 0 && blinking < annotator::caret_blink_seconds)
         host.request_repaint(std::max(0.0, (std::floor(blinking * 2) + 1) / 2 - blinking));
     // The assistant's run wakes the window with each event; while its panel shows, the spinner
     // turns. A paste that waits for the clipboard shows its progress meanwhile.

@@ -11,8 +11,6 @@ struct FrameState {
     // The density of this frame's document glyphs.
     float pixels_per_point { 1.0f };
     rendering::MonotonicTime started_at {};
-    // Where the caret's blink starts.
-    rendering::MonotonicTime caret_epoch {};
     // The last pass was discarded for a new font: the next one is shown whatever it loads.
     bool discarded_pass { false };
     // The panes drawn in the last frame: when a pane came or went they take their shares for

@@ -227,11 +227,11 @@ std::optional<ScriptStep> read_line(std::string_view line)
     }
     if (verb == "close" && trimmed(rest).empty())
         return ScriptStep { Kind::Close };
-    if (verb == "together") {
+    if (verb == "together" || verb == "rapid") {
         auto items = together_items(rest);
         if (!items)
             return std::nullopt;
-        return ScriptStep { Kind::Together, {}, {}, std::string(trimmed(rest)) };
+        return ScriptStep { verb == "rapid" ? Kind::Rapid : Kind::Together, {}, {}, std::string(trimmed(rest)) };
     }
     return std::nullopt;
 }

@@ -22,6 +22,10 @@ namespace quarvel::app {
 //                                    keyboard has) sent through the X server as one batch at
 //                                    once, so that one frame takes them; no key code may come
 //                                    twice (the window drops a press within the millisecond)
+//   rapid ITEM | ITEM ...            the same, but each key press a millisecond after the one
+//                                    before, the least the window library keeps apart: keys
+//                                    may come again, and the window takes them in whichever
+//                                    frames they reach it in
 //   pointer X Y / press X Y / release X Y / click X Y / right-click X Y
 //                                    (pointer moves with the buttons as they are: press,
 //                                    pointer..., release drag)
@@ -135,6 +139,7 @@ struct ScriptStep {
         WindowSize,
         Close,
         Together,
+        Rapid,
     };
     Kind kind { Kind::Close };
     platform::Key key {};

@@ -410,7 +410,8 @@ void ScriptPlayer::play_step(platform::Window& window, Application& application,
         } else
             window.router().text(step.text);
         break;
-    case Kind::Together: {
+    case Kind::Together:
+    case Kind::Rapid: {
         if (!m_x_server) {
             fail("The input script's together step needs input through the X server.");
             return;
@@ -418,7 +419,7 @@ void ScriptPlayer::play_step(platform::Window& window, Application& application,
         auto* input = x_input(window);
         if (!input)
             return;
-        input->set_spaced(false);
+        input->set_spaced(step.kind == Kind::Rapid);
         for (auto const& item : together_items(step.text).value_or(std::vector<ScriptStep> {})) {
             auto sent = item.kind == Kind::Key ? input->key(item.key, item.modifiers) : stdx::ErrorOr<void> {};
             if (item.kind == Kind::Text) {

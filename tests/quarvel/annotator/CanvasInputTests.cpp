@@ -106,6 +106,16 @@ TEST(CanvasInput, PressPlacesTheCaretAndAsksForFocus)
     EXPECT_FALSE(record->selection.active);
 }
 
+// A button down starts the caret's blink again; the pointer resting or moving does not.
+TEST(CanvasInput, AButtonDownRestartsTheBlink)
+{
+    auto handle = placed(make_document(paragraphs_xml(2)));
+    PointerState state;
+    Vec2 const at = point_of(handle, body_at({ 1 }, 2));
+    EXPECT_TRUE(canvas_input(handle, state, press(at), rendering::monotonic_now()).button_down);
+    EXPECT_FALSE(canvas_input(handle, state, hover(at), rendering::monotonic_now()).button_down);
+}
+
 TEST(CanvasInput, ShiftClickExtendsUnlessAltOrCommand)
 {
     auto handle = placed(make_document(paragraphs_xml(3)));
@@ -242,12 +252,11 @@ TEST(CanvasInput, PinchChangesNothing)
 {
     auto handle = placed(make_document(paragraphs_xml(2)));
     PointerState state;
-    auto epoch = state.caret_epoch;
     PointerFrame frame = press(point_of(handle, body_at({ 1 }, 2)));
     frame.pinching = true;
     auto outcome = canvas_input(handle, state, frame, rendering::monotonic_now());
     EXPECT_FALSE(outcome.take_focus);
-    EXPECT_EQ(state.caret_epoch, epoch);
+    EXPECT_FALSE(outcome.button_down) << "the blink goes on";
     EXPECT_EQ(handle.read()->cursor, body_at({ 0 }, 0));
 }
 

@@ -43,8 +43,17 @@ TEST(Caret, BlinksOnceASecond)
         double seconds;
         bool shown;
     };
-    for (auto [seconds, shown] : { Case { 0.3, true }, Case { 0.7, false }, Case { 1.2, true }, Case { 1.6, false }, Case { 0.5, true }, Case { -3, true } })
+    for (auto [seconds, shown] : { Case { 0.3, true }, Case { 0.7, false }, Case { 1.2, true }, Case { 1.6, false }, Case { 0.5, true }, Case { -3, true },
+             Case { 9.7, false } })
         EXPECT_EQ(caret_shown(seconds), shown) << seconds;
+}
+
+// Once the blink stops (no frames come for it any more) the caret stands shown, whatever the
+// phase it stopped in.
+TEST(Caret, StandsShownOnceTheBlinkStops)
+{
+    for (double seconds : { caret_blink_seconds, caret_blink_seconds + 0.7, caret_blink_seconds + 0.99, caret_blink_seconds + 3600.6 })
+        EXPECT_TRUE(caret_shown(seconds)) << seconds;
 }
 
 TEST(Caret, SnappedToDevicePixels)

@@ -258,13 +258,14 @@ TEST(DocumentKeys, KeysOfOneFrameActInTheirOrder)
 {
     Keys keys;
     auto input = queue_of({ InputEvent::typed("a"), press(Key::B, ctrl), InputEvent::typed("b") });
+    std::string const original = keys.handle.read()->plain_text();
     keys.run(input);
-    ASSERT_EQ(queued_operations(keys.editor), "InsertStyledText ToggleRunProperties InsertStyledText");
-    auto const* before = keys.editor.queue().front().request.op.get<cursor::edit::InsertStyledText>();
+    // The letter before Ctrl+B went in before the toggle was queued: the toggle and what
+    // follows it belong to the caret that letter left.
+    ASSERT_EQ(queued_operations(keys.editor), "ToggleRunProperties InsertStyledText");
+    EXPECT_EQ(keys.handle.read()->plain_text(), "a" + original) << "the letter before Ctrl+B";
     auto const* after = keys.editor.queue().back().request.op.get<cursor::edit::InsertStyledText>();
-    ASSERT_TRUE(before && after);
-    EXPECT_FALSE(before->run_properties) << "the letter before Ctrl+B";
-    ASSERT_TRUE(after->run_properties);
+    ASSERT_TRUE(after && after->run_properties);
     EXPECT_TRUE(after->run_properties->as<docx::RPr>()->b()) << "the letter after it";
 
     Keys undo;

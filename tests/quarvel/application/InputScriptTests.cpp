@@ -120,6 +120,13 @@ TEST(InputScript, ReadsTheItemsOfATogetherStep)
     EXPECT_EQ((*items)[1].key, Key::B);
     EXPECT_TRUE((*items)[1].modifiers.has_ctrl_or_command());
     EXPECT_EQ((*items)[2].text, "c d");
+    // A rapid line has the same items, a key coming twice among them.
+    auto rapid = parse_input_script("rapid key Backspace | key Backspace | text x\n");
+    ASSERT_FALSE(rapid.is_error());
+    EXPECT_EQ(rapid.value()[0].kind, ScriptStep::Kind::Rapid);
+    auto rapid_items = together_items(rapid.value()[0].text);
+    ASSERT_TRUE(rapid_items);
+    EXPECT_EQ(rapid_items->size(), 3u);
 }
 
 TEST(InputScript, NamesTheFirstLineThatDoesNotRead)

@@ -61,8 +61,14 @@ void FindBar::field_focus(SearchBar& bar, FrameCommands& commands, bool focused,
 
 bool FindBar::search_allowed(SearchBar& bar, bool changed, rendering::MonotonicTime now)
 {
-    if (stdx::count_code_points(bar.search.query) < min_query_chars)
+    if (stdx::count_code_points(bar.search.query) < min_query_chars) {
+        // A query too short to search leaves no matches of the one before it on the page.
+        if (changed) {
+            bar.search.results.reset();
+            bar.search.current = 0;
+        }
         return false;
+    }
     if (changed) {
         bar.search.results.reset();
         bar.search.current = 0;

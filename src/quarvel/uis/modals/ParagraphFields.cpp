@@ -341,8 +341,11 @@ bool set_line_spacing_at(docx::PPr& properties, LineSpacingKind kind, int32_t li
 std::string number_slot_text(docx::PPr const& properties, NumberSlot slot, bool multiple_picked)
 {
     auto const value = slot_value(properties, slot, multiple_picked);
-    if (!value)
-        return {};
+    if (!value) {
+        // A spacing or indent the paragraph lacks lays out as none.
+        bool const length = slot == NumberSlot::SpacingBefore || slot == NumberSlot::SpacingAfter || slot == NumberSlot::IndentLeft || slot == NumberSlot::IndentRight;
+        return length ? "0" : std::string();
+    }
     auto const* spacing = properties.spacing();
     auto const unit = line_spacing_at(spacing, line_spacing_kind(spacing, multiple_picked)).unit;
     return number_field_text(*value, slot_format(slot, unit));

@@ -113,8 +113,8 @@ enum class NumberSlot : uint8_t {
     SpecialIndentBy,
     LineSpacingAt,
 };
-// Empty for a value the paragraph lacks, for By without a special indent and for At under
-// the three fixed kinds.
+// 0 for a spacing or indent the paragraph lacks (Before, After, Left, Right); empty for By
+// without a special indent and for At under the three fixed kinds.
 std::string number_slot_text(docx::PPr const&, NumberSlot, bool multiple_picked);
 // True when the properties changed.
 bool type_number_slot(docx::PPr&, NumberSlot, std::string_view text, bool multiple_picked);

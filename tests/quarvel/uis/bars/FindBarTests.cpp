@@ -139,15 +139,19 @@ TEST(FindBar, SearchWaitsForTwoCharactersAndTheDelay)
     EXPECT_TRUE(FindBar::search_allowed(f.bar, false, typed + 650ms));
 }
 
-TEST(FindBar, AOneCharacterQueryKeepsTheResultsAndIsSearchedOnlyByAReplace)
+TEST(FindBar, AOneCharacterQueryShowsNoMatchesAndIsSearchedOnlyByAReplace)
 {
     Fixture f("plain", "simple");
     f.frame();
     ASSERT_EQ(FindBar::match_count(f.bar.search), 3u);
-    // Deleting down to one character: no search, the old results stay.
+    // A new query's first character: no search, and the old query's matches go.
     f.bar.search.query = "p";
     EXPECT_FALSE(FindBar::search_allowed(f.bar, true, f.now + 10s));
-    EXPECT_EQ(FindBar::match_count(f.bar.search), 3u);
+    EXPECT_EQ(FindBar::match_count(f.bar.search), 0u);
+    EXPECT_FALSE(f.bar.search.results.has_value());
+    // Frames without an edit of the field search nothing.
+    EXPECT_FALSE(FindBar::search_allowed(f.bar, false, f.now + 20s));
+    EXPECT_FALSE(f.bar.search.results.has_value());
 
     // Without results, Replace searches that one character and replaces in the same frame
     // the match the counter shows: the first "e" (of "text").

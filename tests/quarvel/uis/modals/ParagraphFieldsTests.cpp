@@ -72,16 +72,17 @@ TEST(ParagraphFields, ShownValuesOfSpacingAndIndentation)
         SpecialIndentKind special;
         char const* by;
     };
+    // Before, after, left and right a paragraph lacks show 0, as they lay out.
     Case const cases[] = {
-        { "", "", "", LineSpacingKind::Single, "", "", "", SpecialIndentKind::None, "" },
-        { "<w:spacing w:before=\"0\" w:after=\"240\"/>", "0", "12", LineSpacingKind::Single, "", "", "", SpecialIndentKind::None, "" },
-        { "<w:spacing w:after=\"160\" w:line=\"259\" w:lineRule=\"auto\"/>", "", "8", LineSpacingKind::Multiple, "1.08", "", "", SpecialIndentKind::None, "" },
-        { "<w:spacing w:after=\"120\" w:line=\"360\"/>", "", "6", LineSpacingKind::OnePointFive, "", "", "", SpecialIndentKind::None, "" },
-        { "<w:spacing w:line=\"280\" w:lineRule=\"exact\"/>", "", "", LineSpacingKind::Exactly, "14", "", "", SpecialIndentKind::None, "" },
-        { "<w:spacing w:before=\"120\" w:line=\"300\" w:lineRule=\"atLeast\"/>", "6", "", LineSpacingKind::AtLeast, "15", "", "", SpecialIndentKind::None, "" },
-        { "<w:ind w:left=\"720\" w:hanging=\"360\"/>", "", "", LineSpacingKind::Single, "", "36", "", SpecialIndentKind::Hanging, "18" },
-        { "<w:ind w:left=\"1440\" w:right=\"-200\" w:firstLine=\"720\"/>", "", "", LineSpacingKind::Single, "", "72", "-10", SpecialIndentKind::FirstLine, "36" },
-        { "<w:spacing w:before=\"240\" w:after=\"0\" w:line=\"480\" w:lineRule=\"auto\"/><w:ind w:left=\"0\"/>", "12", "0", LineSpacingKind::Double, "", "0", "",
+        { "", "0", "0", LineSpacingKind::Single, "", "0", "0", SpecialIndentKind::None, "" },
+        { "<w:spacing w:before=\"0\" w:after=\"240\"/>", "0", "12", LineSpacingKind::Single, "", "0", "0", SpecialIndentKind::None, "" },
+        { "<w:spacing w:after=\"160\" w:line=\"259\" w:lineRule=\"auto\"/>", "0", "8", LineSpacingKind::Multiple, "1.08", "0", "0", SpecialIndentKind::None, "" },
+        { "<w:spacing w:after=\"120\" w:line=\"360\"/>", "0", "6", LineSpacingKind::OnePointFive, "", "0", "0", SpecialIndentKind::None, "" },
+        { "<w:spacing w:line=\"280\" w:lineRule=\"exact\"/>", "0", "0", LineSpacingKind::Exactly, "14", "0", "0", SpecialIndentKind::None, "" },
+        { "<w:spacing w:before=\"120\" w:line=\"300\" w:lineRule=\"atLeast\"/>", "6", "0", LineSpacingKind::AtLeast, "15", "0", "0", SpecialIndentKind::None, "" },
+        { "<w:ind w:left=\"720\" w:hanging=\"360\"/>", "0", "0", LineSpacingKind::Single, "", "36", "0", SpecialIndentKind::Hanging, "18" },
+        { "<w:ind w:left=\"1440\" w:right=\"-200\" w:firstLine=\"720\"/>", "0", "0", LineSpacingKind::Single, "", "72", "-10", SpecialIndentKind::FirstLine, "36" },
+        { "<w:spacing w:before=\"240\" w:after=\"0\" w:line=\"480\" w:lineRule=\"auto\"/><w:ind w:left=\"0\"/>", "12", "0", LineSpacingKind::Double, "", "0", "0",
             SpecialIndentKind::None, "" },
     };
     for (auto const& c : cases) {
@@ -216,15 +217,17 @@ TEST(ParagraphFields, NumberFieldsShowAndReadTheirValues)
         char const* after; // nullptr: nothing changed
     };
     Case const cases[] = {
-        { "", NumberSlot::SpacingBefore, false, "", "12", "<w:spacing w:before=\"240\" />" },
+        { "", NumberSlot::SpacingBefore, false, "0", "12", "<w:spacing w:before=\"240\" />" },
+        // The 0 an absent value shows is no value: emptied, nothing changes.
+        { "", NumberSlot::SpacingBefore, false, "0", "", nullptr },
         { "<w:spacing w:before=\"1134\"/>", NumberSlot::SpacingBefore, false, "56.7", "56.7", nullptr },
         { "<w:spacing w:before=\"240\"/>", NumberSlot::SpacingBefore, false, "12", "12.52", "<w:spacing w:before=\"250\" />" },
         { "<w:spacing w:before=\"240\" w:after=\"60\"/>", NumberSlot::SpacingBefore, false, "12", "", "<w:spacing w:after=\"60\" />" },
         { "<w:spacing w:before=\"240\"/>", NumberSlot::SpacingBefore, false, "12", "-3", nullptr },
         { "<w:spacing w:before=\"240\"/>", NumberSlot::SpacingBefore, false, "12", "12pt", nullptr },
         { "<w:spacing w:after=\"250\"/>", NumberSlot::SpacingAfter, false, "12.5", "+4", "<w:spacing w:after=\"80\" />" },
-        { "", NumberSlot::SpacingAfter, false, "", "99999999999", nullptr },
-        { "", NumberSlot::IndentLeft, false, "", "-3", "<w:ind w:left=\"-60\" />" },
+        { "", NumberSlot::SpacingAfter, false, "0", "99999999999", nullptr },
+        { "", NumberSlot::IndentLeft, false, "0", "-3", "<w:ind w:left=\"-60\" />" },
         { "<w:ind w:left=\"720\" w:right=\"20\"/>", NumberSlot::IndentRight, false, "1", "", "<w:ind w:left=\"720\" />" },
         { "<w:ind w:left=\"720\"/>", NumberSlot::IndentLeft, false, "36", "abc", nullptr },
         { "<w:ind w:firstLine=\"100\" w:hanging=\"200\"/>", NumberSlot::SpecialIndentBy, false, "5", "10", "<w:ind w:firstLine=\"200\" />" },
