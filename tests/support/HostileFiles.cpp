@@ -306,6 +306,26 @@ std::string embedded_fonts_package(std::string_view font, size_t file_size, size
     return package_of(std::move(entries));
 }
 
+std::string with_units_per_em(std::string_view font, uint16_t units_per_em)
+{
+    std::string bytes(font);
+    auto read16 = [&](size_t at) { return at + 2 <= bytes.size() ? size_t(uint8_t(bytes[at])) << 8 | uint8_t(bytes[at + 1]) : 0; };
+    auto read32 = [&](size_t at) { return at + 4 <= bytes.size() ? read16(at) << 16 | read16(at + 2) : 0; };
+    size_t const tables = read16(4);
+    for (size_t t = 0; t < tables; ++t) {
+        size_t const record = 12 + 16 * t;
+        if (bytes.compare(record, 4, "head") != 0)
+            continue;
+        size_t const at = read32(record + 8) + 18;
+        if (at + 2 <= bytes.size()) {
+            bytes[at] = static_cast<char>(units_per_em >> 8);
+            bytes[at + 1] = static_cast<char>(units_per_em & 0xff);
+        }
+        break;
+    }
+    return bytes;
+}
+
 std::string pictures_package(std::string_view text, std::vector<PackagePicture> const& pictures)
 {
     std::string body = paragraph(text);

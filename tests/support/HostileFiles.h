@@ -45,6 +45,11 @@ std::string hostile_drawings_package();
 // through a relationship of its own, taking the files in turn; the paragraphs use the entries.
 std::string embedded_fonts_package(std::string_view font, size_t file_size, size_t files, size_t references);
 
+// A font file (a single TrueType or OpenType font) with its `head` table's units per em set to
+// `units_per_em`, its outlines and metrics left as they were; the bytes unchanged when they have
+// no `head` table.
+std::string with_units_per_em(std::string_view font, uint16_t units_per_em);
+
 // A document whose first paragraph says `text`, then each picture in a paragraph of its own, at
 // its size in EMU; a picture's name ends with its kind ("media/seal.svg").
 struct PackagePicture {
