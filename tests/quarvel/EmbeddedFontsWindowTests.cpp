@@ -104,3 +104,45 @@ TEST_F(EmbeddedFontsWindow, FontsPastTheBudgetAreToldOfAndGoWithTheirTab)
     EXPECT_LT(open, 800.0) << "the document holds more than its budget";
     EXPECT_GT(open - closed, 48.0) << "resident " << open << " MB with the document open, " << closed << " MB after its tab closed";
 }
+
+// An embedded font whose em is set far from the size its outlines are drawn for (16 units, its
+// outlines drawn for 2,048: every glyph 128 times too large), at the edges of what fonts may set
+// (1 and 16,384): the text shows (as boxes where a glyph cannot be drawn), the window then draws
+// nothing while nothing happens (no layout starting over each frame), answers a typed key, and
+// its memory stays small.
+TEST_F(EmbeddedFontsWindow, AFontWhoseEmIsSetFarFromItsOutlinesSettlesAndAnswers)
+{
+    for (uint16_t const units : { uint16_t(16), uint16_t(1), uint16_t(16384) }) {
+        SCOPED_TRACE("units per em " + std::to_string(units));
+        std::string const font = quarvel::test::with_units_per_em(liberation_sans(), units);
+        auto const document = home.path() / "em.docx";
+        quarvel::test::write_text(document, quarvel::test::embedded_fonts_package(font, font.size(), 1, 4));
+        auto const shown = home.path() / "em.png";
+        auto const measured = home.path() / "measured";
+        std::filesystem::remove(shown);
+        std::filesystem::remove(measured);
+        std::string const script = "wait laid-out\n"
+                                   "expect-frames 1000 3\n"
+                                   "expect-frames 6 2\n"
+                                   "text Z\n"
+                                   "expect-answers 10000\n"
+                                   "wait laid-out\n"
+                                   "key Ctrl+S\n"
+                                   "wait laid-out\n"
+                                   "screenshot "
+            + shown.string() + "\nwait file " + measured.string() + "\nclose\n";
+        auto program = start({ document.string() }, script);
+        ASSERT_TRUE(program);
+        std::optional<double> peak;
+        if (quarvel::test::wait_for_file(shown, std::chrono::seconds(120)))
+            peak = quarvel::test::high_water_megabytes(*program);
+        quarvel::test::write_text(measured, "");
+        EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0);
+        ASSERT_TRUE(peak);
+        EXPECT_LT(*peak, 600.0);
+        EXPECT_TRUE(saved_text(document).starts_with("ZSet in Embedded Face 1.")) << saved_text(document);
+        auto picture_shown = picture("em.png");
+        ASSERT_FALSE(picture_shown.is_empty());
+        EXPECT_GT(quarvel::test::count_in(picture_shown, { 380, 80, picture_shown.width, picture_shown.height - 30 }, quarvel::test::is_ink), 100) << "nothing on the page";
+    }
+}

@@ -19,19 +19,6 @@ namespace {
 
 using docx::test::ZipBytes;
 
-// The largest resident size the program has reached, in megabytes (its VmHWM); nothing once it
-// is gone.
-std::optional<double> peak_megabytes(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmHWM:"))
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    return std::nullopt;
-}
-
 }
 
 class HostileLibraryWindow : public ProgramWindow {
@@ -54,7 +41,7 @@ protected:
         }
         std::optional<double> peak;
         if (wait_for_file(shown, std::chrono::seconds(120)))
-            peak = peak_megabytes(*program);
+            peak = high_water_megabytes(*program);
         write_text(measured, "");
         status = wait_for_exit(*program, std::chrono::seconds(120));
         return peak;

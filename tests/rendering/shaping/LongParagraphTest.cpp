@@ -39,7 +39,7 @@ std::string lines_of(std::string_view unit, size_t line_bytes, size_t bytes)
 }
 
 // The row texts of a shaped paragraph's lines, in order.
-std::vector<std::shared_ptr<LaidOutText const>> line_texts(ShapedParagraph const& paragraph)
+std::vector<std::shared_ptr<LaidOutText const>> shaped_line_texts(ShapedParagraph const& paragraph)
 {
     std::vector<std::shared_ptr<LaidOutText const>> texts;
     for (auto const& item : paragraph.items) {
@@ -85,7 +85,7 @@ void check_pieces_against_whole(LongCase const& test_case)
         FramedSegment const& segment = framed.segments.front();
         ASSERT_GT(segment.text.size(), 2 * TextPieces::piece_bytes) << test_case.name;
 
-        auto const lines = line_texts(Shaper(*slot, 1, false).shape_paragraph(framed, long_body_options));
+        auto const lines = shaped_line_texts(Shaper(*slot, 1, false).shape_paragraph(framed, long_body_options));
         auto job = std::make_shared<TextLayoutJob>();
         job->text = segment.text;
         job->sections = segment.sections;
@@ -151,7 +151,7 @@ TEST(LongParagraph, ARowIsLaidOutAgainWithItsPieceOnly)
 
     auto kept_slot = test_slot();
     kept_slot->shed_glyphs = false;
-    auto const kept = line_texts(Shaper(*kept_slot, 1, false).shape_paragraph(framed, long_body_options));
+    auto const kept = shaped_line_texts(Shaper(*kept_slot, 1, false).shape_paragraph(framed, long_body_options));
 
     auto slot = test_slot();
     uint64_t const before_shaping = text_bytes_laid_out();
@@ -161,7 +161,7 @@ TEST(LongParagraph, ARowIsLaidOutAgainWithItsPieceOnly)
     EXPECT_LE(shaping, text.size() + text.size() / 20);
     EXPECT_GE(shaping, text.size());
 
-    auto const shed = line_texts(paragraph);
+    auto const shed = shaped_line_texts(paragraph);
     ASSERT_EQ(shed.size(), kept.size());
     ASSERT_GT(shed.size(), 10000u);
     {
@@ -208,7 +208,7 @@ TEST(LongParagraph, OneCharacterWithoutSpacesBreaksInLinearWork)
         // Its pieces are alike: kept nowhere, each is laid out anew.
         slot->text_cache_budget = 0;
         uint64_t const before = text_bytes_laid_out();
-        auto const lines = line_texts(Shaper(*slot, 1, false).shape_paragraph(framed, long_body_options));
+        auto const lines = shaped_line_texts(Shaper(*slot, 1, false).shape_paragraph(framed, long_body_options));
         uint64_t const work = text_bytes_laid_out() - before;
         EXPECT_LE(work, text.size() + text.size() / 20) << character;
         EXPECT_GE(work, text.size()) << character;

@@ -28,12 +28,12 @@ FontLibrary library_with_em(uint16_t units)
     return library;
 }
 
-uint32_t texels_wide(AtlasRect const& rect)
+uint32_t image_width_texels(AtlasRect const& rect)
 {
     return uint32_t(rect.max_x - rect.min_x);
 }
 
-uint32_t texels_high(AtlasRect const& rect)
+uint32_t image_height_texels(AtlasRect const& rect)
 {
     return uint32_t(rect.max_y - rect.min_y);
 }
@@ -58,11 +58,11 @@ TEST(GlyphBounds, EachGlyphImageStaysWithinAFewEms)
         size_t boxes = 0;
         for (char32_t c = 'A'; c <= 'z'; ++c) {
             GlyphEntry const entry = family.glyph(GlyphKey { uint32_t(c) }).entry;
-            EXPECT_LE(float(texels_wide(entry.rect)), side) << where;
-            EXPECT_LE(float(texels_high(entry.rect)), side) << where;
+            EXPECT_LE(float(image_width_texels(entry.rect)), side) << where;
+            EXPECT_LE(float(image_height_texels(entry.rect)), side) << where;
             EXPECT_LE(entry.rect.width, side) << where;
             EXPECT_FALSE(entry.stretched && test_case.boxes) << where << ": a box is never drawn at its size";
-            boxes += entry.rect.has_image() && entry.rect.height > 0 && texels_high(entry.rect) == uint32_t(std::lround(12 * 0.7f)) ? 1 : 0;
+            boxes += entry.rect.has_image() && entry.rect.height > 0 && image_height_texels(entry.rect) == uint32_t(std::lround(12 * 0.7f)) ? 1 : 0;
         }
         if (test_case.boxes) {
             EXPECT_EQ(boxes, size_t('z' - 'A' + 1)) << where;
