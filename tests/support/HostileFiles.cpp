@@ -263,7 +263,7 @@ std::string hostile_drawings_package()
     });
 }
 
-std::string embedded_fonts_package(std::string_view font, size_t file_size, size_t files, size_t references)
+std::string embedded_fonts_package(std::string_view font, size_t file_size, size_t files, size_t references, std::string_view text)
 {
     constexpr std::string_view guid = "{5C1DA3E2-7B44-4F0A-9E61-2D8C0B7F3A15}";
     std::vector<std::pair<std::string, std::string>> entries = {
@@ -296,7 +296,7 @@ std::string embedded_fonts_package(std::string_view font, size_t file_size, size
         }
         table += "</w:font>";
         if (entry < 40)
-            body += "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\"/></w:rPr><w:t>Set in " + name + ".</w:t></w:r></w:p>";
+            body += "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\"/></w:rPr><w:t>" + (text.empty() ? "Set in " + name + "." : std::string(text)) + "</w:t></w:r></w:p>";
     }
     table += "</w:fonts>";
     entries.emplace_back("word/document.xml", std::string(declaration) + "<w:document " + namespaces + "><w:body>" + body + "</w:body></w:document>");
