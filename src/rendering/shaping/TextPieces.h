@@ -11,7 +11,9 @@ namespace quarvel::rendering {
 // A text longer than `piece_bytes` is laid out a piece at a time, each piece a text of its own
 // that begins where the previous piece's last row began (that row is laid out again with what
 // follows it). A row whose glyphs were shed is then laid out again with its piece, never with
-// the whole paragraph, and no layout holds more than a piece's glyphs.
+// the whole paragraph, and no layout holds more than a piece's glyphs. Pen positions count from
+// a piece's start (tab stops too), which also keeps them exact: far from a line's start a float
+// loses the fractions of an advance.
 class TextPieces {
 public:
     static constexpr size_t piece_bytes = 8192;
