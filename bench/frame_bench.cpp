@@ -12,10 +12,12 @@
 #include "rendering/fonts/BuiltinFonts.h"
 #include "rendering/fonts/GlyphAtlas.h"
 #include "rendering/shaping/Shaper.h"
+#include "rendering/text/TextLayout.h"
 
 #include "BenchmarkMain.h"
 #include "LongAgreement.h"
 #include "quarvel/ServiceDoubles.h"
+#include "support/HostileFiles.h"
 #include "NoWindow.h"
 
 #include <algorithm>
@@ -73,6 +75,8 @@ enum class Opened {
     Report,
     LongAgreement,
     ThousandPageAgreement,
+    // A package given as bytes.
+    Package,
 };
 
 // The application with the report (or the long agreement) open and laid out.
@@ -87,7 +91,7 @@ struct Session {
     document::DocumentHandle document;
     app::Frame context { window, input, toolkit.fonts, nullptr, &host };
 
-    explicit Session(Opened opened = Opened::Report)
+    explicit Session(Opened opened = Opened::Report, std::string const& package = {})
     {
         application = app::Application::create(
             app::StartupContext {
@@ -96,8 +100,8 @@ struct Session {
                 .device = &host.device(),
             },
             {});
-        std::string const path = opened == Opened::Report ? "docx/poi/bug65649.docx" : long_agreement_source;
-        auto bytes = std::make_shared<std::string const>(read_corpus_file(path));
+        std::string const path = opened == Opened::Report ? "docx/poi/bug65649.docx" : opened == Opened::Package ? "package.docx" : long_agreement_source;
+        auto bytes = std::make_shared<std::string const>(opened == Opened::Package ? package : read_corpus_file(path));
         auto loaded = document::load_docx(path, bytes);
         if (loaded.is_error())
             return;
@@ -384,6 +388,47 @@ void BM_TabSwitch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TabSwitch)->ArgName("font_between")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A document of one paragraph of `state.range(0)` thousand words (6 bytes each), scrolled 100
+// points a frame through its pages: each frame paints the rows in sight, laid out again from
+// the pieces that hold them rather than from the whole paragraph.
+void BM_FrameLongParagraph(benchmark::State& state)
+{
+    std::string words;
+    for (int64_t i = 0; i < state.range(0) * 1000; ++i)
+        words += i % 7 == 6 ? "terms " : "party ";
+    Session session(Opened::Package, quarvel::test::small_package(words));
+    if (session.page_count() < 3) {
+        state.SkipWithError("the paragraph did not lay out");
+        return;
+    }
+    float page_height = 0;
+    {
+        auto document = session.document.read();
+        page_height = document->canvas.to_view(document->canvas.pages()[0]->page_rect).height();
+    }
+    session.toolkit.resize(1280, 2 * page_height + 120);
+    session.frame();
+    float offset = 0;
+    float const end = page_height * float(session.page_count() - 3);
+    uint64_t const laid_out_before = rendering::text_bytes_laid_out();
+    uint64_t const meshes_before = session.application->view.row_meshes->built();
+    for (auto _ : state) {
+        offset += 100;
+        if (offset > end)
+            offset = 0;
+        session.application->document_views.of(session.document).scroll_offset[1] = offset;
+        session.document.write()->needs_redraw = true;
+        session.frame();
+    }
+    state.counters["pages"] = double(session.page_count());
+    state.counters["paragraph_bytes"] = double(words.size());
+    // The text laid out again for the rows painted, on the window's thread.
+    state.counters["bytes_laid_out_per_frame"] = double(rendering::text_bytes_laid_out() - laid_out_before) / double(state.iterations());
+    state.counters["lines_tessellated_per_frame"] = double(session.application->view.row_meshes->built() - meshes_before) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameLongParagraph)->ArgName("thousand_words")->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -165,13 +165,15 @@ private:
     std::thread m_thread;
 };
 
-// A slow program that holds CLIPBOARD: it offers UTF8_STRING (and its TARGETS) and hands the
-// text over by INCR, one piece of `piece_size` bytes every `interval` after the requestor took
-// the one before, and the empty piece that ends the transfer. It counts the pieces it sent.
+// A slow program that holds CLIPBOARD: it offers UTF8_STRING (or another target, such as
+// text/html) and its TARGETS, and hands the text over by INCR, one piece of `piece_size` bytes
+// every `interval` after the requestor took the one before, and the empty piece that ends the
+// transfer. It counts the pieces it sent.
 class SlowIncrOwner {
 public:
-    SlowIncrOwner(std::string const& display_name, std::string content, size_t piece_size, std::chrono::milliseconds interval)
-        : m_content(std::move(content))
+    SlowIncrOwner(std::string const& display_name, std::string content, size_t piece_size, std::chrono::milliseconds interval, std::string target = "UTF8_STRING")
+        : m_target_name(std::move(target))
+        , m_content(std::move(content))
         , m_piece_size(piece_size)
         , m_interval(interval)
         , m_peer(
@@ -191,12 +193,12 @@ private:
     void answer(SelectionPeer& peer, XSelectionRequestEvent const& request)
     {
         if (request.target == peer.atom("TARGETS")) {
-            long targets[] = { static_cast<long>(peer.atom("TARGETS")), static_cast<long>(peer.atom("UTF8_STRING")) };
+            long targets[] = { static_cast<long>(peer.atom("TARGETS")), static_cast<long>(peer.atom(m_target_name.c_str())) };
             XChangeProperty(peer.display(), request.requestor, request.property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(targets), 2);
             peer.reply(request, request.property);
             return;
         }
-        if (request.target != peer.atom("UTF8_STRING")) {
+        if (request.target != peer.atom(m_target_name.c_str())) {
             peer.reply(request, None);
             return;
         }
@@ -236,6 +238,7 @@ private:
         m_waiting_for_take = count > 0;
     }
 
+    std::string m_target_name;
     std::string m_content;
     size_t m_piece_size;
     std::chrono::milliseconds m_interval;

@@ -5,12 +5,15 @@
 #include "ProgramWindowFixture.h"
 
 #include "rendering/fonts/BuiltinFonts.h"
+#include "stdx/Utf8.h"
 #include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 class EmbeddedFontsWindow : public quarvel::test::ProgramWindow { };
 
@@ -35,6 +38,26 @@ double resident_megabytes(pid_t pid)
             return std::stod(line.substr(6)) / 1024.0;
     }
     return 0;
+}
+
+// The processor time a process has taken, user and system, in seconds; 0 when it cannot be read.
+double cpu_seconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command's name, which ends at the last ')'.
+    auto const end = line.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(end + 2));
+    std::string field;
+    double ticks = 0;
+    for (int k = 3; k <= 15 && fields >> field; ++k) {
+        if (k == 14 || k == 15)
+            ticks += std::stod(field);
+    }
+    return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
 }
@@ -103,4 +126,73 @@ TEST_F(EmbeddedFontsWindow, FontsPastTheBudgetAreToldOfAndGoWithTheirTab)
     EXPECT_GT(open, 64.0);
     EXPECT_LT(open, 800.0) << "the document holds more than its budget";
     EXPECT_GT(open - closed, 48.0) << "resident " << open << " MB with the document open, " << closed << " MB after its tab closed";
+}
+
+// An embedded font whose em is set far from the size its outlines are drawn for (16 units, its
+// outlines drawn for 2,048: every glyph 128 times too large), at the edges of what fonts may set
+// (1 and 16,384): the text shows (as boxes where a glyph cannot be drawn), the window then draws
+// nothing while nothing happens (no layout starting over each frame), answers a typed key, and
+// its memory stays small.
+TEST_F(EmbeddedFontsWindow, AFontWhoseEmIsSetFarFromItsOutlinesSettlesAndAnswers)
+{
+    for (uint16_t const units : { uint16_t(16), uint16_t(1), uint16_t(16384) }) {
+        SCOPED_TRACE("units per em " + std::to_string(units));
+        std::string const font = quarvel::test::with_units_per_em(liberation_sans(), units);
+        auto const document = home.path() / "em.docx";
+        // Latin letters, digits and marks of the font: far too many glyphs of that size for
+        // any atlas.
+        std::string characters;
+        for (char32_t c = 0x21; c < 0x180; ++c) {
+            if ((c > 0x7e && c < 0xa1) || c == '&' || c == '<' || c == '>')
+                continue;
+            quarvel::stdx::append_utf8(characters, c);
+        }
+        quarvel::test::write_text(document, quarvel::test::embedded_fonts_package(font, font.size(), 1, 4, characters));
+        auto const shown = home.path() / "em.png";
+        auto const measured = home.path() / "measured";
+        std::filesystem::remove(shown);
+        std::filesystem::remove(measured);
+        auto const settled = home.path() / "settled.docx";
+        auto const rested = home.path() / "rested.docx";
+        std::filesystem::remove(settled);
+        std::filesystem::remove(rested);
+        // The window sleeps through `expect-frames` unless it has work.
+        std::string const script = "wait laid-out\n"
+                                   "expect-frames 1000 3\n"
+                                   "snapshot " + settled.string() + "\n"
+                                   "expect-frames 1000 4\n"
+                                   "snapshot " + rested.string() + "\n"
+                                   "text Z\n"
+                                   "expect-answers 10000\n"
+                                   "wait laid-out\n"
+                                   "key Ctrl+S\n"
+                                   "wait laid-out\n"
+                                   "screenshot "
+            + shown.string() + "\nwait file " + measured.string() + "\nclose\n";
+        auto program = start({ document.string() }, script);
+        ASSERT_TRUE(program);
+        // Nothing happens for 4 s once the page has settled: the program does next to no work
+        // (a calm document takes a quarter of a second of them, a layout started over each frame
+        // all of them on several threads).
+        if (quarvel::test::wait_for_file(settled, std::chrono::seconds(120))) {
+            double const before = cpu_seconds(*program);
+            if (quarvel::test::wait_for_file(rested, std::chrono::seconds(120))) {
+                double const worked = cpu_seconds(*program) - before;
+                EXPECT_LT(worked, 2.0) << "the program worked " << worked << " s of processor time in 4 s with nothing happening";
+            }
+        } else {
+            ADD_FAILURE() << "the page did not settle";
+        }
+        std::optional<double> peak;
+        if (quarvel::test::wait_for_file(shown, std::chrono::seconds(120)))
+            peak = quarvel::test::high_water_megabytes(*program);
+        quarvel::test::write_text(measured, "");
+        EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0);
+        ASSERT_TRUE(peak);
+        EXPECT_LT(*peak, 600.0);
+        EXPECT_TRUE(saved_text(document).starts_with("Z" + characters)) << saved_text(document);
+        auto picture_shown = picture("em.png");
+        ASSERT_FALSE(picture_shown.is_empty());
+        EXPECT_GT(quarvel::test::count_in(picture_shown, { 380, 80, picture_shown.width, picture_shown.height - 30 }, quarvel::test::is_ink), 100) << "nothing on the page";
+    }
 }

@@ -41,7 +41,7 @@ protected:
         }
         std::optional<double> peak;
         if (wait_for_file(shown, std::chrono::seconds(120)))
-            peak = peak_megabytes(*program);
+            peak = high_water_megabytes(*program);
         write_text(measured, "");
         status = wait_for_exit(*program, std::chrono::seconds(120));
         return peak;

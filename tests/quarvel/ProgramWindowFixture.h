@@ -189,6 +189,19 @@ inline bool wait_for_file(std::filesystem::path const& path, std::chrono::second
     return found;
 }
 
+// The largest resident size a process has reached, in megabytes (its VmHWM, as the kernel
+// keeps it); nothing once it is gone.
+inline std::optional<double> high_water_megabytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:"))
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return std::nullopt;
+}
+
 // The gold of a tab whose document has unsaved changes.
 inline bool is_gold(std::span<uint8_t const, 4> pixel)
 {

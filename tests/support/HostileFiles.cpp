@@ -263,7 +263,7 @@ std::string hostile_drawings_package()
     });
 }
 
-std::string embedded_fonts_package(std::string_view font, size_t file_size, size_t files, size_t references)
+std::string embedded_fonts_package(std::string_view font, size_t file_size, size_t files, size_t references, std::string_view text)
 {
     constexpr std::string_view guid = "{5C1DA3E2-7B44-4F0A-9E61-2D8C0B7F3A15}";
     std::vector<std::pair<std::string, std::string>> entries = {
@@ -296,7 +296,7 @@ std::string embedded_fonts_package(std::string_view font, size_t file_size, size
         }
         table += "</w:font>";
         if (entry < 40)
-            body += "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\"/></w:rPr><w:t>Set in " + name + ".</w:t></w:r></w:p>";
+            body += "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\"/></w:rPr><w:t>" + (text.empty() ? "Set in " + name + "." : std::string(text)) + "</w:t></w:r></w:p>";
     }
     table += "</w:fonts>";
     entries.emplace_back("word/document.xml", std::string(declaration) + "<w:document " + namespaces + "><w:body>" + body + "</w:body></w:document>");
@@ -304,6 +304,26 @@ std::string embedded_fonts_package(std::string_view font, size_t file_size, size
     entries.emplace_back("word/_rels/fontTable.xml.rels",
         std::string(declaration) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + relationships + "</Relationships>");
     return package_of(std::move(entries));
+}
+
+std::string with_units_per_em(std::string_view font, uint16_t units_per_em)
+{
+    std::string bytes(font);
+    auto read16 = [&](size_t at) { return at + 2 <= bytes.size() ? size_t(uint8_t(bytes[at])) << 8 | uint8_t(bytes[at + 1]) : 0; };
+    auto read32 = [&](size_t at) { return at + 4 <= bytes.size() ? read16(at) << 16 | read16(at + 2) : 0; };
+    size_t const tables = read16(4);
+    for (size_t t = 0; t < tables; ++t) {
+        size_t const record = 12 + 16 * t;
+        if (bytes.compare(record, 4, "head") != 0)
+            continue;
+        size_t const at = read32(record + 8) + 18;
+        if (at + 2 <= bytes.size()) {
+            bytes[at] = static_cast<char>(units_per_em >> 8);
+            bytes[at + 1] = static_cast<char>(units_per_em & 0xff);
+        }
+        break;
+    }
+    return bytes;
 }
 
 std::string pictures_package(std::string_view text, std::vector<PackagePicture> const& pictures)

@@ -42,8 +42,14 @@ std::string hostile_drawings_package();
 // file) followed by sparse noise up to `file_size` bytes (each file its own noise, so that their
 // hashes differ; they compress about 150 to 1) and obfuscated with one GUID. The files are named
 // by `references` face references in all, four to a font entry ("Embedded Face 1", ...), each
-// through a relationship of its own, taking the files in turn; the paragraphs use the entries.
-std::string embedded_fonts_package(std::string_view font, size_t file_size, size_t files, size_t references);
+// through a relationship of its own, taking the files in turn; the paragraphs use the entries,
+// each saying `text` when it is given (else which entry it is set in).
+std::string embedded_fonts_package(std::string_view font, size_t file_size, size_t files, size_t references, std::string_view text = {});
+
+// A font file (a single TrueType or OpenType font) with its `head` table's units per em set to
+// `units_per_em`, its outlines and metrics left as they were; the bytes unchanged when they have
+// no `head` table.
+std::string with_units_per_em(std::string_view font, uint16_t units_per_em);
 
 // A document whose first paragraph says `text`, then each picture in a paragraph of its own, at
 // its size in EMU; a picture's name ends with its kind ("media/seal.svg").

@@ -57,9 +57,10 @@ uint32_t scale_key(float scale_in_pixels)
     return static_cast<uint32_t>(scaled);
 }
 
-FontSet::FontSet(float pixels_per_point, size_t max_texture_side, FontLibrary library, DarkMode mode)
+FontSet::FontSet(float pixels_per_point, size_t max_texture_side, FontLibrary library, DarkMode mode, float raster_pixels)
     : m_pixels_per_point(pixels_per_point)
     , m_max_texture_side(max_texture_side)
+    , m_raster_pixels(std::isnan(raster_pixels) ? SizedFace::max_raster_pixels : std::clamp(raster_pixels, SizedFace::min_raster_pixels, SizedFace::max_raster_pixels))
     , m_library(std::move(library))
     , m_freetype(FreeTypeLibrary::create())
 {
@@ -104,7 +105,7 @@ std::shared_ptr<SizedFace> FontSet::make_sized_face(float size, std::string cons
         return found->second;
     std::shared_ptr<SizedFace> sized;
     if (auto face = font_face(name))
-        sized = std::make_shared<SizedFace>(std::move(face), scale_in_pixels, m_pixels_per_point, m_atlas);
+        sized = std::make_shared<SizedFace>(std::move(face), scale_in_pixels, m_pixels_per_point, m_atlas, m_raster_pixels);
     m_faces.emplace(std::move(key), sized);
     return sized;
 }
@@ -202,6 +203,21 @@ bool FontSet::is_stale(float pixels_per_point, size_t max_texture_side, DarkMode
     return m_atlas->atlas.overflowed() || m_atlas->atlas.fill_ratio() > stale_fill_ratio;
 }
 
+FontSet::Remaking FontSet::remaking(float pixels_per_point, size_t max_texture_side, DarkMode mode, uint32_t frames)
+{
+    if (!(m_pixels_per_point == pixels_per_point) || m_max_texture_side != max_texture_side || m_atlas->curve != mode)
+        return Remaking {};
+    if (m_kept_full)
+        return Remaking { false, m_raster_pixels, true };
+    // Out of room: the same glyphs again soon after a set was made for room do not fit.
+    constexpr uint32_t first_frames = 3;
+    if (!m_made_for_room || frames > first_frames)
+        return Remaking { true, SizedFace::max_raster_pixels, true };
+    if (m_raster_pixels <= SizedFace::min_raster_pixels)
+        return Remaking { false, m_raster_pixels, true };
+    return Remaking { true, std::max(SizedFace::min_raster_pixels, m_raster_pixels * 0.5f), true };
+}
+
 void FontSet::prepare_frame(LayoutContext& context, float pixels_per_point, size_t max_texture_side)
 {
     pixels_per_point = sanitize_pixels_per_point(pixels_per_point);
@@ -222,11 +238,18 @@ void FontSet::prepare_frame(LayoutContext& context, float pixels_per_point, size
 
     std::lock_guard lock(slot->mutex);
     if (slot->font_set->is_stale(pixels_per_point, max_texture_side, context.dark_mode)) {
-        FontLibrary library = slot->font_set->library();
-        slot->font_set.reset();
-        slot->font_set = std::make_unique<FontSet>(pixels_per_point, max_texture_side, std::move(library), context.dark_mode);
-        slot->text_cache.clear();
-        slot->generation = 0;
+        // The slot's generation counts the frames since its set was made.
+        auto const remaking = slot->font_set->remaking(pixels_per_point, max_texture_side, context.dark_mode, slot->generation);
+        if (remaking.remake) {
+            FontLibrary library = slot->font_set->library();
+            slot->font_set.reset();
+            slot->font_set = std::make_unique<FontSet>(pixels_per_point, max_texture_side, std::move(library), context.dark_mode, remaking.raster_pixels);
+            slot->font_set->m_made_for_room = remaking.for_room;
+            slot->text_cache.clear();
+            slot->generation = 0;
+        } else {
+            slot->font_set->m_kept_full = true;
+        }
     }
     std::erase_if(slot->text_cache, [&](auto const& entry) { return entry.second.generation != slot->generation; });
     slot->text_cache_bytes = 0;

@@ -2,6 +2,7 @@
 
 #include "rendering/fonts/FontLibrary.h"
 #include "rendering/fonts/SharedGlyphAtlas.h"
+#include "rendering/text/SizedFace.h"
 
 #include <cstdint>
 #include <map>
@@ -25,8 +26,8 @@ struct LayoutContext;
 class FontSet {
 public:
     // `pixels_per_point` must lie strictly between 0 and 100; glyphs are drawn with the
-    // coverage curve of `mode`.
-    FontSet(float pixels_per_point, size_t max_texture_side, FontLibrary library, DarkMode mode = DarkMode::Off);
+    // coverage curve of `mode`, into the atlas at `raster_pixels` per em at most.
+    FontSet(float pixels_per_point, size_t max_texture_side, FontLibrary library, DarkMode mode = DarkMode::Off, float raster_pixels = SizedFace::max_raster_pixels);
     ~FontSet();
     FontSet(FontSet const&) = delete;
     FontSet& operator=(FontSet const&) = delete;
@@ -40,6 +41,9 @@ public:
 
     float pixels_per_point() const { return m_pixels_per_point; }
     size_t max_texture_side() const { return m_max_texture_side; }
+    float raster_pixels() const { return m_raster_pixels; }
+    // Whether the set was made because the one before it ran out of atlas room.
+    bool made_for_room() const { return m_made_for_room; }
     FontLibrary const& library() const { return m_library; }
     SharedGlyphAtlas& atlas() { return *m_atlas; }
     size_t sized_face_count() const;
@@ -62,6 +66,18 @@ public:
     // or an atlas that overflowed or is more than 80 % full.
     bool is_stale(float pixels_per_point, size_t max_texture_side, DarkMode mode);
 
+    // What a stale set is made again with. A set that ran out of atlas room is made again with
+    // an empty atlas; when the set it replaces was itself made so and ran out within its first
+    // frames (the glyphs of one frame do not fit), its glyphs go into the atlas at half the size
+    // (stretched when drawn); at the least size it is not made again: the glyphs that did not
+    // fit overwrite others rather than the layout starting over every frame.
+    struct Remaking {
+        bool remake { true };
+        float raster_pixels { SizedFace::max_raster_pixels };
+        bool for_room { false };
+    };
+    Remaking remaking(float pixels_per_point, size_t max_texture_side, DarkMode mode, uint32_t frames);
+
 private:
     // Both under the unique lock of `m_maps_mutex`.
     std::shared_ptr<FontFace> font_face(std::string const& name);
@@ -69,6 +85,10 @@ private:
 
     float m_pixels_per_point;
     size_t m_max_texture_side;
+    float m_raster_pixels;
+    bool m_made_for_room { false };
+    // Out of room at the least size: kept as it is from then on.
+    bool m_kept_full { false };
     FontLibrary m_library;
     std::shared_ptr<FreeTypeLibrary> m_freetype;
     std::shared_ptr<SharedGlyphAtlas> m_atlas;

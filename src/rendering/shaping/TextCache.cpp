@@ -1,5 +1,7 @@
 #include "rendering/shaping/TextCache.h"
 
+#include "rendering/shaping/TextPieces.h"
+
 #include "rendering/text/TextLayout.h"
 #include "rendering/typesetting/LayoutNode.h"
 
@@ -453,6 +455,11 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
 
 std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
 {
+    return TextPieces::row_texts(inputs, way, [&](TextLayoutInputs const& piece, size_t) { return piece_row_texts(slot, piece, way); });
+}
+
+std::shared_ptr<CutRowTexts const> TextCache::piece_row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
+{
     uint64_t const key = slot.keying == TextCacheKeying::Hash ? TextCache::key(inputs) : 0;
     if (t_sharing)
         return shared_row_texts(slot, inputs, way, key, *t_sharing);
@@ -492,14 +499,18 @@ std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextL
 
 std::shared_ptr<CutRowTexts const> TextCache::wrapped_row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, std::span<float const> row_widths, LineCut const& way)
 {
-    auto job = job_for(inputs);
-    job->row_widths.assign(row_widths.begin(), row_widths.end());
     FontSet* font_set = nullptr;
     {
         std::shared_lock lock(slot.mutex);
         font_set = slot.font_set.get();
     }
-    return cut_of(slot, layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way, 0);
+    return TextPieces::row_texts(inputs, way, [&](TextLayoutInputs const& piece, size_t rows_before) {
+        auto job = job_for(piece);
+        // A piece's rows take the widths from the row it begins at.
+        if (!row_widths.empty())
+            job->row_widths.assign(row_widths.begin() + std::ptrdiff_t(std::min(rows_before, row_widths.size() - 1)), row_widths.end());
+        return std::shared_ptr<CutRowTexts const>(cut_of(slot, layout_text(*font_set, job, piece.tab_stops, piece.justification), piece, way, 0));
+    });
 }
 
 std::shared_ptr<LaidOutText const> TextCache::lowered(std::shared_ptr<LaidOutText const> const& text, float gap)
@@ -585,7 +596,7 @@ std::shared_ptr<CutRowTexts const> TextCache::source_rows(std::shared_ptr<RowSou
     // Rows shown are laid out again as shaping lays texts out: a hit marks the entry as used
     // in this frame, a miss is kept.
     if (!t_walking && job.row_widths.empty() && !t_sharing)
-        return row_texts(*slot, inputs, way);
+        return piece_row_texts(*slot, inputs, way);
     FontSet* font_set = nullptr;
     uint32_t generation = 0;
     {

@@ -46,7 +46,8 @@ public:
     // NaN as one NaN.
     static uint64_t key(TextLayoutInputs const&);
 
-    // The text of the inputs laid out and cut into one text per row: the cached rows when
+    // The text of the inputs laid out and cut into one text per row (a long text a piece at a
+    // time, each piece kept on its own, `TextPieces`): the cached rows when
     // equal inputs were laid out and cut the same way; else laid out and cut outside the
     // slot's mutex (the font set is safe to share between threads) and kept for the next
     // request. The slot's font set must not be replaced meanwhile: sets are replaced only
@@ -162,6 +163,8 @@ public:
     };
 
 private:
+    // The rows of one text within the bound of a piece, through the cache.
+    static std::shared_ptr<CutRowTexts const> piece_row_texts(FontSetSlot&, TextLayoutInputs const&, LineCut const&);
     static std::shared_ptr<CutRowTexts const> shared_row_texts(FontSetSlot&, TextLayoutInputs const&, LineCut const&, uint64_t key, Sharing&);
 };
 

@@ -8,6 +8,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 namespace quarvel::rendering {
 
@@ -33,13 +34,25 @@ float size_factor(uint8_t vertical_align)
 }
 
 // The glyph's outline drawn by the scaler at its size: the slot holding its grey bitmap, or
-// null when it has no outline or nothing to draw.
-FT_GlyphSlot rendered_outline(FT_Face scaler, uint16_t glyph)
+// null when it has no outline or nothing to draw. An outline whose image would be wider or
+// taller than `max_side` pixels is not drawn: `too_large` tells so.
+FT_GlyphSlot rendered_outline(FT_Face scaler, uint16_t glyph, float max_side, bool& too_large)
 {
+    too_large = false;
     if (FT_Load_Glyph(scaler, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
         return nullptr;
     FT_GlyphSlot slot = scaler->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0 || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0)
+        return nullptr;
+    // The image covers the outline's control box, in 26.6 fixed point.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    double const side = std::max(double(box.xMax) - double(box.xMin), double(box.yMax) - double(box.yMin)) / 64.0;
+    if (!(side <= double(max_side))) {
+        too_large = true;
+        return nullptr;
+    }
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
         return nullptr;
     FT_Bitmap const& bitmap = slot->bitmap;
     if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
@@ -47,13 +60,20 @@ FT_GlyphSlot rendered_outline(FT_Face scaler, uint16_t glyph)
     return slot;
 }
 
+// The widest and tallest a glyph's image may be at `pixels` per em.
+float max_glyph_side(float pixels)
+{
+    return pixels * SizedFace::max_glyph_ems + 8.0f;
 }
 
-SizedFace::SizedFace(std::shared_ptr<FontFace> face, float scale_in_pixels, float pixels_per_point, std::shared_ptr<SharedGlyphAtlas> atlas)
+}
+
+SizedFace::SizedFace(std::shared_ptr<FontFace> face, float scale_in_pixels, float pixels_per_point, std::shared_ptr<SharedGlyphAtlas> atlas, float raster_pixels)
     : m_face(std::move(face))
     , m_atlas(std::move(atlas))
     , m_scale_in_pixels(scale_in_pixels)
     , m_pixels_per_point(pixels_per_point)
+    , m_raster_pixels(std::isnan(raster_pixels) ? max_raster_pixels : std::clamp(raster_pixels, min_raster_pixels, max_raster_pixels))
 {
     if (!(scale_in_pixels > 0.0f))
         stdx::panic("assertion failed: scale_in_pixels > 0.0");
@@ -192,7 +212,8 @@ std::optional<GlyphImage> SizedFace::render_at_size(uint16_t glyph, uint8_t vert
     if (!(drawn * 64.0f >= 1.0f) || !set_scaler_size(drawn))
         return std::nullopt;
     float const stretch = pixels / drawn;
-    FT_GlyphSlot slot = rendered_outline(m_scaler, glyph);
+    bool too_large = false;
+    FT_GlyphSlot slot = rendered_outline(m_scaler, glyph, max_glyph_side(drawn), too_large);
     if (!slot)
         return std::nullopt;
     FT_Bitmap const& bitmap = slot->bitmap;
@@ -227,12 +248,15 @@ GlyphEntry SizedFace::rasterize(uint16_t glyph, uint8_t vertical_align, Capitals
     entry.glyph_id = glyph;
     entry.advance = s * (float(face.advance_units(glyph)) * scale) / m_pixels_per_point;
 
-    float raster_pixels = std::min(pixels, max_raster_pixels);
+    float raster_pixels = std::min(pixels, m_raster_pixels);
     if (!(raster_pixels * 64.0f >= 1.0f) || !set_scaler_size(raster_pixels))
         return entry;
     float stretch = pixels / raster_pixels;
     entry.stretched = stretch > 1.0f;
-    FT_GlyphSlot slot = rendered_outline(m_scaler, glyph);
+    bool too_large = false;
+    FT_GlyphSlot slot = rendered_outline(m_scaler, glyph, max_glyph_side(raster_pixels), too_large);
+    if (too_large)
+        return box_entry(entry, raster_pixels, stretch, raise);
     if (!slot)
         return entry;
     FT_Bitmap const& bitmap = slot->bitmap;
@@ -256,6 +280,40 @@ GlyphEntry SizedFace::rasterize(uint16_t glyph, uint8_t vertical_align, Capitals
     }
     entry.rect.offset_x = float(slot->bitmap_left) * stretch / m_pixels_per_point;
     entry.rect.offset_y = (raise - float(slot->bitmap_top) * stretch) / m_pixels_per_point;
+    entry.rect.width = float(w) * stretch / m_pixels_per_point;
+    entry.rect.height = float(h) * stretch / m_pixels_per_point;
+    entry.rect.min_x = static_cast<uint16_t>(position->x);
+    entry.rect.min_y = static_cast<uint16_t>(position->y);
+    entry.rect.max_x = static_cast<uint16_t>(position->x + w);
+    entry.rect.max_y = static_cast<uint16_t>(position->y + h);
+    return entry;
+}
+
+GlyphEntry SizedFace::box_entry(GlyphEntry entry, float raster_pixels, float stretch, float raise)
+{
+    // Drawn from the atlas at any size: never at its size outside it.
+    entry.stretched = false;
+    float const advance_pixels = entry.advance * m_pixels_per_point / stretch;
+    uint32_t const w = static_cast<uint32_t>(std::clamp(std::lround(std::min(advance_pixels, raster_pixels) * 0.8f), 2l, long(raster_pixels)));
+    uint32_t const h = static_cast<uint32_t>(std::clamp(std::lround(raster_pixels * 0.7f), 2l, long(raster_pixels)));
+    uint32_t const line = std::max<uint32_t>(1, static_cast<uint32_t>(raster_pixels / 16.0f));
+    DarkMode const mode = m_atlas->curve;
+    std::optional<GlyphAtlas::Position> position;
+    {
+        std::lock_guard atlas_lock(m_atlas->mutex);
+        position = m_atlas->atlas.allocate(w, h);
+        if (!position)
+            return entry;
+        for (uint32_t y = 0; y < h; ++y) {
+            for (uint32_t x = 0; x < w; ++x) {
+                if (x < line || y < line || x + line >= w || y + line >= h)
+                    m_atlas->atlas.set_texel(position->x + x, position->y + y, coverage_texel(255, mode));
+            }
+        }
+    }
+    float const left = std::max(0.0f, (std::min(advance_pixels, raster_pixels) - float(w)) * 0.5f);
+    entry.rect.offset_x = left * stretch / m_pixels_per_point;
+    entry.rect.offset_y = (raise - float(h) * stretch) / m_pixels_per_point;
     entry.rect.width = float(w) * stretch / m_pixels_per_point;
     entry.rect.height = float(h) * stretch / m_pixels_per_point;
     entry.rect.min_x = static_cast<uint16_t>(position->x);

@@ -42,12 +42,20 @@ public:
     // at four times its size on a screen of two pixels a point has 280), and stretched beyond,
     // so that huge text cannot fill the atlas.
     static constexpr float max_raster_pixels = 576.0f;
+    // The least a font set lowers that bound to when the glyphs of a frame do not fit its atlas.
+    static constexpr float min_raster_pixels = 32.0f;
+    // A glyph's image is at most this many ems wide and tall (and a few pixels more): a font
+    // whose em is set far below the size its outlines are drawn at gives images many times the
+    // size shown, which are drawn as a box instead.
+    static constexpr float max_glyph_ems = 4.0f;
     // Glyphs drawn at their size outside the atlas are drawn at this many pixels per em at
     // most (a 200-point title at four times its size on a screen of two pixels a point).
     static constexpr float max_image_pixels = 2048.0f;
 
-    // `scale_in_pixels` and `pixels_per_point` must be positive.
-    SizedFace(std::shared_ptr<FontFace> face, float scale_in_pixels, float pixels_per_point, std::shared_ptr<SharedGlyphAtlas> atlas);
+    // `scale_in_pixels` and `pixels_per_point` must be positive; images go into the atlas drawn
+    // at `raster_pixels` per em at most (within `min_raster_pixels`..`max_raster_pixels`).
+    SizedFace(std::shared_ptr<FontFace> face, float scale_in_pixels, float pixels_per_point, std::shared_ptr<SharedGlyphAtlas> atlas,
+        float raster_pixels = max_raster_pixels);
     ~SizedFace();
     SizedFace(SizedFace const&) = delete;
     SizedFace& operator=(SizedFace const&) = delete;
@@ -57,7 +65,8 @@ public:
     void store_glyph(GlyphKey key, GlyphEntry entry);
 
     // Draws a glyph into the atlas (superscript and subscript at 0.58 of the size, small
-    // capitals at x height / cap height) and gives its entry.
+    // capitals at x height / cap height) and gives its entry; a glyph whose image would be
+    // larger than `max_glyph_ems` is drawn as a box the size of its advance.
     GlyphEntry rasterize(uint16_t glyph, uint8_t vertical_align, CapitalsScaled capitals_scaled);
     // A glyph whose entry is stretched drawn at the size shown (up to `max_image_pixels`);
     // nothing when it has no outline or image.
@@ -73,6 +82,8 @@ private:
     std::optional<GlyphEntry> cached(GlyphKey key);
     GlyphEntry store(GlyphKey key, GlyphEntry entry);
     bool set_scaler_size(float pixels);
+    // A box in place of a glyph too large to draw: its outline drawn into the atlas.
+    GlyphEntry box_entry(GlyphEntry entry, float raster_pixels, float stretch, float raise);
     // The glyph's size factor (superscript, subscript, small capitals) and its raise in pixels.
     float size_factor_of(uint8_t vertical_align, CapitalsScaled capitals_scaled, float& raise) const;
 
@@ -80,6 +91,7 @@ private:
     std::shared_ptr<SharedGlyphAtlas> m_atlas;
     float m_scale_in_pixels;
     float m_pixels_per_point;
+    float m_raster_pixels;
     float m_height_in_points { 0 };
     float m_ascent_in_points { 0 };
 

@@ -51,10 +51,18 @@ void add_leaders(FontSet& font_set, TextLayoutJob const& job, TextRow& row)
     }
 }
 
+thread_local uint64_t t_bytes_laid_out = 0;
+
+}
+
+uint64_t text_bytes_laid_out()
+{
+    return t_bytes_laid_out;
 }
 
 LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> job, std::span<TabStop const> tab_stops, Justification justification)
 {
+    t_bytes_laid_out += job->text.size();
     LaidOutText result;
     result.pixels_per_point = font_set.pixels_per_point();
 

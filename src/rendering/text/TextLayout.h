@@ -17,4 +17,8 @@ class FontSet;
 // font set.
 LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> job, std::span<TabStop const> tab_stops, Justification justification);
 
+// The bytes of text `layout_text` was given on this thread so far: the work of laying text out
+// (and out again) is counted in them.
+uint64_t text_bytes_laid_out();
+
 }

@@ -278,6 +278,9 @@ std::optional<ShapedParagraph> ShapedParagraph::split(ParagraphSplit const& at)
     for (size_t i = kept; i < items.size(); ++i)
         rest.items.push_back(std::move(items[i]));
     items.resize(kept);
+    // The part kept holds only its own lines: a paragraph split over many pages would
+    // otherwise keep, on each page, room for every line after it.
+    items.shrink_to_fit();
     memo = {};
 
     ShapedLine* last = kept > 0 ? items[kept - 1].as_line() : nullptr;

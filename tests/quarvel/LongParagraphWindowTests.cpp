@@ -1,0 +1,156 @@
+// One paragraph far longer than any page, generated as a hostile writer or a careless paste
+// makes it: five million escaped ampersands in one text of a 37 KB package, 200,000 words, a
+// pasted line of 5 MB and a pasted HTML run of 25 MB. The window answers a typed key while the
+// paragraph opens or the paste comes in, the typed text lands in the document, and the
+// program's memory stays small.
+#include "ProgramWindowFixture.h"
+
+#include "platform/SelectionPeer.h"
+#include "support/HostileFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// What a window may take to draw a typed key while it opens or takes in the paragraph: a guard
+// against a hang, far past what it takes on a loaded machine.
+constexpr char const* answer_guard_ms = "10000";
+
+// The program's memory may not reach this (its VmHWM, in megabytes).
+constexpr double peak_limit_megabytes = 600;
+
+std::string repeated_text(std::string_view unit, size_t count)
+{
+    std::string text;
+    text.reserve(unit.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        text += unit;
+    return text;
+}
+
+}
+
+class LongParagraphWindow : public quarvel::test::ProgramWindow {
+protected:
+    struct Outcome {
+        int status { -1 };
+        std::optional<double> peak;
+    };
+
+    // Runs the program on the document with the script, then shows the page and reads the
+    // program's peak memory while it waits, and lets it close.
+    Outcome run_measured(std::filesystem::path const& document, std::string const& script)
+    {
+        auto const shown = home.path() / "shown.png";
+        auto const measured = home.path() / "measured";
+        std::filesystem::remove(shown);
+        std::filesystem::remove(measured);
+        Outcome outcome;
+        auto program = start({ document.string() }, script + "screenshot " + shown.string() + "\nwait file " + measured.string() + "\nclose\n");
+        if (!program)
+            return outcome;
+        if (quarvel::test::wait_for_file(shown, std::chrono::seconds(180)))
+            outcome.peak = quarvel::test::high_water_megabytes(*program);
+        quarvel::test::write_text(measured, "");
+        outcome.status = quarvel::test::wait_for_exit(*program, std::chrono::seconds(120));
+        return outcome;
+    }
+
+    // The page shows text.
+    void expect_ink_on_the_page(std::string const& where)
+    {
+        auto shown = picture("shown.png");
+        ASSERT_FALSE(shown.is_empty()) << where;
+        EXPECT_GT(quarvel::test::count_in(shown, { 380, 80, shown.width, shown.height - 30 }, quarvel::test::is_ink), 200) << where << ": no text on the page";
+    }
+};
+
+// A document of one paragraph of millions of characters opens while the window answers a
+// typed key at once; the key typed once it is laid out goes into the paragraph and is saved
+// with it, and the memory stays small.
+TEST_F(LongParagraphWindow, ADocumentOfOneHugeParagraphAnswersAndStaysSmall)
+{
+    struct Case {
+        char const* name;
+        std::string xml_text;
+        // The saved paragraph besides the typed key: what it holds of one character.
+        char character;
+        size_t count;
+    };
+    Case const cases[] = {
+        { "5,000,000 escaped ampersands in one text", repeated_text("&amp;", 5'000'000), '&', 5'000'000 },
+        { "200,000 words", repeated_text("term ", 200'000), 't', 200'000 },
+    };
+    for (auto const& test_case : cases) {
+        SCOPED_TRACE(test_case.name);
+        auto const document = home.path() / "long.docx";
+        std::string const package = quarvel::test::small_package(test_case.xml_text);
+        EXPECT_LT(package.size(), 64u << 10);
+        quarvel::test::write_text(document, package);
+        std::string const script = std::string("key Ctrl+Equals\nexpect-answers ") + answer_guard_ms + "\n"
+            + "wait laid-out\n"
+              "text Z\n"
+              "expect-answers " + answer_guard_ms + "\n"
+            + "wait laid-out\n"
+              "key Ctrl+S\n"
+              "wait laid-out\n";
+        auto const outcome = run_measured(document, script);
+        EXPECT_EQ(outcome.status, 0);
+        ASSERT_TRUE(outcome.peak);
+        RecordProperty(std::string("peak_megabytes ") + test_case.name, std::to_string(*outcome.peak));
+        EXPECT_LT(*outcome.peak, peak_limit_megabytes);
+        std::string const saved = saved_text(document);
+        EXPECT_TRUE(saved.starts_with("Z")) << saved.substr(0, 40);
+        EXPECT_EQ(size_t(std::count(saved.begin(), saved.end(), test_case.character)), test_case.count);
+        expect_ink_on_the_page(test_case.name);
+    }
+}
+
+// A paste of one line of 5 MB (plain text) or of an HTML run of 25 MB of escaped ampersands
+// (formatted text): the window answers a key typed while the paste comes in, the pasted text
+// is the document's when saved, and the memory stays small.
+TEST_F(LongParagraphWindow, PastingOneHugeLineAnswersAndStaysSmall)
+{
+    struct Case {
+        char const* name;
+        std::string content;
+        char const* target;
+        char const* chord;
+        // What the pasted paragraph holds of one character.
+        char character;
+        size_t count;
+    };
+    Case const cases[] = {
+        { "a 5 MB line as plain text", repeated_text("clause ", 5'000'000 / 7), "UTF8_STRING", "Ctrl+V", 'c', 5'000'000 / 7 },
+        { "a 25 MB run of escaped ampersands as HTML", "<html><body><p>" + repeated_text("&amp;", 5'000'000) + "</p></body></html>", "text/html", "Ctrl+Alt+V", '&', 5'000'000 },
+    };
+    for (auto const& test_case : cases) {
+        SCOPED_TRACE(test_case.name);
+        auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
+        size_t const before = [&] {
+            std::string const text = saved_text(copy);
+            return size_t(std::count(text.begin(), text.end(), test_case.character));
+        }();
+        quarvel::test::SlowIncrOwner owner(display->name(), test_case.content, 1u << 20, std::chrono::milliseconds(0), test_case.target);
+        ASSERT_TRUE(owner.owns_selection());
+        std::string const script = std::string("wait laid-out\n")
+            + "key " + test_case.chord + "\n"
+            + "key Ctrl+Equals\n"
+              "expect-answers " + answer_guard_ms + "\n"
+            + "wait laid-out\n"
+              "key Ctrl+S\n"
+              "wait laid-out\n";
+        auto const outcome = run_measured(copy, script);
+        EXPECT_EQ(outcome.status, 0);
+        ASSERT_TRUE(outcome.peak);
+        RecordProperty(std::string("peak_megabytes ") + test_case.name, std::to_string(*outcome.peak));
+        EXPECT_LT(*outcome.peak, peak_limit_megabytes);
+        EXPECT_GE(owner.transfers(), 1);
+        std::string const saved = saved_text(copy);
+        EXPECT_EQ(size_t(std::count(saved.begin(), saved.end(), test_case.character)), before + test_case.count);
+        expect_ink_on_the_page(test_case.name);
+    }
+}
