@@ -152,19 +152,6 @@ protected:
     std::optional<std::filesystem::path> working_directory;
 };
 
-// The largest resident size the process has reached, in megabytes (its VmHWM); nothing once it
-// is gone.
-inline std::optional<double> peak_megabytes(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmHWM:"))
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    return std::nullopt;
-}
-
 // Waits until the file exists, written and closed (a screenshot the program took), told by
 // the kernel; false when it did not come in time.
 inline bool wait_for_file(std::filesystem::path const& path, std::chrono::seconds patience = std::chrono::seconds(60))

@@ -490,7 +490,7 @@ TEST_F(RecoveryWindow, AHugeDamagedCopyIsMeasuredInPiecesAndNeverHeldWhole)
             + answered.string() + "\nwait file " + measured.string() + "\nclose\n");
     ASSERT_TRUE(program);
     ASSERT_TRUE(quarvel::test::wait_for_file(answered, std::chrono::seconds(120)));
-    auto const peak = quarvel::test::peak_megabytes(*program);
+    auto const peak = quarvel::test::high_water_megabytes(*program);
     quarvel::test::write_text(measured, "");
     EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0);
     ASSERT_TRUE(peak);
