@@ -175,7 +175,8 @@ private:
     void place_endnotes(ShapedSection&, FramedSection const&);
     void place_note(ShapedSection&, FramedSection const&, ShapedNote);
     // Takes the footnotes off the body of every page, puts them behind a copy of the page's
-    // section separator and stacks them above the foot of the body area.
+    // section separator and stacks them above the foot of the body area; a footer goes down
+    // as far as comment boxes lengthened its page.
     void gather_footnotes(std::vector<ShapedSection> const&);
 
     PageCursor m_cursor;
@@ -237,6 +238,8 @@ private:
         float body_top { 0 };
         float body_bottom { 0 };
         float page_bottom { 0 };
+        float column_lengthened { 0 };
+        float lengthened { 0 };
         bool separator_placed { false };
         bool break_pending { false };
         uint64_t placed { 0 };
