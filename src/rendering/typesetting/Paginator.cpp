@@ -1030,7 +1030,7 @@ void Paginator::lay_out_header(PaginatedPage& page, ShapedSection const& section
         y += height;
         available -= height;
         nodes.push_back(std::move(*node));
-        if (available < 0) {
+        if (available < 0 && !section.top_fixed) {
             m_cursor.cursor_y -= available;
             page.content_rect.min_y -= available;
             available = 0;
@@ -1059,7 +1059,7 @@ void Paginator::lay_out_footer(PaginatedPage& page, ShapedSection const& section
         node->anchor_floats(page, y);
         available -= height;
         nodes.push_back(std::move(*node));
-        if (available < 0) {
+        if (available < 0 && !section.bottom_fixed) {
             m_cursor.body_bottom += available;
             page.content_rect.max_y += available;
             available = 0;
