@@ -212,6 +212,74 @@ void lower_footer(std::optional<std::vector<LayoutNode>>& footer, float lengthen
     }
 }
 
+// Whether a group of blocks (a content control and the like) stands in the flow as its
+// paragraphs would: breaks inside it act as they do outside.
+bool is_flow_group(ShapedContainer const& container)
+{
+    return container.kind == FramedBlockKind::Group && container.in_flow != 0;
+}
+
+// The first paragraph of a group in flow, inside nested groups.
+ShapedParagraph const* first_group_paragraph(ShapedContainer const& group)
+{
+    for (auto const& child : group.children) {
+        if (auto const* paragraph = child.as_paragraph())
+            return paragraph;
+        if (auto const* inner = child.as_container(); inner && is_flow_group(*inner))
+            return first_group_paragraph(*inner);
+        if (child.is_counted() && child.height() > 0)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// Cuts a group in flow after its first page or column break (the line that carries it stays),
+// or before a paragraph after its first that starts on a new page; gives what goes on after the
+// break, empty when the break ends the group, and nothing without a break. `column` says
+// whether the break is a column break.
+std::optional<ShapedContainer> split_after_break(ShapedContainer& group, bool& column)
+{
+    for (size_t i = 0; i < group.children.size(); ++i) {
+        std::optional<LayoutNode> carried;
+        size_t next = i + 1;
+        if (auto* paragraph = group.children[i].as_paragraph()) {
+            if (i > 0 && paragraph->page_break_before) {
+                column = false;
+                next = i;
+            } else {
+                auto const& items = paragraph->items;
+                auto const found = std::find_if(items.begin(), items.end(), carries_break);
+                if (found == items.end())
+                    continue;
+                column = found->as_line()->breaks_column;
+                auto const kept = static_cast<size_t>(found - items.begin()) + 1;
+                if (auto rest = paragraph->split(ParagraphSplit { SplitResult::Overflow, 0, 0, kept })) {
+                    rest->space_before = 0;
+                    carried = LayoutNode(std::move(*rest));
+                }
+            }
+        } else if (auto* inner = group.children[i].as_container(); inner && is_flow_group(*inner)) {
+            auto rest = split_after_break(*inner, column);
+            if (!rest)
+                continue;
+            if (!rest->children.empty())
+                carried = LayoutNode(std::move(*rest));
+        } else {
+            continue;
+        }
+        ShapedContainer after = group.clone_properties();
+        if (carried)
+            after.children.push_back(std::move(*carried));
+        for (size_t k = next; k < group.children.size(); ++k)
+            after.children.push_back(std::move(group.children[k]));
+        group.children.resize(next);
+        group.memo = {};
+        group.is_split = true;
+        return after;
+    }
+    return std::nullopt;
+}
+
 // How many comment boxes end a page's body: they stand after the node that anchors them and
 // take no part in the spacing between it and the next.
 size_t comment_boxes_at_end(std::vector<LayoutNode> const& body)
@@ -1087,6 +1155,10 @@ void Paginator::handle_node(ShapedSection& section, FramedSection const& framed,
         flow_paragraph(section, framed, std::move(*node.as_paragraph()));
         return;
     case LayoutNodeKind::Container:
+        if (!original && is_flow_group(*node.as_container())) {
+            flow_group(section, framed, std::move(*node.as_container()));
+            return;
+        }
         flow_container(section, framed, std::move(*node.as_container()), original ? TableTail { original->as_container(), 0 } : TableTail {});
         return;
     case LayoutNodeKind::Empty:
@@ -1107,6 +1179,32 @@ void Paginator::handle_node(ShapedSection& section, FramedSection const& framed,
     case LayoutNodeKind::Comment:
         // The shaper gives the body none of these.
         return;
+    }
+}
+
+void Paginator::flow_group(ShapedSection& section, FramedSection const& framed, ShapedContainer group)
+{
+    auto const* first = first_group_paragraph(group);
+    if (first && first->page_break_before && !m_cursor.pages.back().body.empty())
+        move_on(section, framed, true, PageOpening::Asked);
+    while (true) {
+        bool column = false;
+        auto rest = split_after_break(group, column);
+        flow_container(section, framed, std::move(group));
+        if (!rest || m_match)
+            return;
+        m_cursor.break_pending = true;
+        m_column_break = column;
+        if (rest->children.empty())
+            return;
+        group = std::move(*rest);
+        if (group.height() > 0) {
+            m_cursor.break_pending = false;
+            m_column_break = false;
+            move_on(section, framed, !column, PageOpening::Asked);
+            if (m_match)
+                return;
+        }
     }
 }
 

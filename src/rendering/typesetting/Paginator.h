@@ -160,6 +160,9 @@ private:
     // Places a paragraph's lines from the cursor on, splitting it between pages.
     void flow_lines(ShapedSection&, FramedSection const&, ShapedParagraph);
     void flow_container(ShapedSection&, FramedSection const&, ShapedContainer, TableTail tail = {});
+    // Flows a group in flow (a content control's blocks), going on after each page or column
+    // break inside it on the next page or column.
+    void flow_group(ShapedSection&, FramedSection const&, ShapedContainer);
     // Clones children of the tail into the container until they stand taller than `room`.
     static void extend_from_tail(ShapedContainer&, TableTail&, float room);
     // The rest of a table that starts a page at child `child`, the header rows repeated above
