@@ -44,7 +44,7 @@ void commentable_paragraphs(docx::ElementList& elements, std::vector<docx::P*>& 
 }
 
 // A lawyer's note of some length: `sentences` sentences, in one paragraph or two.
-std::string remark(int sentences)
+std::string lawyers_remark(int sentences)
 {
     static constexpr std::string_view said[] = {
         "Check this clause against the client's instructions before the draft goes out.",
@@ -74,11 +74,11 @@ std::set<int64_t> add_comments(docx::Docx& document, int count)
     for (int k = 0; k < count; ++k) {
         auto const at = static_cast<size_t>((static_cast<double>(k) + 0.5) * static_cast<double>(paragraphs.size()) / count) % paragraphs.size();
         docx::P& paragraph = *paragraphs[at];
-        int64_t const id = docx::add_comment(document.comments, "A. Lawyer", "AL", "2026-12-28T09:00:00Z", remark(3 + 4 * (k % 3)));
+        int64_t const id = docx::add_comment(document.comments, "A. Lawyer", "AL", "2026-12-28T09:00:00Z", lawyers_remark(3 + 4 * (k % 3)));
         if (k % 2 == 1) {
             // A second paragraph in every other comment.
             auto& comment = document.comments.children.back();
-            comment.children_mut()->push_back(docx::parse_fixed_element("<w:p><w:r><w:t>" + remark(5) + "</w:t></w:r></w:p>"));
+            comment.children_mut()->push_back(docx::parse_fixed_element("<w:p><w:r><w:t>" + lawyers_remark(5) + "</w:t></w:r></w:p>"));
         }
         std::string const number = std::to_string(id);
         paragraph.children.insert(paragraph.children.begin(), docx::parse_fixed_element("<w:commentRangeStart w:id=\"" + number + "\"/>"));
@@ -122,7 +122,7 @@ float counted_top(std::vector<LayoutNode> const& nodes, float top)
     return top;
 }
 
-Pages lay_out(LayoutContext& context, docx::Docx& document, std::set<int64_t> const& added)
+Pages lay_out_commented(LayoutContext& context, docx::Docx& document, std::set<int64_t> const& added)
 {
     Pages result;
     DocumentLayout layout;
@@ -209,7 +209,7 @@ std::string compare_commented(LayoutContext& context, Subject const& subject, Pa
         return {};
     docx::Docx document = opened.release_value();
     auto const ids = add_comments(document, count);
-    Pages const commented = lay_out(context, document, ids);
+    Pages const commented = lay_out_commented(context, document, ids);
     std::string const where = subject.name + " with " + std::to_string(count) + " comments: ";
     if (!commented.paginated)
         return where + "not paginated\n";
@@ -254,7 +254,7 @@ TEST(CorpusComments, CommentsMoveNoPageBreak)
             if (opened.is_error())
                 continue;
             docx::Docx document = opened.release_value();
-            Pages const plain = lay_out(context, document, {});
+            Pages const plain = lay_out_commented(context, document, {});
             if (!plain.paginated)
                 continue;
             std::string differs;

@@ -71,12 +71,12 @@ float nodes_top(std::vector<LayoutNode> const& nodes)
     return top;
 }
 
-struct LaidOut {
+struct CommentedLayout {
     docx::Docx document;
     LayoutContext context { builtin_font_context() };
     DocumentLayout layout;
 
-    explicit LaidOut(PackageParts const& parts)
+    explicit CommentedLayout(PackageParts const& parts)
         : document(open_package(parts))
     {
         FontSet::prepare_frame(context, 1.0f, 1024);
@@ -88,7 +88,7 @@ struct LaidOut {
 
 // What each page holds of the body: every paragraph (its place among the body's paragraphs)
 // and its lines there.
-std::vector<std::vector<std::pair<size_t, size_t>>> body_lines(PageList const& pages)
+std::vector<std::vector<std::pair<size_t, size_t>>> paragraph_lines_by_page(PageList const& pages)
 {
     std::vector<std::vector<std::pair<size_t, size_t>>> all;
     std::vector<uint32_t> seen;
@@ -118,16 +118,16 @@ float footer_bottom(PaginatedPage const& page)
 // footnotes and the footer follow one another down the longer page without overlapping.
 TEST(CommentPages, ACommentBoxLengthensItsPageAndMovesNotesAndFooterDown)
 {
-    LaidOut const plain(notes_then_comment(0));
+    CommentedLayout const plain(notes_then_comment(0));
     ASSERT_EQ(plain.layout.package.stage(), LayoutStage::Paginated);
     ASSERT_GE(plain.pages().size(), 2u);
     for (int comment_lines : { 1, 6, 60 }) {
         SCOPED_TRACE(comment_lines);
-        LaidOut const commented(notes_then_comment(comment_lines));
+        CommentedLayout const commented(notes_then_comment(comment_lines));
         ASSERT_EQ(commented.layout.package.stage(), LayoutStage::Paginated);
         auto const& pages = commented.pages();
         auto const& section = commented.layout.package.paginated()->shaped.sections.front();
-        EXPECT_EQ(body_lines(pages), body_lines(plain.pages())) << "the comment moved a page break";
+        EXPECT_EQ(paragraph_lines_by_page(pages), paragraph_lines_by_page(plain.pages())) << "the comment moved a page break";
         ASSERT_EQ(pages.size(), plain.pages().size());
 
         float boxes = 0;

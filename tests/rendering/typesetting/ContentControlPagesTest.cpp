@@ -17,7 +17,7 @@ std::string block_control(std::string const& content)
     return "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Cover Pages\"/></w:docPartObj></w:sdtPr><w:sdtContent>" + content + "</w:sdtContent></w:sdt>";
 }
 
-std::string page_break()
+std::string control_page_break()
 {
     return "<w:r><w:br w:type=\"page\"/></w:r>";
 }
@@ -44,9 +44,9 @@ TEST(ContentControlPages, BreaksInsideABlockContentControlActAsOutside)
         std::vector<std::string> starts;
     };
     std::vector<Case> const cases {
-        { "a break ending the control", block_control(run_paragraph("Cover") + "<w:p><w:r><w:t>Date</w:t></w:r>" + page_break() + "</w:p>") + agreement, { "Cover", "Agreement" } },
-        { "a break inside a paragraph", block_control("<w:p><w:r><w:t>Cover</w:t></w:r>" + page_break() + "<w:r><w:t>After</w:t></w:r></w:p>" + run_paragraph("More")) + agreement, { "Cover", "After" } },
-        { "two breaks in nested controls", block_control(run_paragraph("Cover") + block_control("<w:p>" + page_break() + "</w:p>" + run_paragraph("Second")) + "<w:p>" + page_break() + "</w:p>") + agreement,
+        { "a break ending the control", block_control(run_paragraph("Cover") + "<w:p><w:r><w:t>Date</w:t></w:r>" + control_page_break() + "</w:p>") + agreement, { "Cover", "Agreement" } },
+        { "a break inside a paragraph", block_control("<w:p><w:r><w:t>Cover</w:t></w:r>" + control_page_break() + "<w:r><w:t>After</w:t></w:r></w:p>" + run_paragraph("More")) + agreement, { "Cover", "After" } },
+        { "two breaks in nested controls", block_control(run_paragraph("Cover") + block_control("<w:p>" + control_page_break() + "</w:p>" + run_paragraph("Second")) + "<w:p>" + control_page_break() + "</w:p>") + agreement,
             { "Cover", "Second", "Agreement" } },
         { "page break before", block_control(run_paragraph("Cover") + "<w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:r><w:t>Contents</w:t></w:r></w:p>") + agreement, { "Cover", "Contents" } },
         { "a control after text starting on a new page", run_paragraph("Preface") + block_control("<w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:r><w:t>Cover</w:t></w:r></w:p>") + agreement, { "Preface", "Cover" } },

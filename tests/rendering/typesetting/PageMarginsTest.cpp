@@ -31,7 +31,7 @@ PackageParts margins_page(int top, int bottom, int parts_lines)
     return parts;
 }
 
-size_t lines_on(PaginatedPage const& page)
+size_t margin_page_lines(PaginatedPage const& page)
 {
     size_t lines = 0;
     for (auto const& node : page.body)
@@ -39,7 +39,7 @@ size_t lines_on(PaginatedPage const& page)
     return lines;
 }
 
-float first_line_top(PaginatedPage const& page)
+float margin_page_top(PaginatedPage const& page)
 {
     return page.body.empty() ? -1.0f : page.body.front().bounds().min_y;
 }
@@ -53,8 +53,8 @@ TEST(PageMargins, ANegativeMarginKeepsTheBodyAtItsSizeWhateverTheHeaderOrFooterT
     // 1440 twips are 90 layout units; the page is 990 high.
     PaginatedPackage const plain(margins_page(1440, 1440, 0));
     ASSERT_GE(plain.pages().size(), 2u);
-    size_t const full = lines_on(plain.pages()[0]);
-    EXPECT_NEAR(first_line_top(plain.pages()[0]), 90, 0.01f);
+    size_t const full = margin_page_lines(plain.pages()[0]);
+    EXPECT_NEAR(margin_page_top(plain.pages()[0]), 90, 0.01f);
 
     struct Case {
         int top;
@@ -73,9 +73,9 @@ TEST(PageMargins, ANegativeMarginKeepsTheBodyAtItsSizeWhateverTheHeaderOrFooterT
             auto const& page = pages[p];
             ASSERT_TRUE(page.header && page.footer);
             EXPECT_EQ(page.content_rect.min_y == 90, c.body_at_top_margin);
-            EXPECT_EQ(std::abs(first_line_top(page) - 90) < 0.01f, c.body_at_top_margin);
+            EXPECT_EQ(std::abs(margin_page_top(page) - 90) < 0.01f, c.body_at_top_margin);
             EXPECT_EQ(page.content_rect.max_y == 990 - 90, c.bottom < 0);
-            EXPECT_EQ(lines_on(page) == full, c.as_many_lines);
+            EXPECT_EQ(margin_page_lines(page) == full, c.as_many_lines);
             // The header still stands half an inch from the top, the footer from the foot.
             EXPECT_NEAR(page.header->front().bounds().min_y, 45, 0.01f);
         }
