@@ -19,6 +19,9 @@ PACKAGES=(
   libglfw3-dev libimgui-dev libfreetype-dev libfontconfig-dev libgl-dev
   fonts-noto-core fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
   fonts-material-design-icons-iconfont
+  # Chinese, Japanese and Korean text: found through fontconfig when the program runs (too
+  # large to build in)
+  fonts-noto-cjk
   # PDF
   libmupdf-dev libjbig2dec0-dev libopenjp2-7-dev libgumbo-dev libmujs-dev libjpeg-dev libharfbuzz-dev
   # Windows metafile pictures, and the fonts their text is drawn in

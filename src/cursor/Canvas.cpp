@@ -440,7 +440,7 @@ void Canvas::add_line(LayoutBlock const& line, Cursor& running, PageBuild out) c
         add_counted_line(entries, running, *out.counts);
         return;
     }
-    CanvasItem& item = out.items->emplace_back(CanvasItem { running, {}, line.rect });
+    CanvasItem& item = out.items->emplace_back(CanvasItem { running, {}, line.rect, line.text_bottom });
     for (size_t i = running.path.depth + 1u; i < max_path_depth; ++i)
         item.cursor.path.offsets[i] = 0;
     if (one_entry_each) {

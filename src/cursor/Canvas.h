@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <memory_resource>
@@ -28,6 +29,8 @@ struct CanvasItem {
     // shares them: they live while the canvas keeps the page.
     std::span<LayoutGlyph const> glyphs;
     Rect rect;
+    // Where the line's text is underlined (NaN: at the foot of `rect`).
+    float text_bottom { std::numeric_limits<float>::quiet_NaN() };
 
     // The cursor before the character of glyph `g`.
     Cursor glyph_cursor(size_t g) const

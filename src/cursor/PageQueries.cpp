@@ -359,6 +359,7 @@ void transform(LayoutBlock& block, Vec2 offset, float scale)
             if (glyph.has_rect())
                 glyph.rect = transformed(glyph.rect, offset, scale);
         }
+        block.text_bottom = block.text_bottom * scale + offset.y;
         break;
     case LayoutBlockKind::Paragraph:
     case LayoutBlockKind::Comment:
@@ -404,7 +405,7 @@ void extend_items(std::vector<LayoutBlock>& blocks, std::vector<ParagraphRecord>
         LayoutBlock block;
         block.kind = LayoutBlockKind::Paragraph;
         block.rect = record.rect;
-        block.section_index = record.section_index;
+        block.section_index = static_cast<uint32_t>(record.section_index);
         block.block_id = record.block_id;
         block.is_split = record.is_split;
         block.children = std::move(record.lines);

@@ -15,7 +15,6 @@
 #include "rendering/LayoutContext.h"
 #include "rendering/framing/FramingFixture.h"
 #include "rendering/RecordValues.h"
-#include "rendering/shaping/TextCache.h"
 #include "rendering/typesetting/Paginator.h"
 #include "stdx/Utf8.h"
 #include "support/TestSupport.h"
@@ -29,6 +28,7 @@
 
 using namespace quarvel;
 using namespace quarvel::rendering;
+using quarvel::rendering::test::first_body_word;
 
 namespace {
 
@@ -83,37 +83,6 @@ std::vector<Reference> read_references(std::filesystem::path const& table)
 bool is_blank(char32_t c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == 0xA0 || c < 0x20;
-}
-
-// The first word of a page's body, as a PDF's text shows it between the page's margins:
-// headers, footers, notes and comments left out; "-" for a page without body text. Word's
-// markers stand in the text, after any list label: `labels` false leaves the labels out.
-std::string first_body_word(PaginatedPage const& page, bool labels = true)
-{
-    std::string word;
-    bool done = false;
-    auto visit = [&](ShapedLine const& line) {
-        if (done || !line.row_text || line.row_text->rows.empty())
-            return;
-        for (auto const laid_out = TextCache::row_glyphs(line.row_text); auto const& glyph : laid_out->rows.front().glyphs) {
-            if (glyph.kind == paragraph_mark_glyph || (!labels && glyph.kind == static_cast<uint8_t>(GlyphKind::ListLabel)))
-                continue;
-            bool const blank = is_blank(glyph.chr);
-            if (blank && !word.empty()) {
-                done = true;
-                return;
-            }
-            if (!blank)
-                stdx::append_utf8(word, glyph.chr);
-        }
-        if (!word.empty())
-            done = true;
-    };
-    for (auto const& node : page.body) {
-        if (!node.as_comment())
-            node.for_each_line(visit);
-    }
-    return word.empty() ? "-" : word;
 }
 
 // A document laid out with the built-in fonts (so that the results do not depend on the fonts

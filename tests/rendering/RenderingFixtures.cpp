@@ -1,5 +1,7 @@
 #include "rendering/RenderingFixtures.h"
 
+#include "rendering/shaping/TextCache.h"
+
 #include "stdx/Utf8.h"
 #include "support/TestSupport.h"
 
@@ -104,6 +106,43 @@ std::string dump_layout(LaidOutText const& laid_out)
     std::snprintf(line, sizeof line, "size %.2f x %.2f\n", double(laid_out.rect.width()), double(laid_out.rect.height()));
     out.append(line);
     return out;
+}
+
+namespace {
+
+bool is_word_blank(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == 0xA0 || c < 0x20;
+}
+
+}
+
+std::string first_body_word(PaginatedPage const& page, bool labels)
+{
+    std::string word;
+    bool done = false;
+    auto visit = [&](ShapedLine const& line) {
+        if (done || !line.row_text || line.row_text->rows.empty())
+            return;
+        for (auto const laid_out = TextCache::row_glyphs(line.row_text); auto const& glyph : laid_out->rows.front().glyphs) {
+            if (glyph.kind == paragraph_mark_glyph || (!labels && glyph.kind == static_cast<uint8_t>(GlyphKind::ListLabel)))
+                continue;
+            bool const blank = is_word_blank(glyph.chr);
+            if (blank && !word.empty()) {
+                done = true;
+                return;
+            }
+            if (!blank)
+                stdx::append_utf8(word, glyph.chr);
+        }
+        if (!word.empty())
+            done = true;
+    };
+    for (auto const& node : page.body) {
+        if (!node.as_comment())
+            node.for_each_line(visit);
+    }
+    return word.empty() ? "-" : word;
 }
 
 }

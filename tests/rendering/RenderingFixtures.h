@@ -5,6 +5,7 @@
 #include "rendering/fonts/BuiltinFonts.h"
 #include "rendering/fonts/FontSet.h"
 #include "rendering/text/TextLayout.h"
+#include "rendering/typesetting/PaginatedPage.h"
 
 #include <memory>
 #include <string>
@@ -36,6 +37,11 @@ void expect_golden(std::string const& name, std::string const& dump);
 
 // Rows with their character ranges and rectangles and every glyph's x and advance.
 std::string dump_layout(LaidOutText const& laid_out);
+
+// The first word of a page's body, as a PDF's text shows it between the page's margins:
+// headers, footers, notes and comments left out; "-" for a page without body text. Word's
+// markers stand in the text, after any list label: `labels` false leaves the labels out.
+std::string first_body_word(PaginatedPage const& page, bool labels = true);
 
 // A canvas that takes no pages.
 class NullCanvas final : public CanvasSink {

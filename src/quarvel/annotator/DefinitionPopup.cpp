@@ -100,7 +100,7 @@ void show_definition_popup(TermViewState& state, document::Annotation const& ann
     rendering::MonotonicTime now, PopupWindow& window, IsFocused const& is_focused)
 {
     auto last_inside = state.popup ? state.popup->last_inside_at : now;
-    state.popup = DefinitionPopup { annotation, std::vector<Rect>(lines.begin(), lines.end()), last_inside, std::nullopt };
+    state.popup = DefinitionPopup { annotation, std::vector<Rect>(lines.begin(), lines.end()), {}, last_inside, std::nullopt };
 
     Vec2 const anchor = popup_anchor(lines, pointer);
     auto definition_document = annotation.definition_document.lock();

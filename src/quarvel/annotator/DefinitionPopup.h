@@ -23,6 +23,8 @@ struct DefinitionPopup {
     document::Annotation annotation;
     // The use's line rectangles on screen, from the last time it was shown.
     std::vector<Rect> line_rects;
+    // Where each of those lines' text is underlined.
+    std::vector<float> underlines;
     // The pointer was last over the window or the use.
     rendering::MonotonicTime last_inside_at {};
     // Known once the window has been drawn.

@@ -35,6 +35,8 @@ struct VisibleGlyph {
     size_t number;
     Rect rect;
     uint32_t character;
+    // Where its line's text is underlined on screen.
+    float underline_y;
 };
 
 // Whether the glyphs in view from number `start` on spell `term` one character each.
@@ -56,18 +58,53 @@ bool spells(std::span<VisibleGlyph const> visible, size_t start, std::string_vie
     return number > start;
 }
 
-// A use to draw once the document's lock is released.
+// A use to draw once the document's lock is released: its line rectangles and, for each, where
+// its text is underlined.
 struct UseToPaint {
     std::vector<Rect> lines;
+    std::vector<float> underlines;
     bool show_popup { false };
 };
 
-void show_popup_and_fill(TermViewState& state, document::Annotation const& annotation, std::span<Rect const> lines, TermFrame const& frame, Painter& painter,
-    PopupWindow& window)
+// Where each line of a use is underlined: at the foot of its text, the lowest its glyphs'
+// lines give (the foot of the line rectangle when they give none below its top).
+std::vector<float> underline_positions(std::span<Rect const> lines, std::span<VisibleGlyph const> glyphs)
+{
+    std::vector<float> positions;
+    positions.reserve(lines.size());
+    for (auto const& line : lines) {
+        float y = line.min_y;
+        for (auto const& glyph : glyphs) {
+            float const middle = (glyph.rect.min_y + glyph.rect.max_y) * 0.5f;
+            if (middle >= line.min_y && middle <= line.max_y && glyph.rect.max_x > line.min_x && glyph.rect.min_x < line.max_x)
+                y = std::max(y, glyph.underline_y);
+        }
+        positions.push_back(y > line.min_y ? std::min(y, line.max_y) : line.max_y);
+    }
+    return positions;
+}
+
+// Underlines each line of a use where its text is underlined (at the line's foot without a
+// position).
+void paint_underlines(Painter& painter, std::span<Rect const> lines, std::span<float const> positions, Color color)
+{
+    Rect const clip = painter.clip_rect();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        float const y = i < positions.size() ? positions[i] : lines[i].max_y;
+        if (intersects(lines[i], clip))
+            painter.line({ lines[i].min_x, y - 1 }, { lines[i].max_x, y - 1 }, 1, color);
+    }
+}
+
+void show_popup_and_fill(TermViewState& state, document::Annotation const& annotation, std::span<Rect const> lines, std::vector<float> underlines, TermFrame const& frame,
+    Painter& painter, PopupWindow& window)
 {
     auto const underline = TermUnderlines::underline(annotation.other_document);
-    paint_rect_highlights(painter, lines, TermUnderlines::hover_fill(underline), underline);
+    paint_rect_highlights(painter, lines, TermUnderlines::hover_fill(underline), std::nullopt);
+    paint_underlines(painter, lines, underlines, underline);
     show_definition_popup(state, annotation, lines, frame.pointer, frame.now, window, frame.is_focused);
+    if (state.popup)
+        state.popup->underlines = std::move(underlines);
     state.shown_at = frame.now;
 }
 
@@ -134,10 +171,12 @@ bool term_annotation_step(TermViewState& state, document::DocumentHandle const& 
             if (!intersects(canvas.to_view(item.rect), frame.clip))
                 continue;
             size_t const number = canvas.glyphs_before(i);
+            Rect const line = canvas.to_view(item.rect);
+            float const text_bottom = std::isfinite(item.text_bottom) ? canvas.to_view(Rect { item.rect.min_x, item.text_bottom, item.rect.max_x, item.text_bottom }).min_y : line.max_y;
             for (size_t g = 0; g < item.glyphs.size(); ++g) {
                 auto const& glyph = item.glyphs[g];
                 if (glyph.has_rect())
-                    visible.push_back(VisibleGlyph { number + g, canvas.to_view(glyph.rect), glyph.has_code_point() ? glyph.code_point : VisibleGlyph::no_character });
+                    visible.push_back(VisibleGlyph { number + g, canvas.to_view(glyph.rect), glyph.has_code_point() ? glyph.code_point : VisibleGlyph::no_character, text_bottom });
             }
         }
         if (visible.empty())
@@ -179,9 +218,11 @@ bool term_annotation_step(TermViewState& state, document::DocumentHandle const& 
                 continue;
             auto first = std::lower_bound(visible.begin(), visible.end(), use.start, [](VisibleGlyph const& glyph, size_t n) { return glyph.number < n; });
             std::vector<Rect> glyphs;
-            for (auto it = first; it != visible.end() && it->number < use.end; ++it)
-                glyphs.push_back(it->rect);
+            auto last = first;
+            for (; last != visible.end() && last->number < use.end; ++last)
+                glyphs.push_back(last->rect);
             auto lines = line_rects(glyphs);
+            auto underlines = underline_positions(lines, std::span(first, last));
             bool hovered = false;
             if (!typed && !lines.empty() && frame.pointer && frame.pointer_on_region) {
                 for (auto const& line : lines) {
@@ -195,7 +236,7 @@ bool term_annotation_step(TermViewState& state, document::DocumentHandle const& 
             if (hovered && !due)
                 outcome.repaint = true;
             annotations.push_back(use);
-            uses.push_back(UseToPaint { std::move(lines), due });
+            uses.push_back(UseToPaint { std::move(lines), std::move(underlines), due });
         }
     }
     bool shown = false;
@@ -208,13 +249,13 @@ bool term_annotation_step(TermViewState& state, document::DocumentHandle const& 
             platform::ItemRects::record("term " + annotation.term, { line.min_x, line.min_y, line.max_x, line.max_y });
         }
         if (use.show_popup && !use.lines.empty()) {
-            show_popup_and_fill(state, annotation, use.lines, frame, painter, window);
+            show_popup_and_fill(state, annotation, use.lines, use.underlines, frame, painter, window);
             // The pointer is on the use: the popup lingers from here once it leaves.
             if (state.popup)
                 state.popup->last_inside_at = frame.now;
             shown = true;
         } else {
-            paint_rect_highlights(painter, use.lines, std::nullopt, TermUnderlines::underline(annotation.other_document));
+            paint_underlines(painter, use.lines, use.underlines, TermUnderlines::underline(annotation.other_document));
         }
     }
     return shown;
@@ -241,7 +282,7 @@ void term_open_popup_step(TermViewState& state, TermFrame const& frame, Painter&
         return;
     auto annotation = state.popup->annotation;
     auto lines = state.popup->line_rects;
-    show_popup_and_fill(state, annotation, lines, frame, painter, window);
+    show_popup_and_fill(state, annotation, lines, state.popup->underlines, frame, painter, window);
 }
 
 std::optional<document::DocumentHandle> term_navigation_step(TermViewState& state, IsFocused const& is_focused, app::DocumentViews& views)

@@ -58,6 +58,61 @@ std::vector<std::string> look_up(std::string const& name)
     return names;
 }
 
+// The configuration with the machine's fonts, read once when text of a language first needs a
+// face that covers it (fontconfig keeps its scan in its cache).
+FcConfig* configuration_with_fonts()
+{
+    static std::unique_ptr<FcConfig, ConfigDestroy> const config(FcInitLoadConfigAndFonts());
+    return config.get();
+}
+
+// The family of the face the configuration matches for `family` and `language`, when that face
+// covers the language.
+std::optional<std::string> match_covering(FcConfig* config, std::string const& family, std::string const& language)
+{
+    std::unique_ptr<FcPattern, PatternDestroy> pattern(FcPatternCreate());
+    if (!pattern || !FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<FcChar8 const*>(family.c_str()))
+        || !FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<FcChar8 const*>(language.c_str())))
+        return std::nullopt;
+    if (!FcConfigSubstitute(config, pattern.get(), FcMatchPattern))
+        return std::nullopt;
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    std::unique_ptr<FcPattern, PatternDestroy> match(FcFontMatch(config, pattern.get(), &result));
+    if (!match)
+        return std::nullopt;
+    FcLangSet* languages = nullptr;
+    FcChar8* name = nullptr;
+    if (FcPatternGetLangSet(match.get(), FC_LANG, 0, &languages) != FcResultMatch
+        || FcLangSetHasLang(languages, reinterpret_cast<FcChar8 const*>(language.c_str())) == FcLangDifferentLang)
+        return std::nullopt;
+    if (FcPatternGetString(match.get(), FC_FAMILY, 0, &name) != FcResultMatch || !name)
+        return std::nullopt;
+    return lower_font_name(reinterpret_cast<char const*>(name));
+}
+
+}
+
+std::optional<std::string> FontSubstitutes::for_language(std::string_view lower_name, std::string_view language)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::string>, std::optional<std::string>, std::less<>> answers;
+    std::lock_guard lock(mutex);
+    std::pair<std::string, std::string> key { std::string(lower_name), std::string(language) };
+    auto found = answers.find(key);
+    if (found == answers.end()) {
+        std::optional<std::string> chosen;
+        FcConfig* config = configuration_with_fonts();
+        bool const valid = config && !key.first.empty() && key.first.size() <= max_name_length && stdx::is_valid_utf8(key.first) && !key.second.empty()
+            && key.second.size() <= 16;
+        if (valid) {
+            chosen = match_covering(config, key.first, key.second);
+            if (!chosen)
+                chosen = match_covering(config, "serif", key.second);
+        }
+        found = answers.emplace(std::move(key), std::move(chosen)).first;
+    }
+    return found->second;
 }
 
 std::vector<std::string> const& FontSubstitutes::of(std::string_view lower_name)

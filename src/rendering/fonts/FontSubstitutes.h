@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,11 @@ namespace quarvel::rendering {
 class FontSubstitutes {
 public:
     static std::vector<std::string> const& of(std::string_view lower_name);
+    // The family the font configuration chooses among the machine's fonts for text of
+    // `language` (a tag it knows: "zh-cn", "ja", "ko") set in `lower_name`: the face it matches
+    // when that one covers the language, else its choice of a serif face for the language;
+    // none when no font covers it. In lower case; remembered for the program's run.
+    static std::optional<std::string> for_language(std::string_view lower_name, std::string_view language);
 };
 
 }

@@ -21,6 +21,10 @@ struct SectionGeometry {
     float footer_distance { 0 };
     // The pitch of the body's line grid; 0 without one.
     float line_pitch { 0 };
+    // A negative top (bottom) margin: the body keeps its edge whatever room the header (the
+    // footer) takes.
+    bool top_fixed { false };
+    bool bottom_fixed { false };
 
     bool operator==(SectionGeometry const&) const = default;
 };

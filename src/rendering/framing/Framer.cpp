@@ -140,6 +140,7 @@ Framer::Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const
     , m_fonts(context, document.theme, embedded_fonts)
     , m_twips_per_unit(twips_per_unit)
     , m_auto_spacing(units(uses_html_auto_spacing(document.settings) ? 280.0 : 100.0))
+    , m_default_tab_interval(document.settings.default_tab_stop().value_or(0) > 0 ? *document.settings.default_tab_stop() : 720.0)
     , m_show_marks(show_marks)
 {
 }

@@ -237,6 +237,8 @@ private:
     // What automatic paragraph spacing stands for: 14 pt, 5 pt where the document's
     // compatibility asks for Word's older rule (w:doNotUseHTMLParagraphAutoSpacing).
     float m_auto_spacing { 0 };
+    // The distance between default tab stops (w:defaultTabStop, else half an inch), in twips.
+    double m_default_tab_interval { 720 };
     bool m_show_marks;
     bool m_in_field { false };
     // Body paragraphs take the line grid of their section's geometry.

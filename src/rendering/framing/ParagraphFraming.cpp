@@ -28,7 +28,6 @@ namespace {
 
 // A page wider than any real one still gets a bounded number of default tab stops.
 constexpr size_t max_default_tab_stops = 1000;
-constexpr double default_tab_interval = 720;
 
 // The properties of a w:pPr that framing reads, found in one pass (the later of two wins).
 struct ParagraphProperties {
@@ -162,9 +161,10 @@ bool by_position(TabStop const& a, TabStop const& b)
 
 }
 
-// The explicit stops (a bar or a cleared stop takes no tab), then the defaults from the last of
-// them on, that one included; all measured from the edge the paragraph stands in and given
-// from its rows' origin at the left indent. A hanging indent adds a stop at that origin.
+// The explicit stops (a bar or a cleared stop takes no tab), then the defaults: every multiple
+// of the default interval past the last explicit stop (from the edge on without one). All are
+// measured from the edge the paragraph stands in, whatever its indent, and given from its
+// rows' origin at the left indent. A hanging indent adds a stop at that origin.
 void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs, float available, bool hanging)
 {
     Units const units(m_twips_per_unit);
@@ -191,8 +191,14 @@ void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs,
             if (!std::is_sorted(stops.begin(), stops.end(), by_position))
                 std::stable_sort(stops.begin(), stops.end(), by_position);
         }
-        float stop = stops.empty() ? 0.0f : stops.back().position + origin;
-        float const interval = units(default_tab_interval);
+        float const interval = units(m_default_tab_interval);
+        float stop = 0;
+        if (!stops.empty() && interval > 0 && std::isfinite(interval)) {
+            // The next multiple past the last explicit stop (one a rounding short of a
+            // multiple stands on it).
+            float const last = stops.back().position + origin;
+            stop = static_cast<float>((std::floor(static_cast<double>(last) / interval + 1e-4) + 1) * interval);
+        }
         if (interval > 0 && std::isfinite(interval) && stop < available) {
             double const count = std::ceil((static_cast<double>(available) - stop) / interval);
             // One place more for a hanging indent's stop.

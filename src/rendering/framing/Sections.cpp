@@ -5,6 +5,7 @@
 #include "docx/elements/section/SectPr.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quarvel::rendering {
 
@@ -14,7 +15,10 @@ SectionGeometry section_geometry(docx::SectPr const& properties, bool gutter_at_
     docx::PageMargins const margins = properties.page_margins();
     float const width = static_cast<float>(size.width);
     float const height = static_cast<float>(size.height);
-    float top = static_cast<float>(margins.top);
+    // A negative top or bottom margin is as wide as its size, and the text does not move
+    // away from a header or footer that runs into it.
+    float top = std::abs(static_cast<float>(margins.top));
+    float const bottom = std::abs(static_cast<float>(margins.bottom));
     float left = static_cast<float>(margins.left);
     (gutter_at_top ? top : left) += static_cast<float>(margins.gutter);
 
@@ -25,8 +29,10 @@ SectionGeometry section_geometry(docx::SectPr const& properties, bool gutter_at_
         left / twips_per_unit,
         top / twips_per_unit,
         (width - static_cast<float>(margins.right)) / twips_per_unit,
-        (height - static_cast<float>(margins.bottom)) / twips_per_unit,
+        (height - bottom) / twips_per_unit,
     };
+    geometry.top_fixed = margins.top < 0;
+    geometry.bottom_fixed = margins.bottom < 0;
     geometry.header_distance = static_cast<float>(margins.header) / twips_per_unit;
     geometry.footer_distance = static_cast<float>(margins.footer) / twips_per_unit;
     return geometry;

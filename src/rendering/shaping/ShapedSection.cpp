@@ -21,6 +21,8 @@ ShapedSection ShapedSection::clone_without_body() const
     copy.content_rect = content_rect;
     copy.header_distance = header_distance;
     copy.footer_distance = footer_distance;
+    copy.top_fixed = top_fixed;
+    copy.bottom_fixed = bottom_fixed;
     copy.section_index = section_index;
     copy.title_page = title_page;
     copy.starts_new_page = starts_new_page;

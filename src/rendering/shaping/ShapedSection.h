@@ -23,6 +23,9 @@ struct ShapedSection {
     Rect content_rect;
     float header_distance { 0 };
     float footer_distance { 0 };
+    // The header (the footer) never moves the body's edge: the section's margin is negative.
+    bool top_fixed { false };
+    bool bottom_fixed { false };
     uint64_t section_index { 0 };
     bool title_page { false };
     bool starts_new_page { true };

@@ -219,6 +219,8 @@ std::vector<ShapedSection> Shaper::shape_sections(std::span<FramedSection const>
         into.content_rect = rect_of(geometry.content);
         into.header_distance = geometry.header_distance;
         into.footer_distance = geometry.footer_distance;
+        into.top_fixed = geometry.top_fixed;
+        into.bottom_fixed = geometry.bottom_fixed;
         into.section_index = section_index;
         into.title_page = section.title_page;
         into.starts_new_page = section.new_page;

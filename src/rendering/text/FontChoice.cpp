@@ -149,6 +149,40 @@ std::optional<FontFamily> FontChooser::family(std::string_view name, bool bold, 
     return *answer;
 }
 
+namespace {
+
+// The language fontconfig knows East Asian text by: Japanese with kana, Korean with hangul,
+// else Chinese; the first characters decide.
+std::string_view east_asian_language(std::string_view text)
+{
+    size_t at = 0;
+    for (int seen = 0; seen < 64 && at < text.size(); ++seen) {
+        auto const decoded = stdx::decode_utf8(text, at);
+        if (!decoded)
+            break;
+        char32_t const c = decoded->code_point;
+        at += decoded->length;
+        if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F))
+            return "ja";
+        if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7AF))
+            return "ko";
+    }
+    return "zh-cn";
+}
+
+}
+
+std::optional<FontFamily> FontChooser::east_asian_family(std::string_view name, bool bold, bool italic, std::string_view text)
+{
+    // Only a face the machine has: a name it lacks would take a Latin stand-in.
+    auto const chosen = FontSubstitutes::for_language(lower_font_name(name), east_asian_language(text));
+    if (chosen && (is_known(*chosen) || m_context.font_registry.system_families.contains(*chosen))) {
+        if (auto found = family(*chosen, bold, italic))
+            return found;
+    }
+    return family(name, bold, italic);
+}
+
 bool FontChooser::is_known(std::string const& lower) const
 {
     auto const& registry = m_context.font_registry;

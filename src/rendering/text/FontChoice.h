@@ -68,6 +68,10 @@ public:
     // bold, italic or bold italic face of that name when one exists and is asked for; nothing
     // when the name is unknown or its family cannot be used, which leaves the run's family.
     std::optional<FontFamily> family(std::string_view name, bool bold, bool italic);
+    // The family of East Asian text of that font: the face the font configuration chooses for
+    // the name and the text's language among the machine's fonts (the named one when the
+    // machine has it and it covers the language), else `family`.
+    std::optional<FontFamily> east_asian_family(std::string_view name, bool bold, bool italic, std::string_view text);
 
 private:
     struct Choices {

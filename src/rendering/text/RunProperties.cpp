@@ -120,10 +120,12 @@ RunStyle::Capitals RunStyle::apply_run_properties(std::string_view run_text, doc
     if (properties.r_fonts) {
         auto name = script_font_name_view(run_text, properties.r_fonts, fonts.theme());
         std::optional<FontFamily> family;
+        // East Asian text takes a face that covers its language.
+        bool const east_asian = text_script_slot(run_text) == ScriptSlot::EastAsia;
         if (name.stored && name.text.find('&') != std::string_view::npos)
-            family = fonts.family(values::plain(name.text), bold, italic);
+            family = east_asian ? fonts.east_asian_family(values::plain(name.text), bold, italic, run_text) : fonts.family(values::plain(name.text), bold, italic);
         else
-            family = fonts.family(name.text, bold, italic);
+            family = east_asian ? fonts.east_asian_family(name.text, bold, italic, run_text) : fonts.family(name.text, bold, italic);
         if (family)
             font_family = std::move(*family);
     }

@@ -275,16 +275,6 @@ float ShapedLine::footnotes_height() const
     return height;
 }
 
-float ShapedLine::comments_height() const
-{
-    float height = 0;
-    for (auto const& comment : comments) {
-        float const box = comment.height();
-        height += std::isfinite(box) ? box : 0.0f;
-    }
-    return height;
-}
-
 ShapedComment ShapedComment::clone() const
 {
     ShapedComment copy;
@@ -790,11 +780,6 @@ float lines_sum(LayoutNode const& node, float (ShapedLine::*measure)() const)
 float LayoutNode::footnotes_height() const
 {
     return lines_sum(*this, &ShapedLine::footnotes_height);
-}
-
-float LayoutNode::comments_height() const
-{
-    return lines_sum(*this, &ShapedLine::comments_height);
 }
 
 void LayoutNode::arrange()

@@ -212,8 +212,6 @@ struct ShapedLine {
     // What proportional spacing adds below the row's text: it may run past the foot of a page.
     float spacing_extra() const;
     float footnotes_height() const;
-    // The heights of the comment boxes anchored in the line.
-    float comments_height() const;
 };
 
 struct ShapedComment {
@@ -443,9 +441,6 @@ struct LayoutNode {
     float min_height(NoteHeights = NoteHeights::Included) const;
     // The heights of the footnotes referenced by the lines inside the node.
     float footnotes_height() const;
-    // The heights of the comment boxes anchored in the lines inside the node: they are placed
-    // after it, in the body's room.
-    float comments_height() const;
     // Whether some line inside holds footnotes, endnotes or comments; measured once for a
     // paragraph's or container's items, so it may still say so after they were taken off.
     bool holds_notes() const;

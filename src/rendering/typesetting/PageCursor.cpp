@@ -34,6 +34,7 @@ void PageCursor::open_page(ShapedSection const& section)
     ++page_number;
     cursor_y = body_top = section.content_rect.min_y;
     body_bottom = page_bottom = section.content_rect.max_y;
+    column_lengthened = 0;
     separator_placed = false;
     break_pending = false;
     PaginatedPage& page = pages.emplace_back();
@@ -73,6 +74,9 @@ void PageCursor::next_column()
 {
     column_bottoms.push_back(cursor_y);
     ++column;
+    // The next column has the room of its own: the boxes of this one lengthened the page.
+    body_bottom -= column_lengthened;
+    column_lengthened = 0;
     // A new column counts as an empty page: what does not fit moves on, the first line stays.
     cursor_y = body_top = columns_top;
 }
@@ -118,9 +122,22 @@ void PageCursor::place_node(ShapedSection& section, FramedSection const& framed,
         comment.translate_y(cursor_y);
         if (shift != 0)
             comment.translate_x(shift);
-        // The box takes the body's room: the page keeps its size, its notes and its footer.
-        cursor_y += comment.height();
-        pages.back().body.push_back(std::move(comment));
+        // The box lengthens the page instead of taking the body's room: the rest flows as it
+        // would without it. Below a node whose spacing ran past the body's foot, the page
+        // grows by that much more, so that the box ends above the notes and the footer. The
+        // page is as long as its most lengthened column.
+        float const height = finite_or_zero(comment.height()) + std::max(0.0f, cursor_y - body_bottom);
+        cursor_y += height;
+        body_bottom += height;
+        column_lengthened += height;
+        PaginatedPage& page = pages.back();
+        if (float const longer = column_lengthened - page.lengthened; longer > 0) {
+            page_bottom += longer;
+            page.content_rect.max_y += longer;
+            page.page_rect.max_y += longer;
+            page.lengthened = column_lengthened;
+        }
+        page.body.push_back(std::move(comment));
     }
 }
 

@@ -31,10 +31,13 @@ struct PageCursor {
     // The content area's top as the page was opened: a page whose cursor is still there has
     // no body content.
     float body_top { 0 };
-    // The lower limit of body content: moves up with the footnotes placed.
+    // The lower limit of body content: moves up with the footnotes placed, down with the
+    // comment boxes placed in the column being filled.
     float body_bottom { 0 };
-    // The content area's bottom as opened.
+    // The content area's bottom as opened; moves down as comment boxes lengthen the page.
     float page_bottom { 0 };
+    // How much the comment boxes placed in the column being filled moved `body_bottom` down.
+    float column_lengthened { 0 };
     // The footnote separator's height is reserved on this page.
     bool separator_placed { false };
     // A line with a page break was the last thing placed.
@@ -68,6 +71,10 @@ struct PageCursor {
     // section's content area and appends a page of its geometry without header or footer.
     void open_page(ShapedSection const&);
     bool has_body_content() const { return cursor_y != body_top; }
+    // The height of an empty page's body, as if no comment box lengthened it.
+    float page_body_height() const { return page_bottom - pages_lengthened() - body_top; }
+    // How much the comment boxes placed so far lengthened the last page.
+    float pages_lengthened() const { return pages.empty() ? 0.0f : pages.back().lengthened; }
     // Whether a column follows the one being filled on this page.
     bool has_next_column() const { return column + 1 < columns.size(); }
     // Ends the column being filled: the cursor goes to the top of the next one.
@@ -84,7 +91,8 @@ struct PageCursor {
     void rule_columns();
 
     // Appends a node to the last page (opening one when there is none), takes its endnotes to
-    // the section and places its comments after it, in the body's room.
+    // the section and places its comments after it, each lengthening the page by its height:
+    // what follows has the room it would have without them.
     void place_node(ShapedSection&, FramedSection const&, LayoutNode);
     // Arranges a paragraph, moves it to the cursor, advances the cursor past it and reserves
     // its footnotes' heights.

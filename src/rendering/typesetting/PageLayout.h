@@ -4,6 +4,7 @@
 #include "rendering/Geometry.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,7 +70,11 @@ struct LayoutBlock {
     bool repeated { false };
     Rect rect;
     docx::BlockId block_id { 0 };
-    uint64_t section_index { 0 };
+    // Lines: where the text's underline stands, the foot of its glyphs' own line height (above
+    // the row's foot when line spacing makes the row taller); NaN when unknown.
+    float text_bottom { std::numeric_limits<float>::quiet_NaN() };
+    // Paragraphs: the index of their section (a document's sections are far fewer than 2^32).
+    uint32_t section_index { 0 };
     // Comment blocks: the w:id of the comment shown.
     std::optional<int64_t> comment_id;
     std::vector<LayoutBlock> children;

@@ -2,7 +2,9 @@
 
 #include "rendering/shaping/TextCache.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace quarvel::rendering {
@@ -36,6 +38,27 @@ LayoutGlyph formatted_glyph(TextLayoutJob const* job, uint32_t section_index)
         rendered.continues_character = format.continues_character;
     }
     return rendered;
+}
+
+// Where an underline of the row's text stands, as the painter draws one: the foot of the
+// tallest line height of its characters (of all its glyphs when it has none); NaN without
+// glyphs.
+float text_bottom(LaidOutText const& text, TextRow const& row)
+{
+    if (!text.tables)
+        return std::numeric_limits<float>::quiet_NaN();
+    float characters = -std::numeric_limits<float>::infinity();
+    float all = characters;
+    for (auto const& glyph : row.glyphs) {
+        float const bottom = glyph.y - text.tables->font_ascent(glyph) + text.tables->line_height(glyph);
+        if (!std::isfinite(bottom))
+            continue;
+        all = std::max(all, bottom);
+        if (glyph.kind <= static_cast<uint8_t>(GlyphKind::ListLabel))
+            characters = std::max(characters, bottom);
+    }
+    float const bottom = std::isfinite(characters) ? characters : all;
+    return std::isfinite(bottom) ? std::min(bottom, row.rect.max_y) : std::numeric_limits<float>::quiet_NaN();
 }
 
 // A glyph spans its advance and the height of its row, so that carets and selections fill
@@ -107,7 +130,7 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         block.kind = LayoutBlockKind::Paragraph;
         block.rect = moved(paragraph.bounds(), offset);
         block.block_id = paragraph.block_id;
-        block.section_index = paragraph.section_index;
+        block.section_index = static_cast<uint32_t>(paragraph.section_index);
         block.is_split = paragraph.is_split;
         block.children.reserve(paragraph.items.size());
         for (auto const& item : paragraph.items)
@@ -125,6 +148,7 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         LayoutBlock& block = output.emplace_back();
         block.kind = LayoutBlockKind::Line;
         block.rect = moved(row.rect, origin);
+        block.text_bottom = text_bottom(*text, row) + origin.y;
         render_glyphs(row, text->job.get(), origin, block.glyphs);
         // The objects in the line follow it, as objects above lines follow their paragraph.
         for (auto const& object : line.objects)

@@ -28,10 +28,13 @@ struct PaginatedPage {
     // Absent when the section has no header (footer) for this page.
     std::optional<std::vector<LayoutNode>> header;
     std::optional<std::vector<LayoutNode>> footer;
-    // The body area.
+    // The body area; its bottom grows with the comment boxes placed on the page.
     Rect content_rect;
-    // (0, 0, page width, page height).
+    // (0, 0, page width, page height); grows with the content area.
     Rect page_rect;
+    // How much the comment boxes lengthened the page: its footnotes and footer stand that much
+    // lower than on a page without them.
+    float lengthened { 0 };
     uint64_t section_index { 0 };
     float header_distance { 0 };
     float footer_distance { 0 };

@@ -171,6 +171,132 @@ float least_lines_height(ShapedParagraph const& paragraph)
     return height;
 }
 
+// Moves the floating containers inside a node down by `dy`: moving the node leaves them where
+// they were anchored.
+void lower_floats(LayoutNode& node, float dy)
+{
+    auto visit = [dy](std::vector<LayoutNode>& nodes) {
+        for (auto& child : nodes) {
+            if (!child.is_counted())
+                child.translate_y(dy);
+            lower_floats(child, dy);
+        }
+    };
+    switch (node.kind()) {
+    case LayoutNodeKind::Paragraph:
+        visit(node.as_paragraph()->items);
+        return;
+    case LayoutNodeKind::Container:
+        visit(node.as_container()->children);
+        return;
+    case LayoutNodeKind::Line:
+        for (auto& object : node.as_line()->objects)
+            lower_floats(object, dy);
+        return;
+    case LayoutNodeKind::Comment:
+    case LayoutNodeKind::Image:
+    case LayoutNodeKind::Empty:
+        return;
+    }
+}
+
+// On a page that comment boxes lengthened, the footer stands that much lower, its drawings
+// with it: it keeps its place against the page's foot.
+void lower_footer(std::optional<std::vector<LayoutNode>>& footer, float lengthened)
+{
+    if (!footer || lengthened == 0)
+        return;
+    for (auto& node : *footer) {
+        node.translate_y(lengthened);
+        lower_floats(node, lengthened);
+    }
+}
+
+// Whether a group of blocks (a content control and the like) stands in the flow as its
+// paragraphs would: breaks inside it act as they do outside.
+bool is_flow_group(ShapedContainer const& container)
+{
+    return container.kind == FramedBlockKind::Group && container.in_flow != 0;
+}
+
+// The first paragraph of a group in flow, inside nested groups.
+ShapedParagraph const* first_group_paragraph(ShapedContainer const& group)
+{
+    for (auto const& child : group.children) {
+        if (auto const* paragraph = child.as_paragraph())
+            return paragraph;
+        if (auto const* inner = child.as_container(); inner && is_flow_group(*inner))
+            return first_group_paragraph(*inner);
+        if (child.is_counted() && child.height() > 0)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// Cuts a group in flow after its first page or column break (the line that carries it stays),
+// or before a paragraph after its first that starts on a new page; gives what goes on after the
+// break, empty when the break ends the group, and nothing without a break. `column` says
+// whether the break is a column break.
+std::optional<ShapedContainer> split_after_break(ShapedContainer& group, bool& column)
+{
+    for (size_t i = 0; i < group.children.size(); ++i) {
+        std::optional<LayoutNode> carried;
+        size_t next = i + 1;
+        if (auto* paragraph = group.children[i].as_paragraph()) {
+            if (i > 0 && paragraph->page_break_before) {
+                column = false;
+                next = i;
+            } else {
+                auto const& items = paragraph->items;
+                auto const found = std::find_if(items.begin(), items.end(), carries_break);
+                if (found == items.end())
+                    continue;
+                column = found->as_line()->breaks_column;
+                auto const kept = static_cast<size_t>(found - items.begin()) + 1;
+                if (auto rest = paragraph->split(ParagraphSplit { SplitResult::Overflow, 0, 0, kept })) {
+                    rest->space_before = 0;
+                    carried = LayoutNode(std::move(*rest));
+                }
+            }
+        } else if (auto* inner = group.children[i].as_container(); inner && is_flow_group(*inner)) {
+            auto rest = split_after_break(*inner, column);
+            if (!rest)
+                continue;
+            if (!rest->children.empty())
+                carried = LayoutNode(std::move(*rest));
+        } else {
+            continue;
+        }
+        ShapedContainer after = group.clone_properties();
+        if (carried)
+            after.children.push_back(std::move(*carried));
+        for (size_t k = next; k < group.children.size(); ++k)
+            after.children.push_back(std::move(group.children[k]));
+        group.children.resize(next);
+        group.memo = {};
+        group.is_split = true;
+        return after;
+    }
+    return std::nullopt;
+}
+
+// How many comment boxes end a page's body: they stand after the node that anchors them and
+// take no part in the spacing between it and the next.
+size_t comment_boxes_at_end(std::vector<LayoutNode> const& body)
+{
+    size_t boxes = 0;
+    while (boxes < body.size() && body[body.size() - boxes - 1].as_comment())
+        ++boxes;
+    return boxes;
+}
+
+// The last node of a page's body before its comment boxes, when it is a paragraph.
+ShapedParagraph const* last_body_paragraph(std::vector<LayoutNode> const& body)
+{
+    size_t const boxes = comment_boxes_at_end(body);
+    return body.size() == boxes ? nullptr : body[body.size() - boxes - 1].as_paragraph();
+}
+
 // The space above a section's first paragraph: automatic spacing goes none there.
 float section_start_space(ShapedParagraph const& paragraph)
 {
@@ -518,6 +644,7 @@ bool Paginator::relay_headers_and_footers(PageList& pages, std::vector<PageStart
         PaginatedPage page = clone_page(pages[i]);
         page.header = std::move(parts[i].header);
         page.footer = std::move(parts[i].footer);
+        lower_footer(page.footer, page.lengthened);
         pages.replace(i, std::move(page));
     }
     return true;
@@ -537,10 +664,12 @@ bool Paginator::relay_page_parts(PaginatedPage const& page, uint64_t number, Sha
         lay_out_header(parts, section, *blocks);
     if (auto const* blocks = header_footer_for_page(framed, docx::HeaderFooterSide::Footer, number, place, m_settings.even_and_odd_headers); blocks && !blocks->empty())
         lay_out_footer(parts, section, *blocks);
+    // The page as opened, before comment boxes lengthened it (by steps, so to a rounding).
+    auto same_foot = [&](float now, float lengthened) { return std::abs(now + page.lengthened - lengthened) < 0.01f; };
     Rect const& before = page.content_rect;
     Rect const& now = parts.content_rect;
-    return parts.page_rect.min_y == page.page_rect.min_y && parts.page_rect.max_y == page.page_rect.max_y && now.min_x == before.min_x && now.max_x == before.max_x
-        && now.min_y == before.min_y && now.max_y == before.max_y && parts.exclusions.empty() && parts.wraps.empty();
+    return parts.page_rect.min_y == page.page_rect.min_y && same_foot(parts.page_rect.max_y, page.page_rect.max_y) && now.min_x == before.min_x
+        && now.max_x == before.max_x && now.min_y == before.min_y && same_foot(now.max_y, before.max_y) && parts.exclusions.empty() && parts.wraps.empty();
 }
 
 void Paginator::watch_for_pages_of(PageReuse& previous, size_t restart)
@@ -819,6 +948,10 @@ void Paginator::continue_on_page(ShapedSection const& section)
     float const top = m_cursor.columns_bottom();
     m_cursor.start_columns(section, top);
     m_cursor.cursor_y = top;
+    // Below the columns the page is as long as its longest column made it.
+    float const lengthened = m_cursor.pages_lengthened();
+    m_cursor.body_bottom += lengthened - m_cursor.column_lengthened;
+    m_cursor.column_lengthened = lengthened;
 }
 
 void Paginator::note_columns_start(ShapedSection const& section)
@@ -839,6 +972,8 @@ void Paginator::note_columns_start(ShapedSection const& section)
     start.body_top = m_cursor.body_top;
     start.body_bottom = m_cursor.body_bottom;
     start.page_bottom = m_cursor.page_bottom;
+    start.column_lengthened = m_cursor.column_lengthened;
+    start.lengthened = m_cursor.pages.back().lengthened;
     start.separator_placed = m_cursor.separator_placed;
     start.break_pending = m_cursor.break_pending;
     start.placed = m_cursor.placed;
@@ -858,10 +993,12 @@ bool Paginator::flow_balanced(ShapedSection& section, FramedSection const& frame
     page.wraps.resize(start.wraps);
     page.content_rect = start.content_rect;
     page.page_rect = start.page_rect;
+    page.lengthened = start.lengthened;
     section.endnotes.resize(start.endnotes);
     m_cursor.cursor_y = start.cursor_y;
     m_cursor.body_top = start.body_top;
     m_cursor.page_bottom = start.page_bottom;
+    m_cursor.column_lengthened = start.column_lengthened;
     m_cursor.separator_placed = start.separator_placed;
     m_cursor.break_pending = start.break_pending;
     m_cursor.placed = start.placed;
@@ -961,7 +1098,7 @@ void Paginator::lay_out_header(PaginatedPage& page, ShapedSection const& section
         y += height;
         available -= height;
         nodes.push_back(std::move(*node));
-        if (available < 0) {
+        if (available < 0 && !section.top_fixed) {
             m_cursor.cursor_y -= available;
             page.content_rect.min_y -= available;
             available = 0;
@@ -990,7 +1127,7 @@ void Paginator::lay_out_footer(PaginatedPage& page, ShapedSection const& section
         node->anchor_floats(page, y);
         available -= height;
         nodes.push_back(std::move(*node));
-        if (available < 0) {
+        if (available < 0 && !section.bottom_fixed) {
             m_cursor.body_bottom += available;
             page.content_rect.max_y += available;
             available = 0;
@@ -1018,6 +1155,10 @@ void Paginator::handle_node(ShapedSection& section, FramedSection const& framed,
         flow_paragraph(section, framed, std::move(*node.as_paragraph()));
         return;
     case LayoutNodeKind::Container:
+        if (!original && is_flow_group(*node.as_container())) {
+            flow_group(section, framed, std::move(*node.as_container()));
+            return;
+        }
         flow_container(section, framed, std::move(*node.as_container()), original ? TableTail { original->as_container(), 0 } : TableTail {});
         return;
     case LayoutNodeKind::Empty:
@@ -1041,6 +1182,32 @@ void Paginator::handle_node(ShapedSection& section, FramedSection const& framed,
     }
 }
 
+void Paginator::flow_group(ShapedSection& section, FramedSection const& framed, ShapedContainer group)
+{
+    auto const* first = first_group_paragraph(group);
+    if (first && first->page_break_before && !m_cursor.pages.back().body.empty())
+        move_on(section, framed, true, PageOpening::Asked);
+    while (true) {
+        bool column = false;
+        auto rest = split_after_break(group, column);
+        flow_container(section, framed, std::move(group));
+        if (!rest || m_match)
+            return;
+        m_cursor.break_pending = true;
+        m_column_break = column;
+        if (rest->children.empty())
+            return;
+        group = std::move(*rest);
+        if (group.height() > 0) {
+            m_cursor.break_pending = false;
+            m_column_break = false;
+            move_on(section, framed, !column, PageOpening::Asked);
+            if (m_match)
+                return;
+        }
+    }
+}
+
 bool Paginator::chain_moves_on(LayoutNode const& node, std::span<LayoutNode const> following)
 {
     // The rest of a chain longer than a page flows as it comes.
@@ -1048,9 +1215,8 @@ bool Paginator::chain_moves_on(LayoutNode const& node, std::span<LayoutNode cons
         return false;
     float const room = m_cursor.body_bottom - m_cursor.cursor_y;
     // What an empty page of the section holds; the chain's first space before is dropped there.
-    float const page = m_cursor.page_bottom - m_cursor.body_top;
-    auto const& body = m_cursor.pages.back().body;
-    ShapedParagraph const* previous = body.empty() ? nullptr : body.back().as_paragraph();
+    float const page = m_cursor.page_body_height();
+    ShapedParagraph const* previous = last_body_paragraph(m_cursor.pages.back().body);
     float needed = 0;
     float first_before = 0;
     size_t members = 0;
@@ -1124,11 +1290,18 @@ bool Paginator::chain_moves_on(LayoutNode const& node, std::span<LayoutNode cons
 void Paginator::collapse_spacing(ShapedParagraph& paragraph)
 {
     auto& body = m_cursor.pages.back().body;
-    if (body.empty())
+    size_t const boxes = comment_boxes_at_end(body);
+    if (body.size() == boxes)
         return;
-    auto* previous = body.back().as_paragraph();
+    auto* previous = body[body.size() - boxes - 1].as_paragraph();
     if (!previous)
         return;
+    // The cursor moves up with the boxes that follow the paragraph.
+    auto lift = [&](float dy) {
+        m_cursor.cursor_y -= dy;
+        for (size_t i = body.size() - boxes; i < body.size(); ++i)
+            body[i].translate_y(-dy);
+    };
     bool const same = same_style(*previous, paragraph);
     bool const dropped = auto_spacing_dropped(*previous, paragraph);
     float const previous_after = dropped && previous->auto_after ? 0.0f : previous->space_after;
@@ -1136,14 +1309,14 @@ void Paginator::collapse_spacing(ShapedParagraph& paragraph)
     // upper one's bottom line and the lower one's top line.
     if (previous->borders && paragraph.borders && *previous->borders == *paragraph.borders && !previous->joined_below) {
         float const between = paragraph.borders->between_room();
-        m_cursor.cursor_y -= previous->border_below - between;
+        lift(previous->border_below - between);
         previous->border_below = between;
         previous->joined_below = true;
         paragraph.border_above = 0;
         paragraph.joined_above = true;
     }
     if ((previous->contextual_spacing && same) || (dropped && previous->auto_after)) {
-        m_cursor.cursor_y -= previous->space_after;
+        lift(previous->space_after);
         previous->space_after = 0;
     }
     paragraph.space_before = std::max(0.0f, paragraph.space_before - previous_after);
@@ -1158,8 +1331,6 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
     bool const empty_page = !m_cursor.has_body_content();
     bool reserved = m_cursor.separator_placed;
     float const separator = separator_height(section);
-    // Comment boxes go below the part of the paragraph that holds them, after its space after.
-    bool comments_counted = false;
     auto const& items = paragraph.items;
     for (size_t i = 0; i < items.size(); ++i) {
         auto const* line = items[i].as_line();
@@ -1184,12 +1355,6 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
             if (empty_page && height > available)
                 return ParagraphSplit { SplitResult::NoteTooTall, n, available, i };
             available -= height;
-        }
-        if (!line->comments.empty()) {
-            available -= line->comments_height();
-            if (!comments_counted)
-                available -= paragraph.space_after;
-            comments_counted = true;
         }
         // Proportional spacing below the page's last line may run past the foot of the body.
         if (available + line->spacing_extra() < 0)
@@ -1475,7 +1640,7 @@ std::vector<LayoutNode> Paginator::repeated_header(ShapedContainer const& table)
         header.back().as_container()->repeated = true;
         height += child.height();
     }
-    if (header.size() == table.children.size() || !(height < (m_cursor.page_bottom - m_cursor.body_top) * 0.5f))
+    if (header.size() == table.children.size() || !(height < m_cursor.page_body_height() * 0.5f))
         header.clear();
     return header;
 }
@@ -1545,29 +1710,23 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
     size_t const total = source.children.size();
     while (true) {
         // Rows enough for this page and two more: merged cells are settled over those present.
-        extend_from_tail(container, tail, (m_cursor.body_bottom - m_cursor.cursor_y) + 2 * (m_cursor.page_bottom - m_cursor.body_top));
+        extend_from_tail(container, tail, (m_cursor.body_bottom - m_cursor.cursor_y) + 2 * m_cursor.page_body_height());
         float available = m_cursor.body_bottom - m_cursor.cursor_y;
         float failing_notes = 0;
-        // The comment boxes of the rows that fit, placed below the part that stays.
-        float comments_above = 0;
         bool fits = true;
         ContainerRowWalk walk(container);
         while (auto const row = walk.next()) {
             float notes = 0;
-            float comments = 0;
             float height = 0;
             for (size_t i = row->begin; i < row->end; ++i) {
                 auto const& child = container.children[i];
                 notes += child.footnotes_height();
-                // The row's comment boxes go below the container, in the body's room.
-                comments += child.comments_height();
                 if (child.is_counted())
                     height = std::max(height, finite_or_zero(child.height()));
             }
             bool const counts_separator = notes > 0 && !m_cursor.separator_placed && section.footnote_separator;
             if (counts_separator)
                 notes += separator;
-            notes += comments;
             available -= height + notes;
             if (available < 0) {
                 fits = false;
@@ -1578,7 +1737,6 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
                 m_cursor.body_bottom -= separator;
                 m_cursor.separator_placed = true;
             }
-            comments_above += comments;
         }
         if (fits && tail.original && tail.next < total) {
             extend_from_tail(container, tail, infinite);
@@ -1590,7 +1748,7 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
         }
         bool const empty_page = m_cursor.pages.back().body.empty() || !m_cursor.has_body_content();
         size_t const before_split = container.children.size();
-        auto rest = container.split(std::max(0.0f, m_cursor.body_bottom - m_cursor.cursor_y - failing_notes - comments_above), m_cursor.page_bottom - m_cursor.body_top);
+        auto rest = container.split(std::max(0.0f, m_cursor.body_bottom - m_cursor.cursor_y - failing_notes), m_cursor.page_body_height());
         if (!rest) {
             if (empty_page) {
                 extend_from_tail(container, tail, infinite);
@@ -1698,6 +1856,7 @@ void Paginator::place_note(ShapedSection& section, FramedSection const& framed, 
 void Paginator::gather_footnotes(std::vector<ShapedSection> const& sections)
 {
     for (auto& page : m_cursor.pages) {
+        lower_footer(page.footer, page.lengthened);
         std::vector<ShapedNote> notes;
         for (auto& node : page.body) {
             for (auto& note : node.take_footnotes())

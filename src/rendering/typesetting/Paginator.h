@@ -160,6 +160,9 @@ private:
     // Places a paragraph's lines from the cursor on, splitting it between pages.
     void flow_lines(ShapedSection&, FramedSection const&, ShapedParagraph);
     void flow_container(ShapedSection&, FramedSection const&, ShapedContainer, TableTail tail = {});
+    // Flows a group in flow (a content control's blocks), going on after each page or column
+    // break inside it on the next page or column.
+    void flow_group(ShapedSection&, FramedSection const&, ShapedContainer);
     // Clones children of the tail into the container until they stand taller than `room`.
     static void extend_from_tail(ShapedContainer&, TableTail&, float room);
     // The rest of a table that starts a page at child `child`, the header rows repeated above
@@ -175,7 +178,8 @@ private:
     void place_endnotes(ShapedSection&, FramedSection const&);
     void place_note(ShapedSection&, FramedSection const&, ShapedNote);
     // Takes the footnotes off the body of every page, puts them behind a copy of the page's
-    // section separator and stacks them above the foot of the body area.
+    // section separator and stacks them above the foot of the body area; a footer goes down
+    // as far as comment boxes lengthened its page.
     void gather_footnotes(std::vector<ShapedSection> const&);
 
     PageCursor m_cursor;
@@ -237,6 +241,8 @@ private:
         float body_top { 0 };
         float body_bottom { 0 };
         float page_bottom { 0 };
+        float column_lengthened { 0 };
+        float lengthened { 0 };
         bool separator_placed { false };
         bool break_pending { false };
         uint64_t placed { 0 };

@@ -73,6 +73,7 @@ PaginatedPage clone_page(PaginatedPage const& page)
         copy.footer = clone_nodes(*page.footer);
     copy.content_rect = page.content_rect;
     copy.page_rect = page.page_rect;
+    copy.lengthened = page.lengthened;
     copy.section_index = page.section_index;
     copy.header_distance = page.header_distance;
     copy.footer_distance = page.footer_distance;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace quarvel::annotator {
 
 namespace {
@@ -124,6 +126,68 @@ TEST(TermUnderlines, UsesInViewAreUnderlinedByWhereTheirDefinitionIs)
     EXPECT_EQ(f.count("fill", ""), 0u);
     EXPECT_EQ(f.window.draws, 0);
 
+}
+
+// A use in a title of a large font whose line spacing makes its row taller than its text is
+// underlined under its words, where an underline of the text stands, not at the row's foot;
+// one in single-spaced text at the foot of its line as before.
+TEST(TermUnderlines, AUseInATallTitleIsUnderlinedUnderItsWords)
+{
+    DocumentHandle const here = DocumentHandle::make(test::laid_out(cursor::test::make_document(paragraph("\"Lender\" is the bank.")
+        + "<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"480\" w:lineRule=\"auto\"/></w:pPr><w:r><w:rPr><w:sz w:val=\"56\"/></w:rPr><w:t>The Lender Agreement</w:t></w:r></w:p>"
+        + paragraph("The Lender lends.")), "title.docx"));
+    document::DefinedTerms terms { [] { return rendering::monotonic_now() + std::chrono::hours(1); } };
+    DocumentHandle const open[] = { here };
+    update_defined_terms(terms, open);
+    refresh_annotations(terms, here, rendering::monotonic_now());
+    // The definition's own mark, the title's use and the body's.
+    auto const uses = here.read()->annotations->uses;
+    ASSERT_EQ(uses.size(), 3u);
+
+    // Each use's line on screen: the item holding its first glyph.
+    std::vector<Rect> rows;
+    {
+        auto record = here.read();
+        for (auto const& use : uses) {
+            size_t number = 0;
+            for (auto const& item : record->canvas.items()) {
+                if (use.start >= number && use.start < number + item.glyphs.size())
+                    rows.push_back(record->canvas.to_view(item.rect));
+                number += item.glyphs.size();
+            }
+        }
+    }
+    ASSERT_EQ(rows.size(), 3u);
+
+    TermViewState state;
+    test::FakeWindow window { Rect { 900, 10, 1000, 60 } };
+    TracePainter painter;
+    app::DocumentViews views;
+    TermFrame frame;
+    frame.now = rendering::monotonic_now();
+    frame.input_events = true;
+    frame.region = Rect { -1e6f, -1e6f, 1e6f, 1e6f };
+    frame.clip = frame.region;
+    frame.scroll_offset = Vec2 { 0, 0 };
+    frame.is_focused = [&](DocumentHandle const& asked) { return asked == here; };
+    term_steps(state, here, frame, painter, window, views);
+
+    std::vector<float> underlines;
+    for (auto const& line : painter.lines()) {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (std::sscanf(line.c_str(), "line %f,%f %f,%f", &x0, &y0, &x1, &y1) == 4)
+            underlines.push_back(y0);
+    }
+    // One underline a use, in text order.
+    ASSERT_EQ(underlines.size(), 3u);
+    // The title's row is twice its text's height: the underline stands in its upper half, under
+    // the words.
+    Rect const& title = rows[1];
+    EXPECT_GT(underlines[1], title.min_y + title.height() * 0.3f);
+    EXPECT_LT(underlines[1], title.min_y + title.height() * 0.6f);
+    // Single-spaced lines are underlined at their foot.
+    EXPECT_NEAR(underlines[0], rows[0].max_y - 1, 0.5f);
+    EXPECT_NEAR(underlines[2], rows[2].max_y - 1, 0.5f);
 }
 
 TEST(TermUnderlines, AUseOverTwoLinesIsUnderlinedOnBothOnlyWhenWhollyInView)

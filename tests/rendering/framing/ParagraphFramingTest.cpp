@@ -66,8 +66,9 @@ TEST(ParagraphFraming, TabStops)
     auto with_tabs = [](std::string const& tabs, std::string const& indent = {}) {
         return only_paragraph("<w:p><w:pPr><w:tabs>" + tabs + "</w:tabs>" + indent + "</w:pPr></w:p>").tab_stops;
     };
+    // Default stops stand at every half inch past the last explicit one.
     std::vector<float> explicit_stops { 90, 180 };
-    auto defaults = every_45_from(180);
+    auto defaults = every_45_from(225);
     explicit_stops.insert(explicit_stops.end(), defaults.begin(), defaults.end());
     EXPECT_EQ(positions(with_tabs("<w:tab w:val=\"left\" w:pos=\"2880\"/><w:tab w:val=\"start\" w:pos=\"1440\"/>")), explicit_stops);
 
@@ -79,18 +80,47 @@ TEST(ParagraphFraming, TabStops)
     EXPECT_EQ(aligned[0], (TabStop { 90, TabAlignment::End, TabLeader::Dot }));
     EXPECT_EQ(aligned[1], (TabStop { 180, TabAlignment::Centre, TabLeader::None }));
     EXPECT_EQ(aligned[2], (TabStop { 250, TabAlignment::Decimal, TabLeader::Underscore }));
-    // The first default stop repeats the last explicit one.
+    // The first default stop is the first half inch past the last explicit one.
     std::vector<float> after_decimal { 90, 180, 250 };
-    for (float stop : every_45_from(250))
+    for (float stop : every_45_from(270))
         after_decimal.push_back(stop);
     EXPECT_EQ(positions(aligned), after_decimal);
 
     // Stops stand where the document puts them from the text area's edge, whatever the indent:
     // the rows start at the indent, so the stops are given from there.
-    auto indented = every_45_from(180, 90);
+    auto indented = every_45_from(225, 90);
     indented.insert(indented.begin(), 90);
     EXPECT_EQ(positions(with_tabs("<w:tab w:val=\"left\" w:pos=\"2880\"/>", "<w:ind w:left=\"1440\"/>")), indented);
     EXPECT_EQ(positions(only_paragraph("<w:p><w:pPr><w:ind w:left=\"360\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>").tab_stops), every_45_from(0, 22.5f));
+}
+
+// Stops are measured from the text area's edge, not from a negative indent, and the default
+// stops stand at the document's interval from that edge past the last explicit stop.
+TEST(ParagraphFraming, TabStopsAfterANegativeIndentStandFromTheEdge)
+{
+    PackageParts parts;
+    parts.settings = "<w:defaultTabStop w:val=\"720\"/>";
+    parts.body = "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"360\"/></w:tabs><w:ind w:left=\"-720\" w:right=\"-360\"/></w:pPr>"
+                 "<w:r><w:tab/><w:t>(a)</w:t><w:tab/><w:t>Equity Financing</w:t></w:r></w:p>";
+    auto const stages = frame_document(parts);
+    auto const paragraphs = body_paragraphs(stages.framed);
+    ASSERT_EQ(paragraphs.size(), 1u);
+    auto const& paragraph = *paragraphs[0];
+    EXPECT_EQ(paragraph.indent_left, -45);
+    // From the rows' origin half an inch left of the edge: the stop at a quarter inch, then
+    // the defaults at a half inch, an inch, ... from the edge.
+    auto const stops = positions(paragraph.tab_stops);
+    ASSERT_GE(stops.size(), 3u);
+    EXPECT_EQ(stops[0], 22.5f + 45);
+    EXPECT_EQ(stops[1], 45 + 45);
+    EXPECT_EQ(stops[2], 90 + 45);
+
+    // Another interval spaces the defaults by it, from the edge.
+    parts.settings = "<w:defaultTabStop w:val=\"709\"/>";
+    auto const other = frame_document(parts);
+    auto const other_stops = positions(body_paragraphs(other.framed)[0]->tab_stops);
+    ASSERT_GE(other_stops.size(), 2u);
+    EXPECT_FLOAT_EQ(other_stops[1], 709.0f / 16 + 45);
 }
 
 TEST(ParagraphFraming, EqualTabStopsAreHeldOnce)

@@ -8,6 +8,7 @@
 #include "docx/elements/theme/Theme.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/fonts/BuiltinFonts.h"
+#include "rendering/fonts/FontSubstitutes.h"
 #include "rendering/fonts/SystemFontScan.h"
 #include "rendering/framing/FramingFixture.h"
 #include "rendering/text/FontChoice.h"
@@ -304,4 +305,40 @@ TEST(RunProperties, NoPropertiesChangeNothing)
     style.bold = true;
     style.apply_run_properties(nullptr, fonts);
     EXPECT_TRUE(style.bold);
+}
+
+// East Asian text takes the face the font configuration chooses for its font and language
+// among the machine's fonts, when the machine has it: Chinese, Japanese and Korean faces of
+// their own for a font it lacks and for one of Latin text only.
+TEST(FontChoice, EastAsianTextTakesTheMachinesFaceForItsLanguage)
+{
+    auto const chinese = FontSubstitutes::for_language("simsun", "zh-cn");
+    if (!chinese)
+        GTEST_SKIP() << "no face on this machine covers Chinese: scripts/setup.sh installs fonts-noto-cjk";
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
+    std::vector<std::string> directories { "/usr/share/fonts", "/usr/local/share/fonts" };
+    for (auto& [key, font] : SystemFontScan::build(directories))
+        context.font_registry.system_fonts.insert_or_assign(key, font);
+    context.font_registry.system_families = SystemFontScan::families(context.font_registry.system_fonts);
+    struct Case {
+        char const* text;
+        char const* properties;
+        std::string_view language;
+        char const* name;
+    };
+    Case const cases[] = {
+        { "\u65e5\u672c", "<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"SimSun\"/>", "zh-cn", "simsun" },
+        { "\u3072\u3089\u304c\u306a", "<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"MS Mincho\"/>", "ja", "ms mincho" },
+        { "\ud55c\uad6d\uc5b4", "<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"Times New Roman\"/>", "ko", "times new roman" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto const chosen = FontSubstitutes::for_language(c.name, c.language);
+        ASSERT_TRUE(chosen);
+        auto const family = apply(context, c.text, c.properties).font_family;
+        EXPECT_EQ(family.name().substr(0, chosen->size()), *chosen);
+        EXPECT_NE(family, FontFamily::named("times new roman"));
+    }
+    // Latin text of the same fonts keeps its own.
+    EXPECT_EQ(apply(context, "abc", "<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"SimSun\"/>").font_family, FontFamily::named("arial"));
 }

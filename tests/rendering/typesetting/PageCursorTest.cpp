@@ -75,7 +75,7 @@ TEST(PageCursor, ParagraphsStackFromTheCursorAndReserveTheirFootnotes)
     EXPECT_EQ(body[0].footnotes_height(), 17);
 }
 
-TEST(PageCursor, CommentsFollowTheirNodeInTheBodysRoom)
+TEST(PageCursor, CommentsFollowTheirNodeAndLengthenThePage)
 {
     ShapedSection section = section_of();
     FramedSection framed;
@@ -96,14 +96,63 @@ TEST(PageCursor, CommentsFollowTheirNodeInTheBodysRoom)
     // The comment box starts at the cursor after the paragraph, its content 4 units in.
     EXPECT_EQ(line_top(page.body[1].as_comment()->blocks[0].as_paragraph()->items[0]), 82 + 4);
     EXPECT_EQ(cursor.cursor_y, 82 + 28);
-    // The page keeps its size and its body area: the box took the body's room.
-    EXPECT_EQ(cursor.body_bottom, 720);
-    EXPECT_EQ(cursor.page_bottom, 720);
-    EXPECT_EQ(page.content_rect.max_y, 720);
-    EXPECT_EQ(page.page_rect.max_y, 792);
+    // The page grows by the box: what follows has the room it had.
+    EXPECT_EQ(cursor.body_bottom, 720 + 28);
+    EXPECT_EQ(cursor.page_bottom, 720 + 28);
+    EXPECT_EQ(page.content_rect.max_y, 720 + 28);
+    EXPECT_EQ(page.page_rect.max_y, 792 + 28);
+    EXPECT_EQ(page.lengthened, 28);
+    EXPECT_EQ(cursor.page_body_height(), 720 - 72);
     // Endnotes go to the section, to be placed after its body.
     ASSERT_EQ(section.endnotes.size(), 1u);
     EXPECT_EQ(section.endnotes[0].note_id, 8);
+}
+
+// Each column has the room of its own; the page is as long as its most lengthened column,
+// and a box below text that ran past the foot lengthens it by that much more.
+TEST(PageCursor, CommentsLengthenThePageByTheirLongestColumn)
+{
+    ShapedSection section = section_of();
+    section.columns = { { 72, 300 }, { 312, 540 } };
+    FramedSection framed;
+    PageCursor cursor;
+    cursor.open_page(section);
+    auto commented = [](int comments) {
+        ShapedParagraph paragraph = paragraph_of({ 10 }, 72, 300);
+        for (int i = 0; i < comments; ++i) {
+            ShapedComment comment;
+            comment.blocks.push_back(paragraph_node({ 10 }, 76, 296));
+            paragraph.items[0].as_line()->comments.push_back(LayoutNode(std::move(comment)));
+        }
+        return paragraph;
+    };
+    cursor.place_paragraph(section, framed, commented(1));
+    EXPECT_EQ(cursor.body_bottom, 720 + 28);
+    EXPECT_EQ(cursor.pages[0].lengthened, 28);
+    cursor.next_column();
+    EXPECT_EQ(cursor.body_bottom, 720);
+    EXPECT_EQ(cursor.cursor_y, 72);
+    cursor.place_paragraph(section, framed, commented(1));
+    EXPECT_EQ(cursor.body_bottom, 720 + 28);
+    EXPECT_EQ(cursor.pages[0].lengthened, 28);
+    EXPECT_EQ(cursor.pages[0].page_rect.max_y, 792 + 28);
+    cursor.place_paragraph(section, framed, commented(2));
+    EXPECT_EQ(cursor.pages[0].lengthened, 3 * 28);
+    EXPECT_EQ(cursor.pages[0].content_rect.max_y, 720 + 3 * 28);
+    EXPECT_EQ(cursor.page_body_height(), 720 - 72);
+
+    // Text whose spacing ran 6 units past the foot: the box below it ends at the foot.
+    cursor.open_page(section);
+    cursor.cursor_y = 720 - 4;
+    ShapedParagraph last = commented(1);
+    last.space_after = 0;
+    cursor.place_paragraph(section, framed, std::move(last));
+    EXPECT_EQ(cursor.cursor_y - cursor.body_bottom, 6);
+    EXPECT_EQ(cursor.pages[1].lengthened, 28 + 6);
+    auto const& box = cursor.pages[1].body.back();
+    ASSERT_TRUE(box.as_comment());
+    EXPECT_EQ(box.as_comment()->blocks[0].bounds().min_y, 726 + 4);
+    EXPECT_LE(box.bounds().max_y, cursor.pages[1].content_rect.max_y);
 }
 
 TEST(PageCursor, ContainersArePlacedAtTheCursorWithTheirFloatsAnchored)
