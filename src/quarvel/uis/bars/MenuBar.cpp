@@ -159,7 +159,7 @@ void open_recent_menu(MenuTargets const& targets, Frame& frame)
         if (menu_entry({ .label = file, .icon_color = grey }, frame.fonts))
             file_to_open = file;
     }
-    ImGui::EndMenu();
+    MenuEntryButton::end_submenu();
     if (folder_to_open)
         targets.actions.open_folder(std::move(*folder_to_open));
     if (file_to_open)
