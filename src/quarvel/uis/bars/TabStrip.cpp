@@ -194,7 +194,9 @@ Reveal reveal(ImGuiWindow& window, rendering::Rect const& tab)
 enum class GlideStep : uint8_t {
     // No glide under way.
     Resting,
+    // On its way, or at its target from the next frame on: the strip's offset changes then.
     Moving,
+    Arriving,
     // The user scrolled the strip on the way: the glide gave way.
     GaveWay,
 };
@@ -219,7 +221,7 @@ GlideStep glide(ImGuiWindow& window)
     memory.SetFloat(keys.last, offset);
     if (animation.is_done(now)) {
         memory.SetBool(keys.running, false);
-        return GlideStep::Resting;
+        return GlideStep::Arriving;
     }
     return GlideStep::Moving;
 }
@@ -287,7 +289,7 @@ TabStripPass tab_strip(TabTargets const& targets, Frame& frame, size_t pane_inde
     }
 
     // The shown tab is scrolled into view when the pane comes to show another, when the strip
-    // changes width (a pane added beside it, a strip drawn anew in another panel) and while its
+    // changes width or is drawn again (a pane added beside it or closed) and while its
     // document waits for a redraw; until it has been seen whole, frame after frame, so that a
     // frame whose strip is not laid out yet does not lose it. Scrolled away by the user later,
     // it stays where the user put it.
@@ -297,14 +299,17 @@ TabStripPass tab_strip(TabTargets const& targets, Frame& frame, size_t pane_inde
     ImGuiID const width_key = ImGui::GetID("strip width");
     void* const shown_record = shown ? const_cast<document::OpenDocument*>(&*tabs[*shown].read()) : nullptr;
     float const width = window->InnerClipRect.GetWidth();
-    if (memory->GetFloat(width_key, -1) != width)
+    // A strip drawn again after frames without it (its pane's panel came back) keeps the
+    // offset of its last showing, which says nothing of its tabs now.
+    if (memory->GetFloat(width_key, -1) != width || ImGui::IsWindowAppearing())
         memory->SetVoidPtr(seen_key, nullptr);
     memory->SetFloat(width_key, width);
     auto const step = glide(*window);
     if (step == GlideStep::GaveWay)
         memory->SetVoidPtr(seen_key, shown_record);
-    bool moving = step == GlideStep::Moving;
-    if (pass.shown && (memory->GetVoidPtr(seen_key) != shown_record || pass.shown_waits_for_redraw)) {
+    // The tab is looked at again once the offset a glide asked for is the strip's.
+    bool moving = step == GlideStep::Moving || step == GlideStep::Arriving;
+    if (!moving && pass.shown && (memory->GetVoidPtr(seen_key) != shown_record || pass.shown_waits_for_redraw)) {
         if (reveal(*window, *pass.shown) == Reveal::InView)
             memory->SetVoidPtr(seen_key, shown_record);
         else

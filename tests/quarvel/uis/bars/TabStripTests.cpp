@@ -485,6 +485,49 @@ TEST_F(Tabs, TheStripGlidesToTheTabItShows)
     EXPECT_GE(steps_between(back), 5) << "the strip jumped instead of gliding";
 }
 
+// A strip drawn again after frames without it (a pane closed beside it, then one added
+// again) comes back to the tab its pane shows, whatever offset it had when it was last drawn.
+TEST_F(Tabs, AStripDrawnAgainComesBackToTheTabItShows)
+{
+    auto& manager = application->document_manager;
+    std::vector<DocumentHandle> tabs;
+    for (int i = 0; i < 30; ++i)
+        tabs.push_back(open("agreement " + std::to_string(i) + ".docx"));
+    manager.focus(tabs[1]);
+    ImGuiWindow* strip = nullptr;
+    auto draw = [&](bool shown) {
+        toolkit.frame({ -1, -1 }, false, [&] {
+            if (!shown)
+                return;
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(400, 100));
+            ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
+            tab_bar_scroller_scope(application->tab_targets(), context, 0);
+            ImGui::End();
+        });
+        for (ImGuiWindow* window : GImGui->Windows) {
+            if (std::string_view(window->Name).starts_with("pane/tab-bar-scroller-0"))
+                strip = window;
+        }
+        for (auto const& handle : manager.documents())
+            handle.write()->needs_redraw = false;
+    };
+    for (int i = 0; i < 30; ++i)
+        draw(true);
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->Scroll.x, 0) << "the second tab shows at the start";
+    // Scrolled to the far end by hand, then not drawn for a while.
+    ImGui::SetScrollX(strip, strip->ScrollMax.x);
+    draw(true);
+    ASSERT_GT(strip->Scroll.x, 1000);
+    for (int i = 0; i < 3; ++i)
+        draw(false);
+    for (int i = 0; i < 30; ++i)
+        draw(true);
+    // The second tab at the strip's left edge: only the first is out of view.
+    EXPECT_LT(strip->Scroll.x, 200) << "the strip came back where it was, away from its tab";
+}
+
 TEST_F(Tabs, CtrlF4AsksBeforeClosingUnsavedEdits)
 {
     open("kept.docx");
