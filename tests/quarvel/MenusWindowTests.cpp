@@ -220,3 +220,43 @@ TEST_P(MenuWalk, HoveringEveryRowAndSubMenuKeepsTheProgramAlive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, MenuWalk, testing::Values(Shown::Document, Shown::TableCell, Shown::Pdf, Shown::Nothing), shown_name);
+
+// With a menu open, a click on another menu's title opens that menu (the pointer on its way
+// opens it first); a click on the title of the open menu closes it.
+TEST_F(MenusWindow, AClickOnAnotherTitleOpensItsMenu)
+{
+    struct Title {
+        char const* name;
+        char const* first_row;
+    };
+    Title const titles[] = { { "File", "New Window" }, { "Edit", "Undo" }, { "View", "Zoom In" }, { "Format", "Page Setup" }, { "Insert", "Table" }, { "Help", "About" },
+        { "Edit", "Undo" }, { "File", "New Window" } };
+    // Each click comes from the window's left edge, over the menu bar, onto the title.
+    std::string script = "wait laid-out\n";
+    for (auto const& title : titles)
+        script += std::string("click-item ") + title.name + "\npointer-item " + title.first_row + "\n";
+    std::string const open = shot("open.png");
+    std::string const closed = shot("closed.png");
+    script += "screenshot " + open + "\nclick-item File\nwait gone New Window\nscreenshot " + closed + "\nclose\n";
+    ASSERT_EQ(run(lease_summary().string(), script), 0) << "a menu did not open on its title's click, or stayed open on its own title's";
+    auto const shown = picture("open.png");
+    auto const gone = picture("closed.png");
+    ASSERT_FALSE(shown.is_empty() || gone.is_empty());
+    // File's menu drops below its title over the library panel; closed, the panel shows.
+    EXPECT_GT(quarvel::test::difference(shown, gone, { 50, 50, 250, 300 }).pixels, 1000) << "the last menu was not drawn open, then closed";
+}
+
+// The language list opens with the current language in view: a language next to it, far
+// down the list, is there to be clicked, and the choice is stored.
+TEST_F(MenusWindow, TheLanguageListOpensAtTheCurrentLanguage)
+{
+    auto directory = home.path() / "data" / "com.Quarvel-Zivoz.quarvel";
+    quarvel::platform::MemoryCredentialStore credentials;
+    quarvel::app::SettingsFile settings(directory.string(), credentials);
+    auto storage = settings.read();
+    storage.language = "vi";
+    settings.write(storage);
+    ASSERT_EQ(run(std::vector<std::string> {}, "key Ctrl+Shift+J\nclick-item ##language\nclick-item uk\nwait gone sv\nclose\n"), 0)
+        << "the list did not show the languages next to the current one";
+    EXPECT_EQ(settings.read().language, std::optional<std::string>("uk"));
+}
