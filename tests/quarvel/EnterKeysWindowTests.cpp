@@ -41,7 +41,7 @@ std::string body_flow(std::string const& xml)
 }
 
 // What stands between two words of the flow; "missing" when either is not there.
-std::string between(std::string const& flow, std::string const& before, std::string const& after)
+std::string flow_between(std::string const& flow, std::string const& before, std::string const& after)
 {
     size_t const first = flow.find(before);
     size_t const second = flow.find(after);
@@ -91,7 +91,7 @@ TEST_F(EnterKeysWindow, EachEnterChordDoesWhatItsPlainChordDoes)
     std::string const flow = body_flow(xml.value());
     std::map<std::string, std::string> effect;
     for (size_t i = 0; i < std::size(cases); ++i)
-        effect[cases[i].chord] = between(flow, i == 0 ? "Recitals" : word(i - 1), word(i));
+        effect[cases[i].chord] = flow_between(flow, i == 0 ? "Recitals" : word(i - 1), word(i));
     EXPECT_EQ(effect["Enter"], "|") << flow;
     EXPECT_EQ(effect["Shift+Enter"], "[line]") << flow;
     EXPECT_NE(effect["Ctrl+Enter"].find("[page]"), std::string::npos) << flow;

@@ -67,7 +67,7 @@ struct WalkedMenu {
     std::string own_row;
 };
 
-std::vector<WalkedRow> plain_rows(std::vector<std::string> const& names)
+std::vector<WalkedRow> walked_rows(std::vector<std::string> const& names)
 {
     std::vector<WalkedRow> rows;
     for (auto const& name : names)
@@ -77,7 +77,7 @@ std::vector<WalkedRow> plain_rows(std::vector<std::string> const& names)
 
 // Opens each menu, rests the pointer on each row in turn and on each row of a sub-menu it
 // opens (each waits until its row is drawn), then closes the menu.
-std::string walk(std::vector<WalkedMenu> const& menus)
+std::string walk_script(std::vector<WalkedMenu> const& menus)
 {
     std::string script;
     for (auto const& menu : menus) {
@@ -93,45 +93,45 @@ std::string walk(std::vector<WalkedMenu> const& menus)
     return script;
 }
 
-std::vector<std::string> const insert_rows { "Table", "Comment", "Footnote", "Endnote", "Hyperlink", "Header", "Footer", "Page", "Section" };
-std::vector<std::string> const edit_rows { "Cut", "Copy", "Paste", "Copy Formatting", "Paste Formatting" };
+std::vector<std::string> const walked_insert_rows { "Table", "Comment", "Footnote", "Endnote", "Hyperlink", "Header", "Footer", "Page", "Section" };
+std::vector<std::string> const walked_edit_rows { "Cut", "Copy", "Paste", "Copy Formatting", "Paste Formatting" };
 
-WalkedMenu file_menu(std::vector<std::string> const& recent)
+WalkedMenu walked_file_menu(std::vector<std::string> const& recent)
 {
-    WalkedMenu menu { "click-item File", plain_rows({ "New...", "New Window", "Open...", "Open Folder..." }), "Exit" };
+    WalkedMenu menu { "click-item File", walked_rows({ "New...", "New Window", "Open...", "Open Folder..." }), "Exit" };
     menu.rows.push_back({ "Open Recent", recent });
-    for (auto const& row : plain_rows({ "Save", "Save As", "Close", "Close Folder", "Exit" }))
+    for (auto const& row : walked_rows({ "Save", "Save As", "Close", "Close Folder", "Exit" }))
         menu.rows.push_back(row);
     return menu;
 }
 
-WalkedMenu edit_menu()
+WalkedMenu walked_edit_menu()
 {
     std::vector<std::string> rows { "Undo", "Redo" };
-    rows.insert(rows.end(), edit_rows.begin(), edit_rows.end());
+    rows.insert(rows.end(), walked_edit_rows.begin(), walked_edit_rows.end());
     for (char const* row : { "Find", "Replace", "Find in Files", "Replace in Files" })
         rows.push_back(row);
-    return { "click-item Edit", plain_rows(rows), "Undo" };
+    return { "click-item Edit", walked_rows(rows), "Undo" };
 }
 
-WalkedMenu const view_menu { "click-item View", plain_rows({ "Library", "Search", "Redline", "Assistant", "Zoom In", "Zoom Out", "Reset Zoom" }), "Zoom In" };
-WalkedMenu const help_menu { "click-item Help", plain_rows({ "Documentation", "Submit Feedback", "Privacy Statement", "View License", "About" }), "About" };
+WalkedMenu const walked_view_menu { "click-item View", walked_rows({ "Library", "Search", "Redline", "Assistant", "Zoom In", "Zoom Out", "Reset Zoom" }), "Zoom In" };
+WalkedMenu const walked_help_menu { "click-item Help", walked_rows({ "Documentation", "Submit Feedback", "Privacy Statement", "View License", "About" }), "About" };
 
 // The canvas's context menu at a point of a document's text.
-WalkedMenu text_context_menu(int x, int y, std::vector<std::string> const& tail = {})
+WalkedMenu walked_context_menu(int x, int y, std::vector<std::string> const& tail = {})
 {
-    std::vector<WalkedRow> rows = plain_rows({ "Highlight" });
-    for (auto const& row : plain_rows(edit_rows))
+    std::vector<WalkedRow> rows = walked_rows({ "Highlight" });
+    for (auto const& row : walked_rows(walked_edit_rows))
         rows.push_back(row);
-    for (auto const& row : plain_rows({ "Page Setup", "Paragraph", "Font" }))
+    for (auto const& row : walked_rows({ "Page Setup", "Paragraph", "Font" }))
         rows.push_back(row);
-    rows.push_back({ "Insert", insert_rows });
-    for (auto const& row : plain_rows(tail))
+    rows.push_back({ "Insert", walked_insert_rows });
+    for (auto const& row : walked_rows(tail))
         rows.push_back(row);
     return { "right-click " + std::to_string(x) + " " + std::to_string(y), rows, "Highlight" };
 }
 
-enum class Shown : uint8_t {
+enum class WalkPlace : uint8_t {
     Document,
     TableCell,
     Pdf,
@@ -140,7 +140,7 @@ enum class Shown : uint8_t {
 
 // How the program ended: its wait status; nothing when it did not end in time (a hang,
 // after which it is killed).
-std::optional<int> ended(pid_t program)
+std::optional<int> program_end_status(pid_t program)
 {
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -157,16 +157,16 @@ std::optional<int> ended(pid_t program)
     return std::nullopt;
 }
 
-std::string shown_name(testing::TestParamInfo<Shown> const& info)
+std::string walk_place_name(testing::TestParamInfo<WalkPlace> const& info)
 {
     switch (info.param) {
-    case Shown::Document:
+    case WalkPlace::Document:
         return "Document";
-    case Shown::TableCell:
+    case WalkPlace::TableCell:
         return "TableCell";
-    case Shown::Pdf:
+    case WalkPlace::Pdf:
         return "Pdf";
-    case Shown::Nothing:
+    case WalkPlace::Nothing:
         return "NoDocument";
     }
     return "Unknown";
@@ -174,7 +174,7 @@ std::string shown_name(testing::TestParamInfo<Shown> const& info)
 
 }
 
-class MenuWalk : public MenusWindow, public testing::WithParamInterface<Shown> { };
+class MenuWalk : public MenusWindow, public testing::WithParamInterface<WalkPlace> { };
 
 // The walk of every menu where the user is: with a document's text, with the caret in a table
 // cell (the context menu's table rows), with a PDF (its own context menu, Format and Insert
@@ -186,40 +186,40 @@ TEST_P(MenuWalk, HoveringEveryRowAndSubMenuKeepsTheProgramAlive)
     std::string script;
     std::vector<WalkedMenu> menus;
     switch (GetParam()) {
-    case Shown::Document:
-    case Shown::TableCell: {
+    case WalkPlace::Document:
+    case WalkPlace::TableCell: {
         arguments = { lease_summary().string() };
         script = "wait laid-out\n";
-        menus = { file_menu(recent), edit_menu(), view_menu, { "click-item Format", plain_rows({ "Page Setup", "Paragraph" }), "Paragraph" },
-            { "click-item Insert", plain_rows(insert_rows), "Section" }, help_menu };
+        menus = { walked_file_menu(recent), walked_edit_menu(), walked_view_menu, { "click-item Format", walked_rows({ "Page Setup", "Paragraph" }), "Paragraph" },
+            { "click-item Insert", walked_rows(walked_insert_rows), "Section" }, walked_help_menu };
         // The title's line, or the first row's second cell.
-        if (GetParam() == Shown::Document)
-            menus.push_back(text_context_menu(560, 176));
+        if (GetParam() == WalkPlace::Document)
+            menus.push_back(walked_context_menu(560, 176));
         else
-            menus.push_back(text_context_menu(900, 194, { "Delete Table", "Delete Row" }));
+            menus.push_back(walked_context_menu(900, 194, { "Delete Table", "Delete Row" }));
         break;
     }
-    case Shown::Pdf:
+    case WalkPlace::Pdf:
         arguments = { own_copy("pdf/py-pdf/pdflatex-4-pages.pdf", "Exhibit A.pdf").string() };
         script = "wait page-image\n";
-        menus = { file_menu(recent), edit_menu(), view_menu, help_menu, { "right-click 800 300", plain_rows({ "Highlight", "Cut", "Copy", "Paste", "Copy Formatting", "Paste Formatting" }), "Highlight" } };
+        menus = { walked_file_menu(recent), walked_edit_menu(), walked_view_menu, walked_help_menu, { "right-click 800 300", walked_rows({ "Highlight", "Cut", "Copy", "Paste", "Copy Formatting", "Paste Formatting" }), "Highlight" } };
         break;
-    case Shown::Nothing:
-        menus = { file_menu(recent), edit_menu(), view_menu, help_menu };
+    case WalkPlace::Nothing:
+        menus = { walked_file_menu(recent), walked_edit_menu(), walked_view_menu, walked_help_menu };
         break;
     }
     std::string const after = shot("walked.png");
-    script += walk(menus) + "screenshot " + after + "\nclose\n";
+    script += walk_script(menus) + "screenshot " + after + "\nclose\n";
     auto program = start(arguments, script);
     ASSERT_TRUE(program);
-    auto const status = ended(*program);
+    auto const status = program_end_status(*program);
     ASSERT_TRUE(status) << "the walk did not end";
     ASSERT_FALSE(WIFSIGNALED(*status)) << "the program was killed by signal " << WTERMSIG(*status) << " (an abort is 6)";
     ASSERT_EQ(WEXITSTATUS(*status), 0) << "the walk stopped: a row or sub-menu was not drawn";
     EXPECT_TRUE(std::filesystem::exists(after)) << "no frame was drawn after the walk";
 }
 
-INSTANTIATE_TEST_SUITE_P(Contexts, MenuWalk, testing::Values(Shown::Document, Shown::TableCell, Shown::Pdf, Shown::Nothing), shown_name);
+INSTANTIATE_TEST_SUITE_P(Contexts, MenuWalk, testing::Values(WalkPlace::Document, WalkPlace::TableCell, WalkPlace::Pdf, WalkPlace::Nothing), walk_place_name);
 
 // With a menu open, a click on another menu's title opens that menu (the pointer on its way
 // opens it first); a click on the title of the open menu closes it.
