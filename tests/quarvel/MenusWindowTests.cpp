@@ -50,6 +50,14 @@ protected:
     }
 };
 
+// Where the menus are walked: with a document's text, in a table cell, in a PDF, with none.
+enum class MenuWalkPlace : uint8_t {
+    Document,
+    TableCell,
+    Pdf,
+    Nothing,
+};
+
 namespace {
 
 // A row of a menu, and the rows of its sub-menu when it opens one.
@@ -131,13 +139,6 @@ WalkedMenu walked_context_menu(int x, int y, std::vector<std::string> const& tai
     return { "right-click " + std::to_string(x) + " " + std::to_string(y), rows, "Highlight" };
 }
 
-enum class WalkPlace : uint8_t {
-    Document,
-    TableCell,
-    Pdf,
-    Nothing,
-};
-
 // How the program ended: its wait status; nothing when it did not end in time (a hang,
 // after which it is killed).
 std::optional<int> program_end_status(pid_t program)
@@ -157,16 +158,16 @@ std::optional<int> program_end_status(pid_t program)
     return std::nullopt;
 }
 
-std::string walk_place_name(testing::TestParamInfo<WalkPlace> const& info)
+std::string walk_place_name(testing::TestParamInfo<MenuWalkPlace> const& info)
 {
     switch (info.param) {
-    case WalkPlace::Document:
+    case MenuWalkPlace::Document:
         return "Document";
-    case WalkPlace::TableCell:
+    case MenuWalkPlace::TableCell:
         return "TableCell";
-    case WalkPlace::Pdf:
+    case MenuWalkPlace::Pdf:
         return "Pdf";
-    case WalkPlace::Nothing:
+    case MenuWalkPlace::Nothing:
         return "NoDocument";
     }
     return "Unknown";
@@ -174,7 +175,7 @@ std::string walk_place_name(testing::TestParamInfo<WalkPlace> const& info)
 
 }
 
-class MenuWalk : public MenusWindow, public testing::WithParamInterface<WalkPlace> { };
+class MenuWalk : public MenusWindow, public testing::WithParamInterface<MenuWalkPlace> { };
 
 // The walk of every menu where the user is: with a document's text, with the caret in a table
 // cell (the context menu's table rows), with a PDF (its own context menu, Format and Insert
@@ -186,25 +187,25 @@ TEST_P(MenuWalk, HoveringEveryRowAndSubMenuKeepsTheProgramAlive)
     std::string script;
     std::vector<WalkedMenu> menus;
     switch (GetParam()) {
-    case WalkPlace::Document:
-    case WalkPlace::TableCell: {
+    case MenuWalkPlace::Document:
+    case MenuWalkPlace::TableCell: {
         arguments = { lease_summary().string() };
         script = "wait laid-out\n";
         menus = { walked_file_menu(recent), walked_edit_menu(), walked_view_menu, { "click-item Format", walked_rows({ "Page Setup", "Paragraph" }), "Paragraph" },
             { "click-item Insert", walked_rows(walked_insert_rows), "Section" }, walked_help_menu };
         // The title's line, or the first row's second cell.
-        if (GetParam() == WalkPlace::Document)
+        if (GetParam() == MenuWalkPlace::Document)
             menus.push_back(walked_context_menu(560, 176));
         else
             menus.push_back(walked_context_menu(900, 194, { "Delete Table", "Delete Row" }));
         break;
     }
-    case WalkPlace::Pdf:
+    case MenuWalkPlace::Pdf:
         arguments = { own_copy("pdf/py-pdf/pdflatex-4-pages.pdf", "Exhibit A.pdf").string() };
         script = "wait page-image\n";
         menus = { walked_file_menu(recent), walked_edit_menu(), walked_view_menu, walked_help_menu, { "right-click 800 300", walked_rows({ "Highlight", "Cut", "Copy", "Paste", "Copy Formatting", "Paste Formatting" }), "Highlight" } };
         break;
-    case WalkPlace::Nothing:
+    case MenuWalkPlace::Nothing:
         menus = { walked_file_menu(recent), walked_edit_menu(), walked_view_menu, walked_help_menu };
         break;
     }
@@ -219,7 +220,7 @@ TEST_P(MenuWalk, HoveringEveryRowAndSubMenuKeepsTheProgramAlive)
     EXPECT_TRUE(std::filesystem::exists(after)) << "no frame was drawn after the walk";
 }
 
-INSTANTIATE_TEST_SUITE_P(Contexts, MenuWalk, testing::Values(WalkPlace::Document, WalkPlace::TableCell, WalkPlace::Pdf, WalkPlace::Nothing), walk_place_name);
+INSTANTIATE_TEST_SUITE_P(Contexts, MenuWalk, testing::Values(MenuWalkPlace::Document, MenuWalkPlace::TableCell, MenuWalkPlace::Pdf, MenuWalkPlace::Nothing), walk_place_name);
 
 // With a menu open, a click on another menu's title opens that menu (the pointer on its way
 // opens it first); a click on the title of the open menu closes it.
