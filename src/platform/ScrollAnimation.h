@@ -11,14 +11,12 @@ public:
     static constexpr double shortest_seconds = 0.1;
     static constexpr double longest_seconds = 0.3;
 
-    ScrollAnimation() = default;
     // From `from` to `to`, starting at `now`.
     ScrollAnimation(float from, float to, double now);
 
     // The offset at `now`: `from` before the start, the target once the time is up.
     float at(double now) const;
     bool is_done(double now) const { return now >= m_start + m_seconds; }
-    float target() const { return m_to; }
     double seconds() const { return m_seconds; }
 
 private:
