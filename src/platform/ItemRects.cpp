@@ -3,6 +3,7 @@
 #include "stdx/Concat.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <utility>
 
@@ -13,6 +14,8 @@ namespace {
 struct Item {
     std::string name;
     Rect rect;
+    // Drawn in a pop-up (a menu, a combo box's list, a dialog), over the windows under it.
+    bool in_popup { false };
 };
 
 bool recording_on = true;
@@ -20,13 +23,26 @@ std::vector<Item> drawing;
 std::vector<Item> drawn;
 std::vector<Item> drawn_before;
 
+// The last drawn of the name in a pop-up, else the last drawn of it.
 std::optional<Rect> last_of(std::vector<Item> const& items, std::string_view name)
 {
+    std::optional<Rect> found;
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (it->name == name)
+        if (it->name != name)
+            continue;
+        if (it->in_popup)
             return it->rect;
+        if (!found)
+            found = it->rect;
     }
-    return std::nullopt;
+    return found;
+}
+
+bool drawing_in_popup()
+{
+    ImGuiContext const* context = ImGui::GetCurrentContext();
+    ImGuiWindow const* window = context ? context->CurrentWindow : nullptr;
+    return window && window->RootWindow && (window->RootWindow->Flags & ImGuiWindowFlags_Popup);
 }
 
 // The toolkit's last item as it shows: an item clipped away cannot be clicked.
@@ -75,7 +91,7 @@ void ItemRects::end_frame()
 void ItemRects::record(std::string_view name, Rect rect)
 {
     if (recording_on)
-        drawing.push_back({ std::string(name), rect });
+        drawing.push_back({ std::string(name), rect, drawing_in_popup() });
 }
 
 void ItemRects::record_last_item(std::string_view name)

@@ -31,8 +31,9 @@ public:
     // Records the frame of the next item (a combo box, whose own call ends inside its list)
     // where the layout puts it, as wide as the next item's width.
     static void record_next_frame(std::string_view name);
-    // Where the last complete frame drew the item; the last of that name, drawn over the
-    // others (a dialog's button over a panel's).
+    // Where the last complete frame drew the item; of several of that name, the one drawn
+    // over the others: the last drawn in a pop-up (a menu's row over a panel's tab, a
+    // dialog's button over a panel's), else the last drawn.
     static std::optional<Rect> find(std::string_view name);
     // The same, once the last two frames drew it in one place: a control that just appeared
     // may first be drawn where it does not stay (a table measures its columns).

@@ -21,9 +21,17 @@ constexpr Modifiers control = Modifiers::ctrl();
 constexpr Modifiers shift_control = Modifiers::shift() | Modifiers::ctrl();
 }
 
+// The modifiers a command takes no notice of.
+namespace ignored_modifiers {
+constexpr Modifiers nothing = Modifiers::none();
+constexpr Modifiers shift = Modifiers::shift();
+constexpr Modifiers alt = Modifiers::alt();
+constexpr Modifiers shift_alt = Modifiers::shift() | Modifiers::alt();
+}
+
 #define CHORD(modifiers, key) KeyboardShortcut { chord_modifiers::modifiers, Key::key }
-#define COMMAND(name, label, scope, shift_rule, ...) \
-    Command { CommandId::name, #name, label, CommandScope::scope, ShiftRule::shift_rule, { __VA_ARGS__ } },
+#define COMMAND(name, label, scope, ignored, ...) \
+    Command { CommandId::name, #name, label, CommandScope::scope, ignored_modifiers::ignored, { __VA_ARGS__ } },
 Command const command_table[] = {
 #include "quarvel/Commands.def"
 };
@@ -47,9 +55,23 @@ std::optional<KeyboardShortcut> command_chord(CommandId id)
     return command_entry(id).chords[0];
 }
 
-bool chord_matches(KeyboardShortcut const& chord, Modifiers held, ShiftRule rule)
+bool chord_matches(KeyboardShortcut const& chord, Modifiers held, Modifiers ignored)
 {
-    return held.matches(chord.modifiers) || (rule == ShiftRule::Extends && held.matches(chord.modifiers | Modifiers::shift()));
+    // Each combination of the ignored modifiers added to the chord's own.
+    bool const shift_free = ignored.has_shift() && !chord.modifiers.has_shift();
+    bool const alt_free = ignored.has_alt() && !chord.modifiers.has_alt();
+    for (int shift = 0; shift <= (shift_free ? 1 : 0); ++shift) {
+        for (int alt = 0; alt <= (alt_free ? 1 : 0); ++alt) {
+            Modifiers pattern = chord.modifiers;
+            if (shift)
+                pattern = pattern | Modifiers::shift();
+            if (alt)
+                pattern = pattern | Modifiers::alt();
+            if (held.matches(pattern))
+                return true;
+        }
+    }
+    return false;
 }
 
 std::optional<CommandId> command_for(Key key, Modifiers modifiers)
@@ -58,7 +80,7 @@ std::optional<CommandId> command_for(Key key, Modifiers modifiers)
         if (entry.scope == CommandScope::WindowSystem || entry.scope == CommandScope::Menu)
             continue;
         for (auto const& chord : entry.chords) {
-            if (chord && chord->key == key && chord_matches(*chord, modifiers, entry.shift))
+            if (chord && chord->key == key && chord_matches(*chord, modifiers, entry.ignored))
                 return entry.id;
         }
     }

@@ -29,20 +29,15 @@ enum class CommandScope : uint8_t {
     Menu,
 };
 
-enum class ShiftRule : uint8_t {
-    // The chord matches only as written.
-    Exact,
-    // It matches with Shift too: Shift extends the selection (or counts for nothing).
-    Extends,
-};
-
 struct Command {
     CommandId id;
     std::string_view name;
     // The translation key of the label that names it; empty for a command no control shows.
     std::string_view label_key;
     CommandScope scope;
-    ShiftRule shift;
+    // The modifiers a press may hold or not: Shift for a move (it extends the selection), Alt
+    // for Enter. Every other one must be as the chord has it.
+    platform::Modifiers ignored;
     std::array<std::optional<platform::KeyboardShortcut>, 3> chords;
 };
 
@@ -53,11 +48,12 @@ Command const& command_entry(CommandId);
 std::optional<platform::KeyboardShortcut> command_chord(CommandId);
 
 // The command a key press names, matched whole: Ctrl (the command key on Linux), Alt and Shift
-// as the chord has them, Shift also for a command that it extends. The window system's chords
-// name no command of the program's.
+// as the chord has them, but for those the command ignores. The window system's chords name
+// no command of the program's.
 std::optional<CommandId> command_for(platform::Key, platform::Modifiers);
 
-// Whether a press held with `held` answers `chord` exactly (Ctrl and command are one key here).
-bool chord_matches(platform::KeyboardShortcut const& chord, platform::Modifiers held, ShiftRule = ShiftRule::Exact);
+// Whether a press held with `held` answers `chord` (Ctrl and command are one key here), the
+// `ignored` modifiers held or not.
+bool chord_matches(platform::KeyboardShortcut const& chord, platform::Modifiers held, platform::Modifiers ignored = platform::Modifiers::none());
 
 }

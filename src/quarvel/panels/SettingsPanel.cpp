@@ -54,7 +54,13 @@ std::optional<std::string> language_combo_items(std::string_view current)
     std::optional<std::string> chosen;
     for (auto code : SELECTABLE_LOCALES) {
         std::string text(code);
-        bool const clicked = ImGui::Selectable(text.c_str(), code == current);
+        bool const selected = code == current;
+        bool const clicked = ImGui::Selectable(text.c_str(), selected);
+        // The list opens with the current language in view, and the keyboard on it.
+        if (selected && ImGui::IsWindowAppearing()) {
+            ImGui::SetItemDefaultFocus();
+            ImGui::SetScrollHereY();
+        }
         platform::ItemRects::record_last_item(text);
         if (clicked)
             chosen = std::move(text);

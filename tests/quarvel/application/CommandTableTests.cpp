@@ -48,9 +48,12 @@ TEST(CommandTable, EveryChordDispatchesItsOwnCommand)
             Modifiers pressed = chord->modifiers.has_ctrl_or_command() ? chord->modifiers | Modifiers::ctrl() | Modifiers::command() : chord->modifiers;
             bool const acted = entry.scope == CommandScope::Window || entry.scope == CommandScope::Document;
             EXPECT_EQ(app::command_for(chord->key, pressed), acted ? std::optional(entry.id) : std::nullopt) << entry.name << " " << chord->format();
-            if (!pressed.has_alt()) {
+            if (!pressed.has_alt() && acted) {
                 auto with_alt = app::command_for(chord->key, pressed | Modifiers::alt());
-                EXPECT_NE(with_alt, std::optional(entry.id)) << entry.name << ": Alt+" << chord->format() << " is not " << chord->format();
+                if (entry.ignored.has_alt())
+                    EXPECT_EQ(with_alt, std::optional(entry.id)) << entry.name << ": Alt+" << chord->format() << " is " << chord->format();
+                else
+                    EXPECT_NE(with_alt, std::optional(entry.id)) << entry.name << ": Alt+" << chord->format() << " is not " << chord->format();
             }
         }
     }
@@ -61,6 +64,74 @@ TEST(CommandTable, EveryChordDispatchesItsOwnCommand)
     // Moves take Shift, which extends the selection; other chords do not.
     EXPECT_EQ(app::command_for(platform::Key::ArrowLeft, Modifiers::shift()), CommandId::left);
     EXPECT_EQ(app::command_for(platform::Key::Z, Modifiers::ctrl() | Modifiers::command() | Modifiers::shift()), std::nullopt);
+}
+
+// Enter takes no notice of Alt, and Ctrl+Enter none of Shift; every other modifier counts.
+TEST(CommandTable, EnterIgnoresAltAndAPageBreakShift)
+{
+    using platform::Key;
+    using platform::Modifiers;
+    Modifiers const ctrl = Modifiers::ctrl() | Modifiers::command();
+    Modifiers const alt = Modifiers::alt();
+    Modifiers const shift = Modifiers::shift();
+    struct Case {
+        Modifiers held;
+        std::optional<CommandId> named;
+    };
+    Case const cases[] = {
+        { Modifiers::none(), CommandId::split_paragraph },
+        { alt, CommandId::split_paragraph },
+        { shift, CommandId::line_break },
+        { shift | alt, CommandId::line_break },
+        { ctrl, CommandId::page_break },
+        { ctrl | shift, CommandId::page_break },
+        { ctrl | alt, CommandId::page_break },
+        { ctrl | shift | alt, CommandId::page_break },
+    };
+    for (Key key : { Key::Enter, Key::KeypadEnter }) {
+        for (auto const& c : cases)
+            EXPECT_EQ(app::command_for(key, c.held), c.named) << platform::KeyboardShortcut { c.held, key }.format();
+    }
+    // Elsewhere a chord stays exact.
+    EXPECT_EQ(app::command_for(Key::F, ctrl | alt), std::nullopt);
+    EXPECT_EQ(app::command_for(Key::B, ctrl | shift), std::nullopt);
+    EXPECT_EQ(app::command_for(Key::Tab, alt), std::nullopt);
+    EXPECT_EQ(app::command_for(Key::Delete, alt), std::nullopt);
+}
+
+// However the modifiers are held, a press names at most one command: a command's ignored
+// modifiers never reach another command's chord.
+TEST(CommandTable, NoPressNamesTwoCommands)
+{
+    using platform::Modifiers;
+    std::set<platform::Key> keys;
+    for (auto const& entry : app::commands()) {
+        for (auto const& chord : entry.chords) {
+            if (chord)
+                keys.insert(chord->key);
+        }
+    }
+    for (auto key : keys) {
+        for (int bits = 0; bits < 8; ++bits) {
+            Modifiers held = Modifiers::none();
+            if (bits & 1)
+                held = held | Modifiers::ctrl() | Modifiers::command();
+            if (bits & 2)
+                held = held | Modifiers::alt();
+            if (bits & 4)
+                held = held | Modifiers::shift();
+            std::vector<std::string_view> named;
+            for (auto const& entry : app::commands()) {
+                for (auto const& chord : entry.chords) {
+                    if (chord && chord->key == key && app::chord_matches(*chord, held, entry.ignored)) {
+                        named.push_back(entry.name);
+                        break;
+                    }
+                }
+            }
+            EXPECT_LE(named.size(), 1u) << platform::KeyboardShortcut { held, key }.format() << " names " << named.size() << " commands";
+        }
+    }
 }
 
 // The menus show the chord of the command they run, from the table: its label is the

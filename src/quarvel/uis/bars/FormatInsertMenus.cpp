@@ -221,7 +221,7 @@ void insert_submenu(FormatTargets const& targets, Frame& frame, HeldDocument con
     if (!MenuEntryButton::begin_submenu(row, frame.fonts))
         return;
     insert_menu_items(targets, frame, held);
-    ImGui::EndMenu();
+    MenuEntryButton::end_submenu();
 }
 
 }

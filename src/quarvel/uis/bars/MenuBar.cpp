@@ -84,10 +84,13 @@ public:
         std::string title = text + "##";
         title.append(key);
         auto const look = m_keys.title(text, enabled == MenuEnabled::Yes);
-        paint_title(text, look);
+        bool const on_title = paint_title(text, look);
         if (look.open)
             ImGui::OpenPopup(title.c_str());
+        ImGuiID const id = ImGui::GetID(title.c_str());
+        bool const was_open = ImGui::IsPopupOpen(id, ImGuiPopupFlags_None);
         bool const open = ImGui::BeginMenu(title.c_str(), enabled == MenuEnabled::Yes);
+        keep_opened_by_hover(id, title.c_str(), was_open, on_title);
         m_keys.title_drawn(open);
         if (open) {
             MenuKeys::Scope scope(m_keys);
@@ -100,9 +103,35 @@ public:
     }
 
 private:
+    // A menu that opened as the pointer came onto its title, another menu being open, stays
+    // open on the click that follows: a click on another menu's title opens that menu. Only a
+    // click on the title of the menu that was open before the pointer came closes it.
+    void keep_opened_by_hover(ImGuiID id, char const* title, bool was_open, bool on_title)
+    {
+        ImGuiStorage& memory = *m_window->DC.StateStorage;
+        ImGuiID const key = m_window->GetID("##opened by hover");
+        bool const clicked = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+        bool const open = ImGui::IsPopupOpen(id, ImGuiPopupFlags_None);
+        bool const marked = memory.GetInt(key) == int(id);
+        if (!on_title) {
+            if (marked)
+                memory.SetInt(key, 0);
+            return;
+        }
+        if (!was_open && open && !clicked) {
+            memory.SetInt(key, int(id));
+            return;
+        }
+        if (marked && was_open && !open && clicked) {
+            // The toolkit closed it for the click; it opens again in the next frame.
+            ImGui::OpenPopup(title);
+            memory.SetInt(key, 0);
+        }
+    }
+
     // The title's text where the toolkit draws it, named for click-by-name; lit and its key
-    // underlined for the keyboard.
-    void paint_title(std::string const& text, MenuKeys::TitleLook const& look)
+    // underlined for the keyboard. True when the pointer is on the title.
+    bool paint_title(std::string const& text, MenuKeys::TitleLook const& look)
     {
         ImVec2 const start = ImGui::GetCursorScreenPos();
         ImVec2 const size = ImGui::CalcTextSize(text.c_str());
@@ -118,6 +147,7 @@ private:
             float const y = start.y + size.y;
             draw_list->AddLine(ImVec2(x, y), ImVec2(x + width, y), ImGui::GetColorU32(ImGuiCol_Text));
         }
+        return ImGui::IsMouseHoveringRect(ImVec2(left - title_padding_x, start.y - title_padding_y), ImVec2(left + size.x + title_padding_x, start.y + size.y + title_padding_y), false);
     }
 
     // The bar's own menus; other pop-ups (a dialog's) stay.
@@ -159,7 +189,7 @@ void open_recent_menu(MenuTargets const& targets, Frame& frame)
         if (menu_entry({ .label = file, .icon_color = grey }, frame.fonts))
             file_to_open = file;
     }
-    ImGui::EndMenu();
+    MenuEntryButton::end_submenu();
     if (folder_to_open)
         targets.actions.open_folder(std::move(*folder_to_open));
     if (file_to_open)

@@ -67,9 +67,14 @@ MenuEntryLayout MenuEntryButton::layout(MenuEntry const& entry, platform::Interf
 
 void MenuEntryButton::paint_atoms(MenuEntry const& entry, platform::InterfaceFonts const& fonts, float origin_x, float origin_y, MenuEntryLayout const& layout)
 {
+    paint_atoms(*ImGui::GetWindowDrawList(), entry, fonts, origin_x, origin_y, layout);
+}
+
+void MenuEntryButton::paint_atoms(ImDrawList& list, MenuEntry const& entry, platform::InterfaceFonts const& fonts, float origin_x, float origin_y, MenuEntryLayout const& layout)
+{
     ImFont* icon_font = fonts.font(icon_size);
     ImFont* text_font = fonts.font(platform::TextStyle::Body);
-    auto* draw_list = ImGui::GetWindowDrawList();
+    auto* draw_list = &list;
 
     stdx::Color icon_color = entry.icon ? entry.icon_color.value_or(Palette::white) : stdx::Color { 0, 0, 0, 0 };
     auto glyph = glyph_of(entry);
@@ -132,12 +137,29 @@ bool MenuEntryButton::begin_submenu(MenuEntry const& entry, platform::InterfaceF
         ImGui::OpenPopup(id.c_str());
     else if (keys.close && ImGui::IsPopupOpen(id.c_str()))
         ImGui::ClosePopupToLevel(ImGui::GetCurrentContext()->BeginPopupStack.Size, true);
-    // The toolkit's sub-menu item, as tall as a row; the row's own atoms are painted over it.
+    // The toolkit's sub-menu item, as tall as a row; the row's own atoms are painted over it,
+    // in the menu's window: once the sub-menu opens, the toolkit's current window is the
+    // sub-menu's.
+    ImDrawList& row_list = *ImGui::GetWindowDrawList();
+    ImFont* menu_font = ImGui::GetFont();
     ImGui::PushFont(fonts.font(icon_size));
-    bool open = ImGui::BeginMenu(id.c_str(), entry.enabled);
-    ImGui::PopFont();
-    paint_atoms(entry, fonts, origin.x, origin.y, row);
+    bool const open = ImGui::BeginMenu(id.c_str(), entry.enabled);
+    // A font is popped in the window it was pushed in: popping the row's inside the sub-menu
+    // would take the texture off the sub-menu's draw list. The sub-menu's rows get the menu's
+    // font of their own, popped by end_submenu before the row's.
+    if (open)
+        ImGui::PushFont(menu_font);
+    else
+        ImGui::PopFont();
+    paint_atoms(row_list, entry, fonts, origin.x, origin.y, row);
     return open;
+}
+
+void MenuEntryButton::end_submenu()
+{
+    ImGui::PopFont();
+    ImGui::EndMenu();
+    ImGui::PopFont();
 }
 
 bool menu_entry(MenuEntry const& entry, platform::InterfaceFonts const& fonts)

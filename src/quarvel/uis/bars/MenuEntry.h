@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+struct ImDrawList;
+
 namespace quarvel::platform {
 class InterfaceFonts;
 }
@@ -54,12 +56,14 @@ public:
 
     // A row that opens a sub-menu beside it on hover or click, the toolkit's arrow at its
     // right end; a disabled row never opens. True while the sub-menu is open: the caller draws
-    // its rows, then ends it with ImGui::EndMenu.
+    // its rows, then ends it with end_submenu (and only then).
     static bool begin_submenu(MenuEntry const&, platform::InterfaceFonts const&);
+    static void end_submenu();
 
     // Draws the row's icon, label and ellipsis at `origin` (the sub-menu row uses this over the
-    // toolkit's own sub-menu item).
+    // toolkit's own sub-menu item), in the current window or in `list`.
     static void paint_atoms(MenuEntry const&, platform::InterfaceFonts const&, float origin_x, float origin_y, MenuEntryLayout const&);
+    static void paint_atoms(ImDrawList&, MenuEntry const&, platform::InterfaceFonts const&, float origin_x, float origin_y, MenuEntryLayout const&);
 };
 
 // The menus' way to show a row: MenuEntryButton::show.

@@ -4,14 +4,18 @@
 #include "platform/Icon.h"
 #include "platform/InterfaceFonts.h"
 #include "platform/ItemRects.h"
+#include "platform/ScrollAnimation.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/Frame.h"
+#include "quarvel/FrameHost.h"
 #include "quarvel/Palette.h"
 #include "quarvel/uis/bars/TabMenu.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace quarvel::app {
@@ -132,6 +136,96 @@ void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument
     pass.tabs.push_back({ label_id, rendering::Rect { label_at.x, start.y, label_at.x + label_width, start.y + tab_height }, handle });
 }
 
+// The strip's scroll on its way to a tab, kept in the strip's own storage.
+struct Glide {
+    ImGuiID from;
+    ImGuiID to;
+    ImGuiID start;
+    ImGuiID running;
+    // The offset the glide asked for in the last frame.
+    ImGuiID last;
+    static Glide of_current_window()
+    {
+        return { ImGui::GetID("glide from"), ImGui::GetID("glide to"), ImGui::GetID("glide start"), ImGui::GetID("gliding"), ImGui::GetID("glide last") };
+    }
+};
+
+platform::ScrollAnimation stored_glide(ImGuiStorage const& memory, Glide const& keys)
+{
+    return { memory.GetFloat(keys.from), memory.GetFloat(keys.to), double(memory.GetFloat(keys.start)) };
+}
+
+enum class Reveal : uint8_t {
+    InView,
+    Gliding,
+};
+
+// Scrolls the strip so that `tab` (screen points) shows whole, with the style's scroll
+// animation; a glide already on its way there goes on.
+Reveal reveal(ImGuiWindow& window, rendering::Rect const& tab)
+{
+    float const view_min = window.InnerClipRect.Min.x;
+    float const view_max = window.InnerClipRect.Max.x;
+    if (tab.min_x >= view_min && tab.max_x <= view_max)
+        return Reveal::InView;
+    float const spacing = ImGui::GetStyle().ItemSpacing.x;
+    float const scroll = window.Scroll.x;
+    // The tab's left edge into view when it lies to the left or is wider than the view, else
+    // its right edge.
+    bool const from_left = tab.min_x < view_min || tab.width() + 2 * spacing > view_max - view_min;
+    // Never past the end of what the strip holds so far, nor before its start.
+    float const end = scroll + std::max(0.0f, window.DC.CursorMaxPos.x + spacing - view_max);
+    float const target = std::clamp(from_left ? scroll + tab.min_x - spacing - view_min : scroll + tab.max_x + spacing - view_max, 0.0f, end);
+    // As near as the strip can come (a tab wider than the view): nothing more to do.
+    if (std::fabs(target - scroll) < 0.5f)
+        return Reveal::InView;
+    ImGuiStorage& memory = *ImGui::GetStateStorage();
+    auto const keys = Glide::of_current_window();
+    if (memory.GetBool(keys.running) && std::fabs(memory.GetFloat(keys.to) - target) < 0.5f)
+        return Reveal::Gliding;
+    memory.SetFloat(keys.from, scroll);
+    memory.SetFloat(keys.to, target);
+    memory.SetFloat(keys.start, float(ImGui::GetTime()));
+    memory.SetFloat(keys.last, scroll);
+    memory.SetBool(keys.running, true);
+    return Reveal::Gliding;
+}
+
+enum class GlideStep : uint8_t {
+    // No glide under way.
+    Resting,
+    // On its way, or at its target from the next frame on: the strip's offset changes then.
+    Moving,
+    Arriving,
+    // The user scrolled the strip on the way: the glide gave way.
+    GaveWay,
+};
+
+// Moves a glide under way on by this frame's share.
+GlideStep glide(ImGuiWindow& window)
+{
+    ImGuiStorage& memory = *ImGui::GetStateStorage();
+    auto const keys = Glide::of_current_window();
+    if (!memory.GetBool(keys.running))
+        return GlideStep::Resting;
+    // The toolkit keeps whole points of the offset asked for.
+    float const expected = std::clamp(memory.GetFloat(keys.last), 0.0f, window.ScrollMax.x);
+    if (std::fabs(window.Scroll.x - expected) > 1.0f) {
+        memory.SetBool(keys.running, false);
+        return GlideStep::GaveWay;
+    }
+    auto const animation = stored_glide(memory, keys);
+    double const now = ImGui::GetTime();
+    float const offset = animation.at(now);
+    ImGui::SetScrollX(&window, offset);
+    memory.SetFloat(keys.last, offset);
+    if (animation.is_done(now)) {
+        memory.SetBool(keys.running, false);
+        return GlideStep::Arriving;
+    }
+    return GlideStep::Moving;
+}
+
 }
 
 platform::RichText note_icon_text(stdx::Color color)
@@ -195,21 +289,34 @@ TabStripPass tab_strip(TabTargets const& targets, Frame& frame, size_t pane_inde
     }
 
     // The shown tab is scrolled into view when the pane comes to show another, when the strip
-    // changes width and while its document waits for a redraw.
+    // changes width or is drawn again (a pane added beside it or closed) and while its
+    // document waits for a redraw; until it has been seen whole, frame after frame, so that a
+    // frame whose strip is not laid out yet does not lose it. Scrolled away by the user later,
+    // it stays where the user put it.
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     ImGuiStorage* memory = ImGui::GetStateStorage();
-    ImGuiID const shown_key = ImGui::GetID("shown tab");
+    ImGuiID const seen_key = ImGui::GetID("shown tab seen");
     ImGuiID const width_key = ImGui::GetID("strip width");
     void* const shown_record = shown ? const_cast<document::OpenDocument*>(&*tabs[*shown].read()) : nullptr;
     float const width = window->InnerClipRect.GetWidth();
-    bool const changed = memory->GetVoidPtr(shown_key) != shown_record || memory->GetFloat(width_key, -1) != width;
-    memory->SetVoidPtr(shown_key, shown_record);
+    // A strip drawn again after frames without it (its pane's panel came back) keeps the
+    // offset of its last showing, which says nothing of its tabs now.
+    if (memory->GetFloat(width_key, -1) != width || ImGui::IsWindowAppearing())
+        memory->SetVoidPtr(seen_key, nullptr);
     memory->SetFloat(width_key, width);
-    if (pass.shown && (changed || pass.shown_waits_for_redraw)) {
-        auto const& r = *pass.shown;
-        if (r.min_x < window->InnerClipRect.Min.x || r.max_x > window->InnerClipRect.Max.x)
-            ImGui::ScrollToRect(window, ImRect(r.min_x, r.min_y, r.max_x, r.max_y));
+    auto const step = glide(*window);
+    if (step == GlideStep::GaveWay)
+        memory->SetVoidPtr(seen_key, shown_record);
+    // The tab is looked at again once the offset a glide asked for is the strip's.
+    bool moving = step == GlideStep::Moving || step == GlideStep::Arriving;
+    if (!moving && pass.shown && (memory->GetVoidPtr(seen_key) != shown_record || pass.shown_waits_for_redraw)) {
+        if (reveal(*window, *pass.shown) == Reveal::InView)
+            memory->SetVoidPtr(seen_key, shown_record);
+        else
+            moving = true;
     }
+    if (moving && frame.host)
+        frame.host->request_repaint(0);
     apply_tab_clicks(targets, pass);
 
     for (auto& tab : pass.tabs) {

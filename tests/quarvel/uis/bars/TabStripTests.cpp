@@ -1,12 +1,15 @@
 #include "../../application/FrameTestSupport.h"
 
 #include "platform/Icon.h"
+#include "platform/ScrollAnimation.h"
 #include "quarvel/Palette.h"
 #include "quarvel/application/CaretCommands.h"
 #include "quarvel/annotator/LockedOverlay.h"
 #include "quarvel/uis/bars/TabMenu.h"
 #include "quarvel/uis/bars/TabStrip.h"
 #include "support/TestSupport.h"
+
+#include <algorithm>
 
 using namespace quarvel;
 using namespace quarvel::app;
@@ -420,6 +423,109 @@ TEST_F(Tabs, EachPaneScrollsItsOwnStrip)
     draw();
     EXPECT_EQ(many->Scroll.x, 200);
     EXPECT_EQ(few->Scroll.x, 0);
+}
+
+// The strip glides to the tab its pane shows: frame by frame its offset passes between where
+// it stood and the tab, one way only, and comes to rest with the tab in view; back to the
+// first tab the same way.
+TEST_F(Tabs, TheStripGlidesToTheTabItShows)
+{
+    auto& manager = application->document_manager;
+    std::vector<DocumentHandle> tabs;
+    for (int i = 0; i < 30; ++i)
+        tabs.push_back(open("agreement " + std::to_string(i) + ".docx"));
+    ImGuiWindow* strip = nullptr;
+    auto draw = [&] {
+        toolkit.frame({ -1, -1 }, false, [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(400, 100));
+            ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
+            tab_bar_scroller_scope(application->tab_targets(), context, 0);
+            ImGui::End();
+        });
+        for (ImGuiWindow* window : GImGui->Windows) {
+            if (std::string_view(window->Name).starts_with("pane/tab-bar-scroller-0"))
+                strip = window;
+        }
+        for (auto const& handle : manager.documents())
+            handle.write()->needs_redraw = false;
+        return strip ? strip->Scroll.x : -1.0f;
+    };
+    // The time a glide may take, in the toolkit's frames, and a few more.
+    int const frames = int(platform::ScrollAnimation::longest_seconds * 60) + 4;
+    auto glide = [&](float from) {
+        std::vector<float> offsets { from };
+        for (int i = 0; i < frames; ++i)
+            offsets.push_back(draw());
+        return offsets;
+    };
+    auto steps_between = [](std::vector<float> const& offsets) {
+        float const first = offsets.front();
+        float const last = offsets.back();
+        int between = 0;
+        for (float offset : offsets)
+            between += (offset - first) * (last - offset) > 0 ? 1 : 0;
+        return between;
+    };
+
+    auto out = glide(0);
+    ASSERT_TRUE(strip);
+    ASSERT_GT(strip->ScrollMax.x, 200) << "the tabs fit: nothing to scroll";
+    // At rest with the last tab at the strip's right: only the "+" button after it is out
+    // of view.
+    EXPECT_EQ(out.back(), out[out.size() - 3]) << "still moving";
+    EXPECT_GT(out.back(), strip->ScrollMax.x - 40) << "the last tab was not brought into view";
+    EXPECT_TRUE(std::is_sorted(out.begin(), out.end())) << "the offset went back on its way";
+    EXPECT_GE(steps_between(out), 5) << "the strip jumped instead of gliding";
+
+    manager.focus(tabs.front());
+    auto back = glide(out.back());
+    EXPECT_EQ(back.back(), 0) << "the first tab was not brought into view";
+    EXPECT_TRUE(std::is_sorted(back.rbegin(), back.rend())) << "the offset went back on its way";
+    EXPECT_GE(steps_between(back), 5) << "the strip jumped instead of gliding";
+}
+
+// A strip drawn again after frames without it (a pane closed beside it, then one added
+// again) comes back to the tab its pane shows, whatever offset it had when it was last drawn.
+TEST_F(Tabs, AStripDrawnAgainComesBackToTheTabItShows)
+{
+    auto& manager = application->document_manager;
+    std::vector<DocumentHandle> tabs;
+    for (int i = 0; i < 30; ++i)
+        tabs.push_back(open("agreement " + std::to_string(i) + ".docx"));
+    manager.focus(tabs[1]);
+    ImGuiWindow* strip = nullptr;
+    auto draw = [&](bool shown) {
+        toolkit.frame({ -1, -1 }, false, [&] {
+            if (!shown)
+                return;
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(400, 100));
+            ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
+            tab_bar_scroller_scope(application->tab_targets(), context, 0);
+            ImGui::End();
+        });
+        for (ImGuiWindow* window : GImGui->Windows) {
+            if (std::string_view(window->Name).starts_with("pane/tab-bar-scroller-0"))
+                strip = window;
+        }
+        for (auto const& handle : manager.documents())
+            handle.write()->needs_redraw = false;
+    };
+    for (int i = 0; i < 30; ++i)
+        draw(true);
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->Scroll.x, 0) << "the second tab shows at the start";
+    // Scrolled to the far end by hand, then not drawn for a while.
+    ImGui::SetScrollX(strip, strip->ScrollMax.x);
+    draw(true);
+    ASSERT_GT(strip->Scroll.x, 1000);
+    for (int i = 0; i < 3; ++i)
+        draw(false);
+    for (int i = 0; i < 30; ++i)
+        draw(true);
+    // The second tab at the strip's left edge: only the first is out of view.
+    EXPECT_LT(strip->Scroll.x, 200) << "the strip came back where it was, away from its tab";
 }
 
 TEST_F(Tabs, CtrlF4AsksBeforeClosingUnsavedEdits)
