@@ -29,6 +29,15 @@ double seconds_since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The program's limits with a minute of wall time: a busy machine does not turn a limit of
+// work into one of time.
+PictureLimits given_a_minute()
+{
+    PictureLimits limits;
+    limits.max_time = std::chrono::minutes(1);
+    return limits;
+}
+
 }
 
 TEST(PictureBudget, HostileInputsStopAtTheLimitTheyPass)
@@ -59,7 +68,7 @@ TEST(PictureBudget, HostileInputsStopAtTheLimitTheyPass)
     };
     for (auto const& c : cases) {
         std::string const bytes = c.bytes();
-        stdx::WorkBudget budget(budget_limits(PictureLimits {}));
+        stdx::WorkBudget budget(budget_limits(given_a_minute()));
         auto const start = std::chrono::steady_clock::now();
         auto decoded = decode_picture(bytes, 512, budget);
         double const spent = seconds_since(start);
@@ -134,9 +143,9 @@ TEST(PictureBudget, BitmapsLibwmfWouldMisreadAreLeftOut)
         // The bitmap record is gone; the others stay, and the rectangle after it is drawn.
         EXPECT_EQ(checked.value(), test::wmf_red_half()) << c.what;
         auto const start = std::chrono::steady_clock::now();
-        auto decoded = decode_picture(c.bytes, 216);
+        auto decoded = decode_picture(c.bytes, 216, given_a_minute());
         ASSERT_FALSE(decoded.is_error()) << c.what << ": " << decoded.error().chain();
-        // Drawn: libwmf given the bitmap loops until its child is killed, and fails the decode.
+        // Drawn: given the bitmap, libwmf would loop until its child is killed.
         EXPECT_LT(seconds_since(start), 30.0) << c.what;
         auto const pixel = decoded.value().frames.front().image.pixel(50, 54);
         EXPECT_EQ((std::array<int, 3> { pixel[0], pixel[1], pixel[2] }), (std::array<int, 3> { 255, 0, 0 })) << c.what;
