@@ -56,6 +56,28 @@ void BM_DocRead(benchmark::State& state, char const* name)
 BENCHMARK_CAPTURE(BM_DocRead, parentinvguid, "doc/poi/parentinvguid.doc")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DocRead, bug65649, "doc/made/bug65649.doc")->Unit(benchmark::kMillisecond);
 
+// The inputs the fuzzer found faults with (tests/doc/data/fuzz), each read or refused.
+void BM_DocReadFuzzFindings(benchmark::State& state)
+{
+    std::vector<std::vector<uint8_t>> files;
+    for (auto const& entry : std::filesystem::directory_iterator(std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/doc/data/fuzz")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (files.empty()) {
+        state.SkipWithError("no fuzz findings in tests/doc/data/fuzz");
+        return;
+    }
+    for (auto _ : state) {
+        for (auto const& file : files) {
+            auto model = quarvel::doc::doc_read(file);
+            benchmark::DoNotOptimize(model.is_error());
+        }
+    }
+    state.counters["files"] = static_cast<double>(files.size());
+}
+BENCHMARK(BM_DocReadFuzzFindings)->Unit(benchmark::kMillisecond);
+
 // Read and converted.
 void BM_DocConvert(benchmark::State& state, char const* name)
 {

@@ -18,6 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <string_view>
+
 namespace {
 
 using namespace quarvel;
@@ -196,6 +199,54 @@ void BM_HtmlCopy(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(characters.size()));
 }
 BENCHMARK(BM_HtmlCopy)->Unit(benchmark::kMillisecond);
+
+std::string repeated(std::string_view piece, size_t count)
+{
+    std::string out;
+    out.reserve(piece.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+// Hostile clipboard HTML: 50,000 attributes on a cell (0), 20,000 body tags gathering theirs on
+// one element (1), 100,000 nested divs (2) and 100,000 unclosed b (3).
+std::string hostile_html(int64_t kind)
+{
+    switch (kind) {
+    case 0: {
+        std::string attributes;
+        for (int i = 0; i < 50000; ++i)
+            attributes += " data-a" + std::to_string(i) + "=\"v" + std::to_string(i) + "\"";
+        return "<table><tr><td" + attributes + " style=\"font-weight:bold\">cell</td><td>plain</td></tr></table>";
+    }
+    case 1: {
+        std::string bodies;
+        for (int i = 0; i < 20000; ++i)
+            bodies += "<body b" + std::to_string(i) + "=1 c" + std::to_string(i) + "=2>";
+        return "<table><tr><td>" + bodies + "y</td></tr></table>";
+    }
+    case 2:
+        return repeated("<div>", 100000) + "deep text" + repeated("</div>", 100000);
+    default:
+        return repeated("<b>", 100000) + "bold text";
+    }
+}
+
+void BM_PasteHostileHtml(benchmark::State& state)
+{
+    std::string const html = hostile_html(state.range(0));
+    size_t paragraphs = 0;
+    for (auto _ : state) {
+        auto pasted = html::html_to_paragraphs(html);
+        paragraphs = pasted.size();
+        benchmark::DoNotOptimize(pasted.data());
+    }
+    state.counters["html_bytes"] = static_cast<double>(html.size());
+    state.counters["paragraphs"] = static_cast<double>(paragraphs);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(html.size()));
+}
+BENCHMARK(BM_PasteHostileHtml)->ArgName("kind")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -4,11 +4,13 @@
 #include "docx/parts/Docx.h"
 #include "rendering/CanvasSink.h"
 #include "rendering/DocumentLayout.h"
+#include "rendering/EmbeddedFonts.h"
 #include "rendering/FirstPages.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/NumberingPass.h"
 #include "rendering/StylePass.h"
 #include "rendering/PageCollector.h"
+#include "rendering/fonts/BuiltinFonts.h"
 #include "rendering/fonts/FontSet.h"
 #include "rendering/framing/Framer.h"
 #include "rendering/shaping/Shaper.h"
@@ -374,6 +376,31 @@ void BM_LayoutSharedHeader(benchmark::State& state)
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_LayoutSharedHeader)->Arg(10)->Arg(40)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The fonts of a document whose 2,004 face references (501 entries of four faces) name one font
+// file of 31 MB: read as opening reads them, the file inflated, de-obfuscated, checked and
+// hashed once.
+void BM_EmbeddedFontsManyFaces(benchmark::State& state)
+{
+    auto const font = rendering::builtin_font_data(rendering::BuiltinFontFile::LiberationSansRegular);
+    std::string const package = quarvel::test::embedded_fonts_package(std::string_view(reinterpret_cast<char const*>(font.data()), font.size()), 31u << 20, 1, 2004);
+    auto opened = docx::Docx::open(package);
+    if (opened.is_error()) {
+        state.SkipWithError(opened.error().chain().c_str());
+        return;
+    }
+    size_t faces = 0;
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        auto fonts = rendering::EmbeddedFonts::read(*opened);
+        faces = fonts ? fonts->faces.size() : 0;
+        bytes = fonts ? fonts->bytes : 0;
+        benchmark::DoNotOptimize(fonts.get());
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+    state.counters["font_mb"] = static_cast<double>(bytes) / (1 << 20);
+}
+BENCHMARK(BM_EmbeddedFontsManyFaces)->Unit(benchmark::kMillisecond);
 
 }
 

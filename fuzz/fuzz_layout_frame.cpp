@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     auto slot = context.font_set(rendering::font_set_key(1.0f));
     rendering::Shaper shaper(*slot, 1.0f, true);
     rendering::PageCursor cursor;
-    for (size_t s = 0; s < framed.sections.size(); ++s) {
-        auto section = shaper.shape_section(framed.sections[s], s);
+    auto sections = shaper.shape_sections(framed.sections);
+    for (size_t s = 0; s < framed.sections.size() && s < sections.size(); ++s) {
+        auto& section = sections[s];
         cursor.open_page(section);
         auto body = std::move(section.body);
         for (auto& node : body) {

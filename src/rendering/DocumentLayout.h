@@ -41,6 +41,9 @@ struct DocumentLayout {
     // What shaping the stages of this layout took so far (tests and benchmarks count the work
     // of a step).
     ShapingCounts shaping;
+    // The blocks whose notes the framing of edits read to number the notes of the blocks it
+    // framed, so far.
+    uint64_t note_count_blocks { 0 };
 };
 
 }

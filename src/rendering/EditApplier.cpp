@@ -779,7 +779,9 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
     }
     if (auto* framed = package.framed()) {
         Framer framer(framed->numbered.labels, styled.document, context, context.show_formatting_marks, twips_per_unit, &styled.embedded_fonts);
-        if (!patch_framed(*framed, framer, styled, *plan, sections)) {
+        bool const patched = patch_framed(*framed, framer, styled, *plan, sections);
+        layout.note_count_blocks += framer.blocks_counted();
+        if (!patched) {
             cut_back(package, LayoutStage::Numbered);
             return;
         }

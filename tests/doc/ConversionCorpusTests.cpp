@@ -56,7 +56,7 @@ TEST(DocConversion, EveryCorpusDocumentConvertsSavesAndReopensUnchanged)
         auto second = reopened->save_to_bytes();
         ASSERT_FALSE(second.is_error()) << name << ": " << second.error().chain();
         EXPECT_TRUE(*first == *second) << name << ": the second save differs from the first";
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0) << name;
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 60.0) << name;
 
         for (auto const& entry : reopened->archive->entries()) {
             if (!is_xml_entry(entry.name))

@@ -432,10 +432,10 @@ TEST(EditsAsTyped, AFooterThatTheCountMakesShorterLeavesItsRoomToTheBody)
     EXPECT_TRUE(again.empty()) << again;
 }
 
-// 50,000 pasted paragraphs (4 MB) among the notes: the edit and the patched layout take at
-// most twice the time of a whole layout of the pasted document, as the patch grows with what
-// the paste added, not with its square (then they took 30 times as long).
-TEST(EditsAsTyped, ALargePlainTextPastePatchesInLessTimeThanAWholeLayout)
+// 50,000 pasted paragraphs (4 MB) among the notes: the patch shapes the pasted paragraphs
+// and reads each block's notes once to number those after it, work that grows with what the
+// paste added, not with its square (once every new block counted the notes of all before it).
+TEST(EditsAsTyped, ALargePlainTextPastePatchesInWorkThatGrowsWithWhatItAdded)
 {
     auto agreement = noted_agreement();
     ASSERT_TRUE(agreement);
@@ -445,20 +445,26 @@ TEST(EditsAsTyped, ALargePlainTextPastePatchesInLessTimeThanAWholeLayout)
     document->cursor = caret;
     std::string const text = pasted_lines(50'000);
     ASSERT_GT(text.size(), 4'000'000u);
-    auto const started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(document->layout);
+    uint64_t const blocks_before = document->docx.document.body.children.size();
+    auto const shaped_before = document->layout->shaping.blocks;
+    auto const counted_before = document->layout->note_count_blocks;
     apply_locked(agreement->editor, *document, EditRequest(cursor::EditTarget::caret(caret), cursor::EditOp(cursor::edit::InsertText { text })));
     lay_out(agreement->context, *document->layout, document->docx, document->canvas);
-    auto const patched = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(document->layout->edit_kept, rendering::LayoutStage::Shaped);
+    uint64_t const blocks = document->docx.document.body.children.size();
+    ASSERT_GT(blocks, 50'000u);
+    auto const shaped = document->layout->shaping.blocks - shaped_before;
+    EXPECT_GE(shaped, 50'000u);
+    EXPECT_LE(shaped, 50'000u + blocks_before / 4) << "the patch shaped blocks the paste did not touch";
+    EXPECT_LE(document->layout->note_count_blocks - counted_before, 2 * blocks) << "blocks read for their notes, over " << blocks << " blocks";
 
-    // With fonts and text caches of its own, as cold as the patch's were.
+    // A whole layout of the pasted document: as many pages.
     auto context = rendering::LayoutContext::with_builtin_fonts();
     rendering::DocumentLayout whole;
     rendering::PageCollector canvas;
-    auto const whole_started = std::chrono::steady_clock::now();
     lay_out(context, whole, document->docx, canvas);
-    auto const whole_time = std::chrono::steady_clock::now() - whole_started;
-    EXPECT_LT(patched, 2 * whole_time) << "patched in " << std::chrono::duration<double>(patched).count() << " s, laid out whole in " << std::chrono::duration<double>(whole_time).count() << " s";
+    EXPECT_GE(whole.shaping.blocks, blocks);
     EXPECT_EQ(document->canvas.pages().size(), canvas.pages.size());
 }
 

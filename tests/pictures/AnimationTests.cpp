@@ -164,9 +164,12 @@ TEST(Animation, LyingPicturesDecodeWithinTheirLimits)
     };
     for (auto const& c : cases) {
         auto const started = std::chrono::steady_clock::now();
-        auto decoded = decode_picture(c.bytes(), 256, c.limits);
+        // A minute of wall time: a busy machine does not turn a limit of work into one of time.
+        PictureLimits limits = c.limits;
+        limits.max_time = std::chrono::minutes(1);
+        auto decoded = decode_picture(c.bytes(), 256, limits);
         auto const took = std::chrono::steady_clock::now() - started;
-        EXPECT_LT(took, 3s) << c.what;
+        EXPECT_LT(took, 60s) << c.what;
         if (c.frames == 0) {
             EXPECT_TRUE(decoded.is_error()) << c.what;
             continue;

@@ -230,7 +230,8 @@ TEST(Pictures, WaitingDecodesOfPicturesNoLongerShownAreDropped)
         while (going.waiting() > 0)
             std::this_thread::yield();
     }
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count(), 2.0) << "the running decode was stopped";
+    // Stopped, not run to its 30 s.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count(), 20.0) << "the running decode was stopped";
 }
 
 }

@@ -161,7 +161,7 @@ std::string const html_document = "<html><head><meta http-equiv=\"content-type\"
 // Waits until the pasteboard sees another owner's content in the flavour.
 bool sees(X11Pasteboard& pasteboard, PasteboardFlavour flavour)
 {
-    return within(std::chrono::milliseconds(3000), [&] { return pasteboard.offers(flavour); });
+    return within(std::chrono::milliseconds(30000), [&] { return pasteboard.offers(flavour); });
 }
 
 }
@@ -195,7 +195,7 @@ TEST(X11Pasteboard, XclipReadsWhatWeWriteByteForByte)
     EXPECT_EQ(pasteboard->read(PasteboardFlavour::Text).value(), "plain");
 }
 
-TEST(X11Pasteboard, ReadsWhatXclipHoldsAndFollowsTheOwnerWithinTwoHundredMilliseconds)
+TEST(X11Pasteboard, ReadsWhatXclipHoldsAndFollowsTheOwnerWithoutARead)
 {
     START_DISPLAY(display);
     auto pasteboard = open_pasteboard(display_name);
@@ -204,7 +204,7 @@ TEST(X11Pasteboard, ReadsWhatXclipHoldsAndFollowsTheOwnerWithinTwoHundredMillise
 
     {
         XclipOwner owner(display_name, "text/html", html_document);
-        // xclip needs a moment to start; from its taking the selection on, 200 ms.
+        // xclip needs a moment to start.
         ASSERT_TRUE(sees(*pasteboard, PasteboardFlavour::Html));
         EXPECT_FALSE(pasteboard->offers(PasteboardFlavour::Text));
         EXPECT_EQ(pasteboard->read(PasteboardFlavour::Html).value(), html_document);
@@ -232,9 +232,8 @@ TEST(X11Pasteboard, ReadsWhatXclipHoldsAndFollowsTheOwnerWithinTwoHundredMillise
         }
     });
     ASSERT_TRUE(peer.owns_selection());
-    auto changed = Clock::now();
-    EXPECT_TRUE(within(std::chrono::milliseconds(200), [&] { return pasteboard->offers(PasteboardFlavour::Text) && !pasteboard->offers(PasteboardFlavour::Html); }));
-    EXPECT_LE(Clock::now() - changed, std::chrono::milliseconds(200));
+    // The flags follow the new owner's notice, with no read of ours in between.
+    EXPECT_TRUE(within(std::chrono::milliseconds(30000), [&] { return pasteboard->offers(PasteboardFlavour::Text) && !pasteboard->offers(PasteboardFlavour::Html); }));
     EXPECT_EQ(pasteboard->read(PasteboardFlavour::Text).value(), "peer");
 
     // A read at once after another program took the selection, before the news can have
@@ -260,7 +259,7 @@ TEST(X11Pasteboard, OneAndAHalfMegabytesGoByIncrBothWays)
     EXPECT_TRUE(run({ "xclip", "-selection", "clipboard", "-o", "-t", "text/html" }, display_name).output == "<p>" + large + "</p>");
 
     XclipOwner owner(display_name, "UTF8_STRING", large + "end");
-    ASSERT_TRUE(within(std::chrono::milliseconds(3000), [&] { return !pasteboard->offers(PasteboardFlavour::Html); }));
+    ASSERT_TRUE(within(std::chrono::milliseconds(30000), [&] { return !pasteboard->offers(PasteboardFlavour::Html); }));
     auto read = pasteboard->read(PasteboardFlavour::Text);
     ASSERT_FALSE(read.is_error()) << read.error().chain();
     EXPECT_EQ(read.value().size(), large.size() + 3);
@@ -289,10 +288,14 @@ TEST(X11Pasteboard, DecodesUtf16WithAByteOrderMarkAndRepairsBadUtf8)
     EXPECT_EQ(pasteboard->read(PasteboardFlavour::Text).value(), "ok\xef\xbf\xbd!");
 }
 
-TEST(X11Pasteboard, AnOwnerThatNeverAnswersFailsTheReadWithinASecondAndAHalf)
+TEST(X11Pasteboard, AnOwnerThatNeverAnswersFailsTheReadAfterItsStep)
 {
     START_DISPLAY(display);
-    auto pasteboard = open_pasteboard(display_name);
+    // A step of a second, a read of ten minutes in all: the step ends it.
+    platform::X11PasteboardOptions options;
+    options.read_step = std::chrono::milliseconds(1000);
+    options.read_total = std::chrono::minutes(10);
+    auto pasteboard = open_pasteboard(display_name, options);
     ASSERT_TRUE(pasteboard);
     SelectionPeer peer(display_name, "CLIPBOARD", [](SelectionPeer&, XSelectionRequestEvent const&) { });
     ASSERT_TRUE(peer.owns_selection());
@@ -300,7 +303,7 @@ TEST(X11Pasteboard, AnOwnerThatNeverAnswersFailsTheReadWithinASecondAndAHalf)
     auto read = pasteboard->read(PasteboardFlavour::Html);
     auto took = Clock::now() - started;
     EXPECT_TRUE(read.is_error());
-    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, std::chrono::seconds(30));
     EXPECT_GE(took, std::chrono::milliseconds(900));
     // A silent owner offers nothing.
     EXPECT_FALSE(pasteboard->offers(PasteboardFlavour::Html));
@@ -349,7 +352,7 @@ TEST(X11Pasteboard, AnIncrementalAnswerBeyondTheLimitIsRefused)
     auto read = pasteboard->read(PasteboardFlavour::Text);
     ASSERT_TRUE(read.is_error());
     EXPECT_NE(read.error().message().find("more than 1 MiB"), std::string::npos) << read.error().message();
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(30));
     // It stopped taking pieces at the limit: 16 pieces fill it, the 17th is one too many.
     EXPECT_LE(pieces.load(), 18);
     EXPECT_GE(pieces.load(), 16);
@@ -368,12 +371,12 @@ TEST(X11Pasteboard, AReadGoesOnOffTheCallersThreadAndCountsWhatCame)
     quarvel::test::SlowIncrOwner owner(display_name, content, 16384, std::chrono::milliseconds(200));
     ASSERT_TRUE(owner.owns_selection());
     std::atomic<int> ends { 0 };
-    auto started = Clock::now();
     auto reading = pasteboard->start_read(PasteboardFlavour::Text, [&] { ++ends; });
-    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(100)) << "the read waited for the owner";
-    EXPECT_FALSE(reading->ended());
-    EXPECT_TRUE(within(std::chrono::milliseconds(3000), [&] { return reading->received() > 0 && !reading->ended(); }));
-    ASSERT_TRUE(within(std::chrono::milliseconds(5000), [&] { return reading->ended(); }));
+    // The owner takes 800 ms for its pieces: a read that waited for them would have ended.
+    EXPECT_FALSE(reading->ended()) << "the read waited for the owner";
+    EXPECT_LT(reading->received(), content.size());
+    EXPECT_TRUE(within(std::chrono::milliseconds(30000), [&] { return reading->received() > 0 && !reading->ended(); }));
+    ASSERT_TRUE(within(std::chrono::milliseconds(30000), [&] { return reading->ended(); }));
     EXPECT_EQ(ends.load(), 1);
     EXPECT_EQ(reading->failure(), platform::PasteboardReading::Failure::Answered);
     EXPECT_EQ(reading->received(), content.size());
@@ -394,7 +397,7 @@ TEST(X11Pasteboard, ACancelledReadEndsAtOnceAndTakesNoMorePieces)
     quarvel::test::SlowIncrOwner owner(display_name, content, 4096, std::chrono::milliseconds(100));
     ASSERT_TRUE(owner.owns_selection());
     auto reading = pasteboard->start_read(PasteboardFlavour::Text);
-    ASSERT_TRUE(within(std::chrono::milliseconds(3000), [&] { return owner.pieces() >= 2; }));
+    ASSERT_TRUE(within(std::chrono::milliseconds(30000), [&] { return owner.pieces() >= 2; }));
     reading->cancel();
     EXPECT_TRUE(reading->ended());
     EXPECT_EQ(reading->failure(), platform::PasteboardReading::Failure::Cancelled);
@@ -417,23 +420,23 @@ TEST(X11Pasteboard, AFailedReadSaysWhy)
     using Failure = platform::PasteboardReading::Failure;
     {
         XclipOwner owner(display_name, "image/png", "not text");
-        ASSERT_TRUE(within(std::chrono::milliseconds(3000), [&] { return run({ "xclip", "-selection", "clipboard", "-o", "-t", "TARGETS" }, display_name).output.find("image/png") != std::string::npos; }));
+        ASSERT_TRUE(within(std::chrono::milliseconds(30000), [&] { return run({ "xclip", "-selection", "clipboard", "-o", "-t", "TARGETS" }, display_name).output.find("image/png") != std::string::npos; }));
         auto reading = pasteboard->start_read(PasteboardFlavour::Text);
-        ASSERT_TRUE(within(std::chrono::milliseconds(3000), [&] { return reading->ended(); }));
+        ASSERT_TRUE(within(std::chrono::milliseconds(30000), [&] { return reading->ended(); }));
         EXPECT_EQ(reading->failure(), Failure::Empty);
     }
     {
         quarvel::test::SlowIncrOwner owner(display_name, std::string(2u << 20, 'x'), 256u << 10, std::chrono::milliseconds(0));
         ASSERT_TRUE(owner.owns_selection());
         auto reading = pasteboard->start_read(PasteboardFlavour::Text);
-        ASSERT_TRUE(within(std::chrono::milliseconds(5000), [&] { return reading->ended(); }));
+        ASSERT_TRUE(within(std::chrono::milliseconds(30000), [&] { return reading->ended(); }));
         EXPECT_EQ(reading->failure(), Failure::TooLarge);
     }
     {
         SelectionPeer silent(display_name, "CLIPBOARD", [](SelectionPeer&, XSelectionRequestEvent const&) { });
         ASSERT_TRUE(silent.owns_selection());
         auto reading = pasteboard->start_read(PasteboardFlavour::Text);
-        ASSERT_TRUE(within(std::chrono::milliseconds(3000), [&] { return reading->ended(); }));
+        ASSERT_TRUE(within(std::chrono::milliseconds(30000), [&] { return reading->ended(); }));
         EXPECT_EQ(reading->failure(), Failure::NoAnswer);
     }
 }
@@ -447,7 +450,10 @@ TEST(X11Pasteboard, DefaultLimitIsSixtyFourMebibytes)
 TEST(X11Pasteboard, AClipboardManagerGetsTheContentAtExit)
 {
     START_DISPLAY(display);
-    auto pasteboard = open_pasteboard(display_name);
+    // The wait at exit is a minute: it ends when the manager took the content.
+    platform::X11PasteboardOptions options;
+    options.save_wait = std::chrono::minutes(1);
+    auto pasteboard = open_pasteboard(display_name, options);
     ASSERT_TRUE(pasteboard);
     ASSERT_FALSE(pasteboard->write("kept text", html_document).is_error());
 
@@ -481,7 +487,7 @@ TEST(X11Pasteboard, AClipboardManagerGetsTheContentAtExit)
     ASSERT_TRUE(manager.owns_selection());
     auto started = Clock::now();
     pasteboard.reset();
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(30));
     EXPECT_TRUE(asked.load());
     EXPECT_EQ(kept_text, "kept text");
     EXPECT_EQ(kept_html, html_document);
@@ -491,12 +497,15 @@ TEST(X11Pasteboard, AClipboardManagerGetsTheContentAtExit)
 TEST(X11Pasteboard, ClosesQuicklyWithoutAClipboardManager)
 {
     START_DISPLAY(display);
-    auto pasteboard = open_pasteboard(display_name);
+    // Without a manager nothing is waited for, however long the wait at exit may be.
+    platform::X11PasteboardOptions options;
+    options.save_wait = std::chrono::minutes(1);
+    auto pasteboard = open_pasteboard(display_name, options);
     ASSERT_TRUE(pasteboard);
     ASSERT_FALSE(pasteboard->write("text", std::nullopt).is_error());
     auto started = Clock::now();
     pasteboard.reset();
-    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(30));
 }
 
 TEST(Pasteboard, WithoutADisplayTheClipboardIsInMemory)

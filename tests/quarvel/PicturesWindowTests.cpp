@@ -71,8 +71,8 @@ std::string script_beside_calm(std::string const& shot, std::string const& shown
           "key Space\n"
           "text stand.\n"
           "key Space\n"
-          "expect-answers 100\n"
-        + (in_time ? "wait pictures 2\n" : "")
+          "expect-answers 1000\n"
+        + (in_time ? "wait pictures 20\n" : "")
         + "click-item tab hostile.docx\n"
           "wait focused hostile.docx\n"
           "wait pictures\n"

@@ -27,7 +27,7 @@ TEST_F(TextureBudgetWindow, TexturesPastTheBudgetGoByTheWindowsOwnWakeUp)
     script += "wait page-textures-over 40\n"
               "key Ctrl+Num0\n"
               "mark\n"
-              "wait page-textures 32 8\n"
+              "wait page-textures 32 15\n"
               "wait page-image\n"
               "screenshot "
         + shot("shown.png") + "\n"

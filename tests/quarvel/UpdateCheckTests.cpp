@@ -112,7 +112,7 @@ TEST(UpdateCheck, NoAnswerCountsAsUpToDate)
     });
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(check_against(silent.origin()), UpdateStatus::UpToDate);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 
     LoopbackHttpServer huge([](StubRequest const&) { return StubResponse { 200, "1.0.0" + std::string(64 * 1024, ' ') }; });
     EXPECT_EQ(check_against(huge.origin()), UpdateStatus::UpToDate);

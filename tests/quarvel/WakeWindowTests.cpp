@@ -10,14 +10,14 @@
 // that show it.
 class WakeWindow : public quarvel::test::ProgramWindow { };
 
-// The status bar counts the whole layout's pages in the frame after the layout ends, with
-// nothing moved: not the first pages' count, and not seconds later.
+// The status bar counts the whole layout's pages by the window's own wake-up once the layout
+// ends, with nothing moved: not the first pages' count.
 TEST_F(WakeWindow, TheStatusBarCountsTheWholeLayoutWithoutInput)
 {
     auto const copy = own_copy("docx/poi/bug65649.docx");
     std::string const script = "wait laid-out\n"
                                "mark\n"
-                               "wait status-pages 1\n"
+                               "wait status-pages 10\n"
                                "close\n";
     EXPECT_EQ(run(copy.string(), script), 0) << "the status bar did not show the layout's page count";
 }

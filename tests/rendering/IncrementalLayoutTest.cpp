@@ -1320,7 +1320,8 @@ TEST(IncrementalLayout, TypingOnTheLastPageLaysOutThatPage)
 }
 
 // The first paragraph grows by a line: every page break after it moves, so every page is laid
-// out again, as a whole layout would lay them out, and in no more time than one takes.
+// out again, as a whole layout would lay them out, from the shaped blocks as they were: only
+// the paragraph edited is shaped again.
 TEST(IncrementalLayout, AParagraphAtTheStartGrowingByALineMovesEveryPageBreak)
 {
     // Paragraphs of one line each: no page has room left under its last one.
@@ -1336,9 +1337,9 @@ TEST(IncrementalLayout, AParagraphAtTheStartGrowingByALineMovesEveryPageBreak)
     auto const starts_before = paginated->starts;
 
     append(*first_text(document.document.body.children[0]), " and words enough to fill one more line of the first paragraph, as many words as the lines of the page hold.");
-    auto const started = std::chrono::steady_clock::now();
+    auto const shaped_before = session.layout.shaping.blocks;
     auto const laid_out = pages_laid_out_by(session, EditSummary { {}, {}, { body_at(document, 0) } });
-    auto const patched = std::chrono::steady_clock::now() - started;
+    auto const shaped = session.layout.shaping.blocks - shaped_before;
     ASSERT_TRUE(session.layout.package.paginated());
     auto const& starts_after = session.layout.package.paginated()->starts;
     ASSERT_EQ(starts_after.size(), starts_before.size());
@@ -1348,10 +1349,10 @@ TEST(IncrementalLayout, AParagraphAtTheStartGrowingByALineMovesEveryPageBreak)
     EXPECT_EQ(moved, starts_after.size() - 1) << "every page break after the first page moves";
     EXPECT_EQ(laid_out.size(), session.canvas.pages.size());
 
-    auto const whole_started = std::chrono::steady_clock::now();
     Session whole(document);
-    auto const whole_time = std::chrono::steady_clock::now() - whole_started;
-    EXPECT_LT(patched, whole_time) << "patched in " << std::chrono::duration<double>(patched).count() << " s, laid out whole in " << std::chrono::duration<double>(whole_time).count() << " s";
+    EXPECT_GE(whole.layout.shaping.blocks, 3000u);
+    EXPECT_GE(shaped, 1u);
+    EXPECT_LE(shaped, 3u) << "blocks shaped again, of the " << whole.layout.shaping.blocks << " a whole layout shapes";
     expect_rebuild_equal(session, "the first paragraph grown by a line");
 }
 

@@ -444,6 +444,7 @@ void Framer::count_notes_before(Framed& framed, uint64_t body_index, bool body)
                         block.for_each_footnote([&](FramedNote const&) { ++count.footnotes; });
                         block.for_each_endnote([&](FramedNote const&) { ++count.endnotes; });
                     }
+                    m_blocks_counted += (*list)->size();
                 }
             }
         }
@@ -457,6 +458,7 @@ void Framer::count_notes_before(Framed& framed, uint64_t body_index, bool body)
             auto const notes = section.body[i - start].note_counts();
             count.footnotes += notes.footnotes;
             count.endnotes += notes.endnotes;
+            ++m_blocks_counted;
         }
         start = end;
         if (start >= body_index)

@@ -89,6 +89,9 @@ public:
     // they are meanwhile: the note numbers go on from those of the block before.
     static void remove_block(BlockReference const&, Framed&);
     void reframe_block(BlockReference const&, Framed&, docx::Element const&);
+    // The blocks whose notes this framer counted to number the notes of those it framed (tests
+    // and benchmarks count the work of an edit).
+    uint64_t blocks_counted() const { return m_blocks_counted; }
     // Frames again, in place, the one paragraph that `within` leads to through the rows and
     // cells of a body block's tables (`block` is that block's element); every other framed
     // block stays as it is. False, with nothing changed, when the path does not lead through
@@ -220,6 +223,7 @@ private:
         uint64_t endnotes { 0 };
     };
     std::optional<NotesBefore> m_notes_before;
+    uint64_t m_blocks_counted { 0 };
 
     std::optional<DateFormat> m_date_format;
     std::map<docx::BlockId, RunStyle> const& m_labels;

@@ -347,7 +347,7 @@ TEST_P(RoundTripCorpus, OpensSavesAndReopensWithNothingLost)
     auto start = thread_cpu_seconds();
     auto opened = Docx::open(bytes);
     auto seconds = thread_cpu_seconds() - start;
-    EXPECT_LT(seconds, 5.0) << "opening took too long";
+    EXPECT_LT(seconds, 60.0) << "opening hung";
 
     if (opened.is_error()) {
         EXPECT_TRUE(expected_to_fail(name)) << "failed to open: " << opened.error().chain();

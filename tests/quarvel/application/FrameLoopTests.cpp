@@ -8,6 +8,7 @@
 #include "quarvel/application/FileDialogs.h"
 #include "quarvel/application/PageTextures.h"
 #include "quarvel/application/Panes.h"
+#include "quarvel/uis/bars/FindBar.h"
 #include "quarvel/uis/bars/TabMenu.h"
 #include "rendering/fonts/BuiltinFonts.h"
 #include "rendering/fonts/FontSet.h"
@@ -160,11 +161,15 @@ TEST_F(FrameLoop, WithoutDocumentsNothingIsLaidOutOrRequested)
     // A query typed into the find bar asks for the frame in which its search may run.
     application->find_bar.open = true;
     application->find_bar.search.query = "plain";
-    application->find_bar.last_edit = quarvel::rendering::monotonic_now();
+    auto const edited = quarvel::rendering::monotonic_now();
+    application->find_bar.last_edit = edited;
     frame();
+    // The search's pause from the edit, less what has passed since.
+    double const passed = std::chrono::duration<double>(quarvel::rendering::monotonic_now() - edited).count();
+    double const pause = std::chrono::duration<double>(app::FindBar::search_delay).count();
     ASSERT_FALSE(host.repaints.empty());
-    EXPECT_GT(host.repaints.back(), 0.2);
-    EXPECT_LE(host.repaints.back(), 0.35);
+    EXPECT_GE(host.repaints.back(), pause - passed - 0.001);
+    EXPECT_LE(host.repaints.back(), pause);
 }
 
 TEST_F(FrameLoop, ShownDocumentsAreLaidOut)

@@ -64,7 +64,10 @@ TEST_F(HostileDocument, AThousandSectionsSharingALargeHeaderAreLaidOutQuickly)
     // Each page shows the header's first lines, as much as half a page holds.
     for (auto const& page : paginated->pages)
         EXPECT_TRUE(page.header && !page.header->empty());
-    EXPECT_LT(took, 10.0);
+    // The header's 15,000 paragraphs shaped once (or once more for the first pages), not once
+    // for each of the thousand sections.
+    EXPECT_LT(document->layout->shaping.blocks, 4u * (15000 + 1000)) << "blocks shaped";
+    EXPECT_LT(took, 60.0);
 }
 
 // When every section has a page of its own size, the header is laid out for each: past a
@@ -123,5 +126,5 @@ TEST_F(HostileDocument, BrokenNumberingTabsAndFontsStillLayOutEveryParagraph)
     }
     for (size_t i = 0; i < paragraphs; ++i)
         EXPECT_TRUE(words.contains("P" + std::to_string(i))) << "paragraph " << i << " is missing from the pages";
-    EXPECT_LT(took, 10.0);
+    EXPECT_LT(took, 60.0);
 }

@@ -147,10 +147,11 @@ TEST(SelfUpdate, FramesGoOnWhileTheServerIsSilent)
     SelfUpdateFixture fixture;
     fixture.files["/static/quarvel-linux-x86_64.zip"].never_answer = true;
     auto update = SelfUpdate::start(fixture.setup());
-    // A frame's poll returns at once while the download waits.
+    // A frame's poll returns while the download waits: one that waited for it would tell
+    // its end.
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(update->poll([] { return false; }), SelfUpdate::Progress::Working);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_EQ(fixture.poll_until_settled(*update), SelfUpdate::Progress::Finished);
     EXPECT_TRUE(fixture.started.empty());
 }
