@@ -34,9 +34,12 @@ PACKAGES=(
   xvfb xauth libxtst-dev
   # outside oracles of the .doc reader's tests
   antiword catdoc libgsf-bin python3
-  # the fuzz targets, which scripts/test.sh builds: clang and its sanitizer and fuzzer runtime
-  clang libclang-rt-14-dev
 )
+
+# Fuzzing needs clang and its runtime: scripts/setup.sh --fuzz
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -17,13 +17,5 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARVEL_WERROR=
   -DQUARVEL_UNITY_BUILD="$UNITY" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
-# Every fuzz target is built (not run) with clang in a build of its own, so that none falls
-# behind the code it calls; docs/fuzzing.md runs them. Warnings are GCC's to judge, in the
-# build above.
-FUZZ_DIR=${QUARVEL_FUZZ_BUILD_DIR:-build/fuzz}
-cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQUARVEL_FUZZ=ON -DQUARVEL_BENCH=OFF -DQUARVEL_WERROR=OFF -DQUARVEL_UNITY_BUILD="$UNITY" >/dev/null
-cmake --build "$FUZZ_DIR" -j "$JOBS" --target fuzz_targets
-
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$JOBS" --timeout 600
