@@ -4,6 +4,7 @@
 #include "platform/DialogFocus.h"
 #include "platform/ItemRects.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <imgui.h>
@@ -104,12 +105,16 @@ void InAppDialogs::answer(std::optional<size_t> index, std::optional<std::string
         }
         auto chosen = std::move(m_requests.front().chosen);
         m_requests.pop_front();
+        m_front_frames = 0;
+        m_front_tries = 0;
         chosen(std::move(paths));
         return;
     }
     // Taken out first: the answer may ask the next question.
     Request request = std::move(m_requests.front());
     m_requests.pop_front();
+    m_front_frames = 0;
+    m_front_tries = 0;
     if (index && *index >= request.buttons.size())
         index.reset();
     request.done(index, text ? *text : request.field.value_or(std::string()));
@@ -120,6 +125,7 @@ void InAppDialogs::draw()
     if (m_requests.empty())
         return;
     Request& request = m_requests.front();
+    m_front_tries = std::min(m_front_tries + 1, tries_to_show);
     if (!ImGui::IsPopupOpen(popup_id))
         ImGui::OpenPopup(popup_id);
     ImGuiViewport const* viewport = ImGui::GetMainViewport();
@@ -127,6 +133,7 @@ void InAppDialogs::draw()
     ImGui::SetNextWindowSize(ImVec2(request.browser ? 560 : 420, 0));
     if (!ImGui::BeginPopupModal(popup_id, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove))
         return;
+    m_front_frames = std::min(m_front_frames + 1, frames_to_show);
 
     std::optional<std::optional<size_t>> chosen;
     DialogFocus::DialogKeys keys;
