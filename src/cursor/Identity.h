@@ -13,14 +13,17 @@ struct Identity {
     std::optional<std::string> organization;
 
     // The author of a comment: the last name, then ", " and the first name when there is one
-    // (the separator stays without a last name); empty with neither.
+    // (the separator stays without a last name); an empty name counts as none. With neither,
+    // the name Word gives an author it does not know, as readers expect one.
     std::string comment_author() const
     {
         std::string author = last_name.value_or("");
-        if (first_name)
+        if (first_name && !first_name->empty())
             author.append(", ").append(*first_name);
-        return author;
+        return author.empty() ? std::string(unknown_author) : author;
     }
+
+    static constexpr char const* unknown_author = "Author";
 
     bool operator==(Identity const&) const = default;
 };

@@ -46,9 +46,9 @@ public:
     virtual void choose(std::string title, std::string text, std::vector<std::string> buttons, std::function<void(std::optional<size_t>)> done) = 0;
     // Whether a dialog is shown; the window's own keys wait while one is.
     virtual bool is_open() const = 0;
-    // A dialog waits to be drawn, or to be drawn whole (its first frame only measures it): the
-    // window is to draw a frame now, not at the next input.
-    virtual bool wants_frame() const { return false; }
+    // Whether the dialog in front still needs frames to come on screen (one just asked, or
+    // one that waited behind another just answered): the window draws them unasked.
+    virtual bool needs_frame() const { return false; }
 
     // Draws the open dialog, if any; called once per frame.
     virtual void draw() = 0;

@@ -4,6 +4,7 @@
 #include "platform/DialogFocus.h"
 #include "platform/ItemRects.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <imgui.h>
@@ -28,15 +29,7 @@ std::string start_folder(std::string folder)
 
 void InAppDialogs::push(Request request)
 {
-    request.serial = m_next_serial++;
     m_requests.push_back(std::move(request));
-}
-
-bool InAppDialogs::wants_frame() const
-{
-    // The toolkit measures a new window in its first frame and shows it in the second.
-    constexpr int frames_to_show = 2;
-    return !m_requests.empty() && (m_requests.front().serial != m_drawn_serial || m_frames_drawn < frames_to_show);
 }
 
 void InAppDialogs::pick_folder(std::string folder, std::function<void(std::optional<std::string>)> done)
@@ -112,12 +105,16 @@ void InAppDialogs::answer(std::optional<size_t> index, std::optional<std::string
         }
         auto chosen = std::move(m_requests.front().chosen);
         m_requests.pop_front();
+        m_front_frames = 0;
+        m_front_tries = 0;
         chosen(std::move(paths));
         return;
     }
     // Taken out first: the answer may ask the next question.
     Request request = std::move(m_requests.front());
     m_requests.pop_front();
+    m_front_frames = 0;
+    m_front_tries = 0;
     if (index && *index >= request.buttons.size())
         index.reset();
     request.done(index, text ? *text : request.field.value_or(std::string()));
@@ -128,11 +125,7 @@ void InAppDialogs::draw()
     if (m_requests.empty())
         return;
     Request& request = m_requests.front();
-    if (request.serial != m_drawn_serial) {
-        m_drawn_serial = request.serial;
-        m_frames_drawn = 0;
-    }
-    ++m_frames_drawn;
+    m_front_tries = std::min(m_front_tries + 1, tries_to_show);
     if (!ImGui::IsPopupOpen(popup_id))
         ImGui::OpenPopup(popup_id);
     ImGuiViewport const* viewport = ImGui::GetMainViewport();
@@ -140,6 +133,7 @@ void InAppDialogs::draw()
     ImGui::SetNextWindowSize(ImVec2(request.browser ? 560 : 420, 0));
     if (!ImGui::BeginPopupModal(popup_id, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove))
         return;
+    m_front_frames = std::min(m_front_frames + 1, frames_to_show);
 
     std::optional<std::optional<size_t>> chosen;
     DialogFocus::DialogKeys keys;

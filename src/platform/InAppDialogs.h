@@ -4,7 +4,6 @@
 #include "platform/FileBrowser.h"
 #include "platform/InputQueue.h"
 
-#include <cstdint>
 #include <deque>
 #include <memory>
 
@@ -23,7 +22,11 @@ public:
     void confirm(std::string title, std::string text, std::function<void(bool)> done) override;
     void choose(std::string title, std::string text, std::vector<std::string> buttons, std::function<void(std::optional<size_t>)> done) override;
     bool is_open() const override { return !m_requests.empty(); }
-    bool wants_frame() const override;
+    // A dialog the toolkit keeps from showing (behind another modal window) stops asking.
+    bool needs_frame() const override { return is_open() && m_front_frames < frames_to_show && m_front_tries < tries_to_show; }
+    // Whether the dialog in front is on screen: drawn in the frames the toolkit takes to show
+    // a new window (it lays one out unseen first).
+    bool on_screen() const { return is_open() && m_front_frames >= frames_to_show; }
     void set_words(DialogWords words) override { m_words = std::move(words); }
 
     // Escape and Enter are taken from this queue; without one only the buttons answer.
@@ -51,17 +54,18 @@ private:
         // A file dialog: called with the chosen paths, nothing when cancelled.
         std::shared_ptr<FileBrowser> browser;
         std::function<void(std::optional<std::vector<std::string>>)> chosen;
-        // Its place in the order asked.
-        uint64_t serial { 0 };
     };
     void push(Request);
     void draw_browser(FileBrowser&, std::optional<std::optional<size_t>>& chosen);
 
+    static constexpr int frames_to_show = 2;
+    static constexpr int tries_to_show = 8;
+
     std::deque<Request> m_requests;
-    uint64_t m_next_serial { 1 };
-    // The request drawn last and the frames it was drawn in.
-    uint64_t m_drawn_serial { 0 };
-    int m_frames_drawn { 0 };
+    // The frames the dialog in front has been drawn in.
+    int m_front_frames { 0 };
+    // The frames that drew while it was in front, shown or not.
+    int m_front_tries { 0 };
     InputQueue* m_input { nullptr };
     DialogWords m_words;
 };

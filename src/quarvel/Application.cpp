@@ -112,6 +112,7 @@ bool Application::build_state(StartupContext& context)
     // The line-break mark is drawn from the interface's icon font, as the interface draws it.
     layout_context.font_registry.library.add_marks_font(rendering::FontBytes { std::make_shared<rendering::FontData const>(rendering::FontData::borrowed(platform::embedded::material_icons())), 0 });
     layout_context.show_formatting_marks = storage.formatting_marks;
+    layout_context.dark_mode = display_mode();
 
     // Cleared in the file before anything of the previous run is reopened (that happens after
     // this returns): should reopening crash, the next start does not reopen the same again.

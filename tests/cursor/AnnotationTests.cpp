@@ -369,7 +369,10 @@ TEST(Comments, AuthorFromTheIdentity)
         { "Ann", "Lee", "Lee, Ann" },
         { std::nullopt, "Lee", "Lee" },
         { "Ann", std::nullopt, ", Ann" },
-        { std::nullopt, std::nullopt, "" },
+        { "Ann", "", ", Ann" },
+        { "", "Lee", "Lee" },
+        { std::nullopt, std::nullopt, "Author" },
+        { "", "", "Author" },
     };
     for (auto const& c : cases) {
         Identity identity;
@@ -377,6 +380,18 @@ TEST(Comments, AuthorFromTheIdentity)
         identity.last_name = c.last;
         EXPECT_EQ(identity.comment_author(), c.author);
     }
+}
+
+// With no name set, the comment is written with the author Word gives one it does not know,
+// never with an empty author.
+TEST(Comments, ACommentWithoutANameIsWrittenWithTheUnknownAuthor)
+{
+    auto document = make_document("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");
+    Identity identity;
+    identity.last_name = "";
+    (void)insert_comment(document, body_at({ 0 }, 1), identity, "2024-01-31T09:05:00Z");
+    ASSERT_EQ(document.comments.children.size(), 1u);
+    EXPECT_EQ(xml_of(document.comments.children[0]), "<w:comment w:id=\"0\" w:author=\"Author\" w:date=\"2024-01-31T09:05:00Z\"><w:p></w:p></w:comment>");
 }
 
 TEST(Comments, RegistrationUsesFreeIdsAndTheExistingPart)

@@ -278,3 +278,36 @@ TEST_F(FilesWindow, ADialogWaitingBehindAnotherShowsOnceThatOneCloses)
     EXPECT_EQ(run(path.string(), script), 0);
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
+
+// A dialog that waits behind another comes on screen once that one is answered, with no
+// further input: every wait for a dialog holds only when the window drew it by itself.
+TEST_F(FilesWindow, ADialogQueuedBehindAnotherShowsWhenThatOneIsAnswered)
+{
+    struct Case {
+        char const* name;
+        // Opened before the script, when given.
+        char const* corpus_document;
+        std::string script;
+        char const* saved_name;
+    };
+    std::string const closing_target = (home.path() / "closing.docx").string();
+    Case const cases[] = {
+        { "a converted document saved: the message, then Save As", "doc/poi/footnote.doc",
+            "wait laid-out\ntext x\nwait laid-out\nkey Ctrl+S\nwait dialog Save\nkey Enter\nwait dialog Save As\nkey Enter\nwait no-dialog\nwait laid-out\nclose\n",
+            "footnote.docx" },
+        { "a new document saved from the close question", nullptr,
+            "key Ctrl+N\nwait laid-out\ntext x\nwait laid-out\nclose\nwait dialog Close Quarvel\nclick-item Save\nwait dialog Save As\nclick-item ##path\nkey Ctrl+A\ntext "
+                + closing_target + "\nkey Enter\n",
+            "closing.docx" },
+    };
+    for (auto const& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::vector<std::string> arguments;
+        if (entry.corpus_document)
+            arguments.push_back(own_copy(entry.corpus_document).string());
+        ASSERT_EQ(run(arguments, entry.script), 0);
+        auto const saved = home.path() / entry.saved_name;
+        ASSERT_TRUE(std::filesystem::exists(saved));
+        EXPECT_TRUE(saved_text(saved).starts_with("x")) << saved_text(saved);
+    }
+}

@@ -1,6 +1,7 @@
 #include "ProgramWindowFixture.h"
 
 #include "CursorFixture.h"
+#include "rendering/framing/FramingFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,12 @@ std::filesystem::path document_of_paragraphs(std::filesystem::path const& home, 
     return path;
 }
 
+// The red of the header's text.
+bool is_red_text(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[0] > 150 && pixel[1] < 90 && pixel[2] < 90;
+}
+
 }
 
 // A match that ends its paragraph is highlighted as one in the middle of a paragraph is, to its
@@ -325,4 +332,29 @@ TEST_F(FindReplaceWindow, EveryFastKeyInTheFindFieldCounts)
     ASSERT_EQ(run(path.string(), script), 0);
     // Escape left the match "abcd" selected: Q took its place.
     EXPECT_EQ(saved_text(path), "abc Qefgh|");
+}
+
+// A header at the top right of the page, where the find bar stands: with the bar open, the
+// pages start below it and the header's text shows whole.
+TEST_F(FindReplaceWindow, TheFindBarLeavesThePageHeaderInView)
+{
+    quarvel::rendering::test::PackageParts parts;
+    parts.headers = { { "rIdHeader", "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:rPr><w:color w:val=\"C00000\"/><w:sz w:val=\"28\"/></w:rPr><w:t>CONFIDENTIAL DRAFT</w:t></w:r></w:p>" } };
+    parts.body = "<w:p><w:r><w:t>The Supplier shall deliver the Goods.</w:t></w:r></w:p>"
+                 "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
+                 "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"240\" w:footer=\"240\" w:gutter=\"0\"/></w:sectPr>";
+    auto const document = home.path() / "header.docx";
+    std::ofstream(document, std::ios::binary) << quarvel::rendering::test::package_bytes(parts);
+    ASSERT_EQ(run(document.string(), "wait laid-out\nscreenshot " + shot("closed.png") + "\nkey Ctrl+F\nwait text-field\nwait laid-out\nscreenshot " + shot("open.png") + "\nclose\n"), 0);
+    auto const closed = picture("closed.png");
+    auto const open = picture("open.png");
+    ASSERT_FALSE(closed.is_empty() || open.is_empty());
+    quarvel::test::Box const window { 0, 0, closed.width, closed.height };
+    int const header = quarvel::test::count_in(closed, window, is_red_text);
+    ASSERT_GT(header, 100) << "the header's text is not drawn";
+    // The bar stands where the header was: without the room made for it, most of the red is gone.
+    EXPECT_GT(quarvel::test::count_in(open, window, is_red_text), header * 9 / 10) << "the find bar covers the header's text";
+    auto const before = quarvel::test::box_of(closed, window, is_red_text);
+    auto const after = quarvel::test::box_of(open, window, is_red_text);
+    EXPECT_GT(after.top, before.top) << "the pages did not move down below the bar";
 }

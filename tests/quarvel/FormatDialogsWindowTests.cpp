@@ -176,3 +176,33 @@ TEST_F(FormatDialogsWindow, DarkModeTickedInSettingsDarkensThePage)
     quarvel::app::SettingsFile settings((home.path() / "data" / "com.Quarvel-Zivoz.quarvel").string(), credentials);
     EXPECT_TRUE(settings.read().dark_mode) << "the choice is not kept";
 }
+
+// Dark mode switched on and off again in Settings with a document open: each time the
+// document's dark-coloured words are laid out again in the mode just chosen, light on the
+// dark page and dark on the white one.
+TEST_F(FormatDialogsWindow, DarkModeSwitchedBothWaysRecoloursTheOpenDocument)
+{
+    quarvel::rendering::test::PackageParts parts;
+    parts.styles = body_text_styles;
+    std::string body;
+    for (int i = 0; i < 8; ++i)
+        body += "<w:p><w:r><w:rPr><w:color w:val=\"1D2021\"/><w:sz w:val=\"28\"/></w:rPr><w:t>The Supplier shall deliver the Goods to the Customer.</w:t></w:r></w:p>";
+    parts.body = body + "<w:sectPr/>";
+    auto const document = package("both-ways.docx", parts);
+    ASSERT_EQ(run(document.string(), "wait laid-out\nclick-item Settings (Ctrl+Shift+J)\nwait laid-out\nscreenshot " + shot("before.png")
+                                         + "\nclick-item ##dark_mode\nwait laid-out\nscreenshot " + shot("on.png")
+                                         + "\nclick-item ##dark_mode\nwait laid-out\nscreenshot " + shot("off.png") + "\nclose\n"),
+        0);
+    auto const before = picture("before.png");
+    auto const on = picture("on.png");
+    auto const off = picture("off.png");
+    ASSERT_FALSE(before.is_empty() || on.is_empty() || off.is_empty());
+    // The lines of text on the page, right of the settings panel.
+    quarvel::test::Box const text { before.width / 2, 150, before.width / 2 + 300, 400 };
+    int const ink_before = quarvel::test::count_in(before, text, quarvel::test::is_ink);
+    ASSERT_GT(ink_before, 1500) << "the words are not dark on the white page to begin with";
+    EXPECT_GT(quarvel::test::count_in(on, text, is_lightened_text), ink_before / 2) << "switched on, the words stay dark on the dark page";
+    EXPECT_GT(quarvel::test::count_in(off, text, quarvel::test::is_ink), ink_before / 2) << "switched off, the words stay light on the white page";
+    // The page itself follows too: white again at the end.
+    EXPECT_GT(quarvel::test::count_in(off, text, is_white_page), (text.right - text.left) * (text.bottom - text.top) / 2);
+}

@@ -398,6 +398,9 @@ void show_document_panel(app::DocumentManager& manager, app::DocumentViews& view
             if (focused && frame.find_bar)
                 find_bar = find_bar_rect(frame, ImVec2(start.x + available.x, start.y));
             ImGui::BeginChild(id.c_str(), available, false, ImGuiWindowFlags_HorizontalScrollbar);
+            // While the bar is shown the pages start below it, so that it covers no page's top.
+            if (find_bar)
+                ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (find_bar->max_y - start.y));
             document_canvas(manager, views, *shown, focused, std::move(guard), view, state, frame, outcome, find_bar);
             ImGui::EndChild();
             if (find_bar)

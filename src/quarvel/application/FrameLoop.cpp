@@ -107,7 +107,11 @@ void Application::frame_step_start_frame(Frame& frame, FrameHost& host)
     messages.begin_frame(user_acted(frame.input) && !dialogs.is_open());
     // The interface keeps the display's own density; documents zoom on their own.
     frame_state.pixels_per_point = host.native_pixels_per_point().value_or(1.0f);
-    layout_context.dark_mode = display_mode();
+    // The mode a document is laid out and its fonts drawn in changes only here, for both at once.
+    if (layout_context.dark_mode != display_mode()) {
+        layout_context.dark_mode = display_mode();
+        document_manager.reset_all_layouts();
+    }
     begin_document_fonts(layout_context, frame_state.pixels_per_point, host.max_texture_side());
 }
 
@@ -375,8 +379,14 @@ void Application::frame_step_settle_messages(Frame&, FrameHost&)
 // input or a worker's answer wakes it.
 void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
 {
-    // A dialog that waited behind the one just answered shows without waiting for input.
-    if (editor.queued() > 0 || !document_steps.empty() || dialogs.wants_frame()) {
+    if (editor.queued() > 0 || !document_steps.empty()) {
+        host.request_repaint(0);
+        return;
+    }
+    // A mode switched in this frame is taken at the next one's start; a dialog asked, or one
+    // that waited behind the one just answered, comes on screen unasked; a save a dialog's
+    // answer asked for (Save in the close question) runs in the next frame.
+    if (layout_context.dark_mode != display_mode() || dialogs.needs_frame() || commands.has<command::SaveDocument>()) {
         host.request_repaint(0);
         return;
     }

@@ -92,7 +92,7 @@ void draw_panes(Application& application, Frame& frame)
     prepare_view(application, *frame.host);
     annotator::DocumentPanelFrame panel {
         .now = application.frame_state.started_at,
-        .dark_mode = application.display_mode() == rendering::DarkMode::On,
+        .dark_mode = application.layout_context.dark_mode == rendering::DarkMode::On,
         .window_focused = frame.host->has_keyboard_focus(),
         .modal_open = application.furniture.modal || application.dialogs.is_open(),
     };

@@ -233,11 +233,11 @@ bool ScriptPlayer::holds(ScriptStep const& step, Application const& application,
         return application.focused_document_laid_out();
     // The platform's dialogs and the program's own.
     case Kind::WaitDialog: {
-        std::string const title = dialogs.is_open() ? dialogs.shown_title() : application.furniture.modal ? std::string(tr(application.furniture.modal->title_key())) : std::string();
-        return (dialogs.is_open() || application.furniture.modal) && (step.text.empty() || title == step.text);
+        std::string const title = dialogs.on_screen() ? dialogs.shown_title() : application.furniture.modal ? std::string(tr(application.furniture.modal->title_key())) : std::string();
+        return (dialogs.on_screen() || application.furniture.modal) && (step.text.empty() || title == step.text);
     }
     case Kind::WaitMessage:
-        return dialogs.is_open() && dialogs.shown_text().find(step.text) != std::string::npos;
+        return dialogs.on_screen() && dialogs.shown_text().find(step.text) != std::string::npos;
     case Kind::WaitNoDialog:
         return !dialogs.is_open() && !application.furniture.modal;
     case Kind::WaitTextField:

@@ -100,12 +100,10 @@ void settings_panel(PanelTargets const& targets)
     focused = name_row(targets, "tools.settings.last_name", "##last_name", storage.identity.last_name) || focused;
     focused = name_row(targets, "tools.settings.organization", "##organization", storage.organization) || focused;
 
-    // Dark mode: the text colours are fixed when a document is laid out.
+    // Dark mode: the next frame's start takes the new mode for its fonts and lays every
+    // document out again in it (the text colours are fixed when a document is laid out).
     begin_settings_row("tools.settings.dark_mode");
-    if (ImGui::Checkbox("##dark_mode", &storage.dark_mode)) {
-        // The next frame lays out with the new mode.
-        targets.documents.reset_all_layouts();
-    }
+    ImGui::Checkbox("##dark_mode", &storage.dark_mode);
     platform::ItemRects::record_last_item("##dark_mode");
     focused = focused || ImGui::IsItemActive();
 

@@ -1290,3 +1290,37 @@ TEST_F(FrameLoop, TheChatFollowsALongAnswerToItsEnd)
     EXPECT_GT(chat->ScrollMax.y, 1000.0f);
     EXPECT_GE(chat->Scroll.y, chat->ScrollMax.y - 1.0f) << "the view stopped short of the answer's end";
 }
+
+// A dialog asks for the frames it needs to come on screen, without input: the first one asked,
+// and the one waiting behind it once the first is answered; shown, it asks for none.
+TEST_F(FrameLoop, ADialogWaitingBehindAnotherAsksForTheFramesToComeOnScreen)
+{
+    frame();
+    application->dialogs.show_message("First", "one");
+    application->dialogs.show_message("Second", "two");
+    auto frames_until_shown = [&] {
+        int frames = 0;
+        while (!dialogs.on_screen() && frames < 10) {
+            host.repaints.clear();
+            frame();
+            ++frames;
+            if (!dialogs.on_screen()) {
+                EXPECT_TRUE(!host.repaints.empty() && host.repaints.front() == 0) << "frame " << frames << " asked for no next one";
+                if (host.repaints.empty())
+                    break;
+            }
+        }
+        return frames;
+    };
+    EXPECT_LE(frames_until_shown(), 3);
+    EXPECT_EQ(dialogs.shown_title(), "First");
+    host.repaints.clear();
+    frame();
+    EXPECT_TRUE(host.repaints.empty()) << "a dialog on screen keeps asking for frames";
+    dialogs.answer(0);
+    EXPECT_LE(frames_until_shown(), 3);
+    EXPECT_EQ(dialogs.shown_title(), "Second");
+    host.repaints.clear();
+    frame();
+    EXPECT_TRUE(host.repaints.empty());
+}
