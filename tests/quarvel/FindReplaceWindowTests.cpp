@@ -296,14 +296,27 @@ TEST_F(FindReplaceWindow, AMatchEndingItsParagraphIsHighlightedAndAnOldQuerysHig
     auto const none = picture("none.png");
     ASSERT_GT(none.width, 1000);
     // The second and third paragraphs' lines, the page's text alone (the find bar stands at
-    // the right): the match at the end of the one, and at the start of the other.
-    quarvel::test::Box const ending { 400, 189, 1000, 201 };
-    quarvel::test::Box const starting { 400, 209, 1000, 219 };
-    ASSERT_FALSE(quarvel::test::box_of(none, ending, quarvel::test::is_ink).is_empty()) << "the line is not where the test looks";
+    // the right): the match at the end of the one, and at the start of the other. The lines
+    // are found by their ink, below the find bar.
+    std::vector<std::pair<int, int>> lines;
+    for (int y = 125, top = -1; y < 400; ++y) {
+        bool const inked = !quarvel::test::box_of(none, { 470, y, 1000, y + 1 }, quarvel::test::is_ink).is_empty();
+        if (inked && top < 0)
+            top = y;
+        if (!inked && top >= 0) {
+            lines.emplace_back(top, y);
+            top = -1;
+        }
+    }
+    ASSERT_GE(lines.size(), 3u) << "the lines are not where the test looks";
+    // The middle rows of each line, which no other line's highlight reaches.
+    auto middle_of = [](std::pair<int, int> line) { return quarvel::test::Box { 470, (line.first + line.second) / 2 - 2, 1000, (line.first + line.second) / 2 + 2 }; };
+    quarvel::test::Box const ending = middle_of(lines[1]);
+    quarvel::test::Box const starting = middle_of(lines[2]);
     auto const at_end = quarvel::test::difference(found, none, ending);
     auto const at_start = quarvel::test::difference(found, none, starting);
-    ASSERT_GT(at_start.pixels, 150) << "the match inside a paragraph is not highlighted";
-    EXPECT_GT(at_end.pixels, 150) << "the match ending its paragraph is not highlighted";
+    ASSERT_GT(at_start.pixels, 40) << "the match inside a paragraph is not highlighted";
+    EXPECT_GT(at_end.pixels, 40) << "the match ending its paragraph is not highlighted";
     EXPECT_NEAR(at_end.max_x - at_end.min_x, at_start.max_x - at_start.min_x, 2) << "the highlight stops short of the paragraph's end";
     EXPECT_EQ(quarvel::test::difference(typing, none, ending).pixels + quarvel::test::difference(typing, none, starting).pixels, 0) << "the old query's highlight stayed";
 }
