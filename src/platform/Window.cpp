@@ -13,7 +13,6 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <atomic>
-#include <cfloat>
 #include <cstring>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -442,13 +441,14 @@ bool Window::toolkit_unsettled()
         for (int button = 0; button < IM_ARRAYSIZE(io.MouseDown); ++button)
             unsettled = unsettled || (io.MouseDown[button] && glfwGetMouseButton(m_window, button) != GLFW_PRESS);
     }
-    // A window shown for the first time, or fitted to its contents, is measured hidden first; a
-    // scroll asked for moves it in its next frame.
+    // A window shown for the first time, or fitted to its contents, is measured hidden first. (A
+    // child window clipped away is hidden in every frame, and a list kept at its end asks for
+    // its scroll in every frame: neither is a change to come.)
     for (ImGuiWindow const* window : g.Windows) {
         if (!window->Active)
             continue;
-        unsettled = unsettled || window->HiddenFramesCannotSkipItems > 0 || window->HiddenFramesCanSkipItems > 0 || window->HiddenFramesForRenderOnly > 0
-            || window->AutoFitFramesX > 0 || window->AutoFitFramesY > 0 || window->ScrollTarget.x != FLT_MAX || window->ScrollTarget.y != FLT_MAX;
+        unsettled = unsettled || window->HiddenFramesCannotSkipItems > 0 || (window->Appearing && window->HiddenFramesCanSkipItems > 0) || window->HiddenFramesForRenderOnly > 0
+            || window->AutoFitFramesX > 0 || window->AutoFitFramesY > 0;
     }
     // A focus move (a field asked for the keyboard, a window's first item) lands in the next frame.
     unsettled = unsettled || g.NavInitRequest || g.NavMoveSubmitted || g.NavMoveScoringItems || g.NavMoveForwardToNextFrame || g.NavNextActivateId != 0;

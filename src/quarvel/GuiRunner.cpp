@@ -223,8 +223,8 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
     // answer gets a few frames, for what it set off to settle.
     constexpr int frames_after_wake = 2;
     int settling = frames_after_wake;
-    // Frames in a row run only for the toolkit's state to settle; a state that never settles
-    // stops asking after this many.
+    // Frames in a row that left the toolkit's state unsettled, since the last input or wake-up:
+    // a state that never settles stops asking for frames after this many.
     constexpr int most_settling_frames = 4;
     int toolkit_frames = 0;
     // When a timed component next needs a frame; never while `timed` is false.
@@ -320,7 +320,7 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         bool const toolkit_unsettled = window->toolkit_unsettled() || application->keyboard_state().text_field_awaited;
         bool const again = settling > 0 || window->router().has_waiting() || (toolkit_unsettled && toolkit_frames < most_settling_frames);
         settling = std::max(settling - 1, 0);
-        toolkit_frames = again && toolkit_unsettled ? toolkit_frames + 1 : 0;
+        toolkit_frames = toolkit_unsettled ? toolkit_frames + 1 : 0;
         if (again) {
             timed = true;
             next_frame_at = rendering::monotonic_now();
