@@ -85,9 +85,8 @@ public:
     void present();
     // Whether the toolkit's state, as the frame just shown left it, needs another frame to show
     // what the input did: a button let go that the toolkit saw only held, a window that measures
-    // itself before it shows or scrolls in its next frame, a focus move asked for, or the hovered,
-    // active or focused item, the focused window or the open pop-ups changed since the frame
-    // before.
+    // itself before it shows, a focus move asked for, or the hovered, active or focused item, the
+    // focused window or the open pop-ups changed since the frame before.
     bool toolkit_unsettled();
     // The drawn frame, as render() left it in the back buffer.
     RgbaImage read_back_buffer() const;

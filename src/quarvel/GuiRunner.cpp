@@ -227,6 +227,15 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
     // a state that never settles stops asking for frames after this many.
     constexpr int most_settling_frames = 4;
     int toolkit_frames = 0;
+    // What woke the window since the last look; whether anything did.
+    auto take_woken = [&] {
+        auto const woken = window->take_woken();
+        if (woken.outside)
+            settling = frames_after_wake;
+        if (woken.input || woken.outside)
+            toolkit_frames = 0;
+        return woken.input || woken.outside;
+    };
     // When a timed component next needs a frame; never while `timed` is false.
     bool timed = true;
     rendering::MonotonicTime next_frame_at = rendering::monotonic_now();
@@ -251,11 +260,7 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         if (!scripted && !screenshot && timed && now >= next_frame_at) {
             // The frame that is due takes the input that came meanwhile.
             window->wait_events(0);
-            auto const woken = window->take_woken();
-            if (woken.outside)
-                settling = frames_after_wake;
-            if (woken.input || woken.outside)
-                toolkit_frames = 0;
+            (void)take_woken();
         } else if (!scripted && !screenshot) {
             std::optional<double> timeout;
             if (timed)
@@ -266,12 +271,7 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             if (auto check = application->seconds_to_next_check(now))
                 timeout = std::min(timeout.value_or(*check), *check);
             window->wait_events(timeout);
-            auto const woken = window->take_woken();
-            if (woken.outside)
-                settling = frames_after_wake;
-            if (woken.input || woken.outside)
-                toolkit_frames = 0;
-            else if (!timed || rendering::monotonic_now() < next_frame_at) {
+            if (!take_woken() && (!timed || rendering::monotonic_now() < next_frame_at)) {
                 // The watcher's finds and the files of open documents are looked at without a
                 // frame; one follows only when they found something.
                 bool const found = application->run_timed_checks(rendering::monotonic_now());

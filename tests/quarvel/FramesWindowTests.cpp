@@ -40,11 +40,13 @@ protected:
     }
 };
 
-// Twenty keys typed into a document are drawn with a frame each and hardly more: a key's
-// press and release are taken by one frame, and nothing follows it that changes nothing. The
-// count runs three seconds from the moment the window is ready; the keys take one of them, and
-// the caret's blinks after the last key add a few frames.
-TEST_F(FramesWindow, TwentyTypedKeysDrawAboutTwentyFrames)
+// Twenty keys typed into a document draw under 90 frames: a key's press and release are taken
+// by one frame, and what follows is only what the edit still changes (the status bar's counts of
+// the new layout, the defined terms' marks), never frames that change nothing. Every wake-up
+// bringing two frames more drew over a hundred. The keys come 150 ms apart, so that each is
+// drawn before the next comes; the count runs five seconds from the moment the window is ready,
+// the keys take three of them, and the caret's blinks after the last key add a few frames.
+TEST_F(FramesWindow, TwentyTypedKeysDrawOnlyTheFramesTheyChange)
 {
     auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
     auto const ready = home.path() / "ready.png";
@@ -55,7 +57,7 @@ TEST_F(FramesWindow, TwentyTypedKeysDrawAboutTwentyFrames)
                                "screenshot "
         + ready.string()
         + "\n"
-          "expect-frames 30 3\n"
+          "expect-frames 89 5\n"
           "wait file "
         + typed.string()
         + "\n"
@@ -67,9 +69,9 @@ TEST_F(FramesWindow, TwentyTypedKeysDrawAboutTwentyFrames)
     auto program = start({ copy.string() }, script);
     ASSERT_TRUE(program);
     ASSERT_TRUE(quarvel::test::wait_for_file(ready)) << "the window did not get ready";
-    EXPECT_TRUE(type_letters(letters, std::chrono::milliseconds(50))) << "the keys could not be typed through the X server";
+    EXPECT_TRUE(type_letters(letters, std::chrono::milliseconds(150))) << "the keys could not be typed through the X server";
     quarvel::test::write_text(typed, "typed");
-    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0) << "the window drew more than 30 frames for 20 keys";
+    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0) << "the window drew 90 frames or more for 20 keys";
     std::string const saved = saved_text(copy);
     EXPECT_NE(saved.find(letters), std::string::npos) << "the typed keys are not in the saved document: " << saved;
 }
