@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstring>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <mutex>
 #include <thread>
 
@@ -364,10 +365,9 @@ void Window::wake()
     glfwPostEmptyEvent();
 }
 
-bool Window::take_woken()
+Window::Woken Window::take_woken()
 {
-    bool const outside = woken_from_outside.exchange(false);
-    return std::exchange(m_input_came, false) || outside;
+    return Woken { .input = std::exchange(m_input_came, false), .outside = woken_from_outside.exchange(false) };
 }
 
 void Window::begin_frame()
@@ -428,6 +428,44 @@ void Window::present()
     glfwSwapBuffers(m_window);
     m_router.give_back(m_input.take_handed_back());
     m_input.clear();
+}
+
+bool Window::toolkit_unsettled()
+{
+    ImGuiContext const& g = *ImGui::GetCurrentContext();
+    bool unsettled = false;
+    // A click pressed and let go between two frames: the toolkit saw the press, and sees the
+    // release in the next frame.
+    if (!m_scripted_pointer) {
+        ImGuiIO const& io = ImGui::GetIO();
+        for (int button = 0; button < IM_ARRAYSIZE(io.MouseDown); ++button)
+            unsettled = unsettled || (io.MouseDown[button] && glfwGetMouseButton(m_window, button) != GLFW_PRESS);
+    }
+    // A window shown for the first time, or fitted to its contents, is measured hidden first. (A
+    // child window clipped away is hidden in every frame, and a list kept at its end asks for
+    // its scroll in every frame: neither is a change to come.)
+    for (ImGuiWindow const* window : g.Windows) {
+        if (!window->Active)
+            continue;
+        unsettled = unsettled || window->HiddenFramesCannotSkipItems > 0 || (window->Appearing && window->HiddenFramesCanSkipItems > 0) || window->HiddenFramesForRenderOnly > 0
+            || window->AutoFitFramesX > 0 || window->AutoFitFramesY > 0;
+    }
+    // A focus move (a field asked for the keyboard, a window's first item) lands in the next frame.
+    unsettled = unsettled || g.NavInitRequest || g.NavMoveSubmitted || g.NavMoveScoringItems || g.NavMoveForwardToNextFrame || g.NavNextActivateId != 0;
+    ToolkitMarks const marks {
+        .hovered = g.HoveredId,
+        .active = g.ActiveId,
+        .navigated = g.NavId,
+        .focused_window = g.NavWindow,
+        .hovered_window = g.HoveredWindow,
+        .popups = static_cast<uint32_t>(g.OpenPopupStack.Size),
+        .top_popup = g.OpenPopupStack.Size > 0 ? g.OpenPopupStack.back().PopupId : 0,
+        .windows = g.WindowsActiveCount,
+        .text_input = g.IO.WantTextInput,
+    };
+    unsettled = unsettled || marks != m_toolkit_marks;
+    m_toolkit_marks = marks;
+    return unsettled;
 }
 
 RgbaImage Window::read_back_buffer() const

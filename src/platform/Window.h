@@ -66,8 +66,13 @@ public:
     void wait_events(std::optional<double> seconds);
     // Wakes the waiting window; from any thread.
     static void wake();
-    // Whether input reached the window, or wake() was called, since the last call.
-    bool take_woken();
+    // What woke the window since the last call: input that reached it, or wake() called
+    // (a worker's answer).
+    struct Woken {
+        bool input { false };
+        bool outside { false };
+    };
+    Woken take_woken();
 
     // Starts a toolkit frame; moves the window while a drag from begin_drag_move lasts.
     void begin_frame();
@@ -78,6 +83,11 @@ public:
     void render();
     // Shows the drawn frame and drops the frame's unclaimed keyboard input.
     void present();
+    // Whether the toolkit's state, as the frame just shown left it, needs another frame to show
+    // what the input did: a button let go that the toolkit saw only held, a window that measures
+    // itself before it shows, a focus move asked for, or the hovered, active or focused item, the
+    // focused window or the open pop-ups changed since the frame before.
+    bool toolkit_unsettled();
     // The drawn frame, as render() left it in the back buffer.
     RgbaImage read_back_buffer() const;
 
@@ -168,6 +178,20 @@ private:
     std::unique_ptr<ToolkitClipboard> m_clipboard;
     std::unique_ptr<XServerInput> m_x_input;
     uint64_t m_markers_arrived { 0 };
+    // The toolkit's state as the last frame left it, for toolkit_unsettled.
+    struct ToolkitMarks {
+        uint32_t hovered { 0 };
+        uint32_t active { 0 };
+        uint32_t navigated { 0 };
+        void const* focused_window { nullptr };
+        void const* hovered_window { nullptr };
+        uint32_t popups { 0 };
+        uint32_t top_popup { 0 };
+        int windows { 0 };
+        bool text_input { false };
+        bool operator==(ToolkitMarks const&) const = default;
+    };
+    ToolkitMarks m_toolkit_marks;
 
     struct Drag {
         double start_pointer_x;

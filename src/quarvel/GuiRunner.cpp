@@ -217,9 +217,25 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
 
     int frames = 0;
     // A frame runs when input or a worker woke the window, or when a timed component's moment
-    // came; a few more follow input, for the toolkit's hover and press states to settle.
-    constexpr int frames_after_input = 2;
-    int settling = frames_after_input;
+    // came. One frame takes all the input that arrived since the last (a key's press and release
+    // together); another follows at once only when that frame's outcome needs one: input left
+    // for it, a field that takes the keyboard in it, the toolkit's state unsettled. A worker's
+    // answer gets a few frames, for what it set off to settle.
+    constexpr int frames_after_wake = 2;
+    int settling = frames_after_wake;
+    // Frames in a row that left the toolkit's state unsettled, since the last input or wake-up:
+    // a state that never settles stops asking for frames after this many.
+    constexpr int most_settling_frames = 4;
+    int toolkit_frames = 0;
+    // What woke the window since the last look; whether anything did.
+    auto take_woken = [&] {
+        auto const woken = window->take_woken();
+        if (woken.outside)
+            settling = frames_after_wake;
+        if (woken.input || woken.outside)
+            toolkit_frames = 0;
+        return woken.input || woken.outside;
+    };
     // When a timed component next needs a frame; never while `timed` is false.
     bool timed = true;
     rendering::MonotonicTime next_frame_at = rendering::monotonic_now();
@@ -241,7 +257,11 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
 
         bool const scripted = script && script->wants_frames();
         auto const now = rendering::monotonic_now();
-        if (!scripted && !screenshot && (!timed || now < next_frame_at)) {
+        if (!scripted && !screenshot && timed && now >= next_frame_at) {
+            // The frame that is due takes the input that came meanwhile.
+            window->wait_events(0);
+            (void)take_woken();
+        } else if (!scripted && !screenshot) {
             std::optional<double> timeout;
             if (timed)
                 timeout = std::chrono::duration<double>(next_frame_at - now).count();
@@ -251,9 +271,7 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             if (auto check = application->seconds_to_next_check(now))
                 timeout = std::min(timeout.value_or(*check), *check);
             window->wait_events(timeout);
-            if (window->take_woken())
-                settling = frames_after_input;
-            else if (!timed || rendering::monotonic_now() < next_frame_at) {
+            if (!take_woken() && (!timed || rendering::monotonic_now() < next_frame_at)) {
                 // The watcher's finds and the files of open documents are looked at without a
                 // frame; one follows only when they found something.
                 bool const found = application->run_timed_checks(rendering::monotonic_now());
@@ -299,8 +317,11 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         timed = delay.has_value();
         if (delay)
             next_frame_at = rendering::monotonic_now() + std::chrono::duration_cast<rendering::MonotonicTime::duration>(std::chrono::duration<double>(*delay));
-        if (settling > 0 || window->router().has_waiting()) {
-            --settling;
+        bool const toolkit_unsettled = window->toolkit_unsettled() || application->keyboard_state().text_field_awaited;
+        bool const again = settling > 0 || window->router().has_waiting() || (toolkit_unsettled && toolkit_frames < most_settling_frames);
+        settling = std::max(settling - 1, 0);
+        toolkit_frames = toolkit_unsettled ? toolkit_frames + 1 : 0;
+        if (again) {
             timed = true;
             next_frame_at = rendering::monotonic_now();
         }
