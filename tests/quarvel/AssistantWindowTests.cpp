@@ -24,25 +24,9 @@ protected:
 
     // The Settings tab at the bottom of the tool strip: a click shows the panel, another hides
     // it.
-    static constexpr char const* settings_tab = "pointer 21 676\nclick 21 676\n";
+    static constexpr char const* settings_tab = quarvel::test::settings_side_tab;
 
-    // The provider chosen and filled in as a user does it: Custom, a model, the address and a
-    // token typed into their fields; then the panel is hidden again.
-    static std::string custom_provider(std::string const& url, std::string const& token = "sk-typed")
-    {
-        return std::string(settings_tab)
-            + "click-item ##provider\n"
-              "click-item Custom\n"
-              "click-item ##model\n"
-              "text stub\n"
-              "click-item ##url\n"
-              "text "
-            + url
-            + "\n"
-              "click-item ##token\n"
-              "text "
-            + token + "\n" + settings_tab;
-    }
+    static std::string custom_provider(std::string const& url, std::string const& token = "sk-typed") { return quarvel::test::custom_provider(url, token); }
 
     // The assistant shown, a question typed and sent.
     static std::string ask(std::string const& question)

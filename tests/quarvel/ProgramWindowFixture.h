@@ -189,6 +189,27 @@ inline std::optional<double> high_water_megabytes(pid_t pid)
     return std::nullopt;
 }
 
+// The side tab of the Settings panel, clicked to show and to hide it.
+inline constexpr char const* settings_side_tab = "pointer 21 676\nclick 21 676\n";
+
+// The assistant's provider chosen and filled in as a user does it: Custom, a model, the
+// address and a token typed into their fields; then the Settings panel is hidden again.
+inline std::string custom_provider(std::string const& url, std::string const& token = "sk-typed")
+{
+    return std::string(settings_side_tab)
+        + "click-item ##provider\n"
+          "click-item Custom\n"
+          "click-item ##model\n"
+          "text stub\n"
+          "click-item ##url\n"
+          "text "
+        + url
+        + "\n"
+          "click-item ##token\n"
+          "text "
+        + token + "\n" + settings_side_tab;
+}
+
 // The gold of a tab whose document has unsaved changes.
 inline bool is_gold(std::span<uint8_t const, 4> pixel)
 {

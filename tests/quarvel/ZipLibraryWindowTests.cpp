@@ -14,24 +14,9 @@ using quarvel::test::LoopbackHttpServer;
 
 class ZipLibraryWindow : public quarvel::test::ProgramWindow {
 protected:
-    static constexpr char const* settings_tab = "pointer 21 676\nclick 21 676\n";
+    static constexpr char const* settings_tab = quarvel::test::settings_side_tab;
 
-    // The provider set up in Settings as a user does it, the panel hidden again.
-    static std::string provider_at(std::string const& url)
-    {
-        return std::string(settings_tab)
-            + "click-item ##provider\n"
-              "click-item Custom\n"
-              "click-item ##model\n"
-              "text stub\n"
-              "click-item ##url\n"
-              "text "
-            + url
-            + "\n"
-              "click-item ##token\n"
-              "text sk-typed\n"
-            + settings_tab;
-    }
+    static std::string provider_at(std::string const& url) { return quarvel::test::custom_provider(url); }
 
     // What the tools answered, in the order of the calls, from the provider's last request.
     static std::vector<std::string> tool_answers(quarvel::test::StubRequest const& request)
