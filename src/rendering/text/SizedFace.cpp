@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,6 +14,32 @@
 namespace quarvel::rendering {
 
 namespace {
+
+// Writes a w by h image into the shared atlas, each texel's coverage given by `coverage(x, y)`
+// (0 leaves it empty), and sets the entry's atlas rectangle; false when the atlas has no room.
+template<typename Coverage>
+bool write_into_atlas(SharedGlyphAtlas& shared, GlyphEntry& entry, uint32_t w, uint32_t h, Coverage const& coverage)
+{
+    DarkMode const mode = shared.curve;
+    std::optional<GlyphAtlas::Position> position;
+    {
+        std::lock_guard atlas_lock(shared.mutex);
+        position = shared.atlas.allocate(w, h);
+        if (!position)
+            return false;
+        for (uint32_t y = 0; y < h; ++y) {
+            for (uint32_t x = 0; x < w; ++x) {
+                if (uint8_t const value = coverage(x, y); value != 0)
+                    shared.atlas.set_texel(position->x + x, position->y + y, coverage_texel(value, mode));
+            }
+        }
+    }
+    entry.rect.min_x = static_cast<uint16_t>(position->x);
+    entry.rect.min_y = static_cast<uint16_t>(position->y);
+    entry.rect.max_x = static_cast<uint16_t>(position->x + w);
+    entry.rect.max_y = static_cast<uint16_t>(position->y + h);
+    return true;
+}
 
 constexpr float reduced_size = 0.58f;
 
@@ -263,29 +290,13 @@ GlyphEntry SizedFace::rasterize(uint16_t glyph, uint8_t vertical_align, Capitals
     uint32_t w = bitmap.width;
     uint32_t h = bitmap.rows;
 
-    DarkMode const mode = m_atlas->curve;
-    std::optional<GlyphAtlas::Position> position;
-    {
-        std::lock_guard atlas_lock(m_atlas->mutex);
-        position = m_atlas->atlas.allocate(w, h);
-        if (!position)
-            return entry;
-        for (uint32_t y = 0; y < h; ++y) {
-            unsigned char const* row = bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch;
-            for (uint32_t x = 0; x < w; ++x) {
-                if (row[x] != 0)
-                    m_atlas->atlas.set_texel(position->x + x, position->y + y, coverage_texel(row[x], mode));
-            }
-        }
-    }
+    auto const coverage = [&](uint32_t x, uint32_t y) { return uint8_t(bitmap.buffer[std::ptrdiff_t(y) * bitmap.pitch + std::ptrdiff_t(x)]); };
+    if (!write_into_atlas(*m_atlas, entry, w, h, coverage))
+        return entry;
     entry.rect.offset_x = float(slot->bitmap_left) * stretch / m_pixels_per_point;
     entry.rect.offset_y = (raise - float(slot->bitmap_top) * stretch) / m_pixels_per_point;
     entry.rect.width = float(w) * stretch / m_pixels_per_point;
     entry.rect.height = float(h) * stretch / m_pixels_per_point;
-    entry.rect.min_x = static_cast<uint16_t>(position->x);
-    entry.rect.min_y = static_cast<uint16_t>(position->y);
-    entry.rect.max_x = static_cast<uint16_t>(position->x + w);
-    entry.rect.max_y = static_cast<uint16_t>(position->y + h);
     return entry;
 }
 
@@ -297,29 +308,15 @@ GlyphEntry SizedFace::box_entry(GlyphEntry entry, float raster_pixels, float str
     uint32_t const w = static_cast<uint32_t>(std::clamp(std::lround(std::min(advance_pixels, raster_pixels) * 0.8f), 2l, long(raster_pixels)));
     uint32_t const h = static_cast<uint32_t>(std::clamp(std::lround(raster_pixels * 0.7f), 2l, long(raster_pixels)));
     uint32_t const line = std::max<uint32_t>(1, static_cast<uint32_t>(raster_pixels / 16.0f));
-    DarkMode const mode = m_atlas->curve;
-    std::optional<GlyphAtlas::Position> position;
-    {
-        std::lock_guard atlas_lock(m_atlas->mutex);
-        position = m_atlas->atlas.allocate(w, h);
-        if (!position)
-            return entry;
-        for (uint32_t y = 0; y < h; ++y) {
-            for (uint32_t x = 0; x < w; ++x) {
-                if (x < line || y < line || x + line >= w || y + line >= h)
-                    m_atlas->atlas.set_texel(position->x + x, position->y + y, coverage_texel(255, mode));
-            }
-        }
-    }
+    // An outline `line` texels thick.
+    auto const coverage = [&](uint32_t x, uint32_t y) { return uint8_t(x < line || y < line || x + line >= w || y + line >= h ? 255 : 0); };
+    if (!write_into_atlas(*m_atlas, entry, w, h, coverage))
+        return entry;
     float const left = std::max(0.0f, (std::min(advance_pixels, raster_pixels) - float(w)) * 0.5f);
     entry.rect.offset_x = left * stretch / m_pixels_per_point;
     entry.rect.offset_y = (raise - float(h) * stretch) / m_pixels_per_point;
     entry.rect.width = float(w) * stretch / m_pixels_per_point;
     entry.rect.height = float(h) * stretch / m_pixels_per_point;
-    entry.rect.min_x = static_cast<uint16_t>(position->x);
-    entry.rect.min_y = static_cast<uint16_t>(position->y);
-    entry.rect.max_x = static_cast<uint16_t>(position->x + w);
-    entry.rect.max_y = static_cast<uint16_t>(position->y + h);
     return entry;
 }
 
