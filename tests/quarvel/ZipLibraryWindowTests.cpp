@@ -14,8 +14,6 @@ using quarvel::test::LoopbackHttpServer;
 
 class ZipLibraryWindow : public quarvel::test::ProgramWindow {
 protected:
-    static constexpr char const* settings_tab = quarvel::test::settings_side_tab;
-
     static std::string provider_at(std::string const& url) { return quarvel::test::custom_provider(url); }
 
     // What the tools answered, in the order of the calls, from the provider's last request.
