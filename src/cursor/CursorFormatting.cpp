@@ -79,7 +79,7 @@ docx::SectPr const& caret_section(Cursor const& cursor, docx::Docx const& docume
         return section_properties_at(cursor.section_i, document);
     for (size_t i = static_cast<size_t>(cursor.path.offsets[0]); i < body.size(); ++i) {
         if (docx::ends_section(body[i]))
-            return *body[i].as<docx::P>()->ppr()->sect_pr();
+            return *docx::section_ended_by(body[i]);
     }
     return document.document.body.sect_pr;
 }

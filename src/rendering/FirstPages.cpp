@@ -85,7 +85,7 @@ FirstPages::Outcome FirstPages::update(LayoutContext& context, DocumentLayout& l
     if (!docx::ends_section(body[blocks - 1])) {
         for (auto const& element : aside.rest) {
             if (docx::ends_section(element)) {
-                aside.own = std::exchange(aside.body.sect_pr, docx::SectPr(*element.as<docx::P>()->ppr()->sect_pr()));
+                aside.own = std::exchange(aside.body.sect_pr, docx::SectPr(*docx::section_ended_by(element)));
                 break;
             }
         }

@@ -4,6 +4,7 @@
 #include "docx/core/ShapeRecords.h"
 #include "docx/elements/paragraph/P.h"
 #include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/sdt/Sdt.h"
 #include "docx/elements/section/HeaderFooterReference.h"
 #include "docx/elements/section/SectPr.h"
 #include "docx/elements/settings/Settings.h"
@@ -12,18 +13,52 @@
 
 namespace quarvel::docx {
 
+namespace {
+
+// Content controls nested deeper than this are not looked into (the reader bounds depth too).
+constexpr int max_control_depth = 256;
+
+// The section properties a block ends its section with; within a content control's blocks,
+// those of the last paragraph holding a w:sectPr, the controls nested in it looked into.
+template <typename Block>
+auto ended_by(Block& block, int depth) -> decltype(block.template as<P>()->ppr()->sect_pr())
+{
+    if (auto* paragraph = block.template as<P>())
+        return paragraph->ppr() ? paragraph->ppr()->sect_pr() : nullptr;
+    auto* control = block.template as<Sdt>();
+    if (!control || depth >= max_control_depth)
+        return nullptr;
+    for (size_t i = control->children.size(); i-- > 0;) {
+        if (auto* found = ended_by(control->children[i], depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+}
+
+SectPr const* section_ended_by(Element const& element)
+{
+    return ended_by(element, 0);
+}
+
+SectPr* section_ended_by(Element& element)
+{
+    // Through the paragraph's properties for change: properties it shares become its own.
+    return ended_by(element, 0);
+}
+
 bool ends_section(Element const& element)
 {
-    auto const* paragraph = element.as<P>();
-    return paragraph && paragraph->ppr() && paragraph->ppr()->sect_pr();
+    return section_ended_by(element) != nullptr;
 }
 
 std::vector<SectPr const*> document_sections(Docx const& document)
 {
     std::vector<SectPr const*> sections;
     for (auto const& element : document.document.body.children) {
-        if (ends_section(element))
-            sections.push_back(element.as<P>()->ppr()->sect_pr());
+        if (auto const* ended = section_ended_by(element))
+            sections.push_back(ended);
     }
     sections.push_back(&document.document.body.sect_pr);
     return sections;
@@ -33,19 +68,18 @@ SectPr const& section_properties_at(Docx const& document, uint64_t n)
 {
     uint64_t seen = 0;
     for (auto const& element : document.document.body.children) {
-        if (ends_section(element) && seen++ == n)
-            return *element.as<P>()->ppr()->sect_pr();
+        if (auto const* ended = section_ended_by(element); ended && seen++ == n)
+            return *ended;
     }
     return document.document.body.sect_pr;
 }
 
 SectPr& section_properties_at(Docx& document, uint64_t n)
 {
-    // Through the paragraph's properties for change: properties it shares become its own.
     uint64_t seen = 0;
     for (auto& element : document.document.body.children) {
-        if (ends_section(element) && seen++ == n)
-            return *element.as<P>()->ppr()->sect_pr();
+        if (auto* ended = section_ended_by(element); ended && seen++ == n)
+            return *ended;
     }
     return document.document.body.sect_pr;
 }

@@ -12,13 +12,19 @@
 namespace quarvel::docx {
 
 // The sections of a document, the one walk that layout, cursors, editing and search share:
-// the section properties of the top-level body paragraphs that hold a w:sectPr, in order, then
-// the body's own. A w:sectPr nested deeper (in a table, a content control, a text box) ends no
-// section.
+// the section properties of the top-level body blocks that end a section, in order, then the
+// body's own. A w:sectPr in a table or a text box ends no section.
 std::vector<SectPr const*> document_sections(Docx const&);
 
-// Whether a top-level body element ends a section (a paragraph with a w:sectPr).
+// Whether a top-level body element ends a section: a paragraph with a w:sectPr, or a block
+// content control (w:sdt) holding one among its paragraphs, its nested controls' included.
 bool ends_section(Element const&);
+
+// The section properties a top-level body element ends its section with, or none: a
+// paragraph's own; for a content control, those of the last paragraph inside it that holds
+// a w:sectPr (the control is one block of the body, so it ends one section at most).
+SectPr const* section_ended_by(Element const&);
+SectPr* section_ended_by(Element&);
 
 // The properties of section `n`: the n-th section-ending paragraph's, else the body's own.
 SectPr const& section_properties_at(Docx const&, uint64_t n);
