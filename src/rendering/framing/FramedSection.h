@@ -21,6 +21,8 @@ struct SectionGeometry {
     float footer_distance { 0 };
     // The pitch of the body's line grid; 0 without one.
     float line_pitch { 0 };
+    // What its character grid adds to each East Asian character's advance; 0 without one.
+    float character_spacing { 0 };
     // A negative top (bottom) margin: the body keeps its edge whatever room the header (the
     // footer) takes.
     bool top_fixed { false };

@@ -170,6 +170,7 @@ FramedDocument Framer::frame_document()
         FramedSection& section = framed.sections.emplace_back();
         section.geometry = section_geometry(properties, gutter_at_top, m_twips_per_unit);
         section.geometry.line_pitch = section_line_pitch(properties, section.geometry.content, m_twips_per_unit);
+        section.geometry.character_spacing = section_character_spacing(properties, section.geometry.content, m_twips_per_unit);
         SectionGeometry const* previous = framed.sections.size() > 1 ? &framed.sections[framed.sections.size() - 2].geometry : nullptr;
         section.new_page = starts_new_page(properties, section.geometry, previous);
         section.title_page = docx::has_title_page(properties);

@@ -247,6 +247,8 @@ private:
     bool m_in_field { false };
     // Body paragraphs take the line grid of their section's geometry.
     bool m_on_grid { true };
+    // What the character grid adds to each East Asian character of the paragraph being framed.
+    float m_character_spacing { 0 };
     // Note marks framed so far (each shows the number of the note around it).
     uint64_t m_note_marks { 0 };
     uint32_t m_block_depth { 0 };

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 namespace quarvel::rendering {
 
@@ -391,8 +392,15 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     frame_paragraph_properties(paragraph, properties, units, m_auto_spacing);
     if (properties.p_style)
         paragraph.style = shared_style(docx::style_id_of(properties.p_style->val));
-    if (m_geometry.line_pitch > 0 && m_on_grid && values::toggle(properties.snap_to_grid).value_or(true))
+    bool const snaps = m_on_grid && values::toggle(properties.snap_to_grid).value_or(true);
+    if (m_geometry.line_pitch > 0 && snaps)
         paragraph.grid_pitch = m_geometry.line_pitch;
+    // Paragraphs framed inside this one (in a text box) set their own and give this one back.
+    struct Spacing {
+        float& framer;
+        float saved;
+        ~Spacing() { framer = saved; }
+    } const spacing { m_character_spacing, std::exchange(m_character_spacing, snaps ? m_geometry.character_spacing : 0.0f) };
     float const available = x1 - x0;
 
     if (auto label = m_labels.find(element.block_id); label != m_labels.end()) {

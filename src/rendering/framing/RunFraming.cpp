@@ -146,14 +146,16 @@ void Framer::append_run_text(FramedParagraph& paragraph, std::string_view text, 
     FramedSegment& segment = paragraph.open_segment();
     if (style.font_size == 0)
         return;
+    RunFormat format = style.to_format(m_dark_mode);
+    format.east_asian_spacing = m_character_spacing;
     if (auto const font = symbol_font_of(style.font_family); font != SymbolFont::None) [[unlikely]] {
-        append_symbol_text(segment, text, style.to_format(m_dark_mode), font, capitals == RunStyle::Capitals::Upper);
+        append_symbol_text(segment, text, std::move(format), font, capitals == RunStyle::Capitals::Upper);
         return;
     }
     if (capitals == RunStyle::Capitals::Upper)
-        append_upper_case(segment, text, style.to_format(m_dark_mode));
+        append_upper_case(segment, text, format);
     else
-        segment.append_run(text, style.to_format(m_dark_mode));
+        segment.append_run(text, format);
 }
 
 void Framer::frame_run_content(std::span<docx::Element const> children, FramedParagraph& paragraph, RunLook const& look, docx::Relationships const& relationships)

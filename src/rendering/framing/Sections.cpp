@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace quarvel::rendering {
 
@@ -138,6 +139,26 @@ float section_line_pitch(docx::SectPr const& properties, FramedRect content, flo
     if (!(pitch > 0) || !(pitch <= content.y1 - content.y0))
         return 0;
     return pitch;
+}
+
+float section_character_spacing(docx::SectPr const& properties, FramedRect content, float twips_per_unit)
+{
+    auto const* grid = properties.last<docx::DocGrid>();
+    if (!grid)
+        return 0;
+    auto const type = grid->attribute("w:type");
+    if (!type || (*type != "linesAndChars" && *type != "snapToChars"))
+        return 0;
+    auto space = values::stored_number(grid->attribute("w:charSpace"));
+    if (!space || *space == 0 || *space < INT32_MIN || *space > int64_t(UINT32_MAX))
+        return 0;
+    if (*space > INT32_MAX)
+        *space -= int64_t(1) << 32;
+    // 4096ths of a point, in twips, in layout units.
+    float const spacing = static_cast<float>(*space) / 4096.0f * 20.0f / twips_per_unit;
+    if (!std::isfinite(spacing) || !(std::abs(spacing) < content.x1 - content.x0))
+        return 0;
+    return spacing;
 }
 
 }

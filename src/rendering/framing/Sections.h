@@ -30,4 +30,11 @@ std::vector<FramedRect> section_columns(docx::SectPr const&, FramedRect content,
 // or leaves no line of it in the text area's height.
 float section_line_pitch(docx::SectPr const&, FramedRect content, float twips_per_unit);
 
+// What a character grid (w:docGrid of type linesAndChars or snapToChars) adds to the advance
+// of each East Asian character, in layout units: w:charSpace in 4096ths of a point (a value
+// written as an unsigned 32-bit number read as the negative one it stands for), so that a
+// character of the document's default size takes one pitch of the grid. 0 without a grid of
+// characters, and for a value wider than the text area.
+float section_character_spacing(docx::SectPr const&, FramedRect content, float twips_per_unit);
+
 }

@@ -90,6 +90,8 @@ void hash_format(KeyHasher& hasher, RunFormat const& format)
         | uint64_t(format.kerning) << 60 | uint64_t(format.line_from_text) << 61);
     if (format.glyph_kind == static_cast<uint8_t>(GlyphKind::InlineObject))
         hasher.numbers(format.object_width, format.object_height);
+    if (format.east_asian_spacing != 0)
+        hasher.numbers(format.east_asian_spacing, 0);
 }
 
 bool same_inputs(TextLayoutJob const& job, std::span<TabStop const> tab_stops, uint8_t justification, TextLayoutInputs const& inputs)

@@ -44,6 +44,14 @@ inline bool is_cjk(uint32_t c)
 
 bool is_no_line_start(uint32_t c);
 
+// Characters that take a cell of a character grid: the wide characters of East Asian scripts
+// (ideographs, kana, Hangul syllables, bopomofo, CJK punctuation and full-width forms).
+inline bool takes_grid_cell(uint32_t c)
+{
+    return is_cjk(c) || (c >= 0x3000 && c <= 0x303F) || (c >= 0x3100 && c <= 0x31FF) || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF)
+        || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF01 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
 // Unicode White_Space (U+00A0 included).
 inline bool is_unicode_whitespace(uint32_t c)
 {

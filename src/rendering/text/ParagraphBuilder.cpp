@@ -1,6 +1,7 @@
 #include "rendering/text/ParagraphBuilder.h"
 
 #include "rendering/fonts/FontSet.h"
+#include "rendering/text/BreakClass.h"
 #include "rendering/text/GlyphMemo.h"
 #include "rendering/text/SizedFamily.h"
 #include "stdx/Utf8.h"
@@ -301,6 +302,8 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
         paragraphs.back().glyphs.reserve(paragraphs.back().glyphs.size() + (end - start));
         paragraphs.back().faces.reserve(paragraphs.back().faces.size() + (end - start));
         GlyphKey key { 0, format.small_caps ? uint8_t(1) : uint8_t(0), job.formatting_marks, format.vertical_align };
+        // What a character grid adds to each East Asian character's advance.
+        float const grid_spacing = format.east_asian_spacing;
         std::optional<uint32_t> previous;
         // A centred or end-aligned label is moved once its text up to the first tab is laid.
         std::optional<LabelStart> label;
@@ -345,6 +348,8 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
                 }
             }
             float advance = glyph.entry.advance;
+            if (grid_spacing != 0 && takes_grid_cell(c)) [[unlikely]]
+                advance = std::max(0.0f, advance + grid_spacing);
             TabStop const* stop = c == '\t' ? next_stop(tab_stops, paragraph->cursor_x) : nullptr;
             if (stop) {
                 advance = stop->alignment == TabAlignment::Start ? stop->position - paragraph->cursor_x : 0.0f;

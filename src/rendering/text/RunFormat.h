@@ -48,6 +48,9 @@ struct RunFormat {
     // An object in the line (glyph kind 5): its width and its height above the baseline.
     float object_width { 0 };
     float object_height { 0 };
+    // What a character grid adds to the advance of each East Asian character (layout units,
+    // may be negative); 0 off a character grid.
+    float east_asian_spacing { 0 };
 
     bool operator==(RunFormat const&) const = default;
 };

@@ -199,6 +199,13 @@ PaginatedPackage::PaginatedPackage(PackageParts const& parts)
     LayoutPackage::update_until_paginated(context, layout, document, canvas, 1024);
 }
 
+PaginatedPackage::PaginatedPackage(PackageParts const& parts, LayoutContext fonts)
+    : document(open_package(parts))
+    , context(std::move(fonts))
+{
+    LayoutPackage::update_until_paginated(context, layout, document, canvas, 1024);
+}
+
 PageList const& PaginatedPackage::pages() const
 {
     return layout.package.paginated()->pages;

@@ -64,6 +64,8 @@ struct PaginatedPackage {
     PageCollector canvas;
 
     explicit PaginatedPackage(PackageParts const&);
+    // The same with fonts of the caller's context.
+    PaginatedPackage(PackageParts const&, LayoutContext);
     PageList const& pages() const;
 };
 

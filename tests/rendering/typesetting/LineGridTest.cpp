@@ -1,10 +1,15 @@
 // Sections on a line grid (w:docGrid) laid out through every stage onto pages.
 #include "rendering/framing/FramingFixture.h"
+#include "rendering/fonts/FontSubstitutes.h"
+#include "rendering/fonts/SystemFontScan.h"
+#include "rendering/shaping/TextCache.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace quarvel;
 using namespace quarvel::rendering;
@@ -143,4 +148,118 @@ TEST(LineGrid, ABrokenPitchLaysOutALongDocumentInBoundedTime)
     LaidGrid none(body + grid_section(""));
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
     EXPECT_EQ(fine.pages().size(), none.pages().size());
+}
+
+namespace {
+
+// An A4 page with margins of 1800 twips left and right: a text area 8306 twips (415.3 points)
+// wide.
+std::string character_grid_section(std::string const& grid)
+{
+    return "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+           "<w:pgMar w:top=\"1440\" w:right=\"1800\" w:bottom=\"1440\" w:left=\"1800\" w:header=\"851\" w:footer=\"992\" w:gutter=\"0\"/>"
+        + grid + "</w:sectPr>";
+}
+
+// The characters of each line of a page's body, and the pen positions of the first line's.
+struct LineCharacters {
+    std::vector<size_t> counts;
+    std::vector<float> first_line_x;
+};
+
+LineCharacters line_characters(PaginatedPage const& page)
+{
+    LineCharacters result;
+    for (auto const& node : page.body) {
+        node.for_each_line([&](ShapedLine const& line) {
+            if (!line.row_text || line.row_text->rows.empty())
+                return;
+            size_t count = 0;
+            for (auto const& glyph : TextCache::row_glyphs(line.row_text)->rows.front().glyphs) {
+                if (glyph.kind >= paragraph_mark_glyph)
+                    continue;
+                ++count;
+                if (result.counts.empty())
+                    result.first_line_x.push_back(glyph.x);
+            }
+            result.counts.push_back(count);
+        });
+    }
+    return result;
+}
+
+}
+
+// On a grid of lines and characters (w:charSpace), each East Asian character of the
+// document's default size advances by the grid's character pitch, that size plus charSpace
+// 4096ths of a point, so a line holds as many as whole pitches fit in the text area, as Word
+// sets them: 415.3 points at 11 points a pitch hold 37, at 10.256 points 40 (the form Word
+// writes a negative value in, unsigned, means the same). Without a character grid a 10.5-point
+// character takes its own width (39 a line), and Latin text lays out as without a grid.
+TEST(LineGrid, EastAsianCharactersAdvanceByTheCharacterPitch)
+{
+    if (!FontSubstitutes::for_language("simsun", "zh-cn"))
+        GTEST_SKIP() << "no face on this machine covers Chinese: scripts/setup.sh installs fonts-noto-cjk";
+    // The built-in faces, with the machine's own for the East Asian text.
+    LayoutContext const fonts = [] {
+        LayoutContext context = builtin_font_context();
+        context.font_registry.system_fonts = SystemFontScan::build({ "/usr/share/fonts" });
+        SystemFontScan::add_builtin_fonts(context.font_registry.system_fonts);
+        context.font_registry.system_families = SystemFontScan::families(context.font_registry.system_fonts);
+        return context;
+    }();
+    // A default size of 10.5 points, the East Asian font one fontconfig stands in for.
+    std::string const styles = "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" w:eastAsia=\"SimSun\"/>"
+                               "<w:sz w:val=\"21\"/></w:rPr></w:rPrDefault></w:docDefaults>";
+    std::string chinese;
+    for (int i = 0; i < 300; ++i)
+        chinese += i % 3 == 0 ? "\u4e2d" : i % 3 == 1 ? "\u6587" : "\u5b57";
+    std::string latin;
+    for (int i = 0; i < 30; ++i)
+        latin += "The parties agree as follows. ";
+    auto lay_out = [&](std::string const& text, std::string const& grid) {
+        PackageParts parts;
+        parts.styles = styles;
+        parts.body = run_paragraph(text) + character_grid_section(grid);
+        PaginatedPackage const laid(parts, fonts);
+        return line_characters(laid.pages().at(0));
+    };
+
+    struct Case {
+        char const* name;
+        char const* grid;
+        size_t per_line;
+    };
+    Case const cases[] = {
+        { "a wider pitch", "<w:docGrid w:type=\"linesAndChars\" w:linePitch=\"312\" w:charSpace=\"2048\"/>", 37 },
+        { "a narrower pitch", "<w:docGrid w:type=\"linesAndChars\" w:linePitch=\"312\" w:charSpace=\"-1000\"/>", 40 },
+        { "a narrower pitch written unsigned", "<w:docGrid w:type=\"linesAndChars\" w:linePitch=\"312\" w:charSpace=\"4294966296\"/>", 40 },
+        { "snapped to characters", "<w:docGrid w:type=\"snapToChars\" w:linePitch=\"312\" w:charSpace=\"-1000\"/>", 40 },
+        { "a grid of lines only", "<w:docGrid w:type=\"lines\" w:linePitch=\"312\" w:charSpace=\"2048\"/>", 39 },
+        { "no grid", "", 39 },
+        { "no character space", "<w:docGrid w:type=\"linesAndChars\" w:linePitch=\"312\"/>", 39 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto const lines = lay_out(chinese, c.grid);
+        ASSERT_GE(lines.counts.size(), 3u);
+        // Every full line holds the same number; the last holds what is left.
+        for (size_t i = 0; i + 1 < lines.counts.size(); ++i)
+            EXPECT_EQ(lines.counts[i], c.per_line) << "line " << i;
+        EXPECT_EQ(lines.counts.back(), 300 - c.per_line * (lines.counts.size() - 1));
+    }
+
+    // The pitch itself: 10.5 points less 1000/4096 of one, in layout units of 0.8 points.
+    auto const narrow = lay_out(chinese, cases[1].grid);
+    ASSERT_GE(narrow.first_line_x.size(), 2u);
+    EXPECT_NEAR(narrow.first_line_x[1] - narrow.first_line_x[0], (10.5f - 1000.0f / 4096.0f) / 0.8f, 0.01f);
+
+    // Latin text stands where it stands without a grid.
+    auto const plain = lay_out(latin, "");
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto const gridded = lay_out(latin, c.grid);
+        EXPECT_EQ(gridded.counts, plain.counts);
+        EXPECT_EQ(gridded.first_line_x, plain.first_line_x);
+    }
 }
