@@ -83,7 +83,8 @@ struct FieldScan {
             if (auto children = element.children(); children && !children->empty() && !holds_properties(element))
                 walk(*children);
             path.indices.pop_back();
-            if (element.is(docx::Kind::P) && docx::ends_section(element))
+            // Sections end at blocks of the story's top level, as the one section walk has them.
+            if (path.indices.empty() && docx::ends_section(element))
                 ++path.section_i;
         }
     }

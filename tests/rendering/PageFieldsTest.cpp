@@ -111,6 +111,25 @@ TEST(PageFields, CollectsFieldsWithTheirPaths)
     EXPECT_TRUE(simple_text->marked);
 }
 
+// A field's section is the one the section walk gives its top-level block: a section break in
+// a table cell ends none, one inside a block content control ends the control's (two in one
+// control end one).
+TEST(PageFields, AFieldsSectionIsItsTopLevelBlocks)
+{
+    std::string const section_end = "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:pPr></w:p>";
+    std::string const field = "<w:p>" + complex_field({ "PAGE" }, "1") + "</w:p>";
+    PackageParts parts;
+    parts.body = field + "<w:tbl><w:tr><w:tc>" + section_end + "</w:tc></w:tr></w:tbl>" + field
+        + "<w:sdt><w:sdtContent>" + section_end + field + section_end + "</w:sdtContent></w:sdt>" + field;
+    auto document = open_package(parts);
+    auto fields = PageFields::collect(document);
+    ASSERT_EQ(fields.size(), 4u);
+    std::vector<uint64_t> sections;
+    for (auto const& found : fields)
+        sections.push_back(found.path.section_i);
+    EXPECT_EQ(sections, (std::vector<uint64_t> { 0, 0, 0, 1 }));
+}
+
 TEST(PageFields, FieldsDeeperThanTwentyLevelsAreFound)
 {
     std::string body;
