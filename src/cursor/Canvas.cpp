@@ -516,21 +516,17 @@ std::optional<rendering::MonotonicTime> Canvas::release_unused(rendering::Monoto
         }
         away.push_back(&page);
     }
-    // Past the pages read last, those passed a while ago go sooner.
-    size_t const kept = std::min(away.size(), kept_away_from_view);
-    if (away.size() > kept) {
-        auto const kept_end = away.begin() + static_cast<std::ptrdiff_t>(kept);
+    // Past the pages read last, the pages the view moved away from go at once.
+    if (away.size() > kept_away_from_view) {
+        auto const kept_end = away.begin() + static_cast<std::ptrdiff_t>(kept_away_from_view);
         std::nth_element(away.begin(), kept_end, away.end(), [](PageItems const* a, PageItems const* b) { return a->last_used > b->last_used; });
-        away.erase(std::remove_if(kept_end, away.end(), [&](PageItems* page) {
-            if (now - page->last_used < paged_past_lifetime)
-                return false;
-            release(*page);
-            return true;
-        }), away.end());
+        for (auto it = kept_end; it != away.end(); ++it)
+            release(**it);
+        away.erase(kept_end, away.end());
     }
     std::optional<rendering::MonotonicTime> next;
-    for (size_t i = 0; i < away.size(); ++i) {
-        auto const due = away[i]->last_used + (i < kept ? rendered_page_lifetime : paged_past_lifetime);
+    for (auto const* page : away) {
+        auto const due = page->last_used + rendered_page_lifetime;
         next = next ? std::min(*next, due) : due;
     }
     return away.size() > wake_for ? next : std::nullopt;

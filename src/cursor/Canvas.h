@@ -111,14 +111,13 @@ public:
     // The view rectangle the pages were last shown in (view coordinates): the pages near it
     // keep their rendered blocks and items.
     void shown_in(Rect const& view) { m_shown = view; }
-    // Lets the rendered blocks and items of pages go that nothing read for
-    // `rendered_page_lifetime` and that lie away from the view, and, past the
-    // `kept_away_from_view` read last, those unread for `paged_past_lifetime` (pages passed
-    // while paging fast); the next time at which one would go, if more than `wake_for` pages
-    // away from the view still hold them (fewer go in a later frame).
+    // Lets the rendered blocks and items of pages go that lie away from the view (farther
+    // than its height above or below it): past the `kept_away_from_view` read last at once
+    // (pages the view moved past), those others once nothing read them for
+    // `rendered_page_lifetime`; the next time at which one would go, if more than `wake_for`
+    // pages away from the view still hold them (fewer go in a later frame).
     std::optional<rendering::MonotonicTime> release_unused(rendering::MonotonicTime now, size_t wake_for = 0);
     static constexpr std::chrono::seconds rendered_page_lifetime { 5 };
-    static constexpr std::chrono::seconds paged_past_lifetime { 1 };
     static constexpr size_t kept_away_from_view = 8;
     // Pages whose blocks or items `release_unused` let go, in all.
     uint64_t released_pages() const { return m_released_pages; }

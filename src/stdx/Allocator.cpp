@@ -1,5 +1,9 @@
 #include "stdx/Allocator.h"
 
+#include "stdx/DebugLog.h"
+
+#include <string>
+
 #include <malloc.h>
 #include <mutex>
 
@@ -80,7 +84,9 @@ void MemoryGiver::run(std::stop_token const& stop)
         // locks, so it may run beside any other thread.
         uint64_t const asked = m_asked;
         lock.unlock();
+        auto const started = std::chrono::steady_clock::now();
         give_back_memory();
+        debug_log("memory given back in " + std::to_string(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count()) + " ms");
         lock.lock();
         m_done = asked;
         m_changed.notify_all();

@@ -536,9 +536,10 @@ TEST(RenderedPages, PagesUnreadForTheirLifetimeAreReleasedAndRenderedAgainAlike)
     EXPECT_EQ(pages_dump(pages), rendered);
 }
 
-// Paging fast through a long document: past the pages read last, a page passed a while ago
-// lets its items go before its lifetime; a page read within that while keeps them.
-TEST(RenderedPages, PagesPassedWhilePagingFastGoSoonerThanTheirLifetime)
+// Paging through a long document: past the pages read last, a page the view moved away from
+// lets its items go at once; the pages read last keep theirs for their lifetime, and a page read
+// again is among them.
+TEST(RenderedPages, PagesThePagingPassedGoAsTheViewMoves)
 {
     std::string body;
     for (int i = 0; i < 30; ++i)
@@ -546,6 +547,7 @@ TEST(RenderedPages, PagesPassedWhilePagingFastGoSoonerThanTheirLifetime)
     Canvas canvas = counted(synthetic_pages(make_document(body), 40, 1));
     auto const pages = std::vector<SharedPage>(canvas.pages().begin(), canvas.pages().end());
     ASSERT_EQ(pages.size(), 30u);
+    std::string const dump = canvas.dump();
     release_every_page(canvas);
     ASSERT_EQ(canvas.built_pages(), 0u);
     auto read = [&](size_t p) {
@@ -553,39 +555,34 @@ TEST(RenderedPages, PagesPassedWhilePagingFastGoSoonerThanTheirLifetime)
         ASSERT_LT(range.first, range.end) << "page " << p;
         (void)canvas.item(range.first);
     };
-    // Ten pages a second, each read once, released after each as the frames do.
+    auto const kept = Canvas::kept_away_from_view;
+    ASSERT_EQ(kept, 8u);
+    // Ten pages a second, each read once, released after each as the frames do: the pages
+    // built never pass the pages read last and the one just read.
     auto const start = after_lifetime(rendering::monotonic_now());
     constexpr auto step = std::chrono::milliseconds(100);
     std::optional<rendering::MonotonicTime> due;
+    uint64_t const released_before = canvas.released_pages();
     for (size_t p = 0; p < pages.size(); ++p) {
         read(p);
+        EXPECT_LE(canvas.built_pages(), kept + 1) << "page " << p;
         due = canvas.release_unused(start + static_cast<int>(p) * step);
+        EXPECT_EQ(canvas.built_pages(), std::min(p + 1, kept)) << "page " << p;
     }
-    auto const kept = Canvas::kept_away_from_view;
-    ASSERT_EQ(kept, 8u);
-    // Pages 0-19 were read a second or more before page 29; 20 and 21 within it; 22-29 are the
-    // pages read last.
-    EXPECT_EQ(canvas.built_pages(), 10u);
-    ASSERT_TRUE(due);
-    EXPECT_EQ(*due, start + 20 * step + Canvas::paged_past_lifetime);
-    due = canvas.release_unused(*due);
-    EXPECT_EQ(canvas.built_pages(), 9u);
-    ASSERT_TRUE(due);
-    EXPECT_EQ(*due, start + 21 * step + Canvas::paged_past_lifetime);
-    due = canvas.release_unused(*due);
-    EXPECT_EQ(canvas.built_pages(), kept);
-    // The pages read last keep their items for the lifetime.
+    EXPECT_EQ(canvas.released_pages() - released_before, pages.size() - kept);
+    // Pages 22-29 are the pages read last: they keep their items for the lifetime.
     ASSERT_TRUE(due);
     EXPECT_EQ(*due, after_lifetime(start + 22 * step));
-    // A page read again (scrolled back to) is among the pages read last.
+    // A page read again (scrolled back to) is among the pages read last; page 22 is no more.
     read(5);
     due = canvas.release_unused(start + 30 * step);
-    EXPECT_EQ(canvas.built_pages(), kept + 1);
-    EXPECT_EQ(*due, start + 22 * step + Canvas::paged_past_lifetime) << "page 22 is no more among the pages read last";
-    (void)canvas.release_unused(*due);
     EXPECT_EQ(canvas.built_pages(), kept);
+    ASSERT_TRUE(due);
+    EXPECT_EQ(*due, after_lifetime(start + 23 * step)) << "page 22 went";
     (void)canvas.release_unused(after_lifetime(start + 30 * step));
     EXPECT_EQ(canvas.built_pages(), 0u);
+    // Rendered again, every page is as it was.
+    EXPECT_EQ(canvas.dump(), dump);
 }
 
 TEST(RenderedPages, AnEditKeepsThePagesItDoesNotChangeWithoutRenderingThem)

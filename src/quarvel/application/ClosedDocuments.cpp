@@ -53,9 +53,10 @@ bool ClosedDocuments::freed(size_t bytes, rendering::MonotonicTime now)
         m_freed_bytes += bytes;
         m_last_freed = now;
     }
-    if (m_freed_bytes < freed_worth_giving_back || now - m_last_freed < freed_settles_for)
+    if (m_freed_bytes < freed_worth_giving_back || (m_pages_passed == 0 && now - m_last_freed < freed_settles_for))
         return false;
     m_freed_bytes = 0;
+    m_pages_passed = 0;
     m_giver.give_back();
     return true;
 }

@@ -29,10 +29,13 @@ public:
     bool layout_step(document::DocumentHandle const&, bool began, bool ended);
 
     // The view's caches let `bytes` go at `now` (rendered pages, row meshes, page textures
-    // that paging left behind). Once `freed_worth_giving_back` have gone and nothing more went
-    // for `freed_settles_for` (the paging stopped), the memory goes back, on the giver's
-    // thread; true when it was asked to. Call with no bytes to look again.
+    // that paging left behind). Once `freed_worth_giving_back` have gone, the memory goes back
+    // on the giver's thread: at once while the view moves (a page was passed since the last
+    // time), else once nothing more went for `freed_settles_for` (typing that paints its page
+    // again walks no heap); true when it was asked to. Call with no bytes to look again.
     bool freed(size_t bytes, rendering::MonotonicTime now);
+    // The view moved past `pages` pages, whose rendered blocks and items went.
+    void passed(size_t pages) { m_pages_passed += pages; }
     // When freed memory is next due to go back, for a window that sleeps.
     std::optional<rendering::MonotonicTime> next_give_back() const;
     static constexpr size_t freed_worth_giving_back = size_t(16) << 20;
@@ -44,6 +47,7 @@ private:
     std::vector<document::WeakDocumentHandle> m_closing;
     bool m_freed { false };
     size_t m_freed_bytes { 0 };
+    size_t m_pages_passed { 0 };
     rendering::MonotonicTime m_last_freed {};
     stdx::MemoryGiver m_giver;
 };

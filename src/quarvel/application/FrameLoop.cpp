@@ -321,6 +321,9 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost& host)
         auto const& annotations = handle.read()->annotations;
         uses_found.emplace_back(handle, annotations ? std::optional(annotations->stamp) : std::nullopt);
     }
+    // Textures freed as the views are drawn (sheets making room, pages painted again) count
+    // with those that go after.
+    uint64_t const textures_freed_before = textures.budget->freed;
     if (!has_open_documents())
         start_screen(furniture.panels, frame.logo);
     else
@@ -330,16 +333,18 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost& host)
         if (document->annotations && document->annotations->stamp != before)
             (void)closed_documents.freed(walked_bytes(*document), frame_state.started_at);
     }
-    size_t const held = textures.page_textures.bytes() + textures.page_sheets.bytes() + view.row_meshes->bytes();
+    size_t const meshes_held = view.row_meshes->bytes();
     release_page_textures(host);
     if (textures.pictures)
         textures.pictures->end_frame(frame_state.started_at);
     if (textures.large_glyphs)
         textures.large_glyphs->release_idle(frame_state.started_at);
     view.row_meshes->release(frame_state.started_at);
-    // What paging left behind goes back to the system once the paging stops.
-    size_t const kept = textures.page_textures.bytes() + textures.page_sheets.bytes() + view.row_meshes->bytes();
-    (void)closed_documents.freed(held > kept ? held - kept : 0, frame_state.started_at);
+    // What paging left behind goes back to the system as the view moves on, or once the
+    // painting stops.
+    size_t const meshes_kept = view.row_meshes->bytes();
+    size_t const textures_freed = size_t(textures.budget->freed - textures_freed_before);
+    (void)closed_documents.freed(textures_freed + (meshes_held > meshes_kept ? meshes_held - meshes_kept : 0), frame_state.started_at);
     if (auto due = closed_documents.next_give_back())
         host.request_repaint(std::max(0.0, std::chrono::duration<double>(*due - frame_state.started_at).count()));
 }
@@ -475,7 +480,9 @@ void Application::update_layouts(FrameHost& host)
         uint64_t const released = document->canvas.released_pages();
         if (auto due = document->canvas.release_unused(now, cursor::Canvas::pages_worth_a_frame))
             host.request_repaint(std::max(0.0, std::chrono::duration<double>(*due - now).count()));
-        (void)closed_documents.freed(size_t(document->canvas.released_pages() - released) * rendered_page_bytes, now);
+        size_t const passed = size_t(document->canvas.released_pages() - released);
+        closed_documents.passed(passed);
+        (void)closed_documents.freed(passed * rendered_page_bytes, now);
         if (!document_manager.is_shown(handle))
             continue;
         auto refreshed = annotator::refresh_statistics(*document, now);

@@ -35,8 +35,9 @@ public:
     size_t limit() const { return m_fixed ? *m_fixed : std::max(m_limit, m_needed); }
     bool over() const { return used > limit(); }
 
-    // What the stores hold now.
+    // What the stores hold now, and what they have freed since the budget was made.
     size_t used { 0 };
+    uint64_t freed { 0 };
 
 private:
     std::optional<size_t> m_fixed;

@@ -182,6 +182,7 @@ private:
             host.free_image(it->second.texture);
         m_bytes -= it->second.bytes;
         m_budget->used -= it->second.bytes;
+        m_budget->freed += it->second.bytes;
         return m_entries.erase(it);
     }
 

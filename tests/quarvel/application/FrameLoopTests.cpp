@@ -278,9 +278,10 @@ TEST(ClosedDocuments, MemoryGoesBackAfterAWholeLayout)
     EXPECT_TRUE(closed.layout_step(handle, true, true));
 }
 
-// What the view's caches let go while paging goes back once the paging stops, in one walk of
-// the heap; a little freed memory is not worth one.
-TEST(ClosedDocuments, MemoryFreedWhilePagingGoesBackOnceThePagingStops)
+// What the view's caches let go while the view stays (pages painted again as typing changes
+// them) goes back once the painting stops, in one walk of the heap; a little freed memory is
+// not worth one.
+TEST(ClosedDocuments, MemoryFreedWhileTheViewStaysGoesBackOnceThePaintingStops)
 {
     app::ClosedDocuments closed;
     size_t const worth = app::ClosedDocuments::freed_worth_giving_back;
@@ -303,6 +304,35 @@ TEST(ClosedDocuments, MemoryFreedWhilePagingGoesBackOnceThePagingStops)
     EXPECT_TRUE(closed.wait_until_given_back(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
     EXPECT_FALSE(closed.next_give_back());
     EXPECT_FALSE(closed.freed(0, now + 2 * settles)) << "given back once";
+}
+
+// While the view moves (pages passed let their rendered blocks go), what its caches let go
+// goes back each time enough of it has gone, without waiting for the paging to stop.
+TEST(ClosedDocuments, MemoryFreedWhilePagingGoesBackAsThePagingGoesOn)
+{
+    app::ClosedDocuments closed;
+    size_t const worth = app::ClosedDocuments::freed_worth_giving_back;
+    auto const start = rendering::MonotonicTime {} + std::chrono::hours(1);
+    constexpr auto step = std::chrono::milliseconds(30);
+    closed.passed(1);
+    EXPECT_FALSE(closed.freed(worth / 2, start)) << "not worth a walk";
+    uint64_t const asked = closed.give_backs_asked();
+    // Thirty frames, each passing a page and letting a quarter of the worth go: a walk every
+    // fourth frame.
+    size_t walks = 0;
+    for (int frame = 1; frame <= 30; ++frame) {
+        closed.passed(1);
+        walks += closed.freed(worth / 4, start + frame * step) ? 1 : 0;
+    }
+    EXPECT_EQ(walks, 8u);
+    EXPECT_EQ(closed.give_backs_asked() - asked, walks);
+    EXPECT_TRUE(closed.wait_until_given_back(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+    // What is left once the paging stops is not worth a walk; frames without a page passed
+    // wait for the painting to stop.
+    EXPECT_FALSE(closed.next_give_back());
+    EXPECT_FALSE(closed.freed(worth, start + 31 * step));
+    ASSERT_TRUE(closed.next_give_back());
+    EXPECT_EQ(*closed.next_give_back(), start + 31 * step + app::ClosedDocuments::freed_settles_for);
 }
 
 TEST_F(FrameLoop, LoadedDocumentsAreDroppedUntilTheResetIsDone)
