@@ -82,10 +82,13 @@ std::vector<std::string> phrases_of(std::string const& text)
 
 // The defined-term uses of a long document with 300 terms known, built again after an edit:
 // every page read (`state.range(0)` 0), or (1) every page's findings kept from a build before,
-// as when the edit's pages are read again and the others joined.
+// as when the edit's pages are read again and the others joined; or (2) every page read page
+// by page with nothing known and no page's items built or blocks kept, as after opening (its
+// lines shed their glyphs: each page is read from its text).
 void BM_BuildAnnotations(benchmark::State& state)
 {
     bool const kept = state.range(0) == 1;
+    bool const from_text = state.range(0) == 2;
     auto context = rendering::LayoutContext::with_builtin_fonts();
     auto laid_out = laid_out_corpus_document(state, "docx/poi/bug65649.docx", context);
     if (!laid_out)
@@ -114,8 +117,14 @@ void BM_BuildAnnotations(benchmark::State& state)
     size_t glyphs = 0;
     {
         auto read = document.read();
-        for (auto const& item : read->canvas.items())
-            glyphs += item.glyphs.size();
+        if (from_text) {
+            glyphs = read->canvas.glyphs_before(read->canvas.item_count());
+            for (auto const& page : read->canvas.pages())
+                page->release();
+        } else {
+            for (auto const& item : read->canvas.items())
+                glyphs += item.glyphs.size();
+        }
     }
     document::TermPages pages;
     if (kept) {
@@ -125,9 +134,9 @@ void BM_BuildAnnotations(benchmark::State& state)
     for (auto _ : state) {
         auto read = document.read();
         std::vector<document::Annotation> built;
-        if (kept) {
+        if (kept || from_text) {
             document::TermPages next;
-            built = annotator::build_annotations(terms, document, *read, &pages, next);
+            built = annotator::build_annotations(terms, document, *read, kept ? &pages : nullptr, next);
         } else {
             built = annotator::build_annotations(terms, document, *read);
         }
@@ -137,8 +146,9 @@ void BM_BuildAnnotations(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * glyphs));
     state.counters["uses"] = double(uses);
     state.counters["glyphs"] = double(glyphs);
+    state.counters["pages_built"] = double(document.read()->canvas.built_pages());
 }
-BENCHMARK(BM_BuildAnnotations)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAnnotations)->ArgName("kept")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }
 

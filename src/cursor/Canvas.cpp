@@ -1,7 +1,6 @@
 #include "cursor/Canvas.h"
 
 #include "rendering/shaping/ShapingThreads.h"
-#include "rendering/shaping/TextCache.h"
 #include "stdx/Utf8.h"
 
 #include <algorithm>
@@ -117,10 +116,11 @@ void Canvas::rebuild_items()
     for (size_t i = 0; i < prefix; ++i)
         m_page_items.push_back(std::move(previous_pages[i]));
     BuildState state = prefix > 0 ? m_page_items.back().end : BuildState {};
-    // The pages counted are rendered for the count alone, a batch at a time, many on several
-    // threads, their lines scanned for their character positions ahead (what a page's count
-    // carries over from the pages before it is not needed for that); the few an edit laid out
-    // again are about to be read, and stay rendered.
+    // The pages counted are rendered for the count alone, their text without their glyphs'
+    // places (no line laid out again), a batch at a time, many on several threads, their lines
+    // scanned for their character positions ahead (what a page's count carries over from the
+    // pages before it is not needed for that); the few an edit laid out again are about to be
+    // read, and stay rendered.
     bool const keep_rendered = suffix - prefix <= kept_rendered_up_to;
     constexpr size_t batch = 256;
     // Fewer pages than this are rendered sooner than threads start.
@@ -133,10 +133,7 @@ void Canvas::rebuild_items()
         std::vector<ScannedLines> scanned(scan_end - from);
         size_t const threads = scanned.size() >= parallel_from ? rendering::shaping_threads(0) : 1;
         rendering::for_each_index_in_parallel(scanned.size(), threads, [&](size_t k, size_t) {
-            std::optional<rendering::TextCache::Walk> walk;
-            if (!keep_rendered)
-                walk.emplace();
-            layouts[k] = keep_rendered ? m_pages[from + k]->layout() : m_pages[from + k]->transient_layout();
+            layouts[k] = keep_rendered ? m_pages[from + k]->layout() : m_pages[from + k]->text_layout();
             BuildState scratch;
             build_page(*layouts[k], from + k + 1, scratch, PageBuild { nullptr, nullptr, nullptr, &scanned[k] });
         });
@@ -147,7 +144,7 @@ void Canvas::rebuild_items()
             }
             auto layout = std::move(layouts[i - from]);
             if (!layout)
-                layout = m_pages[i]->transient_layout();
+                layout = m_pages[i]->text_layout();
             m_page_items.push_back(count_page(i, *layout, state, i < scan_end ? &scanned[i - from] : nullptr));
             if (i < scan_end)
                 scanned[i - from] = {};
@@ -224,13 +221,13 @@ Canvas::BuiltItems const& Canvas::page_items(size_t p) const
     return *result;
 }
 
-void Canvas::for_each_item(std::function<void(CanvasItem const&)> const& visit) const
+void Canvas::for_each_item(std::function<void(CanvasItem const&)> const& visit, ItemGlyphs glyphs) const
 {
     for (size_t p = 0; p < m_page_items.size(); ++p)
-        for_each_item_of_page(p, visit);
+        for_each_item_of_page(p, visit, glyphs);
 }
 
-void Canvas::for_each_item_of_page(size_t p, std::function<void(CanvasItem const&)> const& visit) const
+void Canvas::for_each_item_of_page(size_t p, std::function<void(CanvasItem const&)> const& visit, ItemGlyphs glyphs) const
 {
     PageItems const& page = m_page_items[p];
     if (auto const* built = page.built.get()) {
@@ -238,7 +235,7 @@ void Canvas::for_each_item_of_page(size_t p, std::function<void(CanvasItem const
             visit(item);
         return;
     }
-    auto const layout = page.page->transient_layout();
+    auto const layout = glyphs == ItemGlyphs::TextOnly ? page.page->text_layout() : page.page->transient_layout();
     std::pmr::monotonic_buffer_resource glyph_memory;
     std::vector<CanvasItem> items;
     items.reserve(page.counts.items);

@@ -199,10 +199,18 @@ public:
         size_t end { 0 };
     };
     ItemRange items_of_pages_in_view(Rect const& view) const;
+    // What the glyphs of items built for a walk alone carry: their places, or (for walks that
+    // read only the text) their characters, kinds and formats, a line whose glyphs were shed
+    // not laid out again for them (`rendering::RenderedGlyphs::TextOnly`). Items of built pages
+    // are given as they are.
+    enum class ItemGlyphs : uint8_t {
+        Placed,
+        TextOnly,
+    };
     // Calls `visit` with every item in order: the items of a page not built are built for the
     // walk alone and go with the page's blocks once it is past, so that a walk over a long
     // document holds one page at a time.
-    void for_each_item(std::function<void(CanvasItem const&)> const& visit) const;
+    void for_each_item(std::function<void(CanvasItem const&)> const& visit, ItemGlyphs = ItemGlyphs::Placed) const;
     // The glyph entries of the items before item `item` (of every item for the item count).
     size_t glyphs_before(size_t item) const;
 
@@ -217,7 +225,7 @@ public:
     size_t page_glyphs(size_t p) const { return m_page_items[p].counts.glyphs; }
     // Calls `visit` with the items of page `p` in order, built for the call alone when the
     // page holds none (as `for_each_item` does). Safe on several threads at once.
-    void for_each_item_of_page(size_t p, std::function<void(CanvasItem const&)> const& visit) const;
+    void for_each_item_of_page(size_t p, std::function<void(CanvasItem const&)> const& visit, ItemGlyphs = ItemGlyphs::Placed) const;
 
     // Where a cursor stands: the first item of its story, section and path whose own cursor
     // has its character, else the first glyph with it; (0, 0) when none has. `is_after_character`

@@ -4,7 +4,6 @@
 #include "cursor/PageQueries.h"
 #include "document/OpenDocument.h"
 #include "rendering/shaping/ShapingThreads.h"
-#include "rendering/shaping/TextCache.h"
 #include "rendering/text/BreakClass.h"
 #include "rendering/typesetting/PageLayout.h"
 
@@ -188,12 +187,11 @@ DocumentStatistics document_statistics(cursor::Canvas const& canvas, WordCountCa
         missing.push_back(p);
     }
     cache.pages.clear();
-    // Each page is rendered for its count alone (its lines' glyphs may be laid out again) and
-    // let go: the threads hold one page each.
+    // Each page is rendered for its count alone, its text without its glyphs' places (no line
+    // is laid out again), and let go: the threads hold one page each.
     size_t const threads = missing.size() >= 8 ? rendering::shaping_threads(0) : 1;
     rendering::for_each_index_in_parallel(missing.size(), threads, [&](size_t k, size_t) {
-        rendering::TextCache::Walk const walk;
-        counted[missing[k]].count = count_page(*pages[missing[k]]->transient_layout());
+        counted[missing[k]].count = count_page(*pages[missing[k]]->text_layout());
     });
     uint64_t words = 0;
     uint64_t characters = 0;

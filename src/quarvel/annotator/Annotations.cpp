@@ -1,7 +1,6 @@
 #include "quarvel/annotator/Annotations.h"
 
 #include "rendering/shaping/ShapingThreads.h"
-#include "rendering/shaping/TextCache.h"
 #include "stdx/Utf8.h"
 
 #include <unicode/uchar.h>
@@ -52,22 +51,42 @@ bool in_text(rendering::LayoutGlyph const& glyph)
     return glyph.kind <= 1;
 }
 
-void append_character_bytes(std::string& text, uint32_t code_point)
+// A character's UTF-8 bytes written at `out`, as `stdx::append_utf8` appends them (a surrogate
+// or a number past U+10FFFF as U+FFFD); how many, at most four.
+size_t utf8_bytes(uint32_t code_point, char* out)
 {
-    if (code_point < 0x80)
-        text += static_cast<char>(code_point);
-    else if (code_point < 0x800) {
-        char const bytes[2] = { static_cast<char>(0xC0 | (code_point >> 6)), static_cast<char>(0x80 | (code_point & 0x3F)) };
-        text.append(bytes, 2);
-    } else
-        stdx::append_utf8(text, static_cast<char32_t>(code_point));
+    if (code_point < 0x80) {
+        out[0] = static_cast<char>(code_point);
+        return 1;
+    }
+    if (code_point < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (code_point >> 6));
+        out[1] = static_cast<char>(0x80 | (code_point & 0x3F));
+        return 2;
+    }
+    if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF)
+        code_point = 0xFFFD;
+    if (code_point < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (code_point >> 12));
+        out[1] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (code_point & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (code_point >> 18));
+    out[1] = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (code_point & 0x3F));
+    return 4;
 }
 
-void append_character(GlyphText& out, uint32_t code_point, uint32_t number)
+void append_character_bytes(std::string& text, uint32_t code_point)
 {
-    size_t const from = out.text.size();
-    append_character_bytes(out.text, code_point);
-    out.glyph_at.insert(out.glyph_at.end(), out.text.size() - from, number);
+    if (code_point < 0x80) {
+        text += static_cast<char>(code_point);
+        return;
+    }
+    char bytes[4];
+    text.append(bytes, utf8_bytes(code_point, bytes));
 }
 
 void build_glyph_text(cursor::Canvas const& canvas, GlyphText& result)
@@ -75,8 +94,8 @@ void build_glyph_text(cursor::Canvas const& canvas, GlyphText& result)
     size_t const glyphs = canvas.glyphs_before(canvas.item_count());
     result.glyphs.reserve(glyphs);
     // Nearly every glyph is one byte of text, and a paragraph's end one more.
-    result.text.reserve(glyphs + glyphs / 8);
-    result.glyph_at.reserve(glyphs + glyphs / 8);
+    result.text.reserve(glyphs + glyphs / 8 + 4096);
+    result.glyph_at.reserve(glyphs + glyphs / 8 + 4096);
     // Pages are walked one at a time: the paragraph is kept, not the item.
     std::optional<cursor::Cursor> paragraph;
     canvas.for_each_item([&](cursor::CanvasItem const& item) {
@@ -88,19 +107,38 @@ void build_glyph_text(cursor::Canvas const& canvas, GlyphText& result)
             result.text += paragraph_separator;
         }
         paragraph = item.cursor;
+        // The line's codes, bytes and byte owners are written in place, past room for four
+        // bytes a glyph, and the room not taken given back.
+        size_t const count = item.glyphs.size();
+        size_t const first_number = result.glyphs.size();
+        size_t const text_from = result.text.size();
+        size_t const at_from = result.glyph_at.size();
+        result.glyphs.resize(first_number + count);
+        result.text.resize(text_from + 4 * count);
+        result.glyph_at.resize(at_from + 4 * count);
+        uint32_t* codes = result.glyphs.data() + first_number;
+        char* const text_start = result.text.data();
+        char* text = text_start + text_from;
+        uint32_t* const at_start = result.glyph_at.data();
+        uint32_t* at = at_start + at_from;
         uint32_t first = new_paragraph ? GlyphText::paragraph_start : 0;
-        for (auto const& glyph : item.glyphs) {
-            auto const number = static_cast<uint32_t>(result.glyphs.size());
-            uint32_t const character = glyph_character(glyph);
-            result.glyphs.push_back(character | std::exchange(first, 0));
+        for (size_t g = 0; g < count; ++g) {
+            auto const& glyph = item.glyphs[g];
+            auto const number = static_cast<uint32_t>(first_number + g);
+            codes[g] = glyph_character(glyph) | std::exchange(first, 0);
             if (in_text(glyph)) {
-                append_character(result, glyph.code_point, number);
+                size_t const length = utf8_bytes(glyph.code_point, text);
+                text += length;
+                for (size_t b = 0; b < length; ++b)
+                    *at++ = number;
             } else if (glyph.kind == 3) {
-                result.glyph_at.push_back(number);
-                result.text += paragraph_separator;
+                *at++ = number;
+                *text++ = paragraph_separator;
             }
         }
-    });
+        result.text.resize(static_cast<size_t>(text - text_start));
+        result.glyph_at.resize(static_cast<size_t>(at - at_start));
+    }, cursor::Canvas::ItemGlyphs::TextOnly);
     result.glyph_at.push_back(static_cast<uint32_t>(result.glyphs.size()));
 }
 
@@ -205,7 +243,7 @@ std::shared_ptr<document::TermPage const> read_page(cursor::Canvas const& canvas
                 add_break(number, true);
             }
         }
-    });
+    }, cursor::Canvas::ItemGlyphs::TextOnly);
     page->last_item = previous;
     page->glyphs = codes.size();
     glyph_at.push_back(static_cast<uint32_t>(codes.size()));
@@ -393,12 +431,11 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
                 missing.push_back(p);
         }
     }
-    // Each page's items are built for the read alone (its lines' glyphs may be laid out again)
-    // and let go: the threads hold one page each.
+    // Each page's items are built for the read alone, from its text without its glyphs' places
+    // (no line is laid out again), and let go: the threads hold one page each.
     size_t const threads = missing.size() >= 8 ? rendering::shaping_threads(0) : 1;
     std::vector<PageText> scratch(rendering::threads_for(missing.size(), threads));
     rendering::for_each_index_in_parallel(missing.size(), threads, [&](size_t k, size_t thread) {
-        rendering::TextCache::Walk const walk;
         pages.pages[missing[k]] = read_page(canvas, missing[k], *matcher, scratch[thread]);
     });
     scratch.clear();

@@ -176,22 +176,23 @@ void TextCache::keep_within_budget(FontSetSlot& slot)
 {
     if (slot.text_cache_bytes <= slot.text_cache_budget)
         return;
-    // The count is made again first: the map may have been emptied from outside.
-    size_t held = 0;
-    for (auto const& [key, entry] : slot.text_cache)
-        held += entry.bytes;
-    slot.text_cache_bytes = held;
-    if (held <= slot.text_cache_budget)
-        return;
+    // The count is made again as the entries are read (one walk of the map's nodes): the map
+    // may have been emptied from outside.
     struct Use {
         uint32_t generation;
         uint64_t used;
-        uint64_t key;
+        decltype(slot.text_cache)::iterator entry;
     };
     std::vector<Use> uses;
     uses.reserve(slot.text_cache.size());
-    for (auto const& [key, entry] : slot.text_cache)
-        uses.push_back(Use { entry.generation, entry.used, key });
+    size_t held = 0;
+    for (auto it = slot.text_cache.begin(); it != slot.text_cache.end(); ++it) {
+        held += it->second.bytes;
+        uses.push_back(Use { it->second.generation, it->second.used, it });
+    }
+    slot.text_cache_bytes = held;
+    if (held <= slot.text_cache_budget)
+        return;
     // Generations count up from the slot's current one backwards: an older one is further
     // below it.
     uint32_t const now = slot.generation;
@@ -206,9 +207,9 @@ void TextCache::keep_within_budget(FontSetSlot& slot)
     for (auto const& use : uses) {
         if (slot.text_cache_bytes <= target)
             break;
-        auto found = slot.text_cache.find(use.key);
-        slot.text_cache_bytes -= std::min(slot.text_cache_bytes, found->second.bytes);
-        slot.text_cache.erase(found);
+        // Erasing one entry leaves the others' iterators valid.
+        slot.text_cache_bytes -= std::min(slot.text_cache_bytes, use.entry->second.bytes);
+        slot.text_cache.erase(use.entry);
     }
 }
 
@@ -553,6 +554,8 @@ std::shared_ptr<LaidOutText const> TextCache::shed_glyphs(std::shared_ptr<LaidOu
     shed->source = text->source;
     shed->row_index = text->row_index;
     shed->lowered_by = text->lowered_by;
+    shed->glyph_start = text->glyph_start;
+    shed->glyph_count = text->glyph_count;
     shed->glyphs_shed = true;
     return shed;
 }
@@ -619,6 +622,34 @@ std::shared_ptr<CutRowTexts const> TextCache::source_rows(std::shared_ptr<RowSou
     std::shared_ptr<CutRowTexts const> cut = cut_of(*slot, layout_text(*font_set, source->job, inputs.tab_stops, inputs.justification), inputs, way, source->cache_key);
     t_last_laid_out = LastLaidOut { source, slot, generation, cut };
     return cut;
+}
+
+namespace {
+
+// The characters of the job read last on this thread: a paragraph's rows come one after the
+// other.
+struct LastCharacters {
+    std::weak_ptr<TextLayoutJob const> job;
+    std::vector<TextCharacter> characters;
+};
+
+thread_local LastCharacters t_last_characters;
+
+}
+
+std::span<TextCharacter const> TextCache::shed_row_characters(LaidOutText const& text)
+{
+    if (!text.glyphs_shed || !text.job || !text.source || text.source->slot.expired())
+        return {};
+    auto& last = t_last_characters;
+    // A job named by the weak pointer lives while the text holds it: owners compare safely.
+    if (last.job.owner_before(text.job) || text.job.owner_before(last.job)) {
+        ParagraphBuilder::characters(*text.job, last.characters);
+        last.job = text.job;
+    }
+    size_t const start = std::min<size_t>(text.glyph_start, last.characters.size());
+    size_t const count = std::min<size_t>(text.glyph_count, last.characters.size() - start);
+    return std::span<TextCharacter const>(last.characters).subspan(start, count);
 }
 
 std::shared_ptr<LaidOutText const> TextCache::row_glyphs(std::shared_ptr<LaidOutText const> const& text)

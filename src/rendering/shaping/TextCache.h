@@ -3,6 +3,7 @@
 #include "rendering/fonts/FontSetSlot.h"
 #include "rendering/framing/FramedBlock.h"
 #include "rendering/text/LaidOutText.h"
+#include "rendering/text/ParagraphBuilder.h"
 #include "rendering/text/RowPlacement.h"
 
 #include <array>
@@ -67,6 +68,11 @@ public:
     // What is laid out again belongs to the caller; the shed text stays as it is. Safe on any
     // thread while the slot's font set stays (sets are replaced only between frames).
     static std::shared_ptr<LaidOutText const> row_glyphs(std::shared_ptr<LaidOutText const> const&);
+    // The characters of a shed row text's glyphs, kinds and sections with them, in order, read
+    // from its job's text without laying it out (what `row_glyphs` would give, without the
+    // places); none for a text that keeps its glyphs or whose slot is gone (`row_glyphs` gives
+    // it none either). Valid until the next call on the thread.
+    static std::span<TextCharacter const> shed_row_characters(LaidOutText const&);
     // The rows a source was cut into with their glyphs: the slot's cached ones when it holds
     // them, else laid out again and added to the cache (within a walk, kept for the next call
     // on the same thread only); none without the slot.

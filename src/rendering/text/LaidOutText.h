@@ -134,16 +134,24 @@ struct LaidOutText {
     std::shared_ptr<std::vector<LargeGlyph> const> large_glyphs;
     Rect rect;
     float pixels_per_point { 1 };
+    // For a text cut from a laid-out one: how many glyphs the rows before its row hold, and
+    // how many its row holds (kept when the glyphs are shed: with them a row's characters are
+    // read from its job's text, `TextCharacters`, without laying it out again).
+    uint32_t glyph_start { 0 };
     // Where a text cut from a laid-out one came from: its source, its row there and how far a
     // line moved it down within its row. None for a text laid out on its own.
     std::shared_ptr<RowSource const> source;
     uint32_t row_index { 0 };
     float lowered_by { 0 };
+    uint32_t glyph_count { 0 };
     // Its rows keep their rectangles and spacing but no glyphs, leaders or tables: ask
     // `TextCache::row_glyphs` for a text with them.
     bool glyphs_shed { false };
 
     GlyphTables const& glyph_tables() const { return tables ? *tables : GlyphTables::none(); }
 };
+
+// Every shaped line holds one, its glyphs shed or not.
+static_assert(sizeof(LaidOutText) == 128);
 
 }

@@ -267,6 +267,29 @@ void ParagraphBuilder::take_text_line_metrics(FontSet& font_set, TextLayoutJob c
     }
 }
 
+void ParagraphBuilder::characters(TextLayoutJob const& job, std::vector<TextCharacter>& out)
+{
+    out.clear();
+    std::string_view const text = job.text;
+    bool const marks_shown = (job.formatting_marks & 1) != 0;
+    for (size_t s = 0; s < job.sections.size(); ++s) {
+        TextSection const& section = job.sections[s];
+        RunFormat const& format = section.format;
+        auto const index = static_cast<uint32_t>(s);
+        uint8_t const kind = format.glyph_kind;
+        size_t const start = std::min<uint64_t>(section.byte_start, text.size());
+        size_t const end = std::clamp<uint64_t>(section.byte_end, start, text.size());
+        // An object's characters keep its kind; a newline without marks shown is plain text.
+        bool const object = kind == static_cast<uint8_t>(GlyphKind::InlineObject);
+        for (size_t offset = start; offset < end;) {
+            uint32_t const c = next_char(text, offset);
+            out.push_back(TextCharacter { c, index, !object && c == '\n' && !marks_shown ? uint8_t(0) : kind });
+        }
+        if (start == end && kind == static_cast<uint8_t>(GlyphKind::EmptyMarker))
+            out.push_back(TextCharacter { 0x20, index, kind });
+    }
+}
+
 std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayoutJob const& job, std::span<TabStop const> tab_stops, GlyphTables& tables)
 {
     std::vector<SectionMetrics>& sections = tables.sections;

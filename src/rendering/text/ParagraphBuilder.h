@@ -24,6 +24,15 @@ struct TextParagraph {
     std::vector<GlyphFace> faces;
 };
 
+// A glyph's character, kind and section as laying its text out gives them.
+struct TextCharacter {
+    uint32_t chr { 0 };
+    uint32_t section_index { 0 };
+    uint8_t kind { 0 };
+
+    bool operator==(TextCharacter const&) const = default;
+};
+
 // Splits a text into paragraphs of positioned glyphs: fonts, kerning, tabs and newlines.
 class ParagraphBuilder {
 public:
@@ -33,6 +42,9 @@ public:
     // line height and ascent of the job's text in its font at their own size, and stand on its
     // baseline: the job's first text in a font of its own, else its paragraph mark; without
     // either they keep their own.
+    // The glyphs `build` gives the job's text, in order, by their characters, kinds and
+    // sections alone: no font is read. The two walk the text alike.
+    static void characters(TextLayoutJob const& job, std::vector<TextCharacter>& out);
     static void take_text_line_metrics(FontSet& font_set, TextLayoutJob const& job, std::vector<TextParagraph>& paragraphs, std::vector<SectionMetrics>& sections);
 };
 

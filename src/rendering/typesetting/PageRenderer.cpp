@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
+#include <utility>
 
 namespace quarvel::rendering {
 
@@ -62,15 +64,17 @@ float text_bottom(LaidOutText const& text, TextRow const& row)
 }
 
 // A glyph spans its advance and the height of its row, so that carets and selections fill
-// the line.
-void render_glyphs(TextRow const& row, TextLayoutJob const* job, Vec2 origin, std::vector<LayoutGlyph>& output)
+// the line. The glyphs of a row, or the characters of a shed one (`place` gives each its
+// rectangle's left and right).
+template<typename Glyph, typename Place>
+void render_glyphs(std::span<Glyph const> glyphs, TextRow const& row, TextLayoutJob const* job, Vec2 origin, std::vector<LayoutGlyph>& output, Place const& place)
 {
-    output.reserve(output.size() + row.glyphs.size());
+    output.reserve(output.size() + glyphs.size());
     float const top = row.rect.min_y + origin.y;
     float const bottom = row.rect.max_y + origin.y;
     std::optional<uint32_t> section;
     LayoutGlyph formatted;
-    for (auto const& glyph : row.glyphs) {
+    for (auto const& glyph : glyphs) {
         if (section != glyph.section_index) {
             section = glyph.section_index;
             formatted = formatted_glyph(job, glyph.section_index);
@@ -78,8 +82,26 @@ void render_glyphs(TextRow const& row, TextLayoutJob const* job, Vec2 origin, st
         LayoutGlyph& rendered = output.emplace_back(formatted);
         rendered.kind = glyph.kind >= 1 && glyph.kind <= 4 ? glyph.kind : 0;
         rendered.code_point = glyph.chr;
-        rendered.rect = Rect { glyph.x + origin.x, top, glyph.x + glyph.advance + origin.x, bottom };
+        auto const [left, right] = place(glyph);
+        rendered.rect = Rect { left, top, right, bottom };
     }
+}
+
+void render_glyphs(TextRow const& row, TextLayoutJob const* job, Vec2 origin, std::vector<LayoutGlyph>& output)
+{
+    render_glyphs(std::span<TextGlyph const>(row.glyphs), row, job, origin, output, [&](TextGlyph const& glyph) {
+        return std::pair { glyph.x + origin.x, glyph.x + glyph.advance + origin.x };
+    });
+}
+
+// A shed row's characters, where its glyphs would be without their places.
+void render_characters(LaidOutText const& text, Vec2 origin, std::vector<LayoutGlyph>& output)
+{
+    TextRow const& row = text.rows.front();
+    float const left = row.rect.min_x + origin.x;
+    render_glyphs(TextCache::shed_row_characters(text), row, text.job.get(), origin, output, [&](TextCharacter const&) {
+        return std::pair { left, left };
+    });
 }
 
 // The union of the nodes' bounds moved to the canvas; the zero rectangle there when there is
@@ -95,24 +117,24 @@ Rect area_rect(std::vector<LayoutNode> const& nodes, Vec2 offset)
 }
 
 // A header or footer: its blocks and the union of its nodes' bounds; nothing without one.
-void render_area(std::optional<std::vector<LayoutNode>> const& nodes, Vec2 offset, std::vector<LayoutBlock>& blocks, Rect& rect)
+void render_area(std::optional<std::vector<LayoutNode>> const& nodes, Vec2 offset, std::vector<LayoutBlock>& blocks, Rect& rect, RenderedGlyphs glyphs)
 {
     if (!nodes)
         return;
     blocks.reserve(nodes->size());
     for (auto const& node : *nodes)
-        PageRenderer::render_node(offset, node, blocks);
+        PageRenderer::render_node(offset, node, blocks, glyphs);
     rect = area_rect(*nodes, offset);
 }
 
-void render_notes(std::vector<ShapedNote> const& notes, Vec2 offset, std::vector<NoteLayout>& output)
+void render_notes(std::vector<ShapedNote> const& notes, Vec2 offset, std::vector<NoteLayout>& output, RenderedGlyphs glyphs)
 {
     output.reserve(notes.size());
     for (auto const& note : notes) {
         NoteLayout& area = output.emplace_back();
         area.blocks.reserve(note.nodes.size());
         for (auto const& node : note.nodes)
-            PageRenderer::render_node(offset, node, area.blocks);
+            PageRenderer::render_node(offset, node, area.blocks, glyphs);
         if (!note.separator)
             area.note_id = note.note_id;
         area.rect = area_rect(note.nodes, offset);
@@ -121,7 +143,7 @@ void render_notes(std::vector<ShapedNote> const& notes, Vec2 offset, std::vector
 
 }
 
-void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<LayoutBlock>& output)
+void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<LayoutBlock>& output, RenderedGlyphs glyphs)
 {
     switch (node.kind()) {
     case LayoutNodeKind::Paragraph: {
@@ -134,13 +156,15 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         block.is_split = paragraph.is_split;
         block.children.reserve(paragraph.items.size());
         for (auto const& item : paragraph.items)
-            render_node(offset, item, block.children);
+            render_node(offset, item, block.children, glyphs);
         return;
     }
     case LayoutNodeKind::Line: {
         auto const& line = *node.as_line();
-        // A line far from the view when it was shaped has its glyphs laid out again here.
-        auto const text = TextCache::row_glyphs(line.row_text);
+        // A line far from the view when it was shaped has its glyphs laid out again here, unless
+        // only its text is read.
+        bool const text_only = glyphs == RenderedGlyphs::TextOnly && line.row_text && line.row_text->glyphs_shed;
+        auto const text = text_only ? line.row_text : TextCache::row_glyphs(line.row_text);
         if (!text || text->rows.empty())
             return;
         TextRow const& row = text->rows.front();
@@ -148,11 +172,15 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         LayoutBlock& block = output.emplace_back();
         block.kind = LayoutBlockKind::Line;
         block.rect = moved(row.rect, origin);
-        block.text_bottom = text_bottom(*text, row) + origin.y;
-        render_glyphs(row, text->job.get(), origin, block.glyphs);
+        if (text_only) {
+            render_characters(*text, origin, block.glyphs);
+        } else {
+            block.text_bottom = text_bottom(*text, row) + origin.y;
+            render_glyphs(row, text->job.get(), origin, block.glyphs);
+        }
         // The objects in the line follow it, as objects above lines follow their paragraph.
         for (auto const& object : line.objects)
-            render_node(offset, object, output);
+            render_node(offset, object, output, glyphs);
         return;
     }
     case LayoutNodeKind::Comment: {
@@ -165,7 +193,7 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         block.comment_id = comment.comment_id;
         block.children.reserve(comment.blocks.size());
         for (auto const& child : comment.blocks)
-            render_node(offset, child, block.children);
+            render_node(offset, child, block.children, glyphs);
         return;
     }
     case LayoutNodeKind::Container: {
@@ -178,7 +206,7 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         block.repeated = container.repeated;
         block.children.reserve(container.children.size());
         for (auto const& child : container.children)
-            render_node(offset, child, block.children);
+            render_node(offset, child, block.children, glyphs);
         return;
     }
     case LayoutNodeKind::Image: {
@@ -195,19 +223,19 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
     }
 }
 
-PageLayout PageRenderer::render_page(PaginatedPage const& page, Vec2 offset)
+PageLayout PageRenderer::render_page(PaginatedPage const& page, Vec2 offset, RenderedGlyphs glyphs)
 {
     PageLayout layout;
     layout.page_rect = moved(page.page_rect, offset);
     layout.section_index = page.section_index;
     layout.section_first = page.section_first;
-    render_area(page.header, offset, layout.header, layout.header_rect);
+    render_area(page.header, offset, layout.header, layout.header_rect, glyphs);
     layout.body.reserve(page.body.size());
     for (auto const& node : page.body)
-        render_node(offset, node, layout.body);
-    render_notes(page.footnotes, offset, layout.footnotes);
-    render_notes(page.endnotes, offset, layout.endnotes);
-    render_area(page.footer, offset, layout.footer, layout.footer_rect);
+        render_node(offset, node, layout.body, glyphs);
+    render_notes(page.footnotes, offset, layout.footnotes, glyphs);
+    render_notes(page.endnotes, offset, layout.endnotes, glyphs);
+    render_area(page.footer, offset, layout.footer, layout.footer_rect, glyphs);
     return layout;
 }
 

@@ -79,6 +79,7 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
     std::vector<std::shared_ptr<LaidOutText const>> texts;
     texts.reserve(text.rows.size());
     float top = 0;
+    size_t glyphs_before = 0;
     for (size_t r = 0; r < text.rows.size(); ++r) {
         auto& source = text.rows[r];
         float const source_bottom = source.rect.max_y;
@@ -116,6 +117,9 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
         line_text->pixels_per_point = text.pixels_per_point;
         line_text->source = text.source;
         line_text->row_index = static_cast<uint32_t>(r);
+        line_text->glyph_start = static_cast<uint32_t>(glyphs_before);
+        line_text->glyph_count = static_cast<uint32_t>(source.glyphs.size());
+        glyphs_before += source.glyphs.size();
         line_text->rows.reserve(1);
         TextRow& row = [&]() -> TextRow& {
             if constexpr (std::is_lvalue_reference_v<Text>)

@@ -21,9 +21,9 @@ RenderedPage::RenderedPage(std::shared_ptr<PaginatedPage const> source, Vec2 off
 {
 }
 
-std::shared_ptr<PageLayout const> RenderedPage::render() const
+std::shared_ptr<PageLayout const> RenderedPage::render(RenderedGlyphs glyphs) const
 {
-    return std::make_shared<PageLayout const>(PageRenderer::render_page(*m_source, m_offset));
+    return std::make_shared<PageLayout const>(PageRenderer::render_page(*m_source, m_offset, glyphs));
 }
 
 std::shared_ptr<PageLayout const> RenderedPage::layout() const
@@ -43,6 +43,16 @@ std::shared_ptr<PageLayout const> RenderedPage::transient_layout() const
             return m_layout;
     }
     return render();
+}
+
+std::shared_ptr<PageLayout const> RenderedPage::text_layout() const
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_layout)
+            return m_layout;
+    }
+    return render(RenderedGlyphs::TextOnly);
 }
 
 bool RenderedPage::is_rendered() const

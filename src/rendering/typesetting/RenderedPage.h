@@ -2,6 +2,7 @@
 
 #include "rendering/Geometry.h"
 #include "rendering/typesetting/PageLayout.h"
+#include "rendering/typesetting/PageRenderer.h"
 #include "rendering/typesetting/PaginatedPage.h"
 
 #include <atomic>
@@ -34,6 +35,9 @@ public:
     // The same without keeping them: the kept ones, else rendered for the caller alone (a walk
     // over every page holds one at a time).
     std::shared_ptr<PageLayout const> transient_layout() const;
+    // The same for walks that read only the page's text: the kept blocks, else rendered for the
+    // caller alone with `RenderedGlyphs::TextOnly`, no line laid out again.
+    std::shared_ptr<PageLayout const> text_layout() const;
     // Whether the blocks are kept.
     bool is_rendered() const;
     // Lets the kept blocks go, to be rendered again when asked for; a page of a given layout
@@ -46,7 +50,7 @@ public:
     std::shared_ptr<PaginatedPage const> const& shared_source() const { return m_source; }
 
 private:
-    std::shared_ptr<PageLayout const> render() const;
+    std::shared_ptr<PageLayout const> render(RenderedGlyphs = RenderedGlyphs::Placed) const;
 
     Vec2 m_offset {};
     std::shared_ptr<PaginatedPage const> m_source;
