@@ -7,6 +7,7 @@
 #include "platform/Pasteboard.h"
 #include "rendering/EditSummary.h"
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -62,6 +63,9 @@ struct ApplyingPaste {
     std::optional<cursor::EditTarget> caret {};
     uint64_t change_count { 0 };
     rendering::MonotonicTime started {};
+    // The size of the next piece against the first, and when the last one went in.
+    double scale { 1 };
+    rendering::MonotonicTime last_piece_at {};
 };
 
 // Why a paste put nothing into the document.
@@ -162,11 +166,15 @@ public:
     std::optional<WaitingPaste> const& waiting_paste() const { return m_paste; }
     std::optional<ApplyingPaste> const& applying_paste() const { return m_applying; }
     // Plain text longer than this, or of more paragraphs, goes in a piece a frame; a piece
-    // ends after whole paragraphs.
+    // ends after whole paragraphs. The first piece is this large; each next one grows or
+    // shrinks (at most twice or half the one before, between the first and eight times it) so
+    // that a frame with a piece takes about `paste_frame_aim`.
     static constexpr size_t paste_piece_bytes = 256u << 10;
     static constexpr size_t paste_piece_paragraphs = 4096;
-    // Where the piece of `text` that starts at `from` ends.
-    static size_t paste_piece_end(std::string_view text, size_t from);
+    static constexpr std::chrono::milliseconds paste_frame_aim { 200 };
+    static constexpr double paste_piece_most_scale = 8;
+    // Where the piece of `text` that starts at `from` ends, for pieces `scale` times the first.
+    static size_t paste_piece_end(std::string_view text, size_t from, double scale = 1);
 
     // The controls' formatting from the earlier end of the document's selection.
     void refresh_formatting(DocumentHandle const&);

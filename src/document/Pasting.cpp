@@ -2,6 +2,7 @@
 
 #include "html/HtmlScan.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quarvel::document {
@@ -65,14 +66,16 @@ void Editor::queue_paste(DocumentHandle const& handle, platform::Pasteboard& pas
     m_paste = std::move(paste);
 }
 
-size_t Editor::paste_piece_end(std::string_view text, size_t from)
+size_t Editor::paste_piece_end(std::string_view text, size_t from, double scale)
 {
+    auto const most_paragraphs = static_cast<size_t>(static_cast<double>(paste_piece_paragraphs) * std::max(1.0, scale));
+    auto const most_bytes = static_cast<size_t>(static_cast<double>(paste_piece_bytes) * std::max(1.0, scale));
     size_t paragraphs = 0;
     for (size_t at = from; at < text.size(); ++at) {
         if (text[at] != '\n')
             continue;
         // A paragraph longer than a piece goes in whole: it is laid out once.
-        if (++paragraphs == paste_piece_paragraphs || at + 1 - from >= paste_piece_bytes)
+        if (++paragraphs == most_paragraphs || at + 1 - from >= most_bytes)
             return at + 1;
     }
     return text.size();
@@ -117,7 +120,14 @@ void Editor::apply_paste_piece()
         m_applying.reset();
         return;
     }
-    size_t const end = paste_piece_end(m_applying->text, m_applying->next);
+    // The frame before took the last piece and laid it out: the next piece is sized for the aim.
+    auto const now = rendering::monotonic_now();
+    if (m_applying->pieces > 0) {
+        double const took = std::chrono::duration<double>(now - m_applying->last_piece_at).count();
+        double const aim = std::chrono::duration<double>(paste_frame_aim).count();
+        m_applying->scale = std::clamp(m_applying->scale * std::clamp(aim / std::max(took, 1e-3), 0.5, 2.0), 1.0, paste_piece_most_scale);
+    }
+    size_t const end = paste_piece_end(m_applying->text, m_applying->next, m_applying->scale);
     ApplyOutcome outcome = ApplyOutcome::Applied;
     {
         auto document = handle.write();
@@ -150,6 +160,7 @@ void Editor::apply_paste_piece()
     }
     ++m_applying->pieces;
     m_applying->next = end;
+    m_applying->last_piece_at = now;
     if (end >= m_applying->text.size())
         m_applying.reset();
 }
@@ -188,7 +199,7 @@ std::optional<PasteRefusal> Editor::take_ended_paste()
         queue_operation(document, cursor::EditOp(cursor::edit::PasteHtml { std::move(text), std::move(html) }));
     } else if (paste_piece_end(text, 0) < text.size()) {
         // Too large for one frame: a piece a frame, at the caret each piece leaves.
-        m_applying = ApplyingPaste { paste.document, std::move(text), 0, 0, std::nullopt, 0, rendering::monotonic_now() };
+        m_applying = ApplyingPaste { paste.document, std::move(text), 0, 0, std::nullopt, 0, rendering::monotonic_now(), 1, {} };
     } else {
         queue_operation(document, cursor::EditOp(cursor::edit::InsertText { std::move(text) }));
     }

@@ -229,7 +229,8 @@ DocumentHandle corpus_document_at_middle(std::string_view name)
 TEST(Paste, APasteTooLargeForAFrameGoesInPiecesAsOnePasteDoes)
 {
     std::string text;
-    for (size_t n = 0; n < 2 * Editor::paste_piece_paragraphs + 10; ++n)
+    // Pieces grow at most twice each: 1, 2 and the rest.
+    for (size_t n = 0; n < 4 * Editor::paste_piece_paragraphs + 10; ++n)
         text += (n % 7 == 0 ? "Clause " : "") + std::to_string(n) + (n % 5 == 0 ? "\r\n" : "\n");
     text += "The end";
     ASSERT_LT(Editor::paste_piece_end(text, 0), text.size());
@@ -284,7 +285,7 @@ TEST(Paste, APasteTooLargeForAFrameGoesInPiecesAsOnePasteDoes)
 TEST(Paste, APasteGivenUpHalfWayLeavesTheDocumentAsItWas)
 {
     std::string text;
-    for (size_t n = 0; n < 3 * Editor::paste_piece_paragraphs; ++n)
+    for (size_t n = 0; n < 8 * Editor::paste_piece_paragraphs; ++n)
         text += "Paragraph " + std::to_string(n) + "\n";
     for (bool by_undo : { false, true }) {
         SCOPED_TRACE(by_undo ? "undone" : "cancelled");
