@@ -7,7 +7,6 @@
 #include "platform/Pasteboard.h"
 #include "rendering/EditSummary.h"
 
-#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -63,9 +62,8 @@ struct ApplyingPaste {
     std::optional<cursor::EditTarget> caret {};
     uint64_t change_count { 0 };
     rendering::MonotonicTime started {};
-    // The size of the next piece against the first, and when the last one went in.
+    // The size of the next piece against the first.
     double scale { 1 };
-    rendering::MonotonicTime last_piece_at {};
 };
 
 // Why a paste put nothing into the document.
@@ -166,12 +164,11 @@ public:
     std::optional<WaitingPaste> const& waiting_paste() const { return m_paste; }
     std::optional<ApplyingPaste> const& applying_paste() const { return m_applying; }
     // Plain text longer than this, or of more paragraphs, goes in a piece a frame; a piece
-    // ends after whole paragraphs. The first piece is this large; each next one grows or
-    // shrinks (at most twice or half the one before, between the first and eight times it) so
-    // that a frame with a piece takes about `paste_frame_aim`.
+    // ends after whole paragraphs. The first piece is this large, drawn soon; each next one is
+    // twice the one before, up to eight times the first: each frame's work over the whole
+    // document is done for fewer pieces.
     static constexpr size_t paste_piece_bytes = 256u << 10;
     static constexpr size_t paste_piece_paragraphs = 4096;
-    static constexpr std::chrono::milliseconds paste_frame_aim { 200 };
     static constexpr double paste_piece_most_scale = 8;
     // Where the piece of `text` that starts at `from` ends, for pieces `scale` times the first.
     static size_t paste_piece_end(std::string_view text, size_t from, double scale = 1);

@@ -120,13 +120,6 @@ void Editor::apply_paste_piece()
         m_applying.reset();
         return;
     }
-    // The frame before took the last piece and laid it out: the next piece is sized for the aim.
-    auto const now = rendering::monotonic_now();
-    if (m_applying->pieces > 0) {
-        double const took = std::chrono::duration<double>(now - m_applying->last_piece_at).count();
-        double const aim = std::chrono::duration<double>(paste_frame_aim).count();
-        m_applying->scale = std::clamp(m_applying->scale * std::clamp(aim / std::max(took, 1e-3), 0.5, 2.0), 1.0, paste_piece_most_scale);
-    }
     size_t const end = paste_piece_end(m_applying->text, m_applying->next, m_applying->scale);
     ApplyOutcome outcome = ApplyOutcome::Applied;
     {
@@ -160,7 +153,7 @@ void Editor::apply_paste_piece()
     }
     ++m_applying->pieces;
     m_applying->next = end;
-    m_applying->last_piece_at = now;
+    m_applying->scale = std::min(2 * m_applying->scale, paste_piece_most_scale);
     if (end >= m_applying->text.size())
         m_applying.reset();
 }
@@ -199,7 +192,7 @@ std::optional<PasteRefusal> Editor::take_ended_paste()
         queue_operation(document, cursor::EditOp(cursor::edit::PasteHtml { std::move(text), std::move(html) }));
     } else if (paste_piece_end(text, 0) < text.size()) {
         // Too large for one frame: a piece a frame, at the caret each piece leaves.
-        m_applying = ApplyingPaste { paste.document, std::move(text), 0, 0, std::nullopt, 0, rendering::monotonic_now(), 1, {} };
+        m_applying = ApplyingPaste { paste.document, std::move(text), 0, 0, std::nullopt, 0, rendering::monotonic_now(), 1 };
     } else {
         queue_operation(document, cursor::EditOp(cursor::edit::InsertText { std::move(text) }));
     }

@@ -229,7 +229,7 @@ DocumentHandle corpus_document_at_middle(std::string_view name)
 TEST(Paste, APasteTooLargeForAFrameGoesInPiecesAsOnePasteDoes)
 {
     std::string text;
-    // Pieces grow at most twice each: 1, 2 and the rest.
+    // Pieces of the first size, twice it and the rest.
     for (size_t n = 0; n < 4 * Editor::paste_piece_paragraphs + 10; ++n)
         text += (n % 7 == 0 ? "Clause " : "") + std::to_string(n) + (n % 5 == 0 ? "\r\n" : "\n");
     text += "The end";
