@@ -60,10 +60,23 @@ size_t Editor::drain()
         uint64_t made_at { 0 };
         uint64_t left { 0 };
     } last;
+    apply_paste_piece();
+    // Edits of a document a paste goes into wait until it is in, in their order.
+    OpenDocument const* pasting = nullptr;
+    DocumentHandle pasted;
+    if (m_applying)
+        pasted = m_applying->document.lock();
+    if (!pasted.is_null())
+        pasting = &*pasted.read();
+    std::deque<QueuedEdit> waiting;
     while (!m_queue.empty()) {
         QueuedEdit queued = std::move(m_queue.front());
         m_queue.pop_front();
         auto document = queued.document.write();
+        if (&*document == pasting) {
+            waiting.push_back(std::move(queued));
+            continue;
+        }
         // Each edit acts on the selection as it now stands: a second letter typed over a
         // selection in one frame goes after the first, not over the range the first replaced.
         if (!queued.keeps_target) {
@@ -82,6 +95,7 @@ size_t Editor::drain()
         if (made && queued.keeps_target)
             last = { &*document, queued.change_count, document->change_count() };
     }
+    m_queue = std::move(waiting);
     return applied;
 }
 
@@ -454,7 +468,7 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
 
     History& history = base_snapshot(document);
     bool const typing = source == EditSource::Typing;
-    bool const joins_previous = typing && history.continues_typing(request.target, now);
+    bool const joins_previous = (typing && history.continues_typing(request.target, now)) || source == EditSource::PastePiece;
     // Blocks anywhere or positions from outside: the layout starts again, whatever blocks the
     // edit touched.
     bool const anywhere = reaches_anywhere(request.op) || request.explicit_position;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarvel::document {
@@ -29,6 +30,9 @@ enum class ApplyOutcome : uint8_t {
 enum class EditSource : uint8_t {
     Command,
     Typing,
+    // A further piece of a paste that goes in a piece a frame: one undo step with the pieces
+    // before it.
+    PastePiece,
 };
 
 // A paste that waits for the clipboard's content, read off the window's thread.
@@ -43,6 +47,23 @@ struct WaitingPaste {
     bool ended() const { return text->ended() && (!html || html->ended()); }
     // The bytes that came so far.
     size_t received() const { return text->received() + (html ? html->received() : 0); }
+};
+
+// A paste too large for one frame, going into its document a piece a frame (whole paragraphs),
+// one undo step in all. Edits queued for the document meanwhile wait until it is in.
+struct ApplyingPaste {
+    WeakDocumentHandle document;
+    std::string text;
+    // Where the next piece starts in `text`.
+    size_t next { 0 };
+    // Pieces gone in so far; the caret the last one left and the document's change count
+    // then (an undo meanwhile gives the paste up).
+    size_t pieces { 0 };
+    std::optional<cursor::EditTarget> caret {};
+    uint64_t change_count { 0 };
+    rendering::MonotonicTime started {};
+    // The size of the next piece against the first.
+    double scale { 1 };
 };
 
 // Why a paste put nothing into the document.
@@ -130,16 +151,27 @@ public:
 
     // Starts reading the clipboard for a paste into the document, its plain text, and its
     // HTML too when `formatted`; the edit is queued once the content came (take_ended_paste).
-    // A paste waiting already is given up for it.
+    // A paste waiting already is given up for it; while a paste goes in, nothing is started.
     void queue_paste(DocumentHandle const&, platform::Pasteboard&, bool formatted);
     // Once the waiting paste's reads ended: its edit is queued, at the document's selection as
     // it then stands (a formatted paste without HTML pastes the plain text), and nothing is
     // returned; when the clipboard gave nothing to paste, nothing is queued and the reason
     // comes back. Nothing while it waits, and for a document that closed meanwhile.
     std::optional<PasteRefusal> take_ended_paste();
-    // Ends the waiting paste's reads; take_ended_paste then gives Cancelled.
+    // Ends the waiting paste's reads, or takes out what a paste going in put in so far (the
+    // document is as it was before it, its history too); take_ended_paste then gives Cancelled.
     void cancel_paste();
     std::optional<WaitingPaste> const& waiting_paste() const { return m_paste; }
+    std::optional<ApplyingPaste> const& applying_paste() const { return m_applying; }
+    // Plain text longer than this, or of more paragraphs, goes in a piece a frame; a piece
+    // ends after whole paragraphs. The first piece is this large, drawn soon; each next one is
+    // twice the one before, up to eight times the first: each frame's work over the whole
+    // document is done for fewer pieces.
+    static constexpr size_t paste_piece_bytes = 256u << 10;
+    static constexpr size_t paste_piece_paragraphs = 4096;
+    static constexpr double paste_piece_most_scale = 8;
+    // Where the piece of `text` that starts at `from` ends, for pieces `scale` times the first.
+    static size_t paste_piece_end(std::string_view text, size_t from, double scale = 1);
 
     // The controls' formatting from the earlier end of the document's selection.
     void refresh_formatting(DocumentHandle const&);
@@ -158,8 +190,14 @@ public:
     void drop_pending();
 
 private:
+    // The next piece of the paste going in, at its document's caret.
+    void apply_paste_piece();
+
     std::deque<QueuedEdit> m_queue;
     std::optional<WaitingPaste> m_paste;
+    std::optional<ApplyingPaste> m_applying;
+    // A paste going in was given up: take_ended_paste says so once.
+    bool m_applying_cancelled { false };
     // The controls' formatting as the last refresh read it from the document.
     std::optional<cursor::CursorFormatting> m_refreshed_formatting;
 };

@@ -159,6 +159,13 @@ void History::record(HistoryEntry entry)
     touch();
 }
 
+void History::drop_undone()
+{
+    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(m_position), m_entries.end());
+    if (m_saved_position && *m_saved_position > m_position)
+        m_saved_position.reset();
+}
+
 bool History::continues_typing(cursor::EditTarget const& at, rendering::MonotonicTime now) const
 {
     if (m_position == 0 || m_position != m_entries.size() || m_saved_position == m_position || at.is_range())

@@ -114,6 +114,8 @@ public:
 
     // Drops the undone entries, appends the entry and stands after it.
     void record(HistoryEntry);
+    // Drops the undone entries, as if they had never been recorded (a paste given up half way).
+    void drop_undone();
     void set_latest_selection(cursor::EditTarget target) { m_latest_selection = std::move(target); }
     // Whether text typed at `at` at `now` goes on with the latest entry's undo step: that entry
     // is typing, nothing was undone or saved since, the caret stayed where the typing left it

@@ -199,3 +199,130 @@ TEST(Paste, ACancelledPasteQueuesNothingAndAPasteGivesUpTheOneBefore)
 }
 
 }
+
+namespace quarvel::document {
+
+namespace {
+
+std::string package_bytes(docx::Docx const& model)
+{
+    auto bytes = model.save_to_bytes();
+    EXPECT_FALSE(bytes.is_error());
+    return bytes.is_error() ? std::string() : std::move(bytes).release_value();
+}
+
+// A corpus document with its caret at the start of a block in its middle.
+DocumentHandle corpus_document_at_middle(std::string_view name)
+{
+    auto model = cursor::test::open_corpus_document(name);
+    EXPECT_TRUE(model);
+    auto record = OpenDocument::from_docx("/cases/paste.docx", model ? std::move(*model) : docx::Docx());
+    record.cursor.path.offsets[0] = static_cast<uint16_t>(record.docx.document.body.children.size() / 2);
+    return DocumentHandle::make(std::move(record));
+}
+
+}
+
+// A paste too large for one frame goes in a piece a frame, each at the caret the one before
+// left: the document ends as one paste of it all leaves it, one undo takes it all out, and an
+// edit queued meanwhile goes in after it.
+TEST(Paste, APasteTooLargeForAFrameGoesInPiecesAsOnePasteDoes)
+{
+    std::string text;
+    // Pieces of the first size, twice it and the rest.
+    for (size_t n = 0; n < 4 * Editor::paste_piece_paragraphs + 10; ++n)
+        text += (n % 7 == 0 ? "Clause " : "") + std::to_string(n) + (n % 5 == 0 ? "\r\n" : "\n");
+    text += "The end";
+    ASSERT_LT(Editor::paste_piece_end(text, 0), text.size());
+    char const* name = "pandoc/notes.docx";
+
+    auto whole = corpus_document_at_middle(name);
+    std::string const original = package_bytes(whole.read()->docx);
+    {
+        Editor editor;
+        auto document = whole.write();
+        ASSERT_EQ(apply_locked(editor, *document, cursor::EditRequest(cursor::EditTarget::caret(document->cursor), cursor::EditOp(cursor::edit::InsertText { text }))), ApplyOutcome::Applied);
+        ASSERT_EQ(apply_locked(editor, *document, cursor::EditRequest(cursor::EditTarget::caret(document->cursor), cursor::EditOp(cursor::edit::InsertText { "typed" }))), ApplyOutcome::Applied);
+    }
+
+    auto pieces = corpus_document_at_middle(name);
+    platform::MemoryPasteboard pasteboard;
+    pasteboard.hold(platform::PasteboardFlavour::Text, text);
+    Editor editor;
+    editor.queue_paste(pieces, pasteboard, false);
+    EXPECT_FALSE(editor.take_ended_paste());
+    ASSERT_TRUE(editor.applying_paste());
+    EXPECT_TRUE(editor.queue().empty());
+    size_t frames = 0;
+    while (editor.applying_paste() && frames < 100) {
+        ++frames;
+        editor.drain();
+        if (frames == 1) {
+            editor.queue_typing(pieces, cursor::EditOp(cursor::edit::InsertText { "typed" }));
+            // Another paste meanwhile starts nothing.
+            editor.queue_paste(pieces, pasteboard, false);
+            EXPECT_FALSE(editor.waiting_paste());
+        }
+        if (editor.applying_paste()) {
+            EXPECT_EQ(editor.queued(), 1u) << "the typed edit went in before the paste did";
+        }
+    }
+    EXPECT_GE(frames, 3u);
+    EXPECT_FALSE(editor.take_ended_paste());
+    EXPECT_EQ(editor.queued(), 0u) << "the typed edit waits for nothing once the paste is in";
+    EXPECT_NE(pasted_body_text(pieces).find("The end"), std::string::npos);
+    EXPECT_EQ(package_bytes(pieces.read()->docx), package_bytes(whole.read()->docx));
+
+    // The typed text, then the paste as one step.
+    undo(*pieces.write());
+    undo(*pieces.write());
+    EXPECT_EQ(package_bytes(pieces.read()->docx), original);
+    EXPECT_FALSE(pieces.read()->has_unsaved_changes());
+}
+
+// Given up half way (Escape, or the status bar's Cancel), a paste going in leaves the document
+// and its history as they were before it, and says so once; an undo meanwhile gives it up too.
+TEST(Paste, APasteGivenUpHalfWayLeavesTheDocumentAsItWas)
+{
+    std::string text;
+    for (size_t n = 0; n < 8 * Editor::paste_piece_paragraphs; ++n)
+        text += "Paragraph " + std::to_string(n) + "\n";
+    for (bool by_undo : { false, true }) {
+        SCOPED_TRACE(by_undo ? "undone" : "cancelled");
+        auto handle = corpus_document_at_middle("pandoc/notes.docx");
+        {
+            // An edit before the paste stays.
+            Editor before;
+            before.queue_operation(handle, cursor::EditOp(cursor::edit::InsertText { "Kept. " }));
+            before.drain();
+        }
+        std::string const original = package_bytes(handle.read()->docx);
+        size_t const entries = handle.read()->history->entries().size();
+        auto const caret = handle.read()->cursor;
+        platform::MemoryPasteboard pasteboard;
+        pasteboard.hold(platform::PasteboardFlavour::Text, text);
+        Editor editor;
+        editor.queue_paste(handle, pasteboard, false);
+        EXPECT_FALSE(editor.take_ended_paste());
+        editor.drain();
+        editor.drain();
+        ASSERT_TRUE(editor.applying_paste());
+        EXPECT_NE(package_bytes(handle.read()->docx), original);
+        if (by_undo) {
+            undo(*handle.write());
+            editor.drain();
+        } else {
+            editor.cancel_paste();
+        }
+        EXPECT_FALSE(editor.applying_paste());
+        EXPECT_EQ(editor.take_ended_paste(), std::optional(PasteRefusal::Cancelled));
+        EXPECT_FALSE(editor.take_ended_paste());
+        EXPECT_EQ(package_bytes(handle.read()->docx), original);
+        EXPECT_EQ(handle.read()->history->entries().size(), entries) << "the pieces are still in the history";
+        EXPECT_TRUE(handle.read()->cursor == caret);
+        redo(*handle.write());
+        EXPECT_EQ(package_bytes(handle.read()->docx), original) << "a redo brought pieces back";
+    }
+}
+
+}

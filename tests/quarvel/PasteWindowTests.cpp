@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using quarvel::test::Box;
@@ -173,4 +174,86 @@ TEST_F(PasteWindow, APlainPasteFromAnOwnerOfferingOnlyHtmlTakesItsText)
         0);
     auto const text = saved_text(snapshot);
     EXPECT_EQ(text.find("Only HTML & no text"), 0u) << text;
+}
+
+namespace {
+
+// Short paragraphs, one number each: "0\n1\n2\n...".
+std::string numbered_lines(size_t count)
+{
+    std::string text;
+    text.reserve(count * 8);
+    for (size_t n = 0; n < count; ++n) {
+        text += std::to_string(n);
+        text += '\n';
+    }
+    return text;
+}
+
+size_t count_of(std::string const& text, char c)
+{
+    return size_t(std::count(text.begin(), text.end(), c));
+}
+
+}
+
+// A paste of many short paragraphs goes in a piece a frame: a key typed right after it started
+// is drawn at once and lands after the pasted text, the paste is one undo step, Escape half way
+// leaves the document as it was, and the program's memory stays small.
+TEST_F(PasteWindow, APasteOfManyParagraphsGoesInWhileTheWindowAnswers)
+{
+    constexpr size_t paragraphs = 120'000;
+    auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
+    std::string const original = saved_text(copy);
+    auto file = [&](std::string const& name) { return (home.path() / name).string(); };
+    std::string const script = "wait laid-out\n"
+                               "input x-server\n"
+                               "key Ctrl+End\n"
+                               "key Ctrl+V\n"
+                               "wait status Pasting\n"
+                               "text Z\n"
+                               "expect-answers 1000\n"
+                               "wait laid-out\n"
+                               "snapshot " + file("pasted.docx") + "\n"
+        + "wait file " + file("measured") + "\n"
+        // The typed Z, then the whole paste.
+        + "key Ctrl+Z\n"
+          "wait laid-out\n"
+          "key Ctrl+Z\n"
+          "wait laid-out\n"
+          "snapshot " + file("undone.docx") + "\n"
+        // Given up half way: the document as it was.
+        + "key Ctrl+V\n"
+          "wait status Pasting\n"
+          "key Escape\n"
+          "wait status Paste cancelled\n"
+          "wait laid-out\n"
+          "snapshot " + file("cancelled.docx") + "\n"
+          "key Ctrl+Y\n"
+          "wait laid-out\n"
+          "snapshot " + file("redone.docx") + "\n"
+          "close\n"
+          "wait dialog\n"
+          "click-item Don't Save\n";
+    quarvel::test::SlowIncrOwner owner(display->name(), numbered_lines(paragraphs), 1u << 20, std::chrono::milliseconds(0));
+    ASSERT_TRUE(owner.owns_selection());
+    auto program = start({ copy.string() }, script);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(quarvel::test::wait_for_file(file("pasted.docx"), std::chrono::seconds(180)));
+    auto const peak = quarvel::test::high_water_megabytes(*program);
+    quarvel::test::write_text(file("measured"), "");
+    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(180)), 0);
+
+    ASSERT_TRUE(peak);
+    RecordProperty("peak_megabytes", std::to_string(*peak));
+    EXPECT_LT(*peak, 600);
+    std::string const pasted = saved_text(file("pasted.docx"));
+    // Every pasted paragraph (the text's paragraphs stand between bars), the last one's
+    // number, then the typed key after it.
+    EXPECT_EQ(count_of(pasted, '|'), count_of(original, '|') + paragraphs);
+    EXPECT_NE(pasted.find("|" + std::to_string(paragraphs - 1) + "|Z"), std::string::npos) << pasted.substr(pasted.size() - std::min<size_t>(pasted.size(), 80));
+    EXPECT_EQ(saved_text(file("undone.docx")), original);
+    EXPECT_EQ(saved_text(file("cancelled.docx")), original);
+    // The paste given up left nothing to redo.
+    EXPECT_EQ(saved_text(file("redone.docx")), original);
 }

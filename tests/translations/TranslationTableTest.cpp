@@ -456,6 +456,7 @@ std::set<std::string_view> const& interface_keys()
         "notices.paste.cancelled",
         "notices.paste.empty",
         "notices.paste.no_answer",
+        "notices.paste.pasting",
         "notices.paste.reading",
         "notices.paste.too_large",
         "notices.paste.unreadable",

@@ -302,7 +302,9 @@ StatisticsRefresh refresh_statistics(document::OpenDocument& document, rendering
         auto const counted = document.statistics->canvas_stamp;
         auto const& history = document.history;
         bool const edited = history && history->position() > 0;
-        bool const typing = edited && history->entries()[history->position() - 1].typed_at;
+        // Typing, or a paste going in a piece a frame: the count waits for it to pause.
+        auto const* latest = edited ? &history->entries()[history->position() - 1] : nullptr;
+        bool const typing = latest && (latest->typed_at || latest->joins_previous);
         bool const after_quiet = built > counted && built - counted > still;
         bool const waits = edited && (typing || !after_quiet);
         if (waits && !(now > built && now - built > still))

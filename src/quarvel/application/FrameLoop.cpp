@@ -420,6 +420,9 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
         host.request_repaint(0.05);
     if (editor.waiting_paste())
         host.request_repaint(0.05);
+    // A paste going in puts its next piece in with the next frame.
+    if (editor.applying_paste())
+        host.request_repaint(0);
     if (background.defined_terms.waiting())
         host.request_repaint(std::chrono::duration<double>(document::DefinedTerms::quiet_period).count());
     // An animation on screen shows its next frame when it is due; one scrolled away wakes nothing.

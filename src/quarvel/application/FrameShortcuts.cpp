@@ -200,8 +200,9 @@ ShortcutsTaken handle_frame_shortcuts(ShortcutTargets targets, InputQueue& input
         bool const to_document = focused && !frame.text_field_has_keyboard && frame.canvas_focus == CanvasFocus::Yes;
         switch (event.kind) {
         case InputEventKind::Key: {
-            // Escape gives up a paste that waits for the clipboard, before anything else it does.
-            if (event.press.key == Key::Escape && event.press.modifiers == Modifiers::none() && targets.editor.waiting_paste()) {
+            // Escape gives up a paste that waits for the clipboard or goes in, before anything
+            // else it does.
+            if (event.press.key == Key::Escape && event.press.modifiers == Modifiers::none() && (targets.editor.waiting_paste() || targets.editor.applying_paste())) {
                 targets.editor.cancel_paste();
                 break;
             }

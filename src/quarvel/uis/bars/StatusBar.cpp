@@ -218,6 +218,11 @@ std::string megabytes(size_t bytes)
 
 std::optional<std::string> paste_progress_text(document::Editor const& editor, rendering::MonotonicTime now)
 {
+    if (auto const& applying = editor.applying_paste()) {
+        if (now - applying->started < progress_delay)
+            return std::nullopt;
+        return std::string(tr("notices.paste.pasting")) + " (" + megabytes(applying->next) + " / " + megabytes(applying->text.size()) + ")";
+    }
     auto const& paste = editor.waiting_paste();
     if (!paste || now - paste->started < progress_delay)
         return std::nullopt;
@@ -240,8 +245,8 @@ void StatusBar::show_panel(StatusView const& view, Frame& frame)
 void StatusBar::show(StatusView const& view, Frame& frame)
 {
     auto unseen = view.unseen_errors;
-    // A paste waiting for the clipboard says so in place of the other messages, with a Cancel
-    // button after it.
+    // A paste waiting for the clipboard, or going in, says so in place of the other messages,
+    // with a Cancel button after it.
     auto const progress = paste_progress_text(view.editor, rendering::monotonic_now());
     if (progress)
         unseen = {};
