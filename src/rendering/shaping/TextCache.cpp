@@ -95,7 +95,7 @@ void hash_format(KeyHasher& hasher, RunFormat const& format)
 bool same_inputs(TextLayoutJob const& job, std::span<TabStop const> tab_stops, uint8_t justification, TextLayoutInputs const& inputs)
 {
     return job.text == inputs.text && std::equal(job.sections.begin(), job.sections.end(), inputs.sections.begin(), inputs.sections.end())
-        && job.wrap_width == inputs.wrap_width && job.formatting_marks == inputs.formatting_marks
+        && job.wrap_width == inputs.wrap_width && job.formatting_marks == inputs.formatting_marks && job.pen_start == inputs.pen_start
         && std::equal(tab_stops.begin(), tab_stops.end(), inputs.tab_stops.begin(), inputs.tab_stops.end())
         && justification == static_cast<uint8_t>(inputs.justification);
 }
@@ -118,7 +118,7 @@ uint64_t TextCache::key(TextLayoutInputs const& inputs)
         hasher.word(section.byte_end);
         hasher.numbers(section.leading_space, 0);
     }
-    hasher.numbers(inputs.wrap_width, 0);
+    hasher.numbers(inputs.wrap_width, inputs.pen_start);
     hasher.word(inputs.tab_stops.size());
     size_t i = 0;
     for (; i + 2 <= inputs.tab_stops.size(); i += 2)
@@ -228,6 +228,7 @@ std::shared_ptr<TextLayoutJob> job_for(TextLayoutInputs const& inputs)
     job->sections.assign(inputs.sections.begin(), inputs.sections.end());
     job->wrap_width = inputs.wrap_width;
     job->formatting_marks = inputs.formatting_marks;
+    job->pen_start = inputs.pen_start;
     return job;
 }
 
@@ -591,7 +592,7 @@ std::shared_ptr<CutRowTexts const> TextCache::source_rows(std::shared_ptr<RowSou
     if (!slot)
         return nullptr;
     TextLayoutJob const& job = *source->job;
-    TextLayoutInputs const inputs { job.text, job.sections, job.wrap_width, job.formatting_marks, source->tab_stops, static_cast<Justification>(source->justification) };
+    TextLayoutInputs const inputs { job.text, job.sections, job.wrap_width, job.formatting_marks, source->tab_stops, static_cast<Justification>(source->justification), job.pen_start };
     LineCut const way { static_cast<LineRule>(source->rule), source->spacing, source->pixels_per_point, source->grid_pitch };
     // Rows shown are laid out again as shaping lays texts out: a hit marks the entry as used
     // in this frame, a miss is kept.

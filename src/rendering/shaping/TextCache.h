@@ -26,6 +26,8 @@ struct TextLayoutInputs {
     uint8_t formatting_marks { 0 };
     std::span<TabStop const> tab_stops;
     Justification justification { Justification::Left };
+    // The job's `pen_start`.
+    float pen_start { 0 };
 };
 
 // How a laid-out text is cut into lines: the paragraph's line rule, its spacing when one

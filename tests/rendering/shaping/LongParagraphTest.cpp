@@ -61,6 +61,15 @@ std::string characters_of(TextRow const& row)
     return text;
 }
 
+// A stop every `interval` up to `end`, as a paragraph's default stops are.
+std::vector<TabStop> every_stop(float interval, float end, TabAlignment alignment = TabAlignment::Start)
+{
+    std::vector<TabStop> stops;
+    for (float position = interval; position < end; position += interval)
+        stops.push_back(TabStop { position, alignment });
+    return stops;
+}
+
 struct LongCase {
     char const* name;
     std::function<void(FramedParagraph&)> build;
@@ -132,6 +141,18 @@ TEST(LongParagraph, PiecesGiveTheRowsOfTheWholeText)
              p.justification = static_cast<uint8_t>(Justification::Center);
          } },
         { "no newline, breaks at spaces", [](FramedParagraph& p) { one_run(p, repeated("lorem ipsum dolor sit amet ", 30000)); } },
+        // Lines of a few rows each: a piece that begins inside a line finds the stops that
+        // line's pen reaches.
+        { "tabs on lines cut into rows", [](FramedParagraph& p) {
+             one_run(p, lines_of("a\tbcdefg ", 230, 30000));
+             p.tab_stops = every_stop(36, 300);
+         } },
+        { "centred and end tabs on lines cut into rows", [](FramedParagraph& p) {
+             one_run(p, lines_of("a\tbc\tdefgh ", 190, 30000));
+             auto stops = every_stop(36, 300, TabAlignment::Centre);
+             stops.push_back(TabStop { 320, TabAlignment::End });
+             p.tab_stops = std::move(stops);
+         } },
     };
     for (auto const& test_case : cases)
         check_pieces_against_whole(test_case);
@@ -232,5 +253,45 @@ TEST(LongParagraph, OneCharacterWithoutSpacesBreaksInLinearWork)
             }
         }
         EXPECT_EQ(glyphs, text.size()) << character;
+    }
+}
+
+// A line of tabs that a piece boundary cuts through, at the end of a long paragraph, has its
+// tabs where the same line alone (a short paragraph) has them: on every row, whichever piece
+// it falls in.
+TEST(LongParagraph, TabsInALaterPieceLandWhereTheyDoInAShortParagraph)
+{
+    auto slot = test_slot();
+    slot->shed_glyphs = false;
+    std::vector<TabStop> const stops = every_stop(36, 300);
+    // A line of rows whose tabs find stops only where the line's pen is still below the last.
+    std::string const line = repeated("a\tbcdefg a\tb\tcde ", 1200) + "\n";
+    for (size_t filler : { size_t(7000), size_t(7600), size_t(8150) }) {
+        SCOPED_TRACE(filler);
+        FramedParagraph short_paragraph = mono_paragraph({});
+        one_run(short_paragraph, line);
+        short_paragraph.tab_stops = stops;
+        FramedParagraph long_paragraph = mono_paragraph({});
+        std::string const before = lines_of("filler words ", 100, filler);
+        one_run(long_paragraph, before + line);
+        long_paragraph.tab_stops = stops;
+
+        auto const alone = shaped_line_texts(Shaper(*slot, 1, false).shape_paragraph(short_paragraph, long_body_options));
+        auto const all = shaped_line_texts(Shaper(*slot, 1, false).shape_paragraph(long_paragraph, long_body_options));
+        ASSERT_GT(all.size(), alone.size());
+        size_t const first = all.size() - alone.size();
+        size_t tabs_on_stops = 0;
+        for (size_t r = 0; r < alone.size(); ++r) {
+            TextRow const& row = all[first + r]->rows.front();
+            TextRow const& expected = alone[r]->rows.front();
+            ASSERT_EQ(characters_of(row), characters_of(expected)) << "row " << r;
+            for (size_t g = 0; g < row.glyphs.size(); ++g) {
+                ASSERT_NEAR(row.glyphs[g].x, expected.glyphs[g].x, 0.01) << "row " << r << " glyph " << g;
+                if (expected.glyphs[g].chr == '\t' && expected.glyphs[g].advance > 7)
+                    ++tabs_on_stops;
+            }
+        }
+        // The line's first row reaches its stops; the rows after it have passed the last.
+        EXPECT_GT(tabs_on_stops, 2u);
     }
 }
