@@ -454,9 +454,110 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
     return cut;
 }
 
-std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
+namespace {
+
+size_t shed_piece_bytes(ShedPieceEntry const& entry)
 {
-    return TextPieces::row_texts(inputs, way, [&](TextLayoutInputs const& piece, size_t) { return piece_row_texts(slot, piece, way); });
+    // The map's node and bucket besides the entry itself.
+    return sizeof(ShedPieceEntry) + sizeof(uint64_t) + 4 * sizeof(void*) + entry.rows.capacity() * sizeof(std::weak_ptr<LaidOutText const>);
+}
+
+uint64_t shed_piece_key(TextLayoutInputs const& piece, bool last)
+{
+    return TextCache::key(piece) ^ (last ? 0x9e3779b97f4a7c15ull : 0);
+}
+
+// Under the memo's mutex: past its budget, the entries whose lines are gone go, then the least
+// recently used until it holds three quarters of it.
+void keep_shed_pieces_within_budget(FontSetSlot& slot)
+{
+    if (slot.shed_pieces_bytes <= slot.shed_pieces_budget)
+        return;
+    for (auto it = slot.shed_pieces.begin(); it != slot.shed_pieces.end();) {
+        if (it->second.rows.empty() || it->second.rows.front().expired()) {
+            slot.shed_pieces_bytes -= std::min(slot.shed_pieces_bytes, shed_piece_bytes(it->second));
+            it = slot.shed_pieces.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (slot.shed_pieces_bytes <= slot.shed_pieces_budget)
+        return;
+    std::vector<std::pair<uint64_t, uint64_t>> uses;
+    uses.reserve(slot.shed_pieces.size());
+    for (auto const& [key, entry] : slot.shed_pieces)
+        uses.emplace_back(entry.used, key);
+    std::sort(uses.begin(), uses.end());
+    size_t const target = slot.shed_pieces_budget / 4 * 3;
+    for (auto const& use : uses) {
+        if (slot.shed_pieces_bytes <= target)
+            break;
+        auto found = slot.shed_pieces.find(use.second);
+        slot.shed_pieces_bytes -= std::min(slot.shed_pieces_bytes, shed_piece_bytes(found->second));
+        slot.shed_pieces.erase(found);
+    }
+}
+
+// What a piece gave before, when its rows are all still held and were laid out from the same
+// inputs and cut the same way.
+std::optional<TextPieces::Kept> recall_shed_piece(FontSetSlot& slot, TextLayoutInputs const& piece, LineCut const& way, bool last)
+{
+    uint64_t const key = shed_piece_key(piece, last);
+    std::lock_guard lock(slot.shed_pieces_mutex);
+    auto found = slot.shed_pieces.find(key);
+    if (found == slot.shed_pieces.end())
+        return std::nullopt;
+    ShedPieceEntry& entry = found->second;
+    TextPieces::Kept kept { {}, entry.next_section, entry.next_byte, entry.next_pen };
+    kept.rows.reserve(entry.rows.size());
+    for (auto const& row : entry.rows) {
+        auto held = row.lock();
+        if (!held) {
+            slot.shed_pieces_bytes -= std::min(slot.shed_pieces_bytes, shed_piece_bytes(entry));
+            slot.shed_pieces.erase(found);
+            return std::nullopt;
+        }
+        kept.rows.push_back(std::move(held));
+    }
+    RowSource const* source = kept.rows.empty() ? nullptr : kept.rows.front()->source.get();
+    if (entry.last != last || !source || !source->job || !same_inputs(*source->job, source->tab_stops, source->justification, piece)
+        || source->rule != static_cast<uint8_t>(way.rule) || source->spacing != way.spacing || source->pixels_per_point != way.pixels_per_point || source->grid_pitch != way.grid_pitch)
+        return std::nullopt;
+    entry.used = ++slot.shed_pieces_uses;
+    return kept;
+}
+
+}
+
+std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way, bool shed)
+{
+    auto const lay_out = [&](TextLayoutInputs const& piece, size_t) { return piece_row_texts(slot, piece, way); };
+    if (!shed || !slot.shed_glyphs || inputs.text.size() <= TextPieces::piece_bytes)
+        return TextPieces::row_texts(inputs, way, lay_out);
+    TextPieces::Memo const memo {
+        [&](TextLayoutInputs const& piece, bool last) { return recall_shed_piece(slot, piece, way, last); },
+        [&](TextLayoutInputs const& piece, bool last, TextPieces::Kept& kept) {
+            ShedPieceEntry entry { {}, last, kept.next_section, kept.next_byte, kept.next_pen, 0 };
+            entry.rows.reserve(kept.rows.size());
+            for (auto& row : kept.rows) {
+                row = shed_glyphs(row);
+                entry.rows.push_back(row);
+            }
+            // Rows that keep their glyphs (laid out without a source) are not held here.
+            if (kept.rows.empty() || !kept.rows.front()->glyphs_shed)
+                return;
+            uint64_t const key = shed_piece_key(piece, last);
+            std::lock_guard lock(slot.shed_pieces_mutex);
+            entry.used = ++slot.shed_pieces_uses;
+            auto [found, added] = slot.shed_pieces.try_emplace(key);
+            if (!added)
+                slot.shed_pieces_bytes -= std::min(slot.shed_pieces_bytes, shed_piece_bytes(found->second));
+            found->second = std::move(entry);
+            slot.shed_pieces_bytes += shed_piece_bytes(found->second);
+            keep_shed_pieces_within_budget(slot);
+        },
+    };
+    return TextPieces::row_texts(inputs, way, lay_out, &memo);
 }
 
 std::shared_ptr<CutRowTexts const> TextCache::piece_row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)

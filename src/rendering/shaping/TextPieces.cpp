@@ -137,7 +137,7 @@ std::optional<std::pair<size_t, PieceStart>> last_row_start(CutRowTexts const& c
 
 }
 
-std::shared_ptr<CutRowTexts const> TextPieces::row_texts(TextLayoutInputs const& inputs, LineCut const& way, LayOut const& lay_out)
+std::shared_ptr<CutRowTexts const> TextPieces::row_texts(TextLayoutInputs const& inputs, LineCut const& way, LayOut const& lay_out, Memo const* memo)
 {
     std::string_view const text = inputs.text;
     if (text.size() <= piece_bytes)
@@ -157,15 +157,23 @@ std::shared_ptr<CutRowTexts const> TextPieces::row_texts(TextLayoutInputs const&
         piece.text = text.substr(start.byte, end - start.byte);
         piece.sections = sections;
         piece.pen_start = start.pen;
-        auto const cut = lay_out(piece, whole->rows.size());
-        if (!cut)
-            return nullptr;
-        auto const kept = last ? std::nullopt : last_row_start(*cut, piece.text, sections, inputs.tab_stops, start);
-        size_t const rows = kept ? kept->first : cut->rows.size();
-        whole->rows.insert(whole->rows.end(), cut->rows.begin(), cut->rows.begin() + std::ptrdiff_t(rows));
+        std::optional<Kept> kept = memo ? memo->recall(piece, last) : std::nullopt;
+        if (!kept) {
+            auto const cut = lay_out(piece, whole->rows.size());
+            if (!cut)
+                return nullptr;
+            auto const next = last ? std::nullopt : last_row_start(*cut, piece.text, sections, inputs.tab_stops, start);
+            size_t const rows = next ? next->first : cut->rows.size();
+            PieceStart const after = next ? next->second : last ? start : start_after(inputs.sections, start, end);
+            kept = Kept { std::vector<std::shared_ptr<LaidOutText const>>(cut->rows.begin(), cut->rows.begin() + std::ptrdiff_t(rows)), after.section - start.section,
+                after.byte - start.byte, after.pen };
+            if (memo)
+                memo->keep(piece, last, *kept);
+        }
+        whole->rows.insert(whole->rows.end(), std::make_move_iterator(kept->rows.begin()), std::make_move_iterator(kept->rows.end()));
         if (last)
             break;
-        start = kept ? kept->second : start_after(inputs.sections, start, end);
+        start = PieceStart { start.section + kept->next_section, start.byte + kept->next_byte, kept->next_pen };
     }
     return whole;
 }

@@ -228,6 +228,7 @@ TEST(LongParagraph, OneCharacterWithoutSpacesBreaksInLinearWork)
         auto slot = test_slot();
         // Its pieces are alike: kept nowhere, each is laid out anew.
         slot->text_cache_budget = 0;
+        slot->shed_pieces_budget = 0;
         uint64_t const before = text_bytes_laid_out();
         auto const lines = shaped_line_texts(Shaper(*slot, 1, false).shape_paragraph(framed, long_body_options));
         uint64_t const work = text_bytes_laid_out() - before;
@@ -293,5 +294,75 @@ TEST(LongParagraph, TabsInALaterPieceLandWhereTheyDoInAShortParagraph)
         }
         // The line's first row reaches its stops; the rows after it have passed the last.
         EXPECT_GT(tabs_on_stops, 2u);
+    }
+}
+
+// Typing in a paragraph far larger than the text cache holds: each key lays out again the
+// piece it falls in and the pieces after it that no longer begin where they did, never the
+// whole paragraph, and the paragraph comes out as it would shaped afresh.
+TEST(LongParagraph, AKeyTypedInAParagraphPastTheTextCacheLaysOutOnlyThePiecesItChanges)
+{
+    // Words of many lengths, as prose has them: a row break that an edit moves is followed,
+    // within a few rows, by rows that begin where they did.
+    char const* const words[] = { "the", "lessee", "shall", "keep", "premises", "in", "good", "repair", "and", "condition", "throughout", "term", "of", "this", "lease" };
+    std::string text;
+    uint32_t state = 1;
+    for (size_t word = 0; text.size() < (size_t(5) << 20); ++word) {
+        state = state * 1103515245u + 12345u;
+        text += words[(state >> 16) % std::size(words)];
+        text += word % 12 == 11 ? " " + std::to_string(word) + ". " : " ";
+    }
+    auto slot = test_slot();
+    ASSERT_GT(text.size(), slot->text_cache_budget);
+    auto shape = [](FontSetSlot& in, std::string const& paragraph_text) {
+        FramedParagraph framed = mono_paragraph({});
+        one_run(framed, paragraph_text);
+        return Shaper(in, 1, false).shape_paragraph(framed, long_body_options);
+    };
+    ShapedParagraph shown = shape(*slot, text);
+
+    struct Key {
+        char const* name;
+        // Where, as a share of the text, and what is typed there (empty: a character deleted).
+        double at;
+        std::string typed;
+    };
+    Key const keys[] = {
+        { "a letter near the start", 0.001, "Z" },
+        { "a letter in the middle", 0.5, "Z" },
+        { "the next letter beside it", 0.5, "Y" },
+        { "a space, which moves a row break", 0.25, " " },
+        { "a character deleted", 0.75, "" },
+        { "a line break", 0.6, "\n" },
+        { "a letter in the last piece", 0.9999, "Z" },
+    };
+    for (auto const& key : keys) {
+        size_t const at = size_t(double(text.size()) * key.at);
+        if (key.typed.empty())
+            text.erase(at, 1);
+        else
+            text.insert(at, key.typed);
+        uint64_t const before = text_bytes_laid_out();
+        shown = shape(*slot, text);
+        uint64_t const work = text_bytes_laid_out() - before;
+        EXPECT_LE(work, 3 * TextPieces::piece_bytes) << key.name;
+        EXPECT_GT(work, 0u) << key.name;
+    }
+
+    // The paragraph as typed is the one shaped afresh: the same rows, cut at the same places.
+    auto fresh_slot = test_slot();
+    ShapedParagraph const fresh = shape(*fresh_slot, text);
+    auto const typed_rows = shaped_line_texts(shown);
+    auto const fresh_rows = shaped_line_texts(fresh);
+    ASSERT_EQ(typed_rows.size(), fresh_rows.size());
+    for (size_t r = 0; r < typed_rows.size(); ++r) {
+        Rect const& typed = typed_rows[r]->rows.front().rect;
+        Rect const& expected = fresh_rows[r]->rows.front().rect;
+        ASSERT_NEAR(typed.min_x, expected.min_x, 0.01) << "row " << r;
+        ASSERT_NEAR(typed.max_x, expected.max_x, 0.01) << "row " << r;
+        ASSERT_NEAR(typed.height(), expected.height(), 0.01) << "row " << r;
+        if (r % 401 == 0 || r + 1 == typed_rows.size()) {
+            EXPECT_EQ(characters_of(TextCache::row_glyphs(typed_rows[r])->rows.front()), characters_of(TextCache::row_glyphs(fresh_rows[r])->rows.front())) << "row " << r;
+        }
     }
 }
