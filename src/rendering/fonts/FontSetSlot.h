@@ -96,8 +96,9 @@ struct FontSetSlot : std::enable_shared_from_this<FontSetSlot> {
     size_t shed_pieces_bytes { 0 };
     size_t shed_pieces_budget { default_shed_pieces_budget };
     uint64_t shed_pieces_uses { 0 };
-    // Two pointers a row: a paragraph of some 2,000,000 rows (100 MB of text).
-    static constexpr size_t default_shed_pieces_budget = size_t { 32 } << 20;
+    // A weak pointer a row and the count block it keeps: a paragraph of some 1,400,000 rows
+    // (70 MB of text).
+    static constexpr size_t default_shed_pieces_budget = size_t { 64 } << 20;
     TextCacheKeying keying { TextCacheKeying::Hash };
 };
 

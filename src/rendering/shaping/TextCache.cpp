@@ -456,10 +456,14 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
 
 namespace {
 
+// The count block a row's weak pointer keeps after the row is gone (`shed_glyphs` allocates
+// the text apart from it, so that the text itself goes).
+constexpr size_t count_block_bytes = 32;
+
 size_t shed_piece_bytes(ShedPieceEntry const& entry)
 {
     // The map's node and bucket besides the entry itself.
-    return sizeof(ShedPieceEntry) + sizeof(uint64_t) + 4 * sizeof(void*) + entry.rows.capacity() * sizeof(std::weak_ptr<LaidOutText const>);
+    return sizeof(ShedPieceEntry) + sizeof(uint64_t) + 4 * sizeof(void*) + entry.rows.capacity() * (sizeof(std::weak_ptr<LaidOutText const>) + count_block_bytes);
 }
 
 uint64_t shed_piece_key(TextLayoutInputs const& piece, bool last)
@@ -636,7 +640,9 @@ std::shared_ptr<LaidOutText const> TextCache::shed_glyphs(std::shared_ptr<LaidOu
 {
     if (!text || !text->source || text->glyphs_shed)
         return text;
-    auto shed = std::make_shared<LaidOutText>();
+    // Allocated apart from its count block: a weak pointer to it (`FontSetSlot::shed_pieces`)
+    // keeps only the block once the text is gone.
+    std::shared_ptr<LaidOutText> shed(new LaidOutText());
     shed->rows.reserve(text->rows.size());
     for (auto const& row : text->rows) {
         TextRow& kept = shed->rows.emplace_back();

@@ -366,3 +366,34 @@ TEST(LongParagraph, AKeyTypedInAParagraphPastTheTextCacheLaysOutOnlyThePiecesItC
         }
     }
 }
+
+// What is kept of long paragraphs' pieces for typing stays within its budget, and the pieces of
+// a paragraph no line holds any more go before those of one still shown.
+TEST(LongParagraph, ThePiecesKeptForTypingStayWithinTheirBudget)
+{
+    auto text_of = [](char const* word, size_t bytes) {
+        std::string text;
+        for (size_t n = 0; text.size() < bytes; ++n)
+            text += std::string(word) + " " + std::to_string(n) + " ";
+        return text;
+    };
+    auto slot = test_slot();
+    slot->shed_pieces_budget = 256 << 10;
+    auto shape = [&](std::string const& text) {
+        FramedParagraph framed = mono_paragraph({});
+        one_run(framed, text);
+        return Shaper(*slot, 1, false).shape_paragraph(framed, long_body_options);
+    };
+    {
+        ShapedParagraph const closed = shape(text_of("lessor", 2 << 20));
+        EXPECT_LE(slot->shed_pieces_bytes, slot->shed_pieces_budget);
+        EXPECT_FALSE(slot->shed_pieces.empty());
+    }
+    ShapedParagraph const shown = shape(text_of("lessee", 1 << 20));
+    EXPECT_LE(slot->shed_pieces_bytes, slot->shed_pieces_budget);
+    ASSERT_FALSE(slot->shed_pieces.empty());
+    for (auto const& [key, entry] : slot->shed_pieces) {
+        ASSERT_FALSE(entry.rows.empty());
+        EXPECT_FALSE(entry.rows.front().expired()) << "an entry of the paragraph no line holds";
+    }
+}
