@@ -456,8 +456,41 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
 
 namespace {
 
-// The count block a row's weak pointer keeps after the row is gone (`shed_glyphs` allocates
-// the text apart from it, so that the text itself goes).
+// `text` without its glyphs, leaders and tables, as `TextCache::shed_glyphs` gives it.
+void fill_shed(LaidOutText& shed, LaidOutText const& text)
+{
+    shed.rows.reserve(text.rows.size());
+    for (auto const& row : text.rows) {
+        TextRow& kept = shed.rows.emplace_back();
+        kept.rect = row.rect;
+        kept.section_index_at_start = row.section_index_at_start;
+        kept.label_overhang = row.label_overhang;
+        kept.spacing_extra = row.spacing_extra;
+    }
+    shed.job = text.job;
+    // Shared by the text's rows; it tells the painter which rows draw glyphs of their own.
+    shed.large_glyphs = text.large_glyphs;
+    shed.rect = text.rect;
+    shed.pixels_per_point = text.pixels_per_point;
+    shed.source = text.source;
+    shed.row_index = text.row_index;
+    shed.lowered_by = text.lowered_by;
+    shed.glyphs_shed = true;
+}
+
+// The same allocated apart from its count block: a weak pointer to it (`FontSetSlot::
+// shed_pieces`) then keeps only the block once the text is gone.
+std::shared_ptr<LaidOutText const> shed_apart(std::shared_ptr<LaidOutText const> const& text)
+{
+    if (!text || !text->source || text->glyphs_shed)
+        return text;
+    std::shared_ptr<LaidOutText> shed(new LaidOutText());
+    fill_shed(*shed, *text);
+    return shed;
+}
+
+// The count block a row's weak pointer keeps after the row is gone (the rows kept are
+// allocated apart from theirs, so that the text itself goes).
 constexpr size_t count_block_bytes = 32;
 
 size_t shed_piece_bytes(ShedPieceEntry const& entry)
@@ -544,7 +577,7 @@ std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextL
             ShedPieceEntry entry { {}, last, kept.next_section, kept.next_byte, kept.next_pen, 0 };
             entry.rows.reserve(kept.rows.size());
             for (auto& row : kept.rows) {
-                row = shed_glyphs(row);
+                row = shed_apart(row);
                 entry.rows.push_back(row);
             }
             // Rows that keep their glyphs (laid out without a source) are not held here.
@@ -640,26 +673,8 @@ std::shared_ptr<LaidOutText const> TextCache::shed_glyphs(std::shared_ptr<LaidOu
 {
     if (!text || !text->source || text->glyphs_shed)
         return text;
-    // Allocated apart from its count block: a weak pointer to it (`FontSetSlot::shed_pieces`)
-    // keeps only the block once the text is gone.
-    std::shared_ptr<LaidOutText> shed(new LaidOutText());
-    shed->rows.reserve(text->rows.size());
-    for (auto const& row : text->rows) {
-        TextRow& kept = shed->rows.emplace_back();
-        kept.rect = row.rect;
-        kept.section_index_at_start = row.section_index_at_start;
-        kept.label_overhang = row.label_overhang;
-        kept.spacing_extra = row.spacing_extra;
-    }
-    shed->job = text->job;
-    // Shared by the text's rows; it tells the painter which rows draw glyphs of their own.
-    shed->large_glyphs = text->large_glyphs;
-    shed->rect = text->rect;
-    shed->pixels_per_point = text->pixels_per_point;
-    shed->source = text->source;
-    shed->row_index = text->row_index;
-    shed->lowered_by = text->lowered_by;
-    shed->glyphs_shed = true;
+    auto shed = std::make_shared<LaidOutText>();
+    fill_shed(*shed, *text);
     return shed;
 }
 
