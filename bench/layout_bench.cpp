@@ -15,6 +15,7 @@
 #include "rendering/framing/Framer.h"
 #include "rendering/shaping/Shaper.h"
 #include "rendering/shaping/TextCache.h"
+#include "rendering/typesetting/LineFeed.h"
 #include "rendering/typesetting/Paginator.h"
 #include "support/HostileFiles.h"
 
@@ -376,6 +377,44 @@ void BM_LayoutSharedHeader(benchmark::State& state)
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_LayoutSharedHeader)->Arg(10)->Arg(40)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A package of one paragraph of `state.range(0)` megabytes of one character without spaces
+// (escaped ampersands: every row breaks between characters), from the model to the canvas's
+// pages: splitting the paragraph over its pages moves each line a few times in all, so the
+// time per megabyte stays the same as it grows.
+void BM_LayoutLongParagraph(benchmark::State& state)
+{
+    size_t const bytes = static_cast<size_t>(state.range(0)) << 20;
+    std::string text;
+    text.reserve(bytes * 5);
+    for (size_t i = 0; i < bytes; ++i)
+        text += "&amp;";
+    std::string const package = quarvel::test::small_package(text);
+    text = {};
+    auto opened = docx::Docx::open(package);
+    if (opened.is_error()) {
+        state.SkipWithError(opened.error().chain().c_str());
+        return;
+    }
+    docx::Docx document = opened.release_value();
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    size_t pages = 0;
+    uint64_t const moved_before = rendering::paragraph_items_moved();
+    for (auto _ : state) {
+        rendering::DocumentLayout layout;
+        rendering::PageCollector canvas;
+        rendering::LayoutPackage::update_until_paginated(context, layout, document, canvas, 8192);
+        pages = canvas.pages.size();
+        benchmark::DoNotOptimize(canvas.pages.data());
+    }
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["pages"] = static_cast<double>(pages);
+    // Lines moved between lists while the paragraph is split over its pages, per megabyte.
+    state.counters["items_moved_per_mb"] = static_cast<double>(rendering::paragraph_items_moved() - moved_before) / static_cast<double>(state.iterations()) / static_cast<double>(state.range(0));
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_LayoutLongParagraph)->ArgName("megabytes")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // The fonts of a document whose 2,004 face references (501 entries of four faces) name one font
 // file of 31 MB: read as opening reads them, the file inflated, de-obfuscated, checked and

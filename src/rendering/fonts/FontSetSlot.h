@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <optional>
 #include <unordered_map>
@@ -37,6 +38,18 @@ struct TextCacheEntry {
     uint64_t used { 0 };
     // What the entry holds, counted when its rows are stored.
     size_t bytes { 0 };
+};
+
+// What a piece of a long text gave when laid out for lines that shed their glyphs: its rows
+// kept, without glyphs, held only while lines hold them (an entry whose rows are gone is
+// useless), and where the next piece begins from the piece's start (`TextPieces::Kept`).
+struct ShedPieceEntry {
+    std::vector<std::weak_ptr<LaidOutText const>> rows;
+    bool last { false };
+    size_t next_section { 0 };
+    size_t next_byte { 0 };
+    float next_pen { 0 };
+    uint64_t used { 0 };
 };
 
 // How the text cache keys its entries: by a hash of the inputs, or (to test that a hit is
@@ -74,6 +87,18 @@ struct FontSetSlot : std::enable_shared_from_this<FontSetSlot> {
     // every page keep what they found on each, and read again only pages laid out since). Set
     // between frames only.
     bool shed_glyphs { true };
+    // The pieces of long texts shaped with shed glyphs, by the text cache's key of their
+    // inputs: typing in a long paragraph lays out again the pieces it changed only, whatever
+    // the cache above kept of the others. Behind a mutex of its own; `shed_pieces_bytes`
+    // counts what the entries hold themselves, within `shed_pieces_budget`.
+    std::mutex shed_pieces_mutex;
+    std::unordered_map<uint64_t, ShedPieceEntry> shed_pieces;
+    size_t shed_pieces_bytes { 0 };
+    size_t shed_pieces_budget { default_shed_pieces_budget };
+    uint64_t shed_pieces_uses { 0 };
+    // A weak pointer a row and the count block it keeps: a paragraph of some 1,400,000 rows
+    // (70 MB of text).
+    static constexpr size_t default_shed_pieces_budget = size_t { 64 } << 20;
     TextCacheKeying keying { TextCacheKeying::Hash };
 };
 

@@ -446,8 +446,10 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
             inputs.text = text;
             inputs.sections = sections;
         }
+        // Rows whose glyphs nothing here reads (no note, comment or object is placed by them)
+        // come as the lines keep them.
         if (!plan)
-            return TextCache::row_texts(m_slot, inputs, cut);
+            return TextCache::row_texts(m_slot, inputs, cut, !has_notes && segment.inline_objects.empty());
         std::vector<float> widths;
         for (size_t k = std::min(next_slot, plan->size() - 1); k < plan->size(); ++k)
             widths.push_back(std::max(0.0f, (*plan)[k].right - (*plan)[k].left));

@@ -97,7 +97,7 @@ void hash_format(KeyHasher& hasher, RunFormat const& format)
 bool same_inputs(TextLayoutJob const& job, std::span<TabStop const> tab_stops, uint8_t justification, TextLayoutInputs const& inputs)
 {
     return job.text == inputs.text && std::equal(job.sections.begin(), job.sections.end(), inputs.sections.begin(), inputs.sections.end())
-        && job.wrap_width == inputs.wrap_width && job.formatting_marks == inputs.formatting_marks
+        && job.wrap_width == inputs.wrap_width && job.formatting_marks == inputs.formatting_marks && job.pen_start == inputs.pen_start
         && std::equal(tab_stops.begin(), tab_stops.end(), inputs.tab_stops.begin(), inputs.tab_stops.end())
         && justification == static_cast<uint8_t>(inputs.justification);
 }
@@ -120,7 +120,7 @@ uint64_t TextCache::key(TextLayoutInputs const& inputs)
         hasher.word(section.byte_end);
         hasher.numbers(section.leading_space, 0);
     }
-    hasher.numbers(inputs.wrap_width, 0);
+    hasher.numbers(inputs.wrap_width, inputs.pen_start);
     hasher.word(inputs.tab_stops.size());
     size_t i = 0;
     for (; i + 2 <= inputs.tab_stops.size(); i += 2)
@@ -231,6 +231,7 @@ std::shared_ptr<TextLayoutJob> job_for(TextLayoutInputs const& inputs)
     job->sections.assign(inputs.sections.begin(), inputs.sections.end());
     job->wrap_width = inputs.wrap_width;
     job->formatting_marks = inputs.formatting_marks;
+    job->pen_start = inputs.pen_start;
     return job;
 }
 
@@ -456,9 +457,149 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
     return cut;
 }
 
-std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
+namespace {
+
+// `text` without its glyphs, leaders and tables, as `TextCache::shed_glyphs` gives it.
+void fill_shed(LaidOutText& shed, LaidOutText const& text)
 {
-    return TextPieces::row_texts(inputs, way, [&](TextLayoutInputs const& piece, size_t) { return piece_row_texts(slot, piece, way); });
+    shed.rows.reserve(text.rows.size());
+    for (auto const& row : text.rows) {
+        TextRow& kept = shed.rows.emplace_back();
+        kept.rect = row.rect;
+        kept.section_index_at_start = row.section_index_at_start;
+        kept.label_overhang = row.label_overhang;
+        kept.spacing_extra = row.spacing_extra;
+    }
+    shed.job = text.job;
+    // Shared by the text's rows; it tells the painter which rows draw glyphs of their own.
+    shed.large_glyphs = text.large_glyphs;
+    shed.rect = text.rect;
+    shed.pixels_per_point = text.pixels_per_point;
+    shed.source = text.source;
+    shed.row_index = text.row_index;
+    shed.lowered_by = text.lowered_by;
+    shed.glyph_start = text.glyph_start;
+    shed.glyph_count = text.glyph_count;
+    shed.glyphs_shed = true;
+}
+
+// The same allocated apart from its count block: a weak pointer to it (`FontSetSlot::
+// shed_pieces`) then keeps only the block once the text is gone.
+std::shared_ptr<LaidOutText const> shed_apart(std::shared_ptr<LaidOutText const> const& text)
+{
+    if (!text || !text->source || text->glyphs_shed)
+        return text;
+    std::shared_ptr<LaidOutText> shed(new LaidOutText());
+    fill_shed(*shed, *text);
+    return shed;
+}
+
+// The count block a row's weak pointer keeps after the row is gone (the rows kept are
+// allocated apart from theirs, so that the text itself goes).
+constexpr size_t count_block_bytes = 32;
+
+size_t shed_piece_bytes(ShedPieceEntry const& entry)
+{
+    // The map's node and bucket besides the entry itself.
+    return sizeof(ShedPieceEntry) + sizeof(uint64_t) + 4 * sizeof(void*) + entry.rows.capacity() * (sizeof(std::weak_ptr<LaidOutText const>) + count_block_bytes);
+}
+
+uint64_t shed_piece_key(TextLayoutInputs const& piece, bool last)
+{
+    return TextCache::key(piece) ^ (last ? 0x9e3779b97f4a7c15ull : 0);
+}
+
+// Under the memo's mutex: past its budget, the entries whose lines are gone go, then the least
+// recently used until it holds three quarters of it.
+void keep_shed_pieces_within_budget(FontSetSlot& slot)
+{
+    if (slot.shed_pieces_bytes <= slot.shed_pieces_budget)
+        return;
+    for (auto it = slot.shed_pieces.begin(); it != slot.shed_pieces.end();) {
+        if (it->second.rows.empty() || it->second.rows.front().expired()) {
+            slot.shed_pieces_bytes -= std::min(slot.shed_pieces_bytes, shed_piece_bytes(it->second));
+            it = slot.shed_pieces.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (slot.shed_pieces_bytes <= slot.shed_pieces_budget)
+        return;
+    std::vector<std::pair<uint64_t, uint64_t>> uses;
+    uses.reserve(slot.shed_pieces.size());
+    for (auto const& [key, entry] : slot.shed_pieces)
+        uses.emplace_back(entry.used, key);
+    std::sort(uses.begin(), uses.end());
+    size_t const target = slot.shed_pieces_budget / 4 * 3;
+    for (auto const& use : uses) {
+        if (slot.shed_pieces_bytes <= target)
+            break;
+        auto found = slot.shed_pieces.find(use.second);
+        slot.shed_pieces_bytes -= std::min(slot.shed_pieces_bytes, shed_piece_bytes(found->second));
+        slot.shed_pieces.erase(found);
+    }
+}
+
+// What a piece gave before, when its rows are all still held and were laid out from the same
+// inputs and cut the same way.
+std::optional<TextPieces::Kept> recall_shed_piece(FontSetSlot& slot, TextLayoutInputs const& piece, LineCut const& way, bool last)
+{
+    uint64_t const key = shed_piece_key(piece, last);
+    std::lock_guard lock(slot.shed_pieces_mutex);
+    auto found = slot.shed_pieces.find(key);
+    if (found == slot.shed_pieces.end())
+        return std::nullopt;
+    ShedPieceEntry& entry = found->second;
+    TextPieces::Kept kept { {}, entry.next_section, entry.next_byte, entry.next_pen };
+    kept.rows.reserve(entry.rows.size());
+    for (auto const& row : entry.rows) {
+        auto held = row.lock();
+        if (!held) {
+            slot.shed_pieces_bytes -= std::min(slot.shed_pieces_bytes, shed_piece_bytes(entry));
+            slot.shed_pieces.erase(found);
+            return std::nullopt;
+        }
+        kept.rows.push_back(std::move(held));
+    }
+    RowSource const* source = kept.rows.empty() ? nullptr : kept.rows.front()->source.get();
+    if (entry.last != last || !source || !source->job || !same_inputs(*source->job, source->tab_stops, source->justification, piece)
+        || source->rule != static_cast<uint8_t>(way.rule) || source->spacing != way.spacing || source->pixels_per_point != way.pixels_per_point || source->grid_pitch != way.grid_pitch)
+        return std::nullopt;
+    entry.used = ++slot.shed_pieces_uses;
+    return kept;
+}
+
+}
+
+std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way, bool shed)
+{
+    auto const lay_out = [&](TextLayoutInputs const& piece, size_t) { return piece_row_texts(slot, piece, way); };
+    if (!shed || !slot.shed_glyphs || inputs.text.size() <= TextPieces::piece_bytes)
+        return TextPieces::row_texts(inputs, way, lay_out);
+    TextPieces::Memo const memo {
+        [&](TextLayoutInputs const& piece, bool last) { return recall_shed_piece(slot, piece, way, last); },
+        [&](TextLayoutInputs const& piece, bool last, TextPieces::Kept& kept) {
+            ShedPieceEntry entry { {}, last, kept.next_section, kept.next_byte, kept.next_pen, 0 };
+            entry.rows.reserve(kept.rows.size());
+            for (auto& row : kept.rows) {
+                row = shed_apart(row);
+                entry.rows.push_back(row);
+            }
+            // Rows that keep their glyphs (laid out without a source) are not held here.
+            if (kept.rows.empty() || !kept.rows.front()->glyphs_shed)
+                return;
+            uint64_t const key = shed_piece_key(piece, last);
+            std::lock_guard lock(slot.shed_pieces_mutex);
+            entry.used = ++slot.shed_pieces_uses;
+            auto [found, added] = slot.shed_pieces.try_emplace(key);
+            if (!added)
+                slot.shed_pieces_bytes -= std::min(slot.shed_pieces_bytes, shed_piece_bytes(found->second));
+            found->second = std::move(entry);
+            slot.shed_pieces_bytes += shed_piece_bytes(found->second);
+            keep_shed_pieces_within_budget(slot);
+        },
+    };
+    return TextPieces::row_texts(inputs, way, lay_out, &memo);
 }
 
 std::shared_ptr<CutRowTexts const> TextCache::piece_row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
@@ -538,25 +679,7 @@ std::shared_ptr<LaidOutText const> TextCache::shed_glyphs(std::shared_ptr<LaidOu
     if (!text || !text->source || text->glyphs_shed)
         return text;
     auto shed = std::make_shared<LaidOutText>();
-    shed->rows.reserve(text->rows.size());
-    for (auto const& row : text->rows) {
-        TextRow& kept = shed->rows.emplace_back();
-        kept.rect = row.rect;
-        kept.section_index_at_start = row.section_index_at_start;
-        kept.label_overhang = row.label_overhang;
-        kept.spacing_extra = row.spacing_extra;
-    }
-    shed->job = text->job;
-    // Shared by the text's rows; it tells the painter which rows draw glyphs of their own.
-    shed->large_glyphs = text->large_glyphs;
-    shed->rect = text->rect;
-    shed->pixels_per_point = text->pixels_per_point;
-    shed->source = text->source;
-    shed->row_index = text->row_index;
-    shed->lowered_by = text->lowered_by;
-    shed->glyph_start = text->glyph_start;
-    shed->glyph_count = text->glyph_count;
-    shed->glyphs_shed = true;
+    fill_shed(*shed, *text);
     return shed;
 }
 
@@ -596,7 +719,7 @@ std::shared_ptr<CutRowTexts const> TextCache::source_rows(std::shared_ptr<RowSou
     if (!slot)
         return nullptr;
     TextLayoutJob const& job = *source->job;
-    TextLayoutInputs const inputs { job.text, job.sections, job.wrap_width, job.formatting_marks, source->tab_stops, static_cast<Justification>(source->justification) };
+    TextLayoutInputs const inputs { job.text, job.sections, job.wrap_width, job.formatting_marks, source->tab_stops, static_cast<Justification>(source->justification), job.pen_start };
     LineCut const way { static_cast<LineRule>(source->rule), source->spacing, source->pixels_per_point, source->grid_pitch };
     // Rows shown are laid out again as shaping lays texts out: a hit marks the entry as used
     // in this frame, a miss is kept.

@@ -27,6 +27,8 @@ struct TextLayoutInputs {
     uint8_t formatting_marks { 0 };
     std::span<TabStop const> tab_stops;
     Justification justification { Justification::Left };
+    // The job's `pen_start`.
+    float pen_start { 0 };
 };
 
 // How a laid-out text is cut into lines: the paragraph's line rule, its spacing when one
@@ -53,7 +55,10 @@ public:
     // slot's mutex (the font set is safe to share between threads) and kept for the next
     // request. The slot's font set must not be replaced meanwhile: sets are replaced only
     // between frames, on the thread that shapes.
-    static std::shared_ptr<CutRowTexts const> row_texts(FontSetSlot&, TextLayoutInputs const&, LineCut const&);
+    // With `shed`, the rows of a long text come back without their glyphs where the slot sheds
+    // them (as lines keep them), and its pieces are kept without glyphs in the slot's
+    // `shed_pieces` for the next time (an edit lays out the pieces it changes).
+    static std::shared_ptr<CutRowTexts const> row_texts(FontSetSlot&, TextLayoutInputs const&, LineCut const&, bool shed = false);
     // The same with a wrap width for each row in turn (the last for the rows after), kept
     // nowhere: text beside drawings is laid out where it is placed.
     static std::shared_ptr<CutRowTexts const> wrapped_row_texts(FontSetSlot&, TextLayoutInputs const&, std::span<float const> row_widths, LineCut const&);

@@ -4,6 +4,7 @@
 #include "stdx/Utf8.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -12,11 +13,24 @@ namespace quarvel::rendering {
 
 namespace {
 
-// Where a piece begins: the section of its first glyph and the byte that glyph stands for.
+// Where a piece begins: the section of its first glyph, the byte that glyph stands for and
+// where the pen stands there on its line.
 struct PieceStart {
     size_t section { 0 };
     size_t byte { 0 };
+    float pen { 0 };
 };
+
+// A pen past the last tab stop finds none on the rest of its line, wherever it stands: all such
+// pens are one, so that the pieces of one long line are alike (and cached as one) where their
+// texts are.
+float canonical_pen(float pen, std::span<TabStop const> tab_stops)
+{
+    auto const last = std::max_element(tab_stops.begin(), tab_stops.end(), [](TabStop const& a, TabStop const& b) { return a.position < b.position; });
+    if (last == tab_stops.end() || !(pen < last->position))
+        return std::numeric_limits<float>::infinity();
+    return pen;
+}
 
 // The byte past the character at `offset`, as the text layout reads it: a byte that begins no
 // character is one character of its own.
@@ -82,9 +96,9 @@ PieceStart start_after(std::span<TextSection const> sections, PieceStart start, 
 }
 
 // The row where the piece's kept rows end (its last row with glyphs, when another stands
-// before it) and where that row's first glyph stands in the text; none when the piece cannot
-// be cut there.
-std::optional<std::pair<size_t, PieceStart>> last_row_start(CutRowTexts const& cut, std::string_view text, std::span<TextSection const> sections, PieceStart start)
+// before it) and where that row's first glyph stands in the text and on its line; none when
+// the piece cannot be cut there.
+std::optional<std::pair<size_t, PieceStart>> last_row_start(CutRowTexts const& cut, std::string_view text, std::span<TextSection const> sections, std::span<TabStop const> tab_stops, PieceStart start)
 {
     for (size_t r = cut.rows.size(); r-- > 1;) {
         auto const& row_text = cut.rows[r];
@@ -95,12 +109,16 @@ std::optional<std::pair<size_t, PieceStart>> last_row_start(CutRowTexts const& c
             return std::nullopt;
         // Each glyph but an empty section's marker stands for one character of its section.
         size_t before = 0;
+        // Whether a line ends before the row: its pen then counts from that line's start.
+        bool new_line = false;
         for (size_t k = 0; k < r; ++k) {
             if (!cut.rows[k] || cut.rows[k]->glyphs_shed)
                 return std::nullopt;
             for (auto const& row : cut.rows[k]->rows) {
-                for (auto const& glyph : row.glyphs)
+                for (auto const& glyph : row.glyphs) {
                     before += glyph.section_index == first.section_index ? 1 : 0;
+                    new_line = new_line || glyph.chr == '\n';
+                }
             }
         }
         TextSection const& section = sections[first.section_index];
@@ -111,14 +129,15 @@ std::optional<std::pair<size_t, PieceStart>> last_row_start(CutRowTexts const& c
         bool const found = before == 0 && (marker ? section.byte_start == section.byte_end : offset < section.byte_end && character_at(text, offset) == first.chr);
         if (!found || (offset == 0 && first.section_index == 0))
             return std::nullopt;
-        return std::pair { r, PieceStart { start.section + first.section_index, start.byte + offset } };
+        float const pen = (new_line ? 0.0f : start.pen) + row_text->rows.front().pen_start;
+        return std::pair { r, PieceStart { start.section + first.section_index, start.byte + offset, canonical_pen(pen, tab_stops) } };
     }
     return std::nullopt;
 }
 
 }
 
-std::shared_ptr<CutRowTexts const> TextPieces::row_texts(TextLayoutInputs const& inputs, LineCut const& way, LayOut const& lay_out)
+std::shared_ptr<CutRowTexts const> TextPieces::row_texts(TextLayoutInputs const& inputs, LineCut const& way, LayOut const& lay_out, Memo const* memo)
 {
     std::string_view const text = inputs.text;
     if (text.size() <= piece_bytes)
@@ -129,7 +148,7 @@ std::shared_ptr<CutRowTexts const> TextPieces::row_texts(TextLayoutInputs const&
     whole->pixels_per_point = way.pixels_per_point;
     whole->grid_pitch = way.grid_pitch;
     std::vector<TextSection> sections;
-    PieceStart start;
+    PieceStart start { 0, 0, inputs.pen_start };
     while (true) {
         bool const last = text.size() - start.byte <= piece_bytes;
         size_t const end = last ? text.size() : piece_end(text, start.byte, start.byte + piece_bytes);
@@ -137,15 +156,24 @@ std::shared_ptr<CutRowTexts const> TextPieces::row_texts(TextLayoutInputs const&
         TextLayoutInputs piece = inputs;
         piece.text = text.substr(start.byte, end - start.byte);
         piece.sections = sections;
-        auto const cut = lay_out(piece, whole->rows.size());
-        if (!cut)
-            return nullptr;
-        auto const kept = last ? std::nullopt : last_row_start(*cut, piece.text, sections, start);
-        size_t const rows = kept ? kept->first : cut->rows.size();
-        whole->rows.insert(whole->rows.end(), cut->rows.begin(), cut->rows.begin() + std::ptrdiff_t(rows));
+        piece.pen_start = start.pen;
+        std::optional<Kept> kept = memo ? memo->recall(piece, last) : std::nullopt;
+        if (!kept) {
+            auto const cut = lay_out(piece, whole->rows.size());
+            if (!cut)
+                return nullptr;
+            auto const next = last ? std::nullopt : last_row_start(*cut, piece.text, sections, inputs.tab_stops, start);
+            size_t const rows = next ? next->first : cut->rows.size();
+            PieceStart const after = next ? next->second : last ? start : start_after(inputs.sections, start, end);
+            kept = Kept { std::vector<std::shared_ptr<LaidOutText const>>(cut->rows.begin(), cut->rows.begin() + std::ptrdiff_t(rows)), after.section - start.section,
+                after.byte - start.byte, after.pen };
+            if (memo)
+                memo->keep(piece, last, *kept);
+        }
+        whole->rows.insert(whole->rows.end(), std::make_move_iterator(kept->rows.begin()), std::make_move_iterator(kept->rows.end()));
         if (last)
             break;
-        start = kept ? kept->second : start_after(inputs.sections, start, end);
+        start = PieceStart { start.section + kept->next_section, start.byte + kept->next_byte, kept->next_pen };
     }
     return whole;
 }

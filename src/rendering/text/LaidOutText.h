@@ -102,6 +102,9 @@ struct TextRow {
     float label_overhang { 0 };
     // The part of the row's height that proportional line spacing adds below its text.
     float spacing_extra { 0 };
+    // Where its first glyph stood on its line before the line was cut into rows (the row's
+    // glyphs count from there).
+    float pen_start { 0 };
     // Tabs' leaders, left to right; most rows have none.
     std::vector<RowLeader> leaders;
     // One for each glyph until the row is placed (none afterwards; a glyph without one reads

@@ -84,7 +84,9 @@ TextRow cut_row(TextParagraph const& paragraph, size_t begin, size_t end, float 
     if (paragraph.faces.size() >= end)
         faces.assign(paragraph.faces.begin() + std::ptrdiff_t(begin), paragraph.faces.begin() + std::ptrdiff_t(end));
     uint32_t const section_index = cut.front().section_index;
-    return row_of(std::move(cut), std::move(faces), section_index, wrap_width);
+    TextRow row = row_of(std::move(cut), std::move(faces), section_index, wrap_width);
+    row.pen_start = shift;
+    return row;
 }
 
 }

@@ -95,6 +95,8 @@ struct AlignedTab {
     size_t paragraph { 0 };
     size_t glyph { 0 };
     TabStop stop;
+    // Where the line's pen stood at the paragraph's start (`TextLayoutJob::pen_start`).
+    float pen_start { 0 };
 };
 
 void place_aligned_tab(std::vector<TextParagraph>& paragraphs, AlignedTab const& tab)
@@ -115,7 +117,7 @@ void place_aligned_tab(std::vector<TextParagraph>& paragraphs, AlignedTab const&
         }
     }
     // Text that reaches past the stop follows the tab at once.
-    float const advance = std::max(0.0f, tab.stop.position - start - width);
+    float const advance = std::max(0.0f, tab.stop.position - (start + tab.pen_start) - width);
     if (!(advance > 0) || !std::isfinite(advance))
         return;
     glyph.advance = advance;
@@ -373,11 +375,13 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
             float advance = glyph.entry.advance;
             if (grid_spacing != 0 && takes_grid_cell(c)) [[unlikely]]
                 advance = std::max(0.0f, advance + grid_spacing);
-            TabStop const* stop = c == '\t' ? next_stop(tab_stops, paragraph->cursor_x) : nullptr;
+            // The text's first line may take up a line begun before it.
+            float const pen_start = paragraphs.size() == 1 ? job.pen_start : 0.0f;
+            TabStop const* stop = c == '\t' ? next_stop(tab_stops, paragraph->cursor_x + pen_start) : nullptr;
             if (stop) {
-                advance = stop->alignment == TabAlignment::Start ? stop->position - paragraph->cursor_x : 0.0f;
+                advance = stop->alignment == TabAlignment::Start ? stop->position - (paragraph->cursor_x + pen_start) : 0.0f;
                 if (stop->alignment != TabAlignment::Start)
-                    aligned = AlignedTab { paragraphs.size() - 1, paragraph->glyphs.size(), *stop };
+                    aligned = AlignedTab { paragraphs.size() - 1, paragraph->glyphs.size(), *stop, pen_start };
             }
 
             TextGlyph& placed = append_glyph(*paragraph, c, paragraph->cursor_x, state, state.kind);

@@ -30,6 +30,10 @@ struct TextLayoutJob {
     // The wrap width of each row in turn (text beside a drawing), the last for every later row;
     // empty: `wrap_width` for all.
     std::vector<float> row_widths;
+    // Where the pen stands on its line at the text's start, for the tab stops of that line: a
+    // piece of a longer text takes up a line where the piece before it left it (positions
+    // still count from the text's start).
+    float pen_start { 0 };
 
     // The wrap width of the row of that index.
     float width_of_row(size_t row) const { return row_widths.empty() ? wrap_width : row_widths[std::min(row, row_widths.size() - 1)]; }

@@ -3,6 +3,7 @@
 #include "docx/elements/section/NoteProperties.h"
 #include "docx/parts/Docx.h"
 #include "rendering/framing/Framed.h"
+#include "rendering/typesetting/LineFeed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1525,16 +1526,16 @@ void Paginator::wrap_beside_drawings(ShapedSection const& section, ShapedParagra
     m_node_split_clean = false;
 }
 
-void Paginator::lay_out_rest_for_column(ShapedSection const& section, ShapedParagraph& rest)
+bool Paginator::lay_out_rest_for_column(ShapedSection const& section, ShapedParagraph& rest)
 {
     if (!m_framed_block || m_note_cut || m_node_item == 0 || m_cursor.columns.empty() || m_cursor.column >= m_cursor.columns.size())
-        return;
+        return false;
     auto const* framed = m_framed_block->as_paragraph();
     if (!framed)
-        return;
+        return false;
     float const width_change = m_cursor.column_width_change();
     if (std::abs(width_change - m_plan_width_change) < 0.01f)
-        return;
+        return false;
     // The lines earlier columns took, laid out as they were, then the rest at this column's
     // width: the lines before the cut come out as they were, so the rest begins where it did.
     float const text_left = framed->x0 + framed->indent_left;
@@ -1545,7 +1546,7 @@ void Paginator::lay_out_rest_for_column(ShapedSection const& section, ShapedPara
         before.push_back(LineSlot { text_left, text_right, 0 });
     ShapedParagraph const laid = m_shaper.shape_paragraph(*framed, options, before);
     if (laid.items.size() < m_node_item)
-        return;
+        return false;
     size_t lines = 0;
     for (size_t i = 0; i < m_node_item; ++i)
         lines += laid.items[i].as_line() ? 1 : 0;
@@ -1555,22 +1556,33 @@ void Paginator::lay_out_rest_for_column(ShapedSection const& section, ShapedPara
     plan.push_back(LineSlot { text_left, text_right + width_change, 0 });
     ShapedParagraph relaid = m_shaper.shape_paragraph(*framed, options, plan);
     if (relaid.items.size() <= m_node_item)
-        return;
+        return false;
     rest.items.assign(std::make_move_iterator(relaid.items.begin() + static_cast<std::ptrdiff_t>(m_node_item)), std::make_move_iterator(relaid.items.end()));
     rest.memo = {};
     m_plan = std::move(plan);
     m_plan_width_change = width_change;
     m_lines_wrapped = true;
     m_node_split_clean = false;
+    return true;
 }
 
 void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, ShapedParagraph paragraph)
 {
+    // A long paragraph is fitted a window of lines at a time, so that each page's split moves
+    // only what the window holds past it. A window the page takes all of (or all but its last
+    // line, which widow control may move) is widened first: the lines fitted are then those
+    // the whole paragraph would give.
+    LineFeed feed;
+    feed.restart(paragraph);
     while (true) {
         if (m_cursor.drops_space_before())
             paragraph.space_before = 0;
         bool breaks = false;
         ParagraphSplit at = fit_lines(section, paragraph, breaks);
+        while (feed.has_more() && at.index + 1 >= paragraph.items.size()) {
+            feed.widen(paragraph);
+            at = fit_lines(section, paragraph, breaks);
+        }
         size_t const count = paragraph.items.size();
         if (at.index >= count && at.result == SplitResult::Overflow) {
             m_cursor.place_paragraph(section, framed, std::move(paragraph));
@@ -1596,8 +1608,15 @@ void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, 
         }
         if (at.index == 0 && at.result == SplitResult::Overflow) {
             move_on(section, framed);
-            // Beside the drawings of where it goes now.
-            wrap_beside_drawings(section, paragraph);
+            // Beside the drawings of where it goes now: a whole paragraph may be laid out
+            // again there, from all its lines.
+            if (m_node_item == 0 && feed.has_more()) {
+                feed.gather(paragraph);
+                wrap_beside_drawings(section, paragraph);
+                feed.restart(paragraph);
+            } else {
+                wrap_beside_drawings(section, paragraph);
+            }
             continue;
         }
         // The lines kept move the split point on; a note cut between the pages is carried
@@ -1620,7 +1639,11 @@ void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, 
         bool const page_break = breaks && !m_column_break;
         m_column_break = false;
         move_on(section, framed, page_break);
-        lay_out_rest_for_column(section, paragraph);
+        if (lay_out_rest_for_column(section, paragraph)) {
+            // The rest laid out again holds every line left.
+            feed.drop();
+            feed.restart(paragraph);
+        }
     }
 }
 

@@ -155,8 +155,8 @@ private:
     // leaves none.
     void wrap_beside_drawings(ShapedSection const&, ShapedParagraph&);
     // The rest of a paragraph split at the foot of a column, moved into a column of another
-    // width, laid out again for that one.
-    void lay_out_rest_for_column(ShapedSection const&, ShapedParagraph& rest);
+    // width, laid out again for that one (whether it was: it then holds every line left).
+    bool lay_out_rest_for_column(ShapedSection const&, ShapedParagraph& rest);
     // Places a paragraph's lines from the cursor on, splitting it between pages.
     void flow_lines(ShapedSection&, FramedSection const&, ShapedParagraph);
     void flow_container(ShapedSection&, FramedSection const&, ShapedContainer, TableTail tail = {});

@@ -1,4 +1,5 @@
 #include "rendering/typesetting/LayoutNode.h"
+#include "rendering/typesetting/LineFeed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -286,6 +287,7 @@ std::optional<ShapedParagraph> ShapedParagraph::split(ParagraphSplit const& at)
     // otherwise keep, on each page, room for every line after it.
     items.shrink_to_fit();
     memo = {};
+    count_paragraph_items_moved(kept + rest.items.size());
 
     ShapedLine* last = kept > 0 ? items[kept - 1].as_line() : nullptr;
     if (at.result == SplitResult::NoteTooTall && last) {

@@ -61,6 +61,15 @@ std::string characters_of(TextRow const& row)
     return text;
 }
 
+// A stop every `interval` up to `end`, as a paragraph's default stops are.
+std::vector<TabStop> every_stop(float interval, float end, TabAlignment alignment = TabAlignment::Start)
+{
+    std::vector<TabStop> stops;
+    for (float position = interval; position < end; position += interval)
+        stops.push_back(TabStop { position, alignment });
+    return stops;
+}
+
 struct LongCase {
     char const* name;
     std::function<void(FramedParagraph&)> build;
@@ -132,6 +141,18 @@ TEST(LongParagraph, PiecesGiveTheRowsOfTheWholeText)
              p.justification = static_cast<uint8_t>(Justification::Center);
          } },
         { "no newline, breaks at spaces", [](FramedParagraph& p) { one_run(p, repeated("lorem ipsum dolor sit amet ", 30000)); } },
+        // Lines of a few rows each: a piece that begins inside a line finds the stops that
+        // line's pen reaches.
+        { "tabs on lines cut into rows", [](FramedParagraph& p) {
+             one_run(p, lines_of("a\tbcdefg ", 230, 30000));
+             p.tab_stops = every_stop(36, 300);
+         } },
+        { "centred and end tabs on lines cut into rows", [](FramedParagraph& p) {
+             one_run(p, lines_of("a\tbc\tdefgh ", 190, 30000));
+             auto stops = every_stop(36, 300, TabAlignment::Centre);
+             stops.push_back(TabStop { 320, TabAlignment::End });
+             p.tab_stops = std::move(stops);
+         } },
     };
     for (auto const& test_case : cases)
         check_pieces_against_whole(test_case);
@@ -207,6 +228,7 @@ TEST(LongParagraph, OneCharacterWithoutSpacesBreaksInLinearWork)
         auto slot = test_slot();
         // Its pieces are alike: kept nowhere, each is laid out anew.
         slot->text_cache_budget = 0;
+        slot->shed_pieces_budget = 0;
         uint64_t const before = text_bytes_laid_out();
         auto const lines = shaped_line_texts(Shaper(*slot, 1, false).shape_paragraph(framed, long_body_options));
         uint64_t const work = text_bytes_laid_out() - before;
@@ -232,5 +254,146 @@ TEST(LongParagraph, OneCharacterWithoutSpacesBreaksInLinearWork)
             }
         }
         EXPECT_EQ(glyphs, text.size()) << character;
+    }
+}
+
+// A line of tabs that a piece boundary cuts through, at the end of a long paragraph, has its
+// tabs where the same line alone (a short paragraph) has them: on every row, whichever piece
+// it falls in.
+TEST(LongParagraph, TabsInALaterPieceLandWhereTheyDoInAShortParagraph)
+{
+    auto slot = test_slot();
+    slot->shed_glyphs = false;
+    std::vector<TabStop> const stops = every_stop(36, 300);
+    // A line of rows whose tabs find stops only where the line's pen is still below the last.
+    std::string const line = repeated("a\tbcdefg a\tb\tcde ", 1200) + "\n";
+    for (size_t filler : { size_t(7000), size_t(7600), size_t(8150) }) {
+        SCOPED_TRACE(filler);
+        FramedParagraph short_paragraph = mono_paragraph({});
+        one_run(short_paragraph, line);
+        short_paragraph.tab_stops = stops;
+        FramedParagraph long_paragraph = mono_paragraph({});
+        std::string const before = lines_of("filler words ", 100, filler);
+        one_run(long_paragraph, before + line);
+        long_paragraph.tab_stops = stops;
+
+        auto const alone = shaped_line_texts(Shaper(*slot, 1, false).shape_paragraph(short_paragraph, long_body_options));
+        auto const all = shaped_line_texts(Shaper(*slot, 1, false).shape_paragraph(long_paragraph, long_body_options));
+        ASSERT_GT(all.size(), alone.size());
+        size_t const first = all.size() - alone.size();
+        size_t tabs_on_stops = 0;
+        for (size_t r = 0; r < alone.size(); ++r) {
+            TextRow const& row = all[first + r]->rows.front();
+            TextRow const& expected = alone[r]->rows.front();
+            ASSERT_EQ(characters_of(row), characters_of(expected)) << "row " << r;
+            for (size_t g = 0; g < row.glyphs.size(); ++g) {
+                ASSERT_NEAR(row.glyphs[g].x, expected.glyphs[g].x, 0.01) << "row " << r << " glyph " << g;
+                if (expected.glyphs[g].chr == '\t' && expected.glyphs[g].advance > 7)
+                    ++tabs_on_stops;
+            }
+        }
+        // The line's first row reaches its stops; the rows after it have passed the last.
+        EXPECT_GT(tabs_on_stops, 2u);
+    }
+}
+
+// Typing in a paragraph far larger than the text cache holds: each key lays out again the
+// piece it falls in and the pieces after it that no longer begin where they did, never the
+// whole paragraph, and the paragraph comes out as it would shaped afresh.
+TEST(LongParagraph, AKeyTypedInAParagraphPastTheTextCacheLaysOutOnlyThePiecesItChanges)
+{
+    // Words of many lengths, as prose has them: a row break that an edit moves is followed,
+    // within a few rows, by rows that begin where they did.
+    char const* const words[] = { "the", "lessee", "shall", "keep", "premises", "in", "good", "repair", "and", "condition", "throughout", "term", "of", "this", "lease" };
+    std::string text;
+    uint32_t state = 1;
+    for (size_t word = 0; text.size() < (size_t(5) << 20); ++word) {
+        state = state * 1103515245u + 12345u;
+        text += words[(state >> 16) % std::size(words)];
+        text += word % 12 == 11 ? " " + std::to_string(word) + ". " : " ";
+    }
+    auto slot = test_slot();
+    ASSERT_GT(text.size(), slot->text_cache_budget);
+    auto shape = [](FontSetSlot& in, std::string const& paragraph_text) {
+        FramedParagraph framed = mono_paragraph({});
+        one_run(framed, paragraph_text);
+        return Shaper(in, 1, false).shape_paragraph(framed, long_body_options);
+    };
+    ShapedParagraph shown = shape(*slot, text);
+
+    struct Key {
+        char const* name;
+        // Where, as a share of the text, and what is typed there (empty: a character deleted).
+        double at;
+        std::string typed;
+    };
+    Key const keys[] = {
+        { "a letter near the start", 0.001, "Z" },
+        { "a letter in the middle", 0.5, "Z" },
+        { "the next letter beside it", 0.5, "Y" },
+        { "a space, which moves a row break", 0.25, " " },
+        { "a character deleted", 0.75, "" },
+        { "a line break", 0.6, "\n" },
+        { "a letter in the last piece", 0.9999, "Z" },
+    };
+    for (auto const& key : keys) {
+        size_t const at = size_t(double(text.size()) * key.at);
+        if (key.typed.empty())
+            text.erase(at, 1);
+        else
+            text.insert(at, key.typed);
+        uint64_t const before = text_bytes_laid_out();
+        shown = shape(*slot, text);
+        uint64_t const work = text_bytes_laid_out() - before;
+        EXPECT_LE(work, 3 * TextPieces::piece_bytes) << key.name;
+        EXPECT_GT(work, 0u) << key.name;
+    }
+
+    // The paragraph as typed is the one shaped afresh: the same rows, cut at the same places.
+    auto fresh_slot = test_slot();
+    ShapedParagraph const fresh = shape(*fresh_slot, text);
+    auto const typed_rows = shaped_line_texts(shown);
+    auto const fresh_rows = shaped_line_texts(fresh);
+    ASSERT_EQ(typed_rows.size(), fresh_rows.size());
+    for (size_t r = 0; r < typed_rows.size(); ++r) {
+        Rect const& typed = typed_rows[r]->rows.front().rect;
+        Rect const& expected = fresh_rows[r]->rows.front().rect;
+        ASSERT_NEAR(typed.min_x, expected.min_x, 0.01) << "row " << r;
+        ASSERT_NEAR(typed.max_x, expected.max_x, 0.01) << "row " << r;
+        ASSERT_NEAR(typed.height(), expected.height(), 0.01) << "row " << r;
+        if (r % 401 == 0 || r + 1 == typed_rows.size()) {
+            EXPECT_EQ(characters_of(TextCache::row_glyphs(typed_rows[r])->rows.front()), characters_of(TextCache::row_glyphs(fresh_rows[r])->rows.front())) << "row " << r;
+        }
+    }
+}
+
+// What is kept of long paragraphs' pieces for typing stays within its budget, and the pieces of
+// a paragraph no line holds any more go before those of one still shown.
+TEST(LongParagraph, ThePiecesKeptForTypingStayWithinTheirBudget)
+{
+    auto text_of = [](char const* word, size_t bytes) {
+        std::string text;
+        for (size_t n = 0; text.size() < bytes; ++n)
+            text += std::string(word) + " " + std::to_string(n) + " ";
+        return text;
+    };
+    auto slot = test_slot();
+    slot->shed_pieces_budget = 256 << 10;
+    auto shape = [&](std::string const& text) {
+        FramedParagraph framed = mono_paragraph({});
+        one_run(framed, text);
+        return Shaper(*slot, 1, false).shape_paragraph(framed, long_body_options);
+    };
+    {
+        ShapedParagraph const closed = shape(text_of("lessor", 2 << 20));
+        EXPECT_LE(slot->shed_pieces_bytes, slot->shed_pieces_budget);
+        EXPECT_FALSE(slot->shed_pieces.empty());
+    }
+    ShapedParagraph const shown = shape(text_of("lessee", 1 << 20));
+    EXPECT_LE(slot->shed_pieces_bytes, slot->shed_pieces_budget);
+    ASSERT_FALSE(slot->shed_pieces.empty());
+    for (auto const& [key, entry] : slot->shed_pieces) {
+        ASSERT_FALSE(entry.rows.empty());
+        EXPECT_FALSE(entry.rows.front().expired()) << "an entry of the paragraph no line holds";
     }
 }

@@ -1,5 +1,6 @@
 #include "rendering/shaping/ShapingFixture.h"
 #include "rendering/shaping/TextCache.h"
+#include "rendering/typesetting/LineFeed.h"
 #include "rendering/typesetting/NodeBuilders.h"
 #include "rendering/typesetting/Paginator.h"
 #include "stdx/Utf8.h"
@@ -697,4 +698,83 @@ TEST(Paginator, LooseRunsAndPicturesInAHeaderArePassedOver)
     ASSERT_TRUE(pages[0].header);
     EXPECT_EQ(area_lines(pages[0].header), (std::vector<std::string> { "H" }));
     EXPECT_EQ(pages[0].header->size(), 1u);
+}
+
+// A paragraph of thousands of lines over a hundred pages and more: each page takes the lines
+// a greedy fill gives it (and widow control at the paragraph's end), every line once and in
+// order, and splitting it moves each line a few times in all, not once for every page after it.
+TEST(Paginator, ALongParagraphIsSplitOverItsPagesInLinearWork)
+{
+    struct Case {
+        char const* name;
+        std::vector<float> heights;
+        size_t lines;
+        // Every this many lines, one closes its segment with a page break (0: none).
+        size_t break_every;
+        bool widow_control;
+        size_t filler;
+    };
+    Case const cases[] = {
+        { "lines of one height", { 20 }, 3000, 0, false, 0 },
+        { "lines of three heights", { 17, 23, 31 }, 4000, 0, false, 3 },
+        { "page breaks inside", { 20 }, 3000, 37, false, 0 },
+        { "lines taller than the page", { 20, 20, 20, 20, 450 }, 1000, 0, false, 0 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapedParagraph paragraph = named_paragraph("p", c.lines);
+        paragraph.widow_control = c.widow_control;
+        // What a greedy fill of the 400 units of each page gives, counted in the paragraph's
+        // lines, the filler's first.
+        std::vector<size_t> expected { 0 };
+        float used = 20.0f * float(c.filler);
+        for (size_t i = 0; i < c.lines; ++i) {
+            float const height = c.heights[i % c.heights.size()];
+            auto& line = *paragraph.items[i].as_line();
+            line = line_of(height, label("p", i));
+            line.x = 50;
+            line.closes_segment = c.break_every > 0 && i % c.break_every == c.break_every - 1;
+            if (used + height > 400 && (used > 0 || expected.back() > 0)) {
+                expected.push_back(0);
+                used = 0;
+            }
+            ++expected.back();
+            used += height;
+            if (line.closes_segment && i + 1 < c.lines) {
+                expected.push_back(0);
+                used = 0;
+            }
+        }
+        if (c.filler > 0)
+            expected.front() += c.filler;
+        PaginatedDocument document;
+        document.add(c.filler > 0 ? nodes(named_paragraph("f", c.filler), std::move(paragraph)) : nodes(std::move(paragraph)));
+        uint64_t const moved_before = paragraph_items_moved();
+        auto const pages = document.paginate();
+        uint64_t const moved = paragraph_items_moved() - moved_before;
+        EXPECT_GT(pages.size(), 100u);
+        EXPECT_EQ(lines_per_page(pages), expected);
+        size_t next = 0;
+        for (auto const& page : pages) {
+            for (auto const& text : body_lines(page)) {
+                if (text.starts_with("p")) {
+                    ASSERT_EQ(text, label("p", next++));
+                }
+            }
+        }
+        EXPECT_EQ(next, c.lines);
+        // A few moves a line and a window's worth a page; a split that moved the rest of the
+        // paragraph at each page would move a hundred times as many.
+        EXPECT_LE(moved, 6 * c.lines + 20 * pages.size());
+    }
+
+    // Widow control at the end of a long paragraph: the last page never holds one line alone.
+    ShapedParagraph widowed = named_paragraph("w", 3001);
+    PaginatedDocument document;
+    document.add(nodes(std::move(widowed)));
+    auto const counts = lines_per_page(document.paginate());
+    ASSERT_EQ(counts.size(), 151u);
+    EXPECT_EQ(counts[148], 20u);
+    EXPECT_EQ(counts[149], 19u);
+    EXPECT_EQ(counts[150], 2u);
 }
