@@ -168,6 +168,19 @@ bool DefinedTerms::waiting() const
     return false;
 }
 
+std::optional<rendering::MonotonicTime> DefinedTerms::next_scan() const
+{
+    std::optional<rendering::MonotonicTime> next;
+    for (auto const& results : m_results) {
+        if (!results.open || results.document.is_null())
+            continue;
+        auto const stamp = results.document.read()->stamp();
+        if (stamp != results.stamp)
+            next = std::min(next.value_or(stamp + quiet_period), stamp + quiet_period);
+    }
+    return next;
+}
+
 bool DefinedTerms::scan(DocumentHandle const& handle)
 {
     auto existing = std::find_if(m_results.begin(), m_results.end(), [&](Results const& results) { return results.document == handle; });
@@ -218,13 +231,17 @@ bool DefinedTerms::scan_at(DocumentHandle const& handle, std::vector<Results>::i
             return false;
         terms = collect_defined_terms(*record);
     }
-    handle.write()->annotations.reset();
     if (existing != m_results.end()) {
-        existing->terms = std::move(terms);
         existing->stamp = stamp;
+        // An edit that left the terms as they were keeps the uses found: they follow the
+        // text until the canvas stands still (refresh_annotations).
+        if (existing->terms == terms)
+            return true;
+        existing->terms = std::move(terms);
     } else {
         m_results.push_back(Results { handle, std::move(terms), stamp });
     }
+    handle.write()->annotations.reset();
     m_changed = true;
     return true;
 }

@@ -37,7 +37,8 @@ public:
     explicit DefinedTerms(Clock = {});
 
     // Finds the document's terms again when its content changed and has then been still for
-    // 100 ms; true when it did. Generated documents are not scanned.
+    // 100 ms; true when it did. Terms that changed drop the document's uses found (and mark the
+    // matcher changed); the same terms keep them. Generated documents are not scanned.
     bool scan(DocumentHandle const&);
     // Forgets the results of documents no longer open.
     void retain(std::span<DocumentHandle const> open);
@@ -50,6 +51,8 @@ public:
     bool changed() const { return m_changed; }
     // An open document changed since its terms were found: a scan waits for it to be still.
     bool waiting() const;
+    // When the first of those has been still for `quiet_period`; nothing when none waits.
+    std::optional<rendering::MonotonicTime> next_scan() const;
     std::vector<DefinedTerm> const* terms_of(DocumentHandle const&) const;
 
     struct Occurrence {

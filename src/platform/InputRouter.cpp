@@ -266,6 +266,20 @@ void InputRouter::give_back(std::vector<InputEvent> events)
     m_pending.insert(m_pending.begin(), std::make_move_iterator(again.begin()), std::make_move_iterator(again.end()));
 }
 
+bool InputRouter::release_wakes_nothing(int glfw_key, int action) const
+{
+    return action == GLFW_RELEASE && m_owner == KeyboardOwner::Document && !is_modifier_key(glfw_key);
+}
+
+bool InputRouter::needs_frame() const
+{
+    if (!m_release_due.empty() && m_owner != KeyboardOwner::Document)
+        return true;
+    return std::any_of(m_pending.begin(), m_pending.end(), [&](Arrival const& arrival) {
+        return arrival.kind != Arrival::Kind::Key || !release_wakes_nothing(arrival.key, arrival.action);
+    });
+}
+
 void InputRouter::begin_frame()
 {
     m_pressed_in_frame.clear();

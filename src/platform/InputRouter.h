@@ -138,8 +138,15 @@ public:
     void begin_frame();
     // A release waits for the next frame.
     bool has_held_releases() const { return !m_release_due.empty(); }
-    // Input waits for the next frame, which should come at once.
+    // Input waits for the next frame.
     bool has_waiting() const { return !m_release_due.empty() || !m_pending.empty(); }
+    // The next frame should come at once for it. A release held while the document has the
+    // keyboard asks for no frame of its own: the toolkit acts on none of the document's keys,
+    // and the next frame, whenever it comes, lets the key go before anything else.
+    // A key let go while the document has the keyboard, which changes nothing shown (no
+    // modifier, which the next click or key reads): it goes with the next frame and wakes none.
+    bool release_wakes_nothing(int glfw_key, int action) const;
+    bool needs_frame() const;
 
 private:
     struct Arrival {

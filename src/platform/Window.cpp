@@ -245,16 +245,19 @@ void Window::note_input(GLFWwindow* handle)
 
 void Window::key_callback(GLFWwindow* handle, int key, int scancode, int action, int mods)
 {
-    note_input(handle);
     auto* window = window_of(handle);
     if (!window)
         return;
     // The end of a batch of X server input, not a key of the user's.
     if (window->m_x_input && scancode == window->m_x_input->marker_scancode()) {
+        note_input(handle);
         if (action == GLFW_RELEASE)
             ++window->m_markers_arrived;
         return;
     }
+    // A typed key let go after the frame that took its press asks for no frame of its own.
+    if (!window->m_router.release_wakes_nothing(key, action))
+        note_input(handle);
     window->m_router.key(key, scancode, action, mods);
 }
 

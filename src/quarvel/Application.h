@@ -144,9 +144,13 @@ public:
     bool keep_unsaved_work(std::chrono::steady_clock::time_point deadline);
 
     // The checks that run between frames, drawing nothing: the files of open documents that
-    // other programs changed, and picture textures unused for a while. True when a file
-    // changed, for a frame to show it.
+    // other programs changed, picture textures unused for a while, and what follows an edit
+    // once the typing stopped (refresh_document_findings). True when a file changed or what
+    // is shown did, for a frame to show it.
     bool run_timed_checks(rendering::MonotonicTime now);
+    // The defined terms found again, the uses in the shown documents and their counts, each
+    // when due; true when something the window shows changed (a use found or gone, a count).
+    bool refresh_document_findings(rendering::MonotonicTime now);
     // Seconds from `now` until they are next due; nothing while nothing is watched.
     std::optional<double> seconds_to_next_check(rendering::MonotonicTime now) const;
 

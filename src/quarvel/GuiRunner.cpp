@@ -318,7 +318,7 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         if (delay)
             next_frame_at = rendering::monotonic_now() + std::chrono::duration_cast<rendering::MonotonicTime::duration>(std::chrono::duration<double>(*delay));
         bool const toolkit_unsettled = window->toolkit_unsettled() || application->keyboard_state().text_field_awaited;
-        bool const again = settling > 0 || window->router().has_waiting() || (toolkit_unsettled && toolkit_frames < most_settling_frames);
+        bool const again = settling > 0 || window->router().needs_frame() || (toolkit_unsettled && toolkit_frames < most_settling_frames);
         settling = std::max(settling - 1, 0);
         toolkit_frames = toolkit_unsettled ? toolkit_frames + 1 : 0;
         if (again) {

@@ -127,6 +127,43 @@ TEST(DefinedTerms, ScansAfterAQuietPeriodAndBuildsOneMatcher)
 }
 
 
+// An edit is scanned once it has been still for the quiet period, when next_scan says; the
+// terms as they were keep the uses found and the matcher, other terms drop them.
+TEST(DefinedTerms, AnEditKeepsTheUsesFoundUnlessItChangedTheTerms)
+{
+    TestClock time;
+    DefinedTerms terms(time.clock());
+    auto a = DocumentHandle::make(record_with(test::paragraph_xml("the \"Lender\" lends")));
+    std::vector<DocumentHandle> open { a };
+    time.now = a.read()->stamp() + DefinedTerms::quiet_period;
+    terms.scan_open(open);
+    ASSERT_FALSE(terms.build_matcher().is_error());
+    EXPECT_FALSE(terms.next_scan());
+    a.write()->annotations = Annotations {};
+
+    // Edited, the terms as they were.
+    a.write()->created_at = time.now + std::chrono::seconds(1);
+    EXPECT_TRUE(terms.waiting());
+    EXPECT_EQ(terms.next_scan(), a.read()->stamp() + DefinedTerms::quiet_period);
+    time.now = *terms.next_scan();
+    terms.scan_open(open);
+    EXPECT_FALSE(terms.changed());
+    EXPECT_TRUE(a.read()->annotations);
+    EXPECT_FALSE(terms.next_scan());
+
+    // Edited into another term.
+    auto const stamp = time.now + std::chrono::seconds(1);
+    *a.write() = record_with(test::paragraph_xml("the \"Borrower\" borrows"));
+    a.write()->created_at = stamp;
+    a.write()->annotations = Annotations {};
+    time.now = stamp + DefinedTerms::quiet_period;
+    terms.scan_open(open);
+    EXPECT_TRUE(terms.changed());
+    EXPECT_FALSE(a.read()->annotations);
+    ASSERT_TRUE(terms.terms_of(a));
+    EXPECT_EQ(texts_of(*terms.terms_of(a)), (std::vector<std::string> { "Borrower" }));
+}
+
 TEST(DefinedTerms, ScanningTheOpenListScansEachOnceAndForgetsTheClosed)
 {
     TestClock clock;

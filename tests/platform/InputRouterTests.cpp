@@ -177,11 +177,42 @@ TEST(InputRouter, AQuickTapReachesTheToolkitsFrame)
     EXPECT_EQ(field.toolkit.size(), 1u) << "the frame that starts sees the key held";
     EXPECT_TRUE(field.router.has_held_releases());
     EXPECT_TRUE(field.router.has_waiting());
+    EXPECT_TRUE(field.router.needs_frame()) << "the field acts on the release in the frame that lets it go";
     field.router.begin_frame();
     ASSERT_EQ(field.toolkit.size(), 2u);
     EXPECT_EQ(field.toolkit.back(), std::to_string(GLFW_KEY_BACKSPACE) + " up");
     EXPECT_FALSE(field.router.has_held_releases());
     EXPECT_FALSE(field.router.has_waiting());
+    EXPECT_FALSE(field.router.needs_frame());
+}
+
+// A key typed into the document is drawn by the frame that takes its press: its release wakes
+// no frame of its own and goes to the toolkit with the next frame, first. The release of Ctrl,
+// Alt or Super does wake one, and so does any release while a field or a pop-up has the keys.
+TEST(InputRouter, AKeyTypedIntoTheDocumentWakesOneFrame)
+{
+    Routed document;
+    document.router.set_owner(Owner::Document, {});
+    document.router.key(GLFW_KEY_A, 0, GLFW_PRESS, 0);
+    document.router.text('a');
+    document.router.begin_frame();
+    EXPECT_EQ(document.queue.key_presses().size(), 1u);
+    EXPECT_FALSE(document.router.needs_frame());
+    EXPECT_FALSE(document.router.release_wakes_nothing(GLFW_KEY_A, GLFW_PRESS));
+    EXPECT_TRUE(document.router.release_wakes_nothing(GLFW_KEY_A, GLFW_RELEASE));
+    EXPECT_FALSE(document.router.release_wakes_nothing(GLFW_KEY_LEFT_CONTROL, GLFW_RELEASE));
+    document.router.key(GLFW_KEY_A, 0, GLFW_RELEASE, 0);
+    EXPECT_FALSE(document.router.needs_frame());
+    EXPECT_TRUE(document.router.has_waiting());
+    document.router.key(GLFW_KEY_B, 0, GLFW_PRESS, 0);
+    EXPECT_TRUE(document.router.needs_frame());
+    document.router.begin_frame();
+    EXPECT_EQ(document.toolkit, std::vector<std::string> { std::to_string(GLFW_KEY_A) + " up" });
+    ASSERT_FALSE(document.queue.key_presses().empty());
+    EXPECT_EQ(document.queue.key_presses().back().key, Key::B) << "the next frame's key";
+    Routed field;
+    field.router.set_owner(Owner::TextField, {});
+    EXPECT_FALSE(field.router.release_wakes_nothing(GLFW_KEY_A, GLFW_RELEASE));
 }
 
 // Alt pressed and let go with nothing between is a key of its own; with a key or a click

@@ -1,5 +1,7 @@
 #include "ProgramWindowFixture.h"
 
+#include "CursorFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -14,8 +16,8 @@
 // the X server, paced as a fast typist's, while the program counts its frames on its own.
 class FramesWindow : public quarvel::test::ProgramWindow {
 protected:
-    // Types `letters` (lower-case letters, each pressed and let go) through the X server, one
-    // every `spacing`; false when the display cannot take it.
+    // Types `letters` (lower-case letters and spaces, each pressed and let go) through the X
+    // server, one every `spacing`; false when the display cannot take it.
     bool type_letters(std::string const& letters, std::chrono::milliseconds spacing)
     {
         Display* connection = XOpenDisplay(display->name().c_str());
@@ -28,7 +30,7 @@ protected:
         bool typed = XTestQueryExtension(connection, &event_base, &error_base, &major, &minor);
         for (size_t i = 0; typed && i < letters.size(); ++i) {
             char const name[2] = { letters[i], 0 };
-            KeyCode const code = XKeysymToKeycode(connection, XStringToKeysym(name));
+            KeyCode const code = XKeysymToKeycode(connection, XStringToKeysym(letters[i] == ' ' ? "space" : name));
             typed = code != 0;
             XTestFakeKeyEvent(connection, code, True, CurrentTime);
             XTestFakeKeyEvent(connection, code, False, CurrentTime);
@@ -40,38 +42,47 @@ protected:
     }
 };
 
-// Twenty keys typed into a document draw under 90 frames: a key's press and release are taken
-// by one frame, and what follows is only what the edit still changes (the status bar's counts of
-// the new layout, the defined terms' marks), never frames that change nothing. Every wake-up
-// bringing two frames more drew over a hundred. The keys come 150 ms apart, so that each is
-// drawn before the next comes; the count runs five seconds from the moment the window is ready,
-// the keys take three of them, and the caret's blinks after the last key add a few frames.
-TEST_F(FramesWindow, TwentyTypedKeysDrawOnlyTheFramesTheyChange)
+// Twenty keys typed into a document draw a frame each and a few more: a key's press and release
+// are taken by one frame, the one that shows it, and what follows is only what changed on screen
+// (the caret's blinks after the last key, the use of a defined term the keys spelled once the
+// typing stopped, the status bar's word count), never frames that change nothing nor a series
+// of polls while the uses and counts wait. Polling for them drew over 90. The keys come 150 ms
+// apart, so that each is drawn before the next comes; the count runs five seconds from the
+// moment the window is ready, and the keys take three of them. The term is defined in the other
+// document: its use the keys spelled is then drawn by a frame the window draws by itself.
+TEST_F(FramesWindow, TwentyTypedKeysDrawAFrameEachAndThenTheUseTheySpelled)
 {
-    auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
+    auto const copy = home.path() / "typed.docx";
+    auto const definitions = home.path() / "definitions.docx";
+    ASSERT_FALSE(quarvel::cursor::test::make_document("<w:p><w:r><w:t>The keys come here.</w:t></w:r></w:p>").save(copy).is_error());
+    ASSERT_FALSE(quarvel::cursor::test::make_document("<w:p><w:r><w:t>\"asdf\" means the middle keys.</w:t></w:r></w:p>").save(definitions).is_error());
     auto const ready = home.path() / "ready.png";
     auto const typed = home.path() / "typed";
-    std::string const letters = "qwertyuiopasdfghjklz";
+    std::string const letters = "qwerty asdf zxcvbnm ";
+    ASSERT_EQ(letters.size(), 20u);
     std::string const script = "wait laid-out\n"
+                               // No use in the typed document yet.
+                               "wait gone term asdf\n"
                                "expect-frames 1000 1\n"
                                "screenshot "
         + ready.string()
         + "\n"
-          "expect-frames 89 5\n"
+          "expect-frames 30 5\n"
           "wait file "
         + typed.string()
         + "\n"
-          // The keys sent before the signal are all taken while the window sleeps.
-          "expect-frames 1000 1\n"
+          // The keys sent before the signal are all taken while the window sleeps; the use they
+          // spelled is found with no frame of the script's.
+          "wait drawn term asdf\n"
           "key Ctrl+S\n"
           "wait laid-out\n"
           "close\n";
-    auto program = start({ copy.string() }, script);
+    auto program = start({ copy.string(), definitions.string() }, script);
     ASSERT_TRUE(program);
     ASSERT_TRUE(quarvel::test::wait_for_file(ready)) << "the window did not get ready";
     EXPECT_TRUE(type_letters(letters, std::chrono::milliseconds(150))) << "the keys could not be typed through the X server";
     quarvel::test::write_text(typed, "typed");
-    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0) << "the window drew 90 frames or more for 20 keys";
+    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0) << "the window drew more than 30 frames for 20 keys, or not the use they spelled";
     std::string const saved = saved_text(copy);
-    EXPECT_NE(saved.find(letters), std::string::npos) << "the typed keys are not in the saved document: " << saved;
+    EXPECT_NE(saved.find(letters + "The keys come here."), std::string::npos) << "the typed keys are not in the saved document: " << saved;
 }

@@ -367,15 +367,16 @@ std::optional<document::Annotation> annotation_for(document::DefinedTerms const&
 
 }
 
-void update_defined_terms(document::DefinedTerms& terms, std::span<document::DocumentHandle const> open)
+bool update_defined_terms(document::DefinedTerms& terms, std::span<document::DocumentHandle const> open)
 {
     terms.scan_open(open);
     if (!terms.changed())
-        return;
+        return false;
     // A failed build leaves no matcher: no uses are found until the terms change again.
     (void)terms.build_matcher();
     for (auto const& handle : open)
         handle.write()->annotations.reset();
+    return true;
 }
 
 std::vector<document::Annotation> build_annotations(document::DefinedTerms const& terms, document::DocumentHandle const& self, document::OpenDocument const& record)
@@ -533,28 +534,65 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
     return annotations;
 }
 
-bool refresh_annotations(document::DefinedTerms const& terms, document::DocumentHandle const& handle, rendering::MonotonicTime now)
+namespace {
+
+// Whether `found` draws as the cached uses did: each of the same term where it stood or moved
+// by the glyphs the change added or took, as stale uses are drawn.
+bool drawn_alike(std::optional<document::Annotations> const& cached, std::vector<document::Annotation> const& found, size_t glyph_count)
+{
+    if (!cached)
+        return found.empty();
+    if (cached->uses.size() != found.size())
+        return false;
+    auto const moved_by = static_cast<std::ptrdiff_t>(glyph_count) - static_cast<std::ptrdiff_t>(cached->glyph_count);
+    for (size_t i = 0; i < found.size(); ++i) {
+        auto const& before = cached->uses[i];
+        auto const& now = found[i];
+        if (before.term != now.term || before.other_document != now.other_document)
+            return false;
+        bool const stood = before.start == now.start && before.end == now.end;
+        bool const moved = static_cast<std::ptrdiff_t>(before.start) + moved_by == static_cast<std::ptrdiff_t>(now.start)
+            && static_cast<std::ptrdiff_t>(before.end) + moved_by == static_cast<std::ptrdiff_t>(now.end);
+        if (!stood && !moved)
+            return false;
+    }
+    return true;
+}
+
+}
+
+std::optional<rendering::MonotonicTime> annotations_due(document::OpenDocument const& record)
+{
+    if (record.annotations && record.annotations->stamp == record.stamp())
+        return std::nullopt;
+    if (!record.canvas.has_pages() || !record.canvas.is_built())
+        return std::nullopt;
+    if (!record.annotations)
+        return rendering::MonotonicTime {};
+    return record.canvas.laid_out_at() + typing_pause;
+}
+
+AnnotationsRefresh refresh_annotations(document::DefinedTerms const& terms, document::DocumentHandle const& handle, rendering::MonotonicTime now)
 {
     std::vector<document::Annotation> built;
     document::TermPages pages;
     rendering::MonotonicTime stamp;
     size_t glyph_count = 0;
+    bool changed = false;
     {
         auto record = handle.read();
+        auto const due = annotations_due(*record);
+        if (!due)
+            return {};
+        if (*due > now)
+            return { false, due };
         stamp = record->stamp();
-        if (record->annotations && record->annotations->stamp == stamp)
-            return false;
-        // Nothing laid out yet, or the items not built from the pages: wait for the layout.
-        if (!record->canvas.has_pages() || !record->canvas.is_built())
-            return false;
-        auto const laid_out_at = record->canvas.laid_out_at();
-        if (record->annotations && (now < laid_out_at || now - laid_out_at < typing_pause))
-            return true;
         built = build_annotations(terms, handle, *record, record->annotations ? &record->annotations->pages : nullptr, pages);
         glyph_count = record->canvas.glyphs_before(record->canvas.item_count());
+        changed = !drawn_alike(record->annotations, built, glyph_count);
     }
     handle.write()->annotations = document::Annotations { stamp, std::move(built), glyph_count, std::move(pages) };
-    return false;
+    return { changed, std::nullopt };
 }
 
 }

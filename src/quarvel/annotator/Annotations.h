@@ -4,6 +4,7 @@
 #include "document/OpenDocument.h"
 
 #include <chrono>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace quarvel::annotator {
 // terms, the terms of closed documents are forgotten, and the matcher is rebuilt when the list
 // changed. A rebuilt matcher drops every document's annotations, so the uses of a new term
 // are found (and none links to a definition that went) in documents that did not change.
-void update_defined_terms(document::DefinedTerms&, std::span<document::DocumentHandle const> open);
+// True when it dropped them.
+bool update_defined_terms(document::DefinedTerms&, std::span<document::DocumentHandle const> open);
 
 // The uses of the known terms in the laid-out text of `record` (the document `self`): glyph
 // ranges over all glyph entries of the canvas's items, each linked to the term's definition in
@@ -30,10 +32,21 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
 // user types, the uses found before stay (stale; the underlines check them against the text).
 constexpr std::chrono::milliseconds typing_pause { 400 };
 
-// The cached annotations of a shown document, built again when its change stamp moved and
-// the canvas has stood still for `typing_pause` (at once when nothing is cached). A canvas
-// without pages, or whose items are not built yet, keeps what is cached until then. True when
-// stale uses were kept: the caller asks for another frame.
-bool refresh_annotations(document::DefinedTerms const&, document::DocumentHandle const&, rendering::MonotonicTime now);
+// When the uses of a shown document are next found: nothing while they are up to date, or
+// while the canvas has no pages or its items are not built yet (the layout comes first); at
+// once (the clock's start) when nothing is cached; else when the canvas has stood still for
+// `typing_pause` since the change.
+std::optional<rendering::MonotonicTime> annotations_due(document::OpenDocument const&);
+
+// What a refresh of the cached uses did: `changed` when the uses found are not drawn as the
+// cached ones were (a stale use is drawn where its text moved, see TermUnderlines), so that a
+// frame must show them; `due` when stale uses wait for the canvas to stand still, until then.
+struct AnnotationsRefresh {
+    bool changed { false };
+    std::optional<rendering::MonotonicTime> due;
+};
+
+// The cached annotations of a shown document, built again once `annotations_due` is past.
+AnnotationsRefresh refresh_annotations(document::DefinedTerms const&, document::DocumentHandle const&, rendering::MonotonicTime now);
 
 }

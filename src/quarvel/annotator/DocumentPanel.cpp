@@ -290,13 +290,13 @@ std::optional<float> content_width(document::OpenDocument const& document)
     return width;
 }
 
-StatisticsRefresh refresh_statistics(document::OpenDocument& document, rendering::MonotonicTime now)
+std::optional<rendering::MonotonicTime> statistics_due(document::OpenDocument const& document)
 {
     if (!document.canvas.has_pages() || !document.canvas.is_built())
-        return {};
+        return std::nullopt;
     auto const built = document.canvas.laid_out_at();
     if (document.statistics && document.statistics->canvas_stamp == built)
-        return {};
+        return std::nullopt;
     constexpr auto still = std::chrono::seconds(2);
     if (document.statistics) {
         auto const counted = document.statistics->canvas_stamp;
@@ -306,12 +306,23 @@ StatisticsRefresh refresh_statistics(document::OpenDocument& document, rendering
         auto const* latest = edited ? &history->entries()[history->position() - 1] : nullptr;
         bool const typing = latest && (latest->typed_at || latest->joins_previous);
         bool const after_quiet = built > counted && built - counted > still;
-        bool const waits = edited && (typing || !after_quiet);
-        if (waits && !(now > built && now - built > still))
-            return { false, built + still + std::chrono::milliseconds(1) };
+        if (edited && (typing || !after_quiet))
+            return built + still + std::chrono::milliseconds(1);
     }
-    document.statistics = document::document_statistics(document.canvas, document.word_count_pages);
-    return { true, std::nullopt };
+    return rendering::MonotonicTime {};
+}
+
+StatisticsRefresh refresh_statistics(document::OpenDocument& document, rendering::MonotonicTime now)
+{
+    auto const due = statistics_due(document);
+    if (!due)
+        return {};
+    if (*due > now)
+        return { .due = due };
+    auto counted = document::document_statistics(document.canvas, document.word_count_pages);
+    bool const changed = !document.statistics || document.statistics->pages != counted.pages || document.statistics->words != counted.words;
+    document.statistics = std::move(counted);
+    return { .counted = true, .changed = changed };
 }
 
 bool scroll_to_caret(Rect const& view, Rect const& r, ScrollMode mode, float scroll_offset[2])
@@ -371,8 +382,10 @@ void show_document_panel(app::DocumentManager& manager, app::DocumentViews& view
     Rect pane_clip = rect_of(ImGui::GetCurrentWindow()->ClipRect.Min, ImGui::GetCurrentWindow()->ClipRect.Max);
     if (!frame.tab_bar)
         documents_bar(manager, pane, pane_index, outcome);
-    if (frame.defined_terms && refresh_annotations(*frame.defined_terms, *shown, frame.now))
-        outcome.repaint = true;
+    // Stale uses wait for the canvas to stand still; the window wakes for them then
+    // (Application::run_timed_checks), not before.
+    if (frame.defined_terms)
+        (void)refresh_annotations(*frame.defined_terms, *shown, frame.now);
     auto& view = views.of(*shown);
     bool const focused = manager.is_focused(*shown);
 

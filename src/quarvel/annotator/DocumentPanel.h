@@ -120,16 +120,22 @@ bool scroll_to_caret(Rect const& view, Rect const& caret, ScrollMode, float scro
 // at its zoom; nothing when the layout is not paginated or the document is locked.
 std::optional<float> content_width(document::OpenDocument const&);
 
-// What a refresh of the counts did: counted the canvas anew, or left a count that waits for
-// the typing to stop, due at `due`.
+// What a refresh of the counts did: counted the canvas anew (`changed` when the pages or words
+// differ from the count before, or there was none: what the status bar shows), or left a count
+// that waits for the typing to stop, due at `due`.
 struct StatisticsRefresh {
     bool counted { false };
+    bool changed { false };
     std::optional<rendering::MonotonicTime> due;
 };
 
-// Word and page counts follow the canvas. A canvas no edit changed (the whole layout after the
-// first pages, another zoom) and an edit after a quiet spell are counted at once; while the
-// user types the count waits until the canvas has stood still for more than 2 seconds.
+// When the counts of the canvas are next due: nothing while they are up to date or the canvas
+// is not built; at once (the clock's start) for a canvas no edit changed (the whole layout
+// after the first pages, another zoom) and an edit after a quiet spell; while the user types,
+// once the canvas has stood still for more than 2 seconds.
+std::optional<rendering::MonotonicTime> statistics_due(document::OpenDocument const&);
+
+// Word and page counts follow the canvas, counted once `statistics_due` is past.
 StatisticsRefresh refresh_statistics(document::OpenDocument&, rendering::MonotonicTime now);
 
 }

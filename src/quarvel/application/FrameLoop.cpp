@@ -9,6 +9,7 @@
 #include "quarvel/FrameHost.h"
 #include "quarvel/application/Panes.h"
 #include "quarvel/application/WindowPanels.h"
+#include "quarvel/annotator/Annotations.h"
 #include "quarvel/annotator/CaretHighlights.h"
 #include "quarvel/annotator/DocumentPanel.h"
 #include "quarvel/panels/StartScreen.h"
@@ -130,6 +131,20 @@ void Application::frame_step_take_watcher_finds(Frame&, FrameHost&)
     (void)outside_changes.check(*this, frame_state.started_at);
 }
 
+namespace {
+
+// What a rendered page's blocks and items take, about, for the memory given back.
+constexpr size_t rendered_page_bytes = size_t(256) << 10;
+
+// What a whole-document walk (the counts, the defined terms' uses) rendered and let go, about:
+// the heap keeps it resident until it is given back.
+size_t walked_bytes(document::OpenDocument const& document)
+{
+    return document.canvas.pages().size() * rendered_page_bytes;
+}
+
+}
+
 bool Application::run_timed_checks(rendering::MonotonicTime now)
 {
     // Pictures not shown for a while let their textures go, frames or none.
@@ -137,8 +152,30 @@ bool Application::run_timed_checks(rendering::MonotonicTime now)
         textures.pictures->release_idle(now);
     if (textures.large_glyphs && textures.large_glyphs->next_release() && *textures.large_glyphs->next_release() <= now)
         textures.large_glyphs->release_idle(now);
+    bool const shown_changed = refresh_document_findings(now);
     // The watcher's finds wake the window themselves.
-    return outside_changes.check(*this, now);
+    return outside_changes.check(*this, now) || shown_changed;
+}
+
+bool Application::refresh_document_findings(rendering::MonotonicTime now)
+{
+    bool shown_changed = false;
+    auto const open = document_manager.unique_documents();
+    if (auto scan = background.defined_terms.next_scan(); scan && *scan <= now)
+        shown_changed = annotator::update_defined_terms(background.defined_terms, open);
+    for (auto const& handle : open) {
+        if (!document_manager.is_shown(handle))
+            continue;
+        if (annotator::refresh_annotations(background.defined_terms, handle, now).changed)
+            shown_changed = true;
+        auto document = handle.write();
+        auto const refreshed = annotator::refresh_statistics(*document, now);
+        if (refreshed.counted) {
+            shown_changed = shown_changed || refreshed.changed;
+            (void)closed_documents.freed(walked_bytes(*document), now);
+        }
+    }
+    return shown_changed;
 }
 
 std::optional<double> Application::seconds_to_next_check(rendering::MonotonicTime now) const
@@ -148,11 +185,22 @@ std::optional<double> Application::seconds_to_next_check(rendering::MonotonicTim
         double const files = outside_changes.seconds_to_next_check(now);
         next = std::min(next.value_or(files), files);
     }
-    for (auto release : { textures.pictures ? textures.pictures->next_release() : std::nullopt, textures.large_glyphs ? textures.large_glyphs->next_release() : std::nullopt }) {
-        if (!release)
+    auto take = [&](std::optional<rendering::MonotonicTime> due) {
+        if (!due)
+            return;
+        double const seconds = std::max(0.0, std::chrono::duration<double>(*due - now).count());
+        next = std::min(next.value_or(seconds), seconds);
+    };
+    take(textures.pictures ? textures.pictures->next_release() : std::nullopt);
+    take(textures.large_glyphs ? textures.large_glyphs->next_release() : std::nullopt);
+    // What refresh_document_findings takes when due.
+    take(background.defined_terms.next_scan());
+    for (auto const& handle : document_manager.unique_documents()) {
+        if (!document_manager.is_shown(handle))
             continue;
-        double const idle = std::max(0.0, std::chrono::duration<double>(*release - now).count());
-        next = std::min(next.value_or(idle), idle);
+        auto document = handle.read();
+        take(annotator::annotations_due(*document));
+        take(annotator::statistics_due(*document));
     }
     return next;
 }
@@ -297,20 +345,6 @@ void Application::frame_step_lay_out_documents(Frame&, FrameHost& host)
     update_layouts(host);
 }
 
-namespace {
-
-// What a rendered page's blocks and items take, about, for the memory given back.
-constexpr size_t rendered_page_bytes = size_t(256) << 10;
-
-// What a whole-document walk (the counts, the defined terms' uses) rendered and let go, about:
-// the heap keeps it resident until it is given back.
-size_t walked_bytes(document::OpenDocument const& document)
-{
-    return document.canvas.pages().size() * rendered_page_bytes;
-}
-
-}
-
 void Application::frame_step_draw_documents(Frame& frame, FrameHost& host)
 {
     // The places the frame's edits asked to show (the header an edit went into).
@@ -423,13 +457,12 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
     // A paste going in puts its next piece in with the next frame.
     if (editor.applying_paste())
         host.request_repaint(0);
-    if (background.defined_terms.waiting())
-        host.request_repaint(std::chrono::duration<double>(document::DefinedTerms::quiet_period).count());
     // An animation on screen shows its next frame when it is due; one scrolled away wakes nothing.
     if (auto frame = textures.pictures ? textures.pictures->next_frame() : std::nullopt)
         host.request_repaint(std::max(0.0, std::chrono::duration<double>(*frame - now).count()));
-    // The watcher's finds and the files of open documents are looked at between frames
-    // (run_timed_checks): a frame follows only when they found something.
+    // The watcher's finds, the files of open documents, and the defined terms, their uses and
+    // the counts once the typing stopped are looked at between frames (run_timed_checks): a
+    // frame follows only when they found something to show.
 }
 
 void Application::update_layouts(FrameHost& host)
@@ -490,10 +523,11 @@ void Application::update_layouts(FrameHost& host)
             continue;
         auto refreshed = annotator::refresh_statistics(*document, now);
         if (refreshed.counted) {
-            host.request_repaint(0);
+            if (refreshed.changed)
+                host.request_repaint(0);
             (void)closed_documents.freed(walked_bytes(*document), now);
-        } else if (refreshed.due)
-            host.request_repaint(std::max(0.0, std::chrono::duration<double>(*refreshed.due - now).count()));
+        }
+        // A count that waits for the typing to stop is taken between frames when due.
     }
     // Textures of documents that closed go with them.
     textures.page_textures.retain(host, open_paths);

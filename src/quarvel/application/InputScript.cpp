@@ -164,6 +164,7 @@ std::optional<ScriptStep> read_line(std::string_view line)
             { "message ", Kind::WaitMessage },
             { "find ", Kind::WaitFindCounter },
             { "gone ", Kind::WaitGone },
+            { "drawn ", Kind::WaitDrawn },
             { "focused ", Kind::WaitFocused },
             { "file ", Kind::WaitFile },
             { "status ", Kind::WaitStatus },
@@ -276,6 +277,7 @@ bool is_condition_wait(ScriptStep::Kind kind)
     case Kind::WaitFile:
     case Kind::WaitFocused:
     case Kind::WaitGone:
+    case Kind::WaitDrawn:
     case Kind::WaitEmbeddedFonts:
     case Kind::WaitPageTextures:
     case Kind::WaitPageTexturesOver:

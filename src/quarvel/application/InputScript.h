@@ -82,6 +82,8 @@ namespace quarvel::app {
 //                                    window's being free to take it (the batch sent and the
 //                                    frame it was sent in drawn); else the script fails
 //   wait gone NAME                   until no control is drawn under NAME (a pop-up closed)
+//   wait drawn NAME                  until a control is drawn under NAME by a frame the window
+//                                    drew by itself (a defined term's use found after typing)
 //   wait focused NAME                until the focused document's file name is NAME and it is
 //                                    laid out
 //   wait file PATH                   until PATH exists (time-limited): a test's signal that it
@@ -126,6 +128,7 @@ struct ScriptStep {
         WaitFile,
         WaitFocused,
         WaitGone,
+        WaitDrawn,
         WaitEmbeddedFonts,
         WaitPageTextures,
         WaitPageTexturesOver,

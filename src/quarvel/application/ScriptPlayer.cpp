@@ -206,6 +206,8 @@ char const* ScriptPlayer::waited_for(ScriptStep::Kind kind)
         return "the assistant's chat";
     case Kind::WaitGone:
         return "a control to go";
+    case Kind::WaitDrawn:
+        return "a control to be drawn";
     case Kind::WaitEmbeddedFonts:
         return "the embedded fonts to go";
     case Kind::WaitPageTextures:
@@ -265,6 +267,8 @@ bool ScriptPlayer::holds(ScriptStep const& step, Application const& application,
         return AssistantPanel::chat_shows(application.background.assistant, step.text);
     case Kind::WaitGone:
         return !platform::ItemRects::find(step.text);
+    case Kind::WaitDrawn:
+        return platform::ItemRects::find(step.text).has_value();
     case Kind::WaitEmbeddedFonts:
         return application.layout_context.font_registry.embedded_bytes() <= (uint64_t(step.number) << 20);
     case Kind::WaitPageTextures:
@@ -317,6 +321,11 @@ void ScriptPlayer::play_step(platform::Window& window, Application& application,
         // window reads the pointer's place from the server as it stands when the frame starts.
         m_marker_due.reset();
         m_answer_from = std::max(m_batch_sent_at, m_drawn_at);
+        return;
+    }
+    // A count takes every frame, those that take input held back for them too.
+    if (m_count && rendering::monotonic_now() < m_count->until) {
+        ++m_count->frames;
         return;
     }
     // Input that waits for a later frame of the window's is taken before the next step.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <malloc.h>
 
 namespace quarvel::annotator {
@@ -237,24 +239,84 @@ TEST(Annotations, AChangeKeepsTheOldUsesUntilTheCanvasStandsStill)
     document::DefinedTerms terms(later());
     update_defined_terms(terms, std::span(&handle, 1));
     auto const laid_out_at = handle.read()->canvas.laid_out_at();
-    // Nothing cached: found at once, however fresh the canvas.
-    EXPECT_FALSE(refresh_annotations(terms, handle, laid_out_at));
+    // Nothing cached: found at once, however fresh the canvas, for a frame to show.
+    EXPECT_EQ(annotations_due(*handle.read()), rendering::MonotonicTime {});
+    auto const first = refresh_annotations(terms, handle, laid_out_at);
+    EXPECT_TRUE(first.changed);
+    EXPECT_FALSE(first.due);
     ASSERT_TRUE(handle.read()->annotations);
     EXPECT_EQ(handle.read()->annotations->uses.size(), 2u);
     EXPECT_EQ(handle.read()->annotations->glyph_count, all_glyphs(*handle.read()).size());
+    EXPECT_FALSE(annotations_due(*handle.read()));
 
     // A change (another stamp): kept, stale, while the canvas is younger than the pause.
     handle.write()->annotations->uses.pop_back();
     handle.write()->annotations->stamp = {};
-    EXPECT_TRUE(refresh_annotations(terms, handle, laid_out_at + typing_pause - std::chrono::milliseconds(1)));
+    EXPECT_EQ(annotations_due(*handle.read()), laid_out_at + typing_pause);
+    EXPECT_EQ(refresh_annotations(terms, handle, laid_out_at + typing_pause - std::chrono::milliseconds(1)).due, laid_out_at + typing_pause);
     EXPECT_EQ(handle.read()->annotations->uses.size(), 1u);
     EXPECT_NE(handle.read()->annotations->stamp, handle.read()->stamp());
     // A clock behind the layout counts as fresh.
-    EXPECT_TRUE(refresh_annotations(terms, handle, laid_out_at - std::chrono::seconds(1)));
+    EXPECT_EQ(refresh_annotations(terms, handle, laid_out_at - std::chrono::seconds(1)).due, laid_out_at + typing_pause);
 
-    EXPECT_FALSE(refresh_annotations(terms, handle, laid_out_at + typing_pause));
+    // Found again: the use that was missing is drawn now.
+    auto const found = refresh_annotations(terms, handle, laid_out_at + typing_pause);
+    EXPECT_TRUE(found.changed);
+    EXPECT_FALSE(found.due);
     EXPECT_EQ(handle.read()->annotations->uses.size(), 2u);
     EXPECT_EQ(handle.read()->annotations->stamp, handle.read()->stamp());
+}
+
+// Uses found again after a change are drawn as the stale ones were when each stands where it
+// stood or where the glyphs the change added or took moved it: no frame is needed for them.
+TEST(Annotations, UsesFoundAgainAsTheyWereDrawnAskForNoFrame)
+{
+    auto handle = laid_out_handle(paragraph_of_runs(run("\"Lender\" and the Lender.")), "typing.docx");
+    document::DefinedTerms terms(later());
+    update_defined_terms(terms, std::span(&handle, 1));
+    auto const still = handle.read()->canvas.laid_out_at() + typing_pause;
+    ASSERT_TRUE(refresh_annotations(terms, handle, still).changed);
+    ASSERT_EQ(handle.read()->annotations->uses.size(), 2u);
+    struct Case {
+        char const* name;
+        std::function<void(document::Annotations&)> stale;
+        bool changed;
+    };
+    Case const cases[] = {
+        { "as they stand", [](document::Annotations&) {}, false },
+        { "moved by three glyphs taken", [](document::Annotations& cached) {
+             for (auto& use : cached.uses) {
+                 use.start += 3;
+                 use.end += 3;
+             }
+             cached.glyph_count += 3;
+         },
+            false },
+        { "the first where it stood, the second moved", [](document::Annotations& cached) {
+             cached.uses[1].start += 2;
+             cached.uses[1].end += 2;
+             cached.glyph_count += 2;
+         },
+            false },
+        { "moved by other than the change", [](document::Annotations& cached) {
+             cached.uses[1].start += 1;
+             cached.uses[1].end += 1;
+         },
+            true },
+        { "another term", [](document::Annotations& cached) { cached.uses[1].term = "Borrower"; }, true },
+        { "one more", [](document::Annotations& cached) { cached.uses.push_back(cached.uses.back()); }, true },
+        { "none cached that drew", [](document::Annotations& cached) { cached.uses.clear(); }, true },
+    };
+    for (auto const& c : cases) {
+        {
+            auto record = handle.write();
+            c.stale(*record->annotations);
+            record->annotations->stamp = {};
+        }
+        auto const refreshed = refresh_annotations(terms, handle, still);
+        EXPECT_EQ(refreshed.changed, c.changed) << c.name;
+        EXPECT_EQ(handle.read()->annotations->uses.size(), 2u) << c.name;
+    }
 }
 
 }

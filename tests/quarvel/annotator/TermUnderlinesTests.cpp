@@ -444,7 +444,7 @@ TEST(TermUnderlines, StaleUsesAreDrawnWhereTheirTextStillStands)
     auto const laid_out_at = f.here.read()->canvas.laid_out_at();
     // While typing the old uses stay: both "Lender" are underlined where they stand now (one
     // moved by the four glyphs), "Borrower" no longer spells its term.
-    EXPECT_TRUE(refresh_annotations(f.terms, f.here, laid_out_at + typing_pause / 2));
+    EXPECT_EQ(refresh_annotations(f.terms, f.here, laid_out_at + typing_pause / 2).due, laid_out_at + typing_pause);
     ASSERT_EQ(f.uses().size(), 3u);
     f.run(f.frame(f.t0, std::nullopt));
     EXPECT_EQ(f.count("line", green), 2u);
@@ -452,7 +452,10 @@ TEST(TermUnderlines, StaleUsesAreDrawnWhereTheirTextStillStands)
     auto const stale_lines = f.painter.lines();
 
     // Once the canvas stands still the search runs again and draws the same.
-    EXPECT_FALSE(refresh_annotations(f.terms, f.here, laid_out_at + typing_pause));
+    auto const refreshed = refresh_annotations(f.terms, f.here, laid_out_at + typing_pause);
+    EXPECT_FALSE(refreshed.due);
+    // "Borrower" no longer spells its term: found again, the uses are not drawn as before.
+    EXPECT_TRUE(refreshed.changed);
     EXPECT_EQ(f.uses().size(), 2u);
     f.run(f.frame(f.t0, std::nullopt));
     EXPECT_EQ(f.painter.lines(), stale_lines);

@@ -39,6 +39,7 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "key Alt\n"
                                     "pointer-item term Borrower\n"
                                     "wait gone Borrower\n"
+                                    "wait drawn term Borrower\n"
                                     "wait focused a b.docx\n"
                                     "wait file /tmp/done\n"
                                     "snapshot /tmp/step 1.docx\n"
@@ -58,7 +59,7 @@ TEST(InputScript, ReadsEveryKindOfStep)
     std::vector<Kind> kinds;
     for (auto const& step : steps.value())
         kinds.push_back(step.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::RightClickItem, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::WaitChat, Kind::InputWay, Kind::Scroll, Kind::ClickItem, Kind::InputWay, Kind::Key, Kind::PointerItem, Kind::WaitGone, Kind::WaitFocused, Kind::WaitFile, Kind::Snapshot, Kind::WindowSize, Kind::WaitMessage, Kind::Mark, Kind::WaitPictures, Kind::WaitPictures, Kind::WaitPictureFrame, Kind::ExpectAnswers, Kind::WaitStatusPages, Kind::WaitPageTexturesOver, Kind::WaitPageTextures, Kind::Close }));
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::RightClickItem, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::WaitChat, Kind::InputWay, Kind::Scroll, Kind::ClickItem, Kind::InputWay, Kind::Key, Kind::PointerItem, Kind::WaitGone, Kind::WaitDrawn, Kind::WaitFocused, Kind::WaitFile, Kind::Snapshot, Kind::WindowSize, Kind::WaitMessage, Kind::Mark, Kind::WaitPictures, Kind::WaitPictures, Kind::WaitPictureFrame, Kind::ExpectAnswers, Kind::WaitStatusPages, Kind::WaitPageTexturesOver, Kind::WaitPageTextures, Kind::Close }));
     auto const& list = steps.value();
     EXPECT_EQ(list[1].text, "abc def");
     EXPECT_EQ(list[2].key, Key::S);
@@ -88,20 +89,21 @@ TEST(InputScript, ReadsEveryKindOfStep)
     EXPECT_EQ(list[26].modifiers, Modifiers::none());
     EXPECT_EQ(list[27].text, "term Borrower");
     EXPECT_EQ(list[28].text, "Borrower");
-    EXPECT_EQ(list[29].text, "a b.docx");
-    EXPECT_EQ(list[30].text, "/tmp/done");
-    EXPECT_EQ(list[31].text, "/tmp/step 1.docx");
-    EXPECT_EQ(list[32].x, 1600);
-    EXPECT_EQ(list[32].y, 9000);
-    EXPECT_EQ(list[33].text, "unsaved changes");
-    EXPECT_EQ(list[35].seconds, 0);
-    EXPECT_EQ(list[36].seconds, 2.5);
-    EXPECT_NEAR(list[38].seconds, 0.1, 1e-6);
+    EXPECT_EQ(list[29].text, "term Borrower");
+    EXPECT_EQ(list[30].text, "a b.docx");
+    EXPECT_EQ(list[31].text, "/tmp/done");
+    EXPECT_EQ(list[32].text, "/tmp/step 1.docx");
+    EXPECT_EQ(list[33].x, 1600);
+    EXPECT_EQ(list[33].y, 9000);
+    EXPECT_EQ(list[34].text, "unsaved changes");
+    EXPECT_EQ(list[36].seconds, 0);
+    EXPECT_EQ(list[37].seconds, 2.5);
+    EXPECT_NEAR(list[39].seconds, 0.1, 1e-6);
     // Every wait is told after the window's own frames, but a file's, which nothing of the
     // window's wakes.
     for (auto const& step : list)
         EXPECT_EQ(step.quiet, is_condition_wait(step.kind) && step.kind != Kind::WaitFile) << int(step.kind);
-    EXPECT_TRUE(list[35].quiet && list[37].quiet);
+    EXPECT_TRUE(list[36].quiet && list[38].quiet);
 }
 
 // A together line's items, in order.
@@ -153,6 +155,7 @@ TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
         { "scroll 1.5", "line 1 of the input script does not read: scroll 1.5" },
         { "right-click-item", "line 1 of the input script does not read: right-click-item" },
         { "wait gone", "line 1 of the input script does not read: wait gone" },
+        { "wait drawn", "line 1 of the input script does not read: wait drawn" },
         { "wait file", "line 1 of the input script does not read: wait file" },
         { "snapshot", "line 1 of the input script does not read: snapshot" },
         { "close now", "line 1 of the input script does not read: close now" },
