@@ -132,9 +132,12 @@ void Application::frame_step_take_watcher_finds(Frame&, FrameHost&)
 
 bool Application::run_timed_checks(rendering::MonotonicTime now)
 {
-    // Pictures not shown for a while let their textures go, frames or none.
+    // Pictures not shown for a while let their textures go, frames or none, and those of a
+    // closed document at once; what they held goes back to the system once nothing more goes.
+    size_t released = 0;
     if (textures.pictures && textures.pictures->next_release() && *textures.pictures->next_release() <= now)
-        textures.pictures->release_idle(now);
+        released = size_t(textures.pictures->release_idle(now));
+    (void)closed_documents.freed(released, now);
     if (textures.large_glyphs && textures.large_glyphs->next_release() && *textures.large_glyphs->next_release() <= now)
         textures.large_glyphs->release_idle(now);
     // The watcher's finds wake the window themselves.
@@ -148,7 +151,8 @@ std::optional<double> Application::seconds_to_next_check(rendering::MonotonicTim
         double const files = outside_changes.seconds_to_next_check(now);
         next = std::min(next.value_or(files), files);
     }
-    for (auto release : { textures.pictures ? textures.pictures->next_release() : std::nullopt, textures.large_glyphs ? textures.large_glyphs->next_release() : std::nullopt }) {
+    for (auto release : { textures.pictures ? textures.pictures->next_release() : std::nullopt, textures.large_glyphs ? textures.large_glyphs->next_release() : std::nullopt,
+             closed_documents.next_give_back() }) {
         if (!release)
             continue;
         double const idle = std::max(0.0, std::chrono::duration<double>(*release - now).count());
@@ -330,7 +334,8 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost& host)
         if (document->annotations && document->annotations->stamp != before)
             (void)closed_documents.freed(walked_bytes(*document), frame_state.started_at);
     }
-    size_t const held = textures.page_textures.bytes() + textures.page_sheets.bytes() + view.row_meshes->bytes();
+    auto picture_bytes = [&] { return textures.pictures ? size_t(textures.pictures->held_bytes()) : size_t(0); };
+    size_t const held = textures.page_textures.bytes() + textures.page_sheets.bytes() + view.row_meshes->bytes() + picture_bytes();
     release_page_textures(host);
     if (textures.pictures)
         textures.pictures->end_frame(frame_state.started_at);
@@ -338,7 +343,7 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost& host)
         textures.large_glyphs->release_idle(frame_state.started_at);
     view.row_meshes->release(frame_state.started_at);
     // What paging left behind goes back to the system once the paging stops.
-    size_t const kept = textures.page_textures.bytes() + textures.page_sheets.bytes() + view.row_meshes->bytes();
+    size_t const kept = textures.page_textures.bytes() + textures.page_sheets.bytes() + view.row_meshes->bytes() + picture_bytes();
     (void)closed_documents.freed(held > kept ? held - kept : 0, frame_state.started_at);
     if (auto due = closed_documents.next_give_back())
         host.request_repaint(std::max(0.0, std::chrono::duration<double>(*due - frame_state.started_at).count()));
