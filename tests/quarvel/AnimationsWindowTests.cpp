@@ -21,7 +21,7 @@ namespace {
 constexpr double animations_peak_limit_megabytes = 600;
 
 // The resident size of a process, in megabytes (its VmRSS); nothing once it is gone.
-std::optional<double> resident_megabytes(pid_t pid)
+std::optional<double> animations_resident_megabytes(pid_t pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -33,7 +33,7 @@ std::optional<double> resident_megabytes(pid_t pid)
 }
 
 // The processor time a process has spent, in seconds, all its threads together.
-std::optional<double> processor_seconds(pid_t pid)
+std::optional<double> animations_processor_seconds(pid_t pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -119,17 +119,17 @@ TEST_F(AnimationsWindow, ManyAnimationsStayWithinTheBudgetAndGoWithTheirTab)
         auto const peak = quarvel::test::high_water_megabytes(*program);
         // The processor time the program spends while the animations show (the script counts
         // frames meanwhile, drawing none of its own).
-        auto const before = processor_seconds(*program);
+        auto const before = animations_processor_seconds(*program);
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        auto const spent = processor_seconds(*program);
+        auto const spent = animations_processor_seconds(*program);
         quarvel::test::write_text(measured, "");
         ASSERT_TRUE(quarvel::test::wait_for_file(closed, std::chrono::seconds(60)));
-        auto const open_resident = resident_megabytes(*program);
+        auto const open_resident = animations_resident_megabytes(*program);
         // The resident size once the tab closed: what the pictures held goes back within a
         // few seconds (looked at until 30 s have passed).
         std::optional<double> closed_resident;
         for (int i = 0; i < 60; ++i) {
-            closed_resident = resident_megabytes(*program);
+            closed_resident = animations_resident_megabytes(*program);
             if (!closed_resident || *closed_resident < 300)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
