@@ -1,5 +1,7 @@
 #include "pictures/Pictures.h"
 
+#include "pictures/Animations.h"
+
 #include "pdf/ParsedPdf.h"
 #include "stdx/SipHash.h"
 
@@ -20,6 +22,14 @@ constexpr uint64_t worker_mupdf_memory = uint64_t(384) << 20;
 constexpr auto shown_lately = std::chrono::seconds(1);
 // How often end_frame lets go of the buffers it no longer sees.
 constexpr auto sweep_every = std::chrono::milliseconds(250);
+
+// The first time from `from` on that lies a whole number of steps after `epoch`.
+Clock::time_point on_step(Clock::time_point epoch, Clock::time_point from, Clock::duration step)
+{
+    if (step <= Clock::duration::zero() || from <= epoch)
+        return std::max(from, epoch);
+    return epoch + step * ((from - epoch + step - Clock::duration(1)) / step);
+}
 
 }
 
@@ -87,6 +97,8 @@ Shown Pictures::show(std::string_view uri, std::shared_ptr<std::string const> co
     auto [found, added] = m_entries.try_emplace(key);
     Entry& entry = found->second;
     entry.last_shown = now;
+    if (bytes)
+        entry.source = bytes;
     if (added) {
         if (!bytes || bytes->empty())
             entry.failed = Shown::State::Unreadable;
@@ -113,16 +125,19 @@ Shown Pictures::show(std::string_view uri, std::shared_ptr<std::string const> co
     uint32_t const side = decoded_side(pixels, m_store.max_texture_side());
     bool const larger = !has_texture || (!entry.whole && side > entry.texture_side);
     if (larger && side > entry.waiting_side && (entry.failed_side == 0 || side < entry.failed_side))
-        ask(found->first, entry, bytes, side);
+        ask(found->first, entry, bytes, side, now);
     shown.sharpening = has_texture && entry.waiting_side > entry.texture_side;
     shown.state = has_texture ? Shown::State::Ready : Shown::State::Decoding;
     return shown;
 }
 
-void Pictures::ask(std::string const& key, Entry& entry, std::shared_ptr<std::string const> const& bytes, uint32_t side)
+void Pictures::ask(std::string const& key, Entry& entry, std::shared_ptr<std::string const> const& bytes, uint32_t side, Clock::time_point now)
 {
     entry.waiting_side = side;
     ++m_decodes;
+    // An animation may take up to its frame limit: pictures off screen make room for it first.
+    if (bytes && (is_gif(*bytes) || is_webp(*bytes)))
+        make_room(m_options.limits.frames.bytes, now, &key);
     {
         std::lock_guard lock(m_mutex);
         // A smaller decode of the same picture still waiting is not needed any more.
@@ -142,19 +157,22 @@ void Pictures::work()
     pdf::set_thread_limits(limits);
     std::unique_lock lock(m_mutex);
     while (true) {
-        m_changed.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+        m_changed.wait(lock, [&] { return m_stopping || (!m_jobs.empty() && m_uploading == 0 && m_finished.empty()); });
         if (m_stopping)
             return;
         // The picture asked last first: it is the one in view.
         Job job = std::move(m_jobs.back());
         m_jobs.pop_back();
+        // The frames an animation may keep: what all pictures leave of the budget now. One
+        // decode runs at a time, so what it takes is counted before the next starts.
+        auto const frames = frames_left();
         stdx::WorkBudget budget(budget_limits(m_options.limits));
         m_current = &budget;
         m_running = true;
         lock.unlock();
         auto decoded = [&]() -> stdx::ErrorOr<DecodedPicture> {
             try {
-                return decode_picture(*job.bytes, job.side, budget, m_options.isolation, m_options.limits.frames);
+                return decode_picture(*job.bytes, job.side, budget, m_options.isolation, frames);
             } catch (std::bad_alloc const&) {
                 budget.exceed(stdx::WorkBudget::Limit::Memory);
                 return stdx::Report("out of memory while decoding the picture");
@@ -163,9 +181,14 @@ void Pictures::work()
             }
         }();
         job.bytes.reset();
+        uint64_t bytes = 0;
+        if (!decoded.is_error()) {
+            for (auto const& frame : decoded.value().frames)
+                bytes += frame.image.pixels.size();
+        }
         lock.lock();
         m_current = nullptr;
-        m_finished.push_back({ std::move(job.key), job.side, std::move(decoded), budget.exceeded() });
+        m_finished.push_back({ std::move(job.key), job.side, std::move(decoded), budget.exceeded(), bytes });
         lock.unlock();
         if (m_options.wake)
             m_options.wake();
@@ -180,12 +203,21 @@ void Pictures::take_finished(Clock::time_point now)
 {
     std::vector<Finished> finished;
     {
+        // Held from here on as frames waiting to go up: the worker's next decode counts them.
         std::lock_guard lock(m_mutex);
         finished.swap(m_finished);
+        for (auto const& one : finished)
+            m_upload_bytes += one.bytes;
+        m_held = held_bytes();
+        m_uploading = m_upload_bytes;
     }
+    // The worker waits for what it finished to be taken before it decodes again.
+    if (!finished.empty())
+        m_changed.notify_all();
     for (auto& one : finished)
         take(one, now);
     upload_some(now);
+    publish_held();
     if (!m_uploads.empty() && m_options.wake)
         m_options.wake();
 }
@@ -202,10 +234,13 @@ void Pictures::take(Finished& finished, Clock::time_point now)
 {
     auto found = m_entries.find(finished.key);
     // Let go while it decoded: shown again, it is asked again.
-    if (found == m_entries.end())
+    if (found == m_entries.end()) {
+        m_upload_bytes -= finished.bytes;
         return;
+    }
     Entry& entry = found->second;
     if (finished.decoded.is_error() || finished.decoded.value().frames.empty()) {
+        m_upload_bytes -= finished.bytes;
         if (entry.waiting_side == finished.side)
             entry.waiting_side = 0;
         // A larger decode that failed leaves the smaller texture and is not asked again.
@@ -217,11 +252,9 @@ void Pictures::take(Finished& finished, Clock::time_point now)
     }
     // Still waited for until its frames are up: no other decode of this side is asked.
     auto& picture = finished.decoded.value();
-    uint64_t bytes = 0;
-    for (auto const& frame : picture.frames)
-        bytes += frame.image.pixels.size();
-    make_room(bytes, now, &finished.key);
-    m_uploads.push_back(Upload { finished.key, finished.side, std::move(picture), {}, {}, 0, false });
+    // Counted already; pictures off screen go while all of them are past the budget.
+    make_room(0, now, &finished.key);
+    m_uploads.push_back(Upload { finished.key, finished.side, std::move(picture), {}, {}, 0, false, finished.bytes, 0, 0 });
 }
 
 void Pictures::upload_some(Clock::time_point now)
@@ -231,7 +264,7 @@ void Pictures::upload_some(Clock::time_point now)
     while (!m_uploads.empty()) {
         Upload& upload = m_uploads.front();
         while (!upload.stopped && upload.textures.size() < upload.picture.frames.size()) {
-            auto const& frame = upload.picture.frames[upload.textures.size()];
+            auto& frame = upload.picture.frames[upload.textures.size()];
             uint64_t const size = frame.image.pixels.size();
             if (made && used + size > m_options.upload_budget)
                 return;
@@ -242,6 +275,12 @@ void Pictures::upload_some(Clock::time_point now)
                 break;
             }
             used += size;
+            // The texture holds the frame from here on.
+            if (upload.textures.empty()) {
+                upload.first_width = frame.image.width;
+                upload.first_height = frame.image.height;
+            }
+            std::vector<uint8_t>().swap(frame.image.pixels);
             upload.textures.push_back(*texture);
             upload.delays.push_back(frame.delay);
             upload.bytes += size;
@@ -254,6 +293,7 @@ void Pictures::upload_some(Clock::time_point now)
 
 void Pictures::install(Upload& upload, Clock::time_point now)
 {
+    m_upload_bytes -= upload.held;
     auto found = m_entries.find(upload.key);
     if (found == m_entries.end()) {
         // Let go while its frames went up.
@@ -269,20 +309,23 @@ void Pictures::install(Upload& upload, Clock::time_point now)
             entry.failed = Shown::State::Unreadable;
         return;
     }
-    // A larger decode goes on with the animation where it stands.
-    if (entry.textures.empty())
-        entry.started = now;
+    // A larger decode goes on with the animation where it stands; a new one starts on the
+    // next beat.
+    if (entry.textures.empty()) {
+        if (!m_animation_epoch && upload.textures.size() > 1)
+            m_animation_epoch = now;
+        entry.started = m_animation_epoch ? on_step(*m_animation_epoch, now, m_options.animation_beat) : now;
+    }
     size_t const shown_frame = entry.shown_frame;
     release(entry);
     entry.shown_frame = std::min(shown_frame, upload.textures.size() - 1);
-    auto const& image = upload.picture.frames.front().image;
     entry.textures = std::move(upload.textures);
     entry.delays = std::move(upload.delays);
     entry.plays = upload.picture.plays;
     entry.bytes = upload.bytes;
     m_texture_bytes += upload.bytes;
     entry.texture_side = upload.side;
-    entry.whole = uint32_t(std::max(image.width, image.height)) < upload.side;
+    entry.whole = uint32_t(std::max(upload.first_width, upload.first_height)) < upload.side;
     entry.width = upload.picture.width;
     entry.height = upload.picture.height;
 }
@@ -293,6 +336,8 @@ void Pictures::release(Entry& entry)
         m_store.release(texture.id);
     m_texture_bytes -= entry.bytes;
     entry.textures.clear();
+    entry.textures.shrink_to_fit();
+    entry.delays = {};
     entry.delays.clear();
     entry.shown_frame = 0;
     entry.bytes = 0;
@@ -329,7 +374,7 @@ bool Pictures::on_screen(Entry const& entry, Clock::time_point now) const
 
 void Pictures::make_room(uint64_t more, Clock::time_point now, std::string const* keep)
 {
-    while (m_texture_bytes + more > m_options.memory_budget) {
+    while (held_bytes() + more > m_options.memory_budget) {
         auto oldest = m_entries.end();
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
             if (it->second.textures.empty() || on_screen(it->second, now) || (keep && it->first == *keep))
@@ -338,10 +383,35 @@ void Pictures::make_room(uint64_t more, Clock::time_point now, std::string const
                 oldest = it;
         }
         if (oldest == m_entries.end())
-            return;
+            break;
         release(oldest->second);
         m_entries.erase(oldest);
     }
+    publish_held();
+}
+
+void Pictures::publish_held()
+{
+    bool uploaded = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = held_bytes();
+        uploaded = m_uploading != 0 && m_upload_bytes == 0;
+        m_uploading = m_upload_bytes;
+    }
+    // The worker waits for the frames to go up before it decodes again.
+    if (uploaded)
+        m_changed.notify_all();
+}
+
+PictureLimits::Frames Pictures::frames_left() const
+{
+    uint64_t committed = m_held;
+    for (auto const& finished : m_finished)
+        committed += finished.bytes;
+    auto frames = m_options.limits.frames;
+    frames.bytes = std::min(frames.bytes, committed < m_options.memory_budget ? m_options.memory_budget - committed : 0);
+    return frames;
 }
 
 void Pictures::end_frame(Clock::time_point now)
@@ -355,14 +425,16 @@ void Pictures::end_frame(Clock::time_point now)
     }
 }
 
-void Pictures::release_idle(Clock::time_point now)
+uint64_t Pictures::release_idle(Clock::time_point now)
 {
-    // Pictures idle too long go, with any decode they wait for; decodes of pictures no longer
-    // shown are not made.
+    // Pictures idle too long go, with any decode they wait for, and those of closed documents
+    // at once; decodes of pictures no longer shown are not made.
+    uint64_t const before = m_texture_bytes;
     std::vector<std::string> dropped;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         Entry& entry = it->second;
-        bool const idle = now - entry.last_shown > m_options.idle_release && !on_screen(entry, now);
+        bool const closed = !entry.textures.empty() && entry.source.expired();
+        bool const idle = closed || (now - entry.last_shown > m_options.idle_release && !on_screen(entry, now));
         if (entry.waiting_side != 0 && (idle || now - entry.last_shown > m_options.forget_waiting))
             dropped.push_back(it->first);
         if (!idle) {
@@ -372,8 +444,10 @@ void Pictures::release_idle(Clock::time_point now)
         release(entry);
         it = m_entries.erase(it);
     }
+    publish_held();
+    uint64_t const released = before - m_texture_bytes;
     if (dropped.empty())
-        return;
+        return released;
     std::lock_guard lock(m_mutex);
     for (auto const& key : dropped) {
         auto const before = m_jobs.size();
@@ -381,13 +455,19 @@ void Pictures::release_idle(Clock::time_point now)
         if (auto found = m_entries.find(key); found != m_entries.end() && m_jobs.size() != before)
             found->second.waiting_side = 0;
     }
+    return released;
 }
 
 std::optional<Clock::time_point> Pictures::next_release() const
 {
     std::optional<Clock::time_point> next;
     for (auto const& [key, entry] : m_entries) {
-        if (entry.textures.empty() || (m_frame_time && entry.last_shown >= *m_frame_time))
+        if (entry.textures.empty())
+            continue;
+        // Its document closed: it goes now.
+        if (entry.source.expired())
+            return entry.last_shown;
+        if (m_frame_time && entry.last_shown >= *m_frame_time)
             continue;
         auto const due = entry.last_shown + m_options.idle_release;
         if (!next || due < *next)
@@ -408,6 +488,9 @@ std::optional<Clock::time_point> Pictures::next_frame() const
         if (due && (!next || *due < *next))
             next = due;
     }
+    // However many animations turn, the window wakes for them on their ticks only.
+    if (next && m_animation_epoch)
+        next = on_step(*m_animation_epoch, *next, m_options.animation_tick);
     return next;
 }
 
@@ -427,13 +510,21 @@ size_t Pictures::waiting() const
 
 void Pictures::settle(Clock::time_point now)
 {
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_jobs.empty() && !m_running; });
+    // Decodes wait for the frames before them to go up: those are taken and made as they come.
+    while (true) {
+        bool done = false;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return (m_jobs.empty() && !m_running) || !m_finished.empty(); });
+            done = m_jobs.empty() && !m_running && m_finished.empty();
+        }
+        take_finished(now);
+        while (!m_uploads.empty())
+            upload_some(now);
+        publish_held();
+        if (done)
+            return;
     }
-    take_finished(now);
-    while (!m_uploads.empty())
-        upload_some(now);
 }
 
 size_t Pictures::decode_count() const

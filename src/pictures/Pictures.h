@@ -47,8 +47,15 @@ struct Shown {
 
 struct PicturesOptions {
     PictureLimits limits;
-    // What the textures of all pictures hold together; past it the least recently shown go.
+    // What the textures of all pictures hold together, with the frames decoded and not yet
+    // made into textures; past it the least recently shown go. An animation gets what is left
+    // of it when its decode starts (up to the frame limits): past that, its first frame.
     uint64_t memory_budget { uint64_t(256) << 20 };
+    // Animations keep to one clock, so that many on screen wake the window together: each
+    // starts on a beat counted from the first one's start, and the window wakes for their
+    // frames only on ticks counted from there (their frames shown by the time it wakes).
+    std::chrono::milliseconds animation_beat { 100 };
+    std::chrono::milliseconds animation_tick { 20 };
     // A picture not shown for this long lets its texture go.
     std::chrono::seconds idle_release { 120 };
     // A decode waiting for a picture not shown for this long is dropped.
@@ -96,10 +103,12 @@ public:
     // textures past the memory budget, least recently shown first (none on screen), and those
     // idle too long; drops waiting decodes of pictures no longer shown.
     void end_frame(Clock::time_point now = Clock::now());
-    // Frees the textures idle too long, between frames: the window sleeps. What the last frame
-    // showed is on screen and stays however long it sleeps.
-    void release_idle(Clock::time_point now);
+    // Frees the textures idle too long, and at once those of pictures whose bytes nobody holds
+    // any more (their document closed), between frames: the window sleeps. What the last frame
+    // showed is on screen and stays however long it sleeps. The bytes the textures held.
+    uint64_t release_idle(Clock::time_point now);
     // When an idle texture is next due to go, for a window that sleeps; nothing without one.
+    // Now when a closed document's pictures are still held.
     std::optional<Clock::time_point> next_release() const;
     // When an animation the last frame showed turns to its next frame, for a window that
     // sleeps until then; nothing when none is on screen (or all ended).
@@ -117,6 +126,8 @@ public:
     size_t decode_count() const;
     size_t size() const { return m_entries.size(); }
     uint64_t texture_bytes() const { return m_texture_bytes; }
+    // The textures with the decoded frames not yet made into textures: what the budget holds.
+    uint64_t held_bytes() const { return m_texture_bytes + m_upload_bytes; }
 
 private:
     struct Entry {
@@ -140,6 +151,8 @@ private:
         uint32_t waiting_side { 0 };
         uint32_t failed_side { 0 };
         Clock::time_point last_shown {};
+        // The bytes last shown: gone once their document is.
+        std::weak_ptr<std::string const> source;
     };
     struct Seen {
         std::weak_ptr<std::string const> bytes;
@@ -155,6 +168,8 @@ private:
         uint32_t side { 0 };
         stdx::ErrorOr<DecodedPicture> decoded;
         stdx::WorkBudget::Limit exceeded { stdx::WorkBudget::Limit::None };
+        // The bytes of its frames.
+        uint64_t bytes { 0 };
     };
 
     // A decode whose frames are being made into textures, a few a frame.
@@ -167,16 +182,25 @@ private:
         uint64_t bytes { 0 };
         // A frame could not be made: the animation plays those before.
         bool stopped { false };
+        // The bytes of all its decoded frames, held until it is installed; the first frame's
+        // size (its pixels go once its texture is made).
+        uint64_t held { 0 };
+        int first_width { 0 };
+        int first_height { 0 };
     };
 
     std::string const& key_of(std::string_view uri, std::shared_ptr<std::string const> const& bytes, std::string& made);
-    void ask(std::string const& key, Entry&, std::shared_ptr<std::string const> const& bytes, uint32_t side);
+    void ask(std::string const& key, Entry&, std::shared_ptr<std::string const> const& bytes, uint32_t side, Clock::time_point now);
     void take(Finished&, Clock::time_point now);
     // Uploads frames of the waiting decodes within the budget; those with every frame up are
     // shown.
     void upload_some(Clock::time_point now);
     void install(Upload&, Clock::time_point now);
     void release(Entry&);
+    // Tells the worker what the window's side holds (textures, frames waiting to go up).
+    void publish_held();
+    // The frame limits of a decode that starts now: what the budget leaves (under the mutex).
+    PictureLimits::Frames frames_left() const;
     struct FrameAt {
         size_t index { 0 };
         // When the next frame comes; nothing for a still picture or an animation that ended.
@@ -201,6 +225,10 @@ private:
     size_t m_decodes { 0 };
     uint64_t m_frames_turned { 0 };
     std::deque<Upload> m_uploads;
+    // The bytes of the decodes taken and not installed yet.
+    uint64_t m_upload_bytes { 0 };
+    // Where the animations' beats and ticks are counted from: the first one's start.
+    std::optional<Clock::time_point> m_animation_epoch;
 
     // Shared with the worker, under the mutex.
     mutable std::mutex m_mutex;
@@ -209,6 +237,11 @@ private:
     std::vector<Finished> m_finished;
     bool m_running { false };
     bool m_stopping { false };
+    // The textures and frames waiting to go up, and those frames alone, as the window's side
+    // last told. A decode starts once no frames wait: its frames are made in the worker's own
+    // heap, which keeps what they took once freed, so one at a time is made while others go up.
+    uint64_t m_held { 0 };
+    uint64_t m_uploading { 0 };
     stdx::WorkBudget* m_current { nullptr };
     std::thread m_worker;
 };

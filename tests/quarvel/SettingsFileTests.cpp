@@ -1,13 +1,15 @@
 #include "StorageTestSupport.h"
 
+#include "quarvel/storage/StorageReader.h"
 #include "quarvel/storage/StorageWriter.h"
 
 #include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -422,4 +424,49 @@ TEST(SettingsFile, SavingTheSamePanesAgainWritesNothing)
     fixture.file.save_panels(storage, { { "/p2", "/p1" } });
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(fixture.file.read().panels, (std::vector<std::vector<std::string>> { { "/p2", "/p1" } }));
+}
+
+// Two instances on one home, each with its own record of the same file: a write keeps the panes
+// the other has open and the recent files it added, and drops only what the writer itself
+// closed or removed. Step by step, the file as it stands after each.
+TEST(SettingsFile, TwoInstancesOnOneHomeKeepEachOthersPanesAndRecentFiles)
+{
+    using Panes = std::vector<std::vector<std::string>>;
+    using Files = std::vector<std::string>;
+    SettingsFixture fixture;
+    quarvel::test::CountingCredentialStore second_credentials;
+    SettingsFile second(fixture.directory.string(), second_credentials, [](std::string_view) { });
+    Storage first_storage = fixture.file.read();
+    Storage second_storage = second.read();
+    struct Step {
+        char const* what;
+        std::function<void()> act;
+        Panes panels;
+        Files files;
+    };
+    Step const steps[] = {
+        { "the first opens two documents in two panes", [&] { fixture.file.save_panels(first_storage, { { "/m/a.docx" }, { "/m/b.docx" } }); },
+            { { "/m/a.docx" }, { "/m/b.docx" } }, { "/m/b.docx", "/m/a.docx" } },
+        { "the second, started before, opens its own", [&] { second.save_panels(second_storage, { { "/m/c.docx" } }); }, { { "/m/c.docx" }, { "/m/a.docx" }, { "/m/b.docx" } },
+            { "/m/c.docx", "/m/b.docx", "/m/a.docx" } },
+        { "the second writes a setting", [&] {
+             second_storage.dark_mode = true;
+             second.write(second_storage);
+         },
+            { { "/m/c.docx" }, { "/m/a.docx" }, { "/m/b.docx" } }, { "/m/c.docx", "/m/b.docx", "/m/a.docx" } },
+        { "the first closes a pane", [&] { fixture.file.save_panels(first_storage, { { "/m/a.docx" } }); }, { { "/m/a.docx" }, { "/m/c.docx" } },
+            { "/m/a.docx", "/m/b.docx", "/m/c.docx" } },
+        { "the first removes a recent file of its own", [&] { fixture.file.remove_recent_file(first_storage, "/m/b.docx"); }, { { "/m/a.docx" }, { "/m/c.docx" } },
+            { "/m/a.docx", "/m/c.docx" } },
+        { "the second opens, in its pane, a document the first has open", [&] { second.save_panels(second_storage, { { "/m/c.docx", "/m/a.docx" } }); },
+            { { "/m/c.docx", "/m/a.docx" }, { "/m/a.docx" } }, { "/m/a.docx", "/m/c.docx" } },
+        { "the second closes everything", [&] { second.save_panels(second_storage, {}); }, { { "/m/a.docx" } }, { "/m/a.docx", "/m/c.docx" } },
+    };
+    for (auto const& step : steps) {
+        step.act();
+        auto const on_disk = StorageReader::from_json(read_text(fixture.data_json()));
+        ASSERT_FALSE(on_disk.is_error()) << step.what;
+        EXPECT_EQ(on_disk.value().panels, step.panels) << step.what;
+        EXPECT_EQ(on_disk.value().files, step.files) << step.what;
+    }
 }

@@ -1,5 +1,6 @@
 #include "support/AnimatedPictures.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -119,16 +120,23 @@ std::string animated_gif(int width, int height, std::vector<SolidFrame> const& f
     return bytes;
 }
 
-std::string gif_of_many_frames(size_t count)
+std::string gif_of_many_frames(size_t count, uint16_t side)
 {
-    std::string bytes = looping_gif_start(1, 1);
+    side = std::max<uint16_t>(side, 1);
+    std::string bytes = looping_gif_start(side, side);
     std::string frame = std::string("\x21\xf9\x04\x00\x00\x00\x00\x00", 8) + std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10)
         + std::string(one_pixel_data, sizeof one_pixel_data - 1);
     bytes.reserve(bytes.size() + frame.size() * count + 1);
     uint32_t noise = 1;
     for (size_t i = 0; i < count; ++i) {
         bytes += frame;
-        bytes[bytes.size() - frame.size() + 4] = char(tiny_delay(noise) / 10);
+        size_t const at = bytes.size() - frame.size();
+        bytes[at + 4] = char(tiny_delay(noise) / 10);
+        // The image's left and top, after the control block and the separator.
+        bytes[at + 9] = char((i % side) & 0xff);
+        bytes[at + 10] = char((i % side) >> 8);
+        bytes[at + 11] = char(((i / side) % side) & 0xff);
+        bytes[at + 12] = char(((i / side) % side) >> 8);
     }
     bytes += '\x3b';
     return bytes;
@@ -211,8 +219,11 @@ std::string webp_with_canvas(uint32_t width, uint32_t height)
     return bytes;
 }
 
-std::string webp_of_many_frames(size_t count)
+std::string webp_of_many_frames(size_t count, uint32_t side)
 {
+    side = std::max<uint32_t>(side, 1);
+    // Frames stand on even pixels: their offsets are kept halved.
+    uint32_t const places = std::max<uint32_t>(side / 2, 1);
     // The chunk of one lossless pixel, copied into each frame.
     std::string const still = webp_still(1, 1, red_rgb);
     if (still.size() < 20 || still.compare(12, 4, "VP8L") != 0)
@@ -234,8 +245,8 @@ std::string webp_of_many_frames(size_t count)
     put_le32(body, 10);
     body += '\x02';
     body += std::string(3, '\x00');
-    put_le24(body, 0);
-    put_le24(body, 0);
+    put_le24(body, side - 1);
+    put_le24(body, side - 1);
     body += "ANIM";
     put_le32(body, 6);
     put_le32(body, 0);
@@ -244,7 +255,14 @@ std::string webp_of_many_frames(size_t count)
     uint32_t noise = 1;
     for (size_t i = 0; i < count; ++i) {
         body += frame;
-        body[body.size() - frame.size() + 20] = char(tiny_delay(noise));
+        size_t const at = body.size() - frame.size();
+        body[at + 20] = char(tiny_delay(noise));
+        uint32_t const x = uint32_t(i) % places;
+        uint32_t const y = uint32_t(i / places) % places;
+        body[at + 8] = char(x & 0xff);
+        body[at + 9] = char(x >> 8);
+        body[at + 11] = char(y & 0xff);
+        body[at + 12] = char(y >> 8);
     }
     std::string bytes = "RIFF";
     put_le32(bytes, uint32_t(body.size()));

@@ -38,8 +38,9 @@ struct SolidFrame {
 // A GIF of the frames on a logical screen of `width` by `height`, written by giflib; `loops`
 // as its looping extension says (0: without end), none: no such extension.
 std::string animated_gif(int width, int height, std::vector<SolidFrame> const& frames, std::optional<uint16_t> loops = 0);
-// A GIF of `count` red frames of one pixel, each of no or a tiny delay (under 20 ms), looping.
-std::string gif_of_many_frames(size_t count);
+// A GIF of `count` red frames of one pixel, each of no or a tiny delay (under 20 ms), looping,
+// on a screen of `side` by `side` (each frame a pixel further along it).
+std::string gif_of_many_frames(size_t count, uint16_t side = 1);
 // A GIF whose only frame says it is `width` by `height` and holds the data of one pixel.
 std::string gif_frame_larger_than_its_data(uint16_t width, uint16_t height);
 
@@ -50,7 +51,8 @@ std::string webp_still(int width, int height, Rgb colour);
 std::string animated_webp(int width, int height, std::vector<SolidFrame> const& frames, uint16_t loops = 0);
 // An animated WebP whose canvas header says `width` by `height` around frames of 4 by 4.
 std::string webp_with_canvas(uint32_t width, uint32_t height);
-// An animated WebP of `count` red frames of one pixel, each of no or a tiny duration.
-std::string webp_of_many_frames(size_t count);
+// An animated WebP of `count` red frames of one pixel, each of no or a tiny duration, on a
+// canvas of `side` by `side` (each frame two pixels further along it).
+std::string webp_of_many_frames(size_t count, uint32_t side = 1);
 
 }

@@ -326,14 +326,19 @@ std::string with_units_per_em(std::string_view font, uint16_t units_per_em)
     return bytes;
 }
 
-std::string pictures_package(std::string_view text, std::vector<PackagePicture> const& pictures)
+std::string pictures_package(std::string_view text, std::vector<PackagePicture> const& pictures, size_t per_paragraph)
 {
+    per_paragraph = std::max<size_t>(per_paragraph, 1);
     std::string body = paragraph(text);
     std::string relationships = std::string(declaration) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     std::vector<std::pair<std::string, std::string>> entries;
     for (size_t i = 0; i < pictures.size(); ++i) {
         std::string const id = "rIdPicture" + std::to_string(i);
-        body += "<w:p>" + inline_picture(std::to_string(pictures[i].cx), std::to_string(pictures[i].cy), id) + "</w:p>";
+        if (i % per_paragraph == 0)
+            body += "<w:p>";
+        body += inline_picture(std::to_string(pictures[i].cx), std::to_string(pictures[i].cy), id);
+        if ((i + 1) % per_paragraph == 0 || i + 1 == pictures.size())
+            body += "</w:p>";
         relationships += "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\""
             + pictures[i].name + "\"/>";
         entries.push_back({ "word/" + pictures[i].name, pictures[i].bytes });

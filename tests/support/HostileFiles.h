@@ -51,14 +51,15 @@ std::string embedded_fonts_package(std::string_view font, size_t file_size, size
 // no `head` table.
 std::string with_units_per_em(std::string_view font, uint16_t units_per_em);
 
-// A document whose first paragraph says `text`, then each picture in a paragraph of its own, at
-// its size in EMU; a picture's name ends with its kind ("media/seal.svg").
+// A document whose first paragraph says `text`, then the pictures, `per_paragraph` to a
+// paragraph (one by default), each at its size in EMU; a picture's name ends with its kind
+// ("media/seal.svg").
 struct PackagePicture {
     std::string name;
     std::string bytes;
     uint64_t cx { 914400 };
     uint64_t cy { 914400 };
 };
-std::string pictures_package(std::string_view text, std::vector<PackagePicture> const& pictures);
+std::string pictures_package(std::string_view text, std::vector<PackagePicture> const& pictures, size_t per_paragraph = 1);
 
 }

@@ -147,9 +147,12 @@ size_t walked_bytes(document::OpenDocument const& document)
 
 bool Application::run_timed_checks(rendering::MonotonicTime now)
 {
-    // Pictures not shown for a while let their textures go, frames or none.
+    // Pictures not shown for a while let their textures go, frames or none, and those of a
+    // closed document at once; what they held goes back to the system once nothing more goes.
+    size_t released = 0;
     if (textures.pictures && textures.pictures->next_release() && *textures.pictures->next_release() <= now)
-        textures.pictures->release_idle(now);
+        released = size_t(textures.pictures->release_idle(now));
+    (void)closed_documents.freed(released, now);
     if (textures.large_glyphs && textures.large_glyphs->next_release() && *textures.large_glyphs->next_release() <= now)
         textures.large_glyphs->release_idle(now);
     bool const shown_changed = refresh_document_findings(now);
@@ -195,6 +198,7 @@ std::optional<double> Application::seconds_to_next_check(rendering::MonotonicTim
     take(textures.large_glyphs ? textures.large_glyphs->next_release() : std::nullopt);
     // What refresh_document_findings takes when due.
     take(background.defined_terms.next_scan());
+    take(closed_documents.next_give_back());
     for (auto const& handle : document_manager.unique_documents()) {
         if (!document_manager.is_shown(handle))
             continue;
@@ -367,7 +371,9 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost& host)
         if (document->annotations && document->annotations->stamp != before)
             (void)closed_documents.freed(walked_bytes(*document), frame_state.started_at);
     }
+    auto picture_bytes = [&] { return textures.pictures ? size_t(textures.pictures->held_bytes()) : size_t(0); };
     size_t const meshes_held = view.row_meshes->bytes();
+    size_t const pictures_held = picture_bytes();
     release_page_textures(host);
     if (textures.pictures)
         textures.pictures->end_frame(frame_state.started_at);
@@ -377,8 +383,10 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost& host)
     // What paging left behind goes back to the system as the view moves on, or once the
     // painting stops.
     size_t const meshes_kept = view.row_meshes->bytes();
+    size_t const pictures_kept = picture_bytes();
     size_t const textures_freed = size_t(textures.budget->freed - textures_freed_before);
-    (void)closed_documents.freed(textures_freed + (meshes_held > meshes_kept ? meshes_held - meshes_kept : 0), frame_state.started_at);
+    (void)closed_documents.freed(textures_freed + (meshes_held > meshes_kept ? meshes_held - meshes_kept : 0)
+            + (pictures_held > pictures_kept ? pictures_held - pictures_kept : 0), frame_state.started_at);
     if (auto due = closed_documents.next_give_back())
         host.request_repaint(std::max(0.0, std::chrono::duration<double>(*due - frame_state.started_at).count()));
 }

@@ -213,10 +213,57 @@ Storage SettingsFile::read()
         keep_secret(openai_key_entry, storage.openai_api_key);
     else
         storage.openai_api_key = load_secret(openai_key_entry);
+    // The recent files read are this instance's own from here on; the panes are only once it
+    // stores its own.
+    m_own_files = storage.files;
     // What was saved from the damaged file is a settings file again at once.
     if (salvaged)
         write(storage);
     return storage;
+}
+
+namespace {
+
+bool listed(std::vector<std::string> const& paths, std::string_view path)
+{
+    return std::any_of(paths.begin(), paths.end(), [&](std::string const& entry) { return stdx::paths_equal(entry, path); });
+}
+
+}
+
+Storage SettingsFile::merged_with_others(Storage const& storage)
+{
+    Storage merged = storage;
+    auto file = path();
+    if (!file)
+        return merged;
+    auto loaded = load_file(*file);
+    if (loaded.outcome != Loaded::Outcome::Read)
+        return merged;
+    auto parsed = StorageReader::from_json(loaded.text);
+    if (parsed.is_error())
+        return merged;
+    Storage const& on_disk = parsed.value();
+    // Recent files another instance added since this one last wrote: after this one's own.
+    for (auto const& path : on_disk.files) {
+        if (merged.files.size() >= Storage::max_recent)
+            break;
+        if (!listed(merged.files, path) && !listed(m_own_files, path))
+            merged.files.push_back(path);
+    }
+    if (!m_own_panels) {
+        // No panes of its own stored yet: those in the file stay as they are.
+        merged.panels = on_disk.panels;
+        return merged;
+    }
+    // The panes another instance has open: those in the file that are not the ones this one
+    // wrote last, nor one it has open now.
+    for (auto const& pane : on_disk.panels) {
+        bool const own = std::find(m_own_panels->begin(), m_own_panels->end(), pane) != m_own_panels->end();
+        if (!own && std::find(merged.panels.begin(), merged.panels.end(), pane) == merged.panels.end())
+            merged.panels.push_back(pane);
+    }
+    return merged;
 }
 
 std::optional<std::string> SettingsFile::keep_damaged_file(std::string const& file)
@@ -245,8 +292,13 @@ void SettingsFile::write(Storage const& storage)
     keep_secret(openai_key_entry, storage.openai_api_key);
     stdx::AtomicFile::Options options;
     options.place = stdx::AtomicFile::TemporaryPlace::TargetFolder;
-    auto written = stdx::AtomicFile::write(*path(), StorageWriter::to_json(storage), options);
+    // Another instance on the same home may have written since: what it changed is kept.
+    Storage const merged = merged_with_others(storage);
+    auto written = stdx::AtomicFile::write(*path(), StorageWriter::to_json(merged), options);
     (void)written;
+    m_own_files = storage.files;
+    if (m_own_panels)
+        m_own_panels = storage.panels;
 }
 
 void SettingsFile::add_recent_file(Storage& storage, std::string path)
@@ -268,7 +320,10 @@ void SettingsFile::save_panels(Storage& storage, std::vector<std::vector<std::op
     auto panels = storage.panels;
     auto files = storage.files;
     storage.set_panels(panes);
-    if (storage.panels != panels || storage.files != files)
+    bool const first = !m_own_panels;
+    if (first)
+        m_own_panels.emplace();
+    if (first || storage.panels != panels || storage.files != files)
         write(storage);
 }
 

@@ -54,20 +54,27 @@ public:
     Storage read();
 
     // Replaces the file with the record, atomically (temporary file, sync, rename), after
-    // putting the secrets into the credential store. Failures are swallowed.
+    // putting the secrets into the credential store. Failures are swallowed. Another instance
+    // on the same home may have written the file since this one last did: the file is read
+    // again first, and the recent files it added and the panes it has open (those in the file
+    // that this one did not write) are kept, after this one's own. Until this instance stores
+    // its panes (save_panels), the file's panes stay as they are.
     void write(Storage const&);
 
     // Storage::add_recent_path, then write.
     void add_recent_file(Storage&, std::string path);
     // Storage::remove_recent_path, then write (also when nothing matched).
     void remove_recent_file(Storage&, std::string_view path);
-    // Storage::set_panels, then one write when the panes or the recent files changed.
+    // Storage::set_panels, then one write when the panes or the recent files changed (or they
+    // are this instance's first).
     void save_panels(Storage&, std::vector<std::vector<std::optional<std::string>>> const& panes);
 
 private:
     // Renames the damaged file aside and says so; when that fails, no write replaces it.
     std::optional<std::string> keep_damaged_file(std::string const& file);
     void keep_secret(std::string_view entry, std::optional<std::string> const& value);
+    // The record with what another instance wrote to the file since this one last did.
+    Storage merged_with_others(Storage const&);
     std::optional<std::string> load_secret(std::string_view entry);
 
     std::optional<std::string> m_directory;
@@ -75,6 +82,10 @@ private:
     Printer m_print;
     Clock m_clock;
     bool m_write_blocked { false };
+    // The recent files and panes this instance last wrote as its own (the recent files it
+    // read, before it wrote); no panes before it stored its own.
+    std::vector<std::string> m_own_files;
+    std::optional<std::vector<std::vector<std::string>>> m_own_panels;
     // What the credential store holds as far as this process knows, so unchanged secrets
     // cost no call into the store.
     std::optional<std::optional<std::string>> m_known_token;
