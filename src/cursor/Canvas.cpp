@@ -106,8 +106,6 @@ void Canvas::replace_page(size_t index, SharedPage page, rendering::MonotonicTim
 
 void Canvas::rebuild_items()
 {
-    if (recount_in_place())
-        return;
     std::vector<PageItems> previous_pages = std::move(m_page_items);
     m_page_items.clear();
     m_page_items.reserve(m_pages.size());
@@ -169,6 +167,12 @@ void Canvas::rebuild_items()
     m_reused_pages = prefix + (new_count - taken_from);
     sum_counts();
     m_built = true;
+}
+
+void Canvas::rebuild_changed_items()
+{
+    if (!recount_in_place())
+        rebuild_items();
 }
 
 bool Canvas::recount_in_place()

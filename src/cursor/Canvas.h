@@ -107,6 +107,10 @@ public:
     // whatever the count. The items follow at the next `rebuild_items`.
     void replace_page(size_t index, SharedPage page, rendering::MonotonicTime laid_out_at);
     void rebuild_items() override;
+    // The same for a canvas whose pages were replaced one by one (`replace_page`): when few
+    // changed, those are counted again where they stand, with the pages after them whose count
+    // they change, without a copy of the others.
+    void rebuild_changed_items();
     // Drops pages and items, as if never built, until the next layout builds them again (a
     // model replaced under the canvas); the view's offset and scale stay.
     void forget();

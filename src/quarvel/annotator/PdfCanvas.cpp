@@ -189,7 +189,7 @@ Vec2 place_pdf_pages(document::OpenDocument& document, Painter& painter, PdfFram
             frame.images->keep(*document.path, i, slots[i].width, slots[i].height);
     }
     if (replaced || document.needs_redraw || !canvas.is_built())
-        canvas.rebuild_items();
+        canvas.rebuild_changed_items();
     return { document.pdf_data.column_width, document.pdf_data.page_tops.back() };
 }
 
@@ -204,7 +204,7 @@ void place_pdf_page_of(document::OpenDocument& document, cursor::Cursor const& a
     place_pdf_column(document);
     size_t const page = canvas.page_of_item(location->item);
     if (page < canvas.pages().size() && page < document.pdf_data.textured_pages.size() && place_page(document, page))
-        canvas.rebuild_items();
+        canvas.rebuild_changed_items();
 }
 
 Rect pdf_pages_area(document::OpenDocument const& document)
