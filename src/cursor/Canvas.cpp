@@ -94,6 +94,15 @@ void Canvas::set_pages(std::vector<SharedPage> pages, rendering::MonotonicTime l
     m_laid_out_at = laid_out_at;
 }
 
+void Canvas::replace_page(size_t index, SharedPage page, rendering::MonotonicTime laid_out_at)
+{
+    auto& held = m_pages[index];
+    if (held && held != page)
+        held->release();
+    held = std::move(page);
+    m_laid_out_at = laid_out_at;
+}
+
 void Canvas::rebuild_items()
 {
     std::vector<PageItems> previous_pages = std::move(m_page_items);
@@ -155,6 +164,48 @@ void Canvas::rebuild_items()
     m_reused_pages = prefix + (new_count - taken_from);
     sum_counts();
     m_built = true;
+}
+
+void Canvas::rebuild_changed_items()
+{
+    if (!recount_in_place())
+        rebuild_items();
+}
+
+bool Canvas::recount_in_place()
+{
+    size_t const count = m_pages.size();
+    if (!m_built || m_page_items.size() != count)
+        return false;
+    size_t const few = std::max(few_changed_pages, count / changed_share);
+    size_t changed = 0;
+    for (size_t i = 0; i < count && changed <= few; ++i)
+        changed += m_page_items[i].page == m_pages[i] ? 0 : 1;
+    if (changed > few)
+        return false;
+    // The pages a view or a query is about to read stay rendered.
+    bool const keep_rendered = changed <= kept_rendered_up_to;
+    size_t counted = 0;
+    for (size_t i = 0; i < count;) {
+        if (m_page_items[i].page == m_pages[i]) {
+            ++i;
+            continue;
+        }
+        BuildState state = i > 0 ? m_page_items[i - 1].end : BuildState {};
+        // Counted again up to the first unchanged page that starts as it started before.
+        for (; i < count && !(m_page_items[i].page == m_pages[i] && m_page_items[i].start == state); ++i) {
+            std::optional<rendering::TextCache::Walk> walk;
+            if (!keep_rendered)
+                walk.emplace();
+            auto const layout = keep_rendered ? m_pages[i]->layout() : m_pages[i]->transient_layout();
+            m_page_items[i] = count_page(i, *layout, state, nullptr);
+            ++counted;
+        }
+    }
+    m_reused_pages = count - counted;
+    if (counted > 0)
+        sum_counts();
+    return true;
 }
 
 Canvas::PageItems Canvas::count_page(size_t i, PageLayout const& layout, BuildState& state, ScannedLines* scanned) const

@@ -102,7 +102,15 @@ public:
     bool has_pages() const override { return !m_pages.empty(); }
     void clear_pages() override;
     void set_pages(std::vector<SharedPage> pages, rendering::MonotonicTime laid_out_at) override;
+    // Puts a page in the place of page `index` (below the page count), held at no other
+    // index, and lets the page it replaces drop its rendered blocks: the cost of one page,
+    // whatever the count. The items follow at the next `rebuild_items`.
+    void replace_page(size_t index, SharedPage page, rendering::MonotonicTime laid_out_at);
     void rebuild_items() override;
+    // The same for a canvas whose pages were replaced one by one (`replace_page`): when few
+    // changed, those are counted again where they stand, with the pages after them whose count
+    // they change, without a copy of the others.
+    void rebuild_changed_items();
     // Drops pages and items, as if never built, until the next layout builds them again (a
     // model replaced under the canvas); the view's offset and scale stay.
     void forget();
@@ -186,6 +194,8 @@ public:
     };
     ItemsView items() const { return ItemsView(this); }
     size_t item_count() const { return m_first_item.empty() ? 0 : m_first_item.back(); }
+    // The page of item `i` (below `item_count()`).
+    size_t page_of_item(size_t i) const;
     // Item `i` (below `item_count()`), its page built first when it is not.
     CanvasItem const& item(size_t i) const;
     // How many pages the last build took over without counting them again.
@@ -371,8 +381,6 @@ private:
     // Whether page `p` may hold items of a story, and of a cursor's paragraph.
     bool page_shows(size_t p, Story const&) const;
     bool page_may_hold(size_t p, Cursor const&) const;
-    // The page of item `i`.
-    size_t page_of_item(size_t i) const;
     // The built items of page `p`, built now when they are not.
     BuiltItems const& page_items(size_t p) const;
     // Calls `visit(i)` for each item of the cursor's paragraph in order until it returns true.
@@ -406,6 +414,12 @@ private:
     PageItems count_page(size_t i, PageLayout const&, BuildState&, ScannedLines*) const;
     // The first item and glyph entry of every page, from the pages' counts.
     void sum_counts();
+    // A build of the same number of pages where few changed (at most `few_changed_pages`, or
+    // one in `changed_share` of them): those are counted again where they stand, with the
+    // pages after them whose count they change.
+    static constexpr size_t few_changed_pages = 64;
+    static constexpr size_t changed_share = 16;
+    bool recount_in_place();
 
     Rect glyph_view_rect(LayoutGlyph const&) const;
 

@@ -407,7 +407,7 @@ void DocumentServer::lay_out_text()
     auto const now = std::chrono::steady_clock::now();
     if (done || batch.pages.size() >= job.batch_pages || now - job.batch_started >= std::chrono::milliseconds(500)) {
         m_results.push_back(std::exchange(batch, response::PdfPageText { job.path, job.serial, job.next, {}, {} }));
-        job.batch_pages *= 2;
+        job.batch_pages = std::min(job.batch_pages * 2, TextJob::max_batch_pages);
         job.batch_started = now;
     }
     if (done)

@@ -71,6 +71,9 @@ public:
         uint64_t pages { 0 };
         response::PdfPageText batch;
         uint64_t batch_pages { 8 };
+        // The interface counts a batch's pages when it takes them in: batches double up to
+        // this many pages, so that no frame takes many.
+        static constexpr uint64_t max_batch_pages = 2048;
         std::chrono::steady_clock::time_point batch_started {};
     };
 

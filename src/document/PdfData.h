@@ -43,6 +43,13 @@ struct PdfData {
     // time after the open, tagged with `text_serial`, the number of the open they belong to.
     uint64_t pages_with_text { 0 };
     uint64_t text_serial { 0 };
+    // The column of pages as the canvas places it at `column_zoom` with `column_layouts` page
+    // layouts: the top of each page and, after the last one, the column's height; and its
+    // width. Built again when the zoom or the counts change.
+    std::vector<float> page_tops;
+    float column_width { 0 };
+    float column_zoom { 0 };
+    size_t column_layouts { 0 };
 
     static PdfData empty()
     {

@@ -7,13 +7,11 @@ bool add_pdf_page_text(OpenDocument& document, response::PdfPageText& text, rend
     auto& data = document.pdf_data;
     if (!document.is_pdf || document.locked || text.serial != data.text_serial || text.first != data.pages_with_text)
         return false;
-    auto const current = document.canvas.pages();
-    if (text.first + text.pages.size() > current.size())
+    if (text.first + text.pages.size() > document.canvas.pages().size())
         return false;
-    std::vector<rendering::SharedPage> pages(current.begin(), current.end());
+    // The batch's pages alone are replaced: a batch costs its pages, whatever the document's count.
     for (size_t i = 0; i < text.pages.size(); ++i)
-        pages[text.first + i] = std::make_shared<rendering::RenderedPage const>(std::move(text.pages[i]));
-    document.canvas.set_pages(std::move(pages), now);
+        document.canvas.replace_page(text.first + i, std::make_shared<rendering::RenderedPage const>(std::move(text.pages[i])), now);
     data.pages_with_text += text.pages.size();
     data.pending_ocr.insert(data.pending_ocr.end(), text.pages_without_text.begin(), text.pages_without_text.end());
     document.needs_redraw = true;

@@ -177,6 +177,9 @@ Rect pages_area(document::OpenDocument const& document)
     auto pages = document.canvas.pages();
     if (pages.empty())
         return Rect::empty();
+    // A PDF's pages lie where its column's table puts them, placed or not.
+    if (document.is_pdf && !document.locked)
+        return pdf_pages_area(document);
     Rect area = Rect::empty();
     for (auto const& page : pages)
         area.unite(document.canvas.to_view(page->page_rect));

@@ -8,6 +8,7 @@
 #include "quarvel/annotator/DocumentCanvas.h"
 #include "quarvel/annotator/DrawListPainter.h"
 #include "quarvel/annotator/LockedOverlay.h"
+#include "quarvel/annotator/PdfCanvas.h"
 #include "quarvel/annotator/TermUnderlines.h"
 
 #include <imgui.h>
@@ -297,6 +298,10 @@ std::optional<rendering::MonotonicTime> statistics_due(document::OpenDocument co
     auto const built = document.canvas.laid_out_at();
     if (document.statistics && document.statistics->canvas_stamp == built)
         return std::nullopt;
+    // A PDF whose text still comes a batch at a time is counted once it is all there: a batch
+    // costs its own pages, not a count of all of them.
+    if (document.is_pdf && document.pdf_data.pages_with_text < document.pdf_data.textured_pages.size())
+        return std::nullopt;
     constexpr auto still = std::chrono::seconds(2);
     if (document.statistics) {
         auto const counted = document.statistics->canvas_stamp;
@@ -350,6 +355,8 @@ namespace {
 
 void scroll_document_to(document::OpenDocument& document, app::DocumentView& shown, Rect const& view, cursor::Cursor const& at, ScrollMode mode)
 {
+    // A PDF page far from the view has its text placed first.
+    place_pdf_page_of(document, at);
     auto rect = laid_out_caret_rect(document, at);
     if (!rect)
         return;

@@ -78,58 +78,144 @@ float after_gap(float y)
 
 }
 
+void place_pdf_column(document::OpenDocument& document)
+{
+    auto& data = document.pdf_data;
+    auto const& slots = data.textured_pages;
+    size_t const layouts = document.canvas.pages().size();
+    float const zoom = document.zoom;
+    if (data.page_tops.size() == slots.size() + 1 && data.column_zoom == zoom && data.column_layouts == layouts)
+        return;
+    data.page_tops.resize(slots.size() + 1);
+    float y = 0;
+    float width = 0;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        data.page_tops[i] = y;
+        y += slots[i].height * zoom;
+        width = std::max(width, slots[i].width * zoom);
+        // A slot without its text layout keeps its space but no gap.
+        if (i < layouts)
+            y = after_gap(y);
+    }
+    data.page_tops[slots.size()] = y;
+    data.column_width = width;
+    data.column_zoom = zoom;
+    data.column_layouts = layouts;
+}
+
+Rect pdf_page_rect(document::OpenDocument const& document, uint64_t page)
+{
+    auto const& data = document.pdf_data;
+    float const zoom = data.column_zoom;
+    auto const& slot = data.textured_pages[page];
+    float const top = data.page_tops[page];
+    return Rect { 0, top, slot.width * zoom, top + slot.height * zoom };
+}
+
+namespace {
+
+// Places the page's text geometry where the column shows the page; true when it moved.
+bool place_page(document::OpenDocument& document, uint64_t page)
+{
+    auto& canvas = document.canvas;
+    auto moved = placed_on(*canvas.pages()[page]->layout(), pdf_page_rect(document, page), document.zoom);
+    if (!moved)
+        return false;
+    canvas.replace_page(page, std::move(moved), canvas.laid_out_at());
+    return true;
+}
+
+// The pages of the column that may meet the rows from `top` to `bottom` (canvas coordinates):
+// from the first whose bottom is not above `top` to before the first whose top is below
+// `bottom`.
+document::PageSpan pages_between(document::OpenDocument const& document, float top, float bottom)
+{
+    auto const& data = document.pdf_data;
+    size_t const count = data.textured_pages.size();
+    auto const bottom_of = [&](size_t i) { return data.page_tops[i] + data.textured_pages[i].height * data.column_zoom; };
+    // Page i ends before page i + 1 starts: the bottoms rise with the tops.
+    size_t first = 0;
+    size_t past = count;
+    while (first < past) {
+        size_t const middle = first + (past - first) / 2;
+        if (bottom_of(middle) < top)
+            first = middle + 1;
+        else
+            past = middle;
+    }
+    auto const tops = data.page_tops.begin();
+    size_t const end = size_t(std::upper_bound(tops + std::ptrdiff_t(first), tops + std::ptrdiff_t(count), bottom) - tops);
+    return { first, end };
+}
+
+}
+
 Vec2 place_pdf_pages(document::OpenDocument& document, Painter& painter, PdfFrame const& frame)
 {
     auto& canvas = document.canvas;
     auto& visible = document.pdf_data.visible_pages;
     visible.clear();
     move_view_to(canvas, frame.origin);
+    place_pdf_column(document);
 
     auto const& slots = document.pdf_data.textured_pages;
-    auto const pages = canvas.pages();
-    // A copy of the page list once a page moves; scrolling moves none.
-    std::vector<SharedPage> moved_pages;
-    float const zoom = document.zoom;
-    float y = 0;
-    float width = 0;
-    for (size_t i = 0; i < slots.size(); ++i) {
-        Rect const local { 0, y, slots[i].width * zoom, y + slots[i].height * zoom };
-        y = local.max_y;
-        width = std::max(width, local.width());
-        if (i >= pages.size())
-            continue;
-
-        Rect const screen = translated(local, frame.origin);
-        bool const shown = intersects(screen, frame.clip);
-        if (shown) {
+    size_t const layouts = canvas.pages().size();
+    // Only the pages the clip meets are looked at: the frame costs what it shows.
+    auto const candidates = pages_between(document, frame.clip.min_y - frame.origin.y, frame.clip.max_y - frame.origin.y);
+    for (uint64_t i = candidates.first; i < std::min<uint64_t>(candidates.end, layouts); ++i) {
+        Rect const screen = translated(pdf_page_rect(document, i), frame.origin);
+        if (intersects(screen, frame.clip))
             visible.push_back(i);
-            if (document.path && frame.images) {
-                if (auto texture = frame.images->page_texture(*document.path, i))
-                    painter.image(screen, texture);
-            }
+    }
+    // The pages near the view have their text geometry on their pages, ready when scrolled to.
+    auto const near = document::pages_near_view(visible, layouts);
+    bool replaced = false;
+    for (uint64_t i = near.first; i < near.end; ++i)
+        replaced |= place_page(document, i);
+    for (uint64_t i : visible) {
+        Rect const screen = translated(pdf_page_rect(document, i), frame.origin);
+        if (document.path && frame.images) {
+            if (auto texture = frame.images->page_texture(*document.path, i))
+                painter.image(screen, texture);
         }
-        if (auto moved = placed_on(*(moved_pages.empty() ? pages[i] : moved_pages[i])->layout(), local, zoom)) {
-            if (moved_pages.empty())
-                moved_pages.assign(pages.begin(), pages.end());
-            moved_pages[i] = std::move(moved);
-        }
-        if (shown && frame.debug_outlines)
-            outline_text(painter, canvas, *(moved_pages.empty() ? pages[i] : moved_pages[i])->layout());
+        if (frame.debug_outlines)
+            outline_text(painter, canvas, *canvas.pages()[i]->layout());
         painter.outline_rect(screen, 1, colors::page_outline);
-        y = after_gap(y);
     }
     // The pages near the view keep their textures as if shown, ready when scrolled to.
     if (document.path && frame.images) {
-        auto const near = document::pages_near_view(visible, slots.size());
-        for (uint64_t i = near.first; i < near.end; ++i)
+        auto const kept = document::pages_near_view(visible, slots.size());
+        for (uint64_t i = kept.first; i < kept.end; ++i)
             frame.images->keep(*document.path, i, slots[i].width, slots[i].height);
     }
-    bool const replaced = !moved_pages.empty();
-    if (replaced)
-        canvas.set_pages(std::move(moved_pages), canvas.laid_out_at());
     if (replaced || document.needs_redraw || !canvas.is_built())
-        canvas.rebuild_items();
-    return { width, y };
+        canvas.rebuild_changed_items();
+    return { document.pdf_data.column_width, document.pdf_data.page_tops.back() };
+}
+
+void place_pdf_page_of(document::OpenDocument& document, cursor::Cursor const& at)
+{
+    auto& canvas = document.canvas;
+    if (!document.is_pdf || document.locked || !canvas.is_built())
+        return;
+    auto location = canvas.locate(at);
+    if (!location || location->item >= canvas.item_count())
+        return;
+    place_pdf_column(document);
+    size_t const page = canvas.page_of_item(location->item);
+    if (page < canvas.pages().size() && page < document.pdf_data.textured_pages.size() && place_page(document, page))
+        canvas.rebuild_changed_items();
+}
+
+Rect pdf_pages_area(document::OpenDocument const& document)
+{
+    auto const& data = document.pdf_data;
+    size_t const shown = std::min(data.textured_pages.size(), data.column_layouts);
+    if (shown == 0 || data.page_tops.size() != data.textured_pages.size() + 1)
+        return Rect::empty();
+    size_t const last = shown - 1;
+    Rect const column { 0, 0, data.column_width, data.page_tops[last] + data.textured_pages[last].height * data.column_zoom };
+    return document.canvas.to_view(column);
 }
 
 bool add_page_text(document::OpenDocument& document, uint64_t page, std::vector<rendering::LayoutBlock> blocks, rendering::MonotonicTime now)
@@ -137,8 +223,7 @@ bool add_page_text(document::OpenDocument& document, uint64_t page, std::vector<
     auto& canvas = document.canvas;
     if (page >= canvas.pages().size())
         return false;
-    std::vector<SharedPage> pages(canvas.pages().begin(), canvas.pages().end());
-    auto changed = std::make_shared<PageLayout>(*pages[page]->layout());
+    auto changed = std::make_shared<PageLayout>(*canvas.pages()[page]->layout());
     auto const& slots = document.pdf_data.textured_pages;
     if (is_placed(*changed) && page < slots.size() && slots[page].width > 0) {
         float const scale = changed->page_rect.width() / slots[page].width;
@@ -146,8 +231,7 @@ bool add_page_text(document::OpenDocument& document, uint64_t page, std::vector<
             cursor::transform(block, { changed->page_rect.min_x, changed->page_rect.min_y }, scale);
     }
     changed->body.insert(changed->body.end(), std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
-    pages[page] = std::make_shared<rendering::RenderedPage const>(std::move(*changed));
-    canvas.set_pages(std::move(pages), now);
+    canvas.replace_page(page, std::make_shared<rendering::RenderedPage const>(std::move(*changed)), now);
     document.needs_redraw = true;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quarvel/annotator/Painter.h"
+#include "cursor/Cursor.h"
 #include "rendering/MonotonicTime.h"
 #include "rendering/typesetting/PageLayout.h"
 
@@ -45,11 +46,22 @@ struct PdfFrame {
 
 // Places and paints the pages of an unlocked PDF at its zoom, each followed by a 20-point gap:
 // the image of every visible page with a texture, its outline, and with debug outlines the
-// rectangles of its text. Rebuilds `visible_pages`. The text geometry of each page is placed
-// onto its page rectangle the first time both exist and follows zoom and position changes
-// after that; scrolling moves the canvas's view only. A slot without its text layout keeps
-// its space without outline or gap. Gives the content size.
+// rectangles of its text. Rebuilds `visible_pages`. A frame looks at the pages in view and
+// near it only, found in the column's table of page tops (`place_pdf_column`): the text
+// geometry of each of them is placed onto its page rectangle the first time both exist and
+// follows zoom and position changes after that; scrolling moves the canvas's view only. A slot
+// without its text layout keeps its space without outline or gap. Gives the content size.
 Vec2 place_pdf_pages(document::OpenDocument&, Painter&, PdfFrame const&);
+
+// Builds the column's table of page tops again when the zoom or the page counts changed since.
+void place_pdf_column(document::OpenDocument&);
+// Page `page`'s rectangle in the column (canvas coordinates), from the table as it stands.
+Rect pdf_page_rect(document::OpenDocument const&, uint64_t page);
+// The rectangle of the whole column in view coordinates; empty before the table is built.
+Rect pdf_pages_area(document::OpenDocument const&);
+// Places the text geometry of the page that holds the cursor where the column shows it, for a
+// question about a page that may lie far from the view (where a match is, to scroll to it).
+void place_pdf_page_of(document::OpenDocument&, cursor::Cursor const&);
 
 // Appends text found later (recognised text, in page points from the page's top-left) to a
 // page's text layout, onto the page where the canvas placed it; the items are rebuilt in the

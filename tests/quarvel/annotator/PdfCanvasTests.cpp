@@ -1,4 +1,5 @@
 #include "AnnotatorFixture.h"
+#include "HostilePdfs.h"
 #include "LoaderFixture.h"
 
 #include "cursor/PageQueries.h"
@@ -54,8 +55,13 @@ struct LoadedPdf {
     DocumentHandle handle;
 
     explicit LoadedPdf(char const* corpus_file)
+        : LoadedPdf(quarvel::test::read_file(quarvel::test::corpus_dir() / corpus_file))
     {
-        auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::corpus_dir() / corpus_file));
+    }
+
+    explicit LoadedPdf(std::string file)
+    {
+        auto bytes = std::make_shared<std::string const>(std::move(file));
         loader.send(request::Open { "/cases/file.pdf", bytes, true });
         auto answers = loader.run();
         EXPECT_FALSE(answers.empty());
@@ -134,7 +140,8 @@ TEST(PdfCanvas, PagesAtZoomOneAndAHalfWithTheirGapsImagesAndOutlines)
     EXPECT_NEAR(placement.min_size.x, width, 0.01);
     EXPECT_NEAR(placement.min_size.y, 4 * (height + 20), 0.2);
     EXPECT_EQ(document.pdf_data.visible_pages, (std::vector<uint64_t> { 0, 1 }));
-    // Only visible pages are looked up; pages out of view are outlined and placed all the same.
+    // Only visible pages are looked up and outlined; those near the view (here all four) are
+    // placed.
     EXPECT_EQ(images.lookups, (std::vector<std::string> { "/cases/file.pdf-0", "/cases/file.pdf-1" }));
     // The pages near the view keep their textures: two past the last one shown, here all four.
     EXPECT_EQ(images.kept, (std::vector<std::string> { "/cases/file.pdf-0", "/cases/file.pdf-1", "/cases/file.pdf-2", "/cases/file.pdf-3" }));
@@ -284,6 +291,59 @@ TEST(PdfCanvas, TextFoundLaterLandsOnThePlacedPage)
     EXPECT_EQ(found, 2u);
 }
 
+// Two thousand pages: a frame scrolled to the middle looks at the pages in view only, and a
+// page far from the view gets its text placed when a question needs it there (a scroll to it).
+TEST(PdfCanvas, AFrameTouchesThePagesInViewAndAFarPageIsPlacedWhenAskedFor)
+{
+    LoadedPdf pdf(quarvel::test::many_pages_pdf(2000));
+    ASSERT_FALSE(pdf.handle.is_null());
+    auto guard = pdf.handle.write();
+    auto& document = *guard;
+    ASSERT_EQ(document.canvas.pages().size(), 2000u);
+    TracePainter painter;
+    Rect const clip { 0, 0, 1280, 720 };
+    place(document, painter, { 0, 0 }, clip);
+    float const page_top = pdf_page_rect(document, 1500).min_y;
+    EXPECT_NEAR(page_top, 1500 * (document.pdf_data.textured_pages[0].height + 20), 1);
+    TracePainter scrolled;
+    Vec2 const origin { 0, 10 - page_top };
+    auto placement = place(document, scrolled, origin, clip);
+    EXPECT_EQ(document.pdf_data.visible_pages, (std::vector<uint64_t> { 1500 }));
+    EXPECT_NEAR(placement.min_size.y, document.pdf_data.page_tops.back(), 0.01);
+    // One page outlined; the pages placed are those near the view, and the first ones shown
+    // before; none between.
+    size_t outlines = 0;
+    for (auto const& line : scrolled.lines())
+        outlines += line.starts_with("outline") ? 1 : 0;
+    EXPECT_EQ(outlines, 1u);
+    auto const pages = document.canvas.pages();
+    size_t placed = 0;
+    for (auto const& page : pages)
+        placed += std::isfinite(page->page_rect.min_y) ? 1 : 0;
+    EXPECT_EQ(placed, 3u + 5u);
+    EXPECT_TRUE(std::isfinite(pages[1502]->page_rect.min_y));
+    EXPECT_FALSE(std::isfinite(pages[1000]->page_rect.min_y));
+    // The pages' area is the whole column however few are placed.
+    Rect const area = pages_area(document);
+    EXPECT_NEAR(area.min_y, origin.y, 0.01);
+    EXPECT_NEAR(area.max_y, origin.y + pdf_page_rect(document, 1999).max_y, 0.01);
+
+    // A cursor on a page far below: placed where the column shows it.
+    std::optional<cursor::Cursor> far;
+    document.canvas.for_each_item_of_page(1900, [&](cursor::CanvasItem const& item) {
+        if (!far && !item.glyphs.empty())
+            far = item.cursor;
+    });
+    ASSERT_TRUE(far);
+    EXPECT_FALSE(std::isfinite(document.canvas.pages()[1900]->page_rect.min_y));
+    place_pdf_page_of(document, *far);
+    Rect const sheet = translated(pdf_page_rect(document, 1900), origin);
+    auto caret = document.canvas.caret_rect(*far);
+    ASSERT_TRUE(caret);
+    EXPECT_TRUE(sheet.min_x <= caret->min_x && caret->max_x <= sheet.max_x && sheet.min_y <= caret->min_y && caret->max_y <= sheet.max_y)
+        << caret->min_y << " not on the page from " << sheet.min_y << " to " << sheet.max_y;
+}
+
 TEST(PdfCanvas, DebugOutlinesShowLinesGlyphsAndBlocks)
 {
     LoadedPdf pdf(four_pages);
@@ -318,8 +378,8 @@ TEST(PdfCanvas, DebugOutlinesShowLinesGlyphsAndBlocks)
     EXPECT_EQ(counts["173,216,230,255"], lines);
     EXPECT_EQ(counts["255,255,255,255"], glyphs);
     EXPECT_EQ(counts["0,100,0,255"], blocks);
-    // Four page outlines, the debug region's outline of the content.
-    EXPECT_EQ(counts["160,160,160,255"], 4u);
+    // The outline of the one page in view; the pages out of view are not looked at.
+    EXPECT_EQ(counts["160,160,160,255"], 1u);
 }
 
 TEST(PdfCanvas, ALockedPdfShowsAnEmptyCanvasAndAsksForItsPassword)
