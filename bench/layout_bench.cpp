@@ -56,6 +56,22 @@ std::unique_ptr<LargeDocument> open_large_document(benchmark::State& state)
     return document;
 }
 
+// Lays the document out from its model to the canvas's pages at each iteration; the pages of
+// the last.
+size_t paginate_each_iteration(benchmark::State& state, docx::Docx& document)
+{
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    size_t pages = 0;
+    for (auto _ : state) {
+        rendering::DocumentLayout layout;
+        rendering::PageCollector canvas;
+        rendering::LayoutPackage::update_until_paginated(context, layout, document, canvas, 8192);
+        pages = canvas.pages.size();
+        benchmark::DoNotOptimize(canvas.pages.data());
+    }
+    return pages;
+}
+
 size_t framed_blocks(rendering::FramedDocument const& framed)
 {
     size_t blocks = 0;
@@ -361,15 +377,7 @@ void BM_LayoutSharedHeader(benchmark::State& state)
         return;
     }
     docx::Docx document = opened.release_value();
-    auto context = rendering::LayoutContext::with_builtin_fonts();
-    size_t pages = 0;
-    for (auto _ : state) {
-        rendering::DocumentLayout layout;
-        rendering::PageCollector canvas;
-        rendering::LayoutPackage::update_until_paginated(context, layout, document, canvas, 8192);
-        pages = canvas.pages.size();
-        benchmark::DoNotOptimize(canvas.pages.data());
-    }
+    size_t const pages = paginate_each_iteration(state, document);
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     state.counters["package_kb"] = static_cast<double>(package.size()) / 1024.0;
@@ -397,16 +405,8 @@ void BM_LayoutLongParagraph(benchmark::State& state)
         return;
     }
     docx::Docx document = opened.release_value();
-    auto context = rendering::LayoutContext::with_builtin_fonts();
-    size_t pages = 0;
     uint64_t const moved_before = rendering::paragraph_items_moved();
-    for (auto _ : state) {
-        rendering::DocumentLayout layout;
-        rendering::PageCollector canvas;
-        rendering::LayoutPackage::update_until_paginated(context, layout, document, canvas, 8192);
-        pages = canvas.pages.size();
-        benchmark::DoNotOptimize(canvas.pages.data());
-    }
+    size_t const pages = paginate_each_iteration(state, document);
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     state.counters["pages"] = static_cast<double>(pages);

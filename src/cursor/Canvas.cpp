@@ -194,10 +194,7 @@ bool Canvas::recount_in_place()
         BuildState state = i > 0 ? m_page_items[i - 1].end : BuildState {};
         // Counted again up to the first unchanged page that starts as it started before.
         for (; i < count && !(m_page_items[i].page == m_pages[i] && m_page_items[i].start == state); ++i) {
-            std::optional<rendering::TextCache::Walk> walk;
-            if (!keep_rendered)
-                walk.emplace();
-            auto const layout = keep_rendered ? m_pages[i]->layout() : m_pages[i]->transient_layout();
+            auto const layout = keep_rendered ? m_pages[i]->layout() : m_pages[i]->text_layout();
             m_page_items[i] = count_page(i, *layout, state, nullptr);
             ++counted;
         }

@@ -19,38 +19,6 @@ namespace {
 
 // The program's memory may not reach this (its VmHWM, in megabytes).
 constexpr double animations_peak_limit_megabytes = 600;
-
-// The resident size of a process, in megabytes (its VmRSS); nothing once it is gone.
-std::optional<double> animations_resident_megabytes(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmRSS:"))
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    return std::nullopt;
-}
-
-// The processor time a process has spent, in seconds, all its threads together.
-std::optional<double> animations_processor_seconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    auto const end = text.rfind(')');
-    if (end == std::string::npos)
-        return std::nullopt;
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    // After the name: state and eleven more fields, then user and system time in ticks.
-    for (int i = 0; i < 11 && fields >> field; ++i) { }
-    if (!(fields >> user >> system))
-        return std::nullopt;
-    return double(user + system) / double(sysconf(_SC_CLK_TCK));
-}
-
 }
 
 class AnimationsWindow : public quarvel::test::ProgramWindow { };
@@ -119,17 +87,17 @@ TEST_F(AnimationsWindow, ManyAnimationsStayWithinTheBudgetAndGoWithTheirTab)
         auto const peak = quarvel::test::high_water_megabytes(*program);
         // The processor time the program spends while the animations show (the script counts
         // frames meanwhile, drawing none of its own).
-        auto const before = animations_processor_seconds(*program);
+        auto const before = quarvel::test::processor_seconds(*program);
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        auto const spent = animations_processor_seconds(*program);
+        auto const spent = quarvel::test::processor_seconds(*program);
         quarvel::test::write_text(measured, "");
         ASSERT_TRUE(quarvel::test::wait_for_file(closed, std::chrono::seconds(60)));
-        auto const open_resident = animations_resident_megabytes(*program);
+        auto const open_resident = quarvel::test::resident_megabytes(*program);
         // The resident size once the tab closed: what the pictures held goes back within a
         // few seconds (looked at until 30 s have passed).
         std::optional<double> closed_resident;
         for (int i = 0; i < 60; ++i) {
-            closed_resident = animations_resident_megabytes(*program);
+            closed_resident = quarvel::test::resident_megabytes(*program);
             if (!closed_resident || *closed_resident < 300)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -27,39 +27,6 @@ std::string_view liberation_sans()
     auto bytes = quarvel::rendering::builtin_font_data(quarvel::rendering::BuiltinFontFile::LiberationSansRegular);
     return { reinterpret_cast<char const*>(bytes.data()), bytes.size() };
 }
-
-// The resident size of a process in megabytes, from the kernel's account; 0 when it cannot be read.
-double resident_megabytes(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmRSS:"))
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
-}
-
-// The processor time a process has taken, user and system, in seconds; 0 when it cannot be read.
-double cpu_seconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The fields after the command's name, which ends at the last ')'.
-    auto const end = line.rfind(')');
-    if (end == std::string::npos)
-        return 0;
-    std::istringstream fields(line.substr(end + 2));
-    std::string field;
-    double ticks = 0;
-    for (int k = 3; k <= 15 && fields >> field; ++k) {
-        if (k == 14 || k == 15)
-            ticks += std::stod(field);
-    }
-    return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
 }
 
 // 2,004 face references (501 font entries of four faces) to one 32 MB font file, in a
@@ -113,11 +80,11 @@ TEST_F(EmbeddedFontsWindow, FontsPastTheBudgetAreToldOfAndGoWithTheirTab)
     auto program = start({ fonts.string(), calm.string() }, script);
     ASSERT_TRUE(program);
     ASSERT_TRUE(quarvel::test::wait_for_file(file("open.docx")));
-    double const open = resident_megabytes(*program);
+    double const open = quarvel::test::resident_megabytes(*program).value_or(0);
     quarvel::test::write_text(file("measured-open"), "");
     // The program's own account says its embedded fonts went; the kernel's says so too.
     ASSERT_TRUE(quarvel::test::wait_for_file(file("closed.docx")));
-    double const closed = resident_megabytes(*program);
+    double const closed = quarvel::test::resident_megabytes(*program).value_or(0);
     quarvel::test::write_text(file("measured-closed"), "");
     EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0);
     RecordProperty("resident_open_mb", std::to_string(open));
@@ -175,9 +142,9 @@ TEST_F(EmbeddedFontsWindow, AFontWhoseEmIsSetFarFromItsOutlinesSettlesAndAnswers
         // (a calm document takes a quarter of a second of them, a layout started over each frame
         // all of them on several threads).
         if (quarvel::test::wait_for_file(settled, std::chrono::seconds(120))) {
-            double const before = cpu_seconds(*program);
+            double const before = quarvel::test::processor_seconds(*program).value_or(0);
             if (quarvel::test::wait_for_file(rested, std::chrono::seconds(120))) {
-                double const worked = cpu_seconds(*program) - before;
+                double const worked = quarvel::test::processor_seconds(*program).value_or(0) - before;
                 EXPECT_LT(worked, 2.0) << "the program worked " << worked << " s of processor time in 4 s with nothing happening";
             }
         } else {

@@ -22,8 +22,10 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 #include <optional>
+#include <sstream>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace quarvel::test {
 
@@ -176,17 +178,51 @@ inline bool wait_for_file(std::filesystem::path const& path, std::chrono::second
     return found;
 }
 
-// The largest resident size a process has reached, in megabytes (its VmHWM, as the kernel
-// keeps it); nothing once it is gone.
-inline std::optional<double> high_water_megabytes(pid_t pid)
+// A size field of a process's status ("VmHWM:", "VmRSS:"), in megabytes; nothing once the
+// process is gone.
+inline std::optional<double> status_megabytes(pid_t pid, std::string_view field)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.starts_with("VmHWM:"))
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.starts_with(field))
+            return std::stod(line.substr(field.size())) / 1024.0;
     }
     return std::nullopt;
+}
+
+// The largest resident size a process has reached, in megabytes (its VmHWM, as the kernel
+// keeps it); nothing once it is gone.
+inline std::optional<double> high_water_megabytes(pid_t pid)
+{
+    return status_megabytes(pid, "VmHWM:");
+}
+
+// The resident size of a process, in megabytes (its VmRSS); nothing once it is gone.
+inline std::optional<double> resident_megabytes(pid_t pid)
+{
+    return status_megabytes(pid, "VmRSS:");
+}
+
+// The processor time a process has spent, user and system, all its threads together, in
+// seconds; nothing once it is gone.
+inline std::optional<double> processor_seconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's name, which ends at the last ')'.
+    auto const end = text.rfind(')');
+    if (end == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    // After the name: state and eleven more fields, then user and system time in ticks.
+    for (int i = 0; i < 11 && fields >> field; ++i) { }
+    if (!(fields >> user >> system))
+        return std::nullopt;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
 // The side tab of the Settings panel, clicked to show and to hide it.

@@ -46,6 +46,9 @@ protected:
         quarvel::app::Storage storage;
         storage.dark_mode = false;
         storage.install_id = "0123456789abcdef";
+        // A write keeps what another instance left in the file: this one starts it anew.
+        if (auto file = settings.path())
+            std::filesystem::remove(*file);
         settings.write(storage);
     }
 
