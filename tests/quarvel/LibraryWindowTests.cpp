@@ -335,8 +335,14 @@ TEST_F(LibraryWindow, ADocumentThatRunsOutOfMemoryFailsAloneAndTheOthersAreSaved
     auto open_bomb = library.path() / "open-bomb.docx";
     for (auto const& bomb : { layout_bomb, open_bomb })
         std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), bomb);
-    std::string const script = "wait laid-out\n"
-                               "wait library\n"
+    // Which of the documents named holds the focus once the failed one has given up depends
+    // on the order they were read in: the contract is picked in the library.
+    std::string const script = "wait library\n"
+                               "click-item library contract.docx\n"
+                               "wait focused contract.docx\n"
+                               "wait laid-out\n"
+                               // Into the page, for the keys to reach it rather than the library.
+                               "click 800 300\n"
                                "text Agreed \n"
                                "wait laid-out\n"
                                "key Ctrl+S\n"
