@@ -93,6 +93,8 @@ public:
     // focused.
     stdx::ErrorOr<std::optional<document::SaveOutcome>> save_focused(document::SaveOptions const& = {});
 
+    bool any_pane_holds(DocumentHandle const&) const;
+
 private:
     struct Marks {
         document::WeakDocumentHandle document;
@@ -106,7 +108,6 @@ private:
     void forget_focus(DocumentHandle const&);
     void open_in_focused_pane(DocumentHandle const&);
     void prune();
-    bool any_pane_holds(DocumentHandle const&) const;
 
     std::vector<Marks> m_marks;
     // The last unique_documents answer and the documents and paths it was sorted from: the

@@ -131,6 +131,27 @@ TEST_F(UnsavedWorkWindow, CommandLineFilesOpenInTheOrderGiven)
     EXPECT_GT(count_in(opened, page_area, is_ink), 20000) << "the first file given is not the one shown";
 }
 
+// The same for files of the folder given with them, which open as documents of its library.
+TEST_F(UnsavedWorkWindow, FilesOfTheLibraryGivenOnTheCommandLineOpenInTheOrderGiven)
+{
+    auto const library = home.path() / "library";
+    std::filesystem::create_directories(library);
+    std::vector<std::string> files;
+    for (auto const* name : { "docx/poi/bug65649.docx", "docx/mammoth/single-paragraph.docx", "docx/pandoc/headers.docx" }) {
+        auto const source = quarvel::test::shared_corpus_file(name);
+        auto const copy = library / source.filename();
+        std::filesystem::copy_file(source, copy);
+        files.push_back(copy.string());
+    }
+    std::vector<std::string> arguments { library.string() };
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    ASSERT_EQ(run(arguments, "wait laid-out\n" + shot_step("opened.png") + "close\n"), 0);
+    EXPECT_EQ(stored_panes(), (std::vector<std::vector<std::string>> { files }));
+    auto opened = picture("opened.png");
+    ASSERT_FALSE(opened.is_empty());
+    EXPECT_GT(count_in(opened, page_area, is_ink), 20000) << "the first file given is not the one shown";
+}
+
 namespace {
 
 bool is_red(std::span<uint8_t const, 4> pixel)

@@ -116,6 +116,23 @@ void Application::place_in_opening_order(document::DocumentHandle const& handle)
     auto const rank = rank_of(path);
     if (!rank)
         return;
+    // A document of the open library gets its tab only when its focus is taken, after the
+    // documents named before it may have theirs: it takes its place among them now.
+    if (!document_manager.any_pane_holds(handle)) {
+        auto& panes = document_manager.panes;
+        auto holds_named = [&](auto const& pane) {
+            return std::any_of(pane.tabs.begin(), pane.tabs.end(), [&](auto const& tab) { return rank_of(tab.read()->path).has_value(); });
+        };
+        auto target = std::find_if(panes.begin(), panes.end(), holds_named);
+        if (target == panes.end())
+            target = std::find_if(panes.begin(), panes.end(), [&](auto const& pane) { return document_manager.focused_index(pane).has_value(); });
+        if (target == panes.end()) {
+            if (panes.empty())
+                panes.emplace_back();
+            target = panes.end() - 1;
+        }
+        target->tabs.push_back(handle);
+    }
     for (auto& pane : document_manager.panes) {
         auto own = std::find(pane.tabs.begin(), pane.tabs.end(), handle);
         if (own == pane.tabs.end())
