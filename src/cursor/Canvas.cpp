@@ -39,6 +39,14 @@ bool is_entry_kind(uint32_t kind)
     return kind != 2 && kind != 3;
 }
 
+// Asks for the memory lying apart that a walk reads: a span's cache lines (the first 4 KiB).
+void prefetch_span(void const* data, size_t bytes)
+{
+    auto const* at = static_cast<char const*>(data);
+    for (size_t offset = 0; offset < std::min<size_t>(bytes, 4096); offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
 }
 
 bool Canvas::same_paragraph(Cursor const& a, Cursor const& b)
@@ -280,14 +288,11 @@ namespace {
 // after it are asked for while it is read.
 void visit_items(std::vector<CanvasItem> const& items, std::function<void(CanvasItem const&)> const& visit)
 {
-    constexpr size_t ahead = 4;
+    constexpr size_t ahead = 2;
     for (size_t k = 0; k < items.size(); ++k) {
         if (k + ahead < items.size()) {
             auto const glyphs = items[k + ahead].glyphs;
-            if (!glyphs.empty()) {
-                __builtin_prefetch(glyphs.data());
-                __builtin_prefetch(reinterpret_cast<char const*>(glyphs.data()) + 64);
-            }
+            prefetch_span(glyphs.data(), glyphs.size_bytes());
         }
         visit(items[k]);
     }
@@ -373,13 +378,13 @@ std::span<Block const> children_of(Block const& block)
     return block.children;
 }
 
-// Asks for the memory a block's walk reads first: its children, or a line's glyphs.
+// What a block's walk reads first: its children, or a line's glyphs.
 void prefetch_children(LayoutBlock const& block)
 {
     if (!block.children.empty())
         __builtin_prefetch(block.children.data());
     if (!block.glyphs.empty())
-        __builtin_prefetch(block.glyphs.data());
+        prefetch_span(block.glyphs.data(), block.glyphs.size() * sizeof(LayoutGlyph));
 }
 
 // For the block after block `k`, the children of its first child; for the one after that,

@@ -89,56 +89,37 @@ void append_character_bytes(std::string& text, uint32_t code_point)
     text.append(bytes, utf8_bytes(code_point, bytes));
 }
 
-// One page's part of the glyph text, its glyphs numbered from the page's first, read as if its
-// first item went on with the paragraph before it; what joining it to the parts before needs:
-// its first and last items' cursors, and where a paragraph break before any of its text falls
-// (whether it takes a separator depends on the text before the page).
-struct PagePart {
-    std::vector<uint32_t> glyphs;
-    std::string text;
-    std::vector<uint32_t> glyph_at;
-    std::optional<cursor::Cursor> first;
-    std::optional<cursor::Cursor> last;
-    bool first_has_glyphs { false };
-    std::optional<uint32_t> leading_break;
-};
-
-void read_page_part(cursor::Canvas const& canvas, size_t p, PagePart& part)
+void build_glyph_text(cursor::Canvas const& canvas, GlyphText& result)
 {
-    size_t const glyphs = canvas.page_glyphs(p);
-    part.glyphs.reserve(glyphs);
+    size_t const glyphs = canvas.glyphs_before(canvas.item_count());
+    result.glyphs.reserve(glyphs);
     // Nearly every glyph is one byte of text, and a paragraph's end one more.
-    part.text.reserve(glyphs + glyphs / 8 + 64);
-    part.glyph_at.reserve(glyphs + glyphs / 8 + 64);
-    canvas.for_each_item_of_page(p, [&](cursor::CanvasItem const& item) {
-        bool const new_paragraph = part.last && !part.last->same_paragraph(item.cursor);
-        if (!part.first) {
-            part.first = item.cursor;
-            part.first_has_glyphs = !item.glyphs.empty();
+    result.text.reserve(glyphs + glyphs / 8 + 4096);
+    result.glyph_at.reserve(glyphs + glyphs / 8 + 4096);
+    // Pages are walked one at a time: the paragraph is kept, not the item.
+    std::optional<cursor::Cursor> paragraph;
+    canvas.for_each_item([&](cursor::CanvasItem const& item) {
+        // A line of another paragraph (a header between two pages of one, say) never joins
+        // the one before.
+        bool const new_paragraph = !paragraph || !paragraph->same_paragraph(item.cursor);
+        if (new_paragraph && !result.text.empty() && result.text.back() != paragraph_separator) {
+            result.glyph_at.push_back(static_cast<uint32_t>(result.glyphs.size()));
+            result.text += paragraph_separator;
         }
-        if (new_paragraph) {
-            if (part.text.empty()) {
-                if (!part.leading_break)
-                    part.leading_break = static_cast<uint32_t>(part.glyphs.size());
-            } else if (part.text.back() != paragraph_separator) {
-                part.glyph_at.push_back(static_cast<uint32_t>(part.glyphs.size()));
-                part.text += paragraph_separator;
-            }
-        }
-        part.last = item.cursor;
+        paragraph = item.cursor;
         // The line's codes, bytes and byte owners are written in place, past room for four
         // bytes a glyph, and the room not taken given back.
         size_t const count = item.glyphs.size();
-        size_t const first_number = part.glyphs.size();
-        size_t const text_from = part.text.size();
-        size_t const at_from = part.glyph_at.size();
-        part.glyphs.resize(first_number + count);
-        part.text.resize(text_from + 4 * count);
-        part.glyph_at.resize(at_from + 4 * count);
-        uint32_t* codes = part.glyphs.data() + first_number;
-        char* const text_start = part.text.data();
+        size_t const first_number = result.glyphs.size();
+        size_t const text_from = result.text.size();
+        size_t const at_from = result.glyph_at.size();
+        result.glyphs.resize(first_number + count);
+        result.text.resize(text_from + 4 * count);
+        result.glyph_at.resize(at_from + 4 * count);
+        uint32_t* codes = result.glyphs.data() + first_number;
+        char* const text_start = result.text.data();
         char* text = text_start + text_from;
-        uint32_t* const at_start = part.glyph_at.data();
+        uint32_t* const at_start = result.glyph_at.data();
         uint32_t* at = at_start + at_from;
         uint32_t first = new_paragraph ? GlyphText::paragraph_start : 0;
         for (size_t g = 0; g < count; ++g) {
@@ -155,88 +136,12 @@ void read_page_part(cursor::Canvas const& canvas, size_t p, PagePart& part)
                 *text++ = paragraph_separator;
             }
         }
-        part.text.resize(static_cast<size_t>(text - text_start));
-        part.glyph_at.resize(static_cast<size_t>(at - at_start));
+        result.text.resize(static_cast<size_t>(text - text_start));
+        result.glyph_at.resize(static_cast<size_t>(at - at_start));
     }, cursor::Canvas::ItemGlyphs::TextOnly);
-}
-
-// The glyphs of the canvas's items in order, read page by page (many pages on several threads)
-// and joined: a line of another paragraph than the line before (a header between two pages of
-// one, say) never joins it.
-void build_glyph_text(cursor::Canvas const& canvas, GlyphText& result)
-{
-    size_t const count = canvas.counted_pages();
-    size_t const glyphs = canvas.glyphs_before(canvas.item_count());
-    result.glyphs.reserve(glyphs);
-    result.text.reserve(glyphs + glyphs / 8 + 4096);
-    result.glyph_at.reserve(glyphs + glyphs / 8 + 4096);
-    // The threads hold the parts of the pages read and not yet joined; the pages go a batch
-    // at a time, so that a long document's parts are not all held at once.
-    size_t const threads = count >= 8 ? rendering::shaping_threads(0) : 1;
-    size_t const batch = std::max<size_t>(64, 8 * threads);
-    std::optional<cursor::Cursor> previous;
-    std::vector<PagePart> parts;
-    for (size_t from = 0; from < count; from += batch) {
-        size_t const to = std::min(count, from + batch);
-        parts.assign(to - from, PagePart {});
-        rendering::for_each_index_in_parallel(to - from, threads, [&](size_t k, size_t) { read_page_part(canvas, from + k, parts[k]); });
-        for (auto& part : parts) {
-            if (!part.first)
-                continue;
-            auto const base = static_cast<uint32_t>(result.glyphs.size());
-            bool const new_paragraph = !previous || !previous->same_paragraph(*part.first);
-            auto const break_at = new_paragraph ? std::optional<uint32_t>(0) : part.leading_break;
-            if (break_at && !result.text.empty() && result.text.back() != paragraph_separator) {
-                result.glyph_at.push_back(base + *break_at);
-                result.text += paragraph_separator;
-            }
-            if (new_paragraph && part.first_has_glyphs)
-                part.glyphs.front() |= GlyphText::paragraph_start;
-            result.glyphs.insert(result.glyphs.end(), part.glyphs.begin(), part.glyphs.end());
-            result.text += part.text;
-            for (auto const number : part.glyph_at)
-                result.glyph_at.push_back(base + number);
-            previous = std::move(part.last);
-            part = PagePart {};
-        }
-    }
     result.glyph_at.push_back(static_cast<uint32_t>(result.glyphs.size()));
 }
 
-// The matches of the whole text, found in pieces on several threads when it is long: a piece
-// starts after a paragraph separator, which no term runs across.
-void find_all_matches(stdx::MultiPatternMatcher const& matcher, std::string_view text, std::vector<stdx::MultiPatternMatcher::Match>& matches)
-{
-    constexpr size_t piece_bytes = 64 * 1024;
-    size_t const threads = text.size() >= 2 * piece_bytes ? rendering::shaping_threads(0) : 1;
-    if (threads <= 1) {
-        matcher.find_all(text, matches);
-        return;
-    }
-    std::vector<size_t> starts { 0 };
-    while (starts.back() + piece_bytes < text.size()) {
-        size_t const after = text.find(paragraph_separator, starts.back() + piece_bytes);
-        if (after == std::string_view::npos || after + 1 >= text.size())
-            break;
-        starts.push_back(after + 1);
-    }
-    starts.push_back(text.size());
-    std::vector<std::vector<stdx::MultiPatternMatcher::Match>> found(starts.size() - 1);
-    rendering::for_each_index_in_parallel(found.size(), threads, [&](size_t k, size_t) {
-        matcher.find_all(text.substr(starts[k], starts[k + 1] - starts[k]), found[k]);
-        for (auto& match : found[k]) {
-            match.start += starts[k];
-            match.end += starts[k];
-        }
-    });
-    matches.clear();
-    size_t total = 0;
-    for (auto const& piece : found)
-        total += piece.size();
-    matches.reserve(total);
-    for (auto const& piece : found)
-        matches.insert(matches.end(), piece.begin(), piece.end());
-}
 
 // The page-by-page pass: each page's glyphs are read as the whole pass reads them, numbered
 // from the page's first. A paragraph that starts on the page after its first item is a break;
@@ -483,7 +388,7 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
     GlyphText text;
     std::vector<stdx::MultiPatternMatcher::Match> matches;
     build_glyph_text(record.canvas, text);
-    find_all_matches(*matcher, text.text, matches);
+    matcher->find_all(text.text, matches);
     // Nearly every match is a use: one block of their number, not the doublings before it.
     annotations.reserve(matches.size());
     for (auto const& match : matches) {
