@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 
@@ -47,10 +48,13 @@ void BM_CanvasBuild(benchmark::State& state)
     if (pages.empty())
         return;
     size_t glyphs = 0;
+    double count_s = 0;
     for (auto _ : state) {
         Canvas canvas;
+        auto const t0 = std::chrono::steady_clock::now();
         canvas.set_pages(pages, rendering::monotonic_now());
         canvas.rebuild_items();
+        count_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         glyphs = 0;
         for (auto const& item : canvas.items())
             glyphs += item.glyphs.size();
@@ -58,6 +62,7 @@ void BM_CanvasBuild(benchmark::State& state)
     }
     state.counters["pages"] = static_cast<double>(pages.size());
     state.counters["glyphs"] = static_cast<double>(glyphs);
+    state.counters["count_ms"] = 1000 * count_s / static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * glyphs));
 }
 BENCHMARK(BM_CanvasBuild)->Unit(benchmark::kMillisecond);

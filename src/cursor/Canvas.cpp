@@ -7,9 +7,11 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <unordered_set>
 
 namespace quarvel::cursor {
@@ -35,6 +37,14 @@ void shrink(Cursor& cursor)
 bool is_entry_kind(uint32_t kind)
 {
     return kind != 2 && kind != 3;
+}
+
+// Asks for the memory lying apart that a walk reads: a span's cache lines (the first 4 KiB).
+void prefetch_span(void const* data, size_t bytes)
+{
+    auto const* at = static_cast<char const*>(data);
+    for (size_t offset = 0; offset < std::min<size_t>(bytes, 4096); offset += 64)
+        __builtin_prefetch(at + offset);
 }
 
 }
@@ -126,10 +136,10 @@ void Canvas::rebuild_items()
         m_page_items.push_back(std::move(previous_pages[i]));
     BuildState state = prefix > 0 ? m_page_items.back().end : BuildState {};
     // The pages counted are rendered for the count alone, their text without their glyphs'
-    // places (no line laid out again), a batch at a time, many on several threads, their lines
-    // scanned for their character positions ahead (what a page's count carries over from the
-    // pages before it is not needed for that); the few an edit laid out again are about to be
-    // read, and stay rendered.
+    // places (no line laid out again), a batch at a time, many on several threads, what the
+    // count reads of their blocks copied ahead into one array a page (what a page's count
+    // carries over from the pages before it is not needed for that); the few an edit laid out
+    // again are about to be read, and stay rendered.
     bool const keep_rendered = suffix - prefix <= kept_rendered_up_to;
     constexpr size_t batch = 256;
     // Fewer pages than this are rendered sooner than threads start.
@@ -139,12 +149,11 @@ void Canvas::rebuild_items()
         size_t const to = std::min(new_count, from + batch);
         size_t const scan_end = std::max(from, std::min(to, suffix));
         std::vector<std::shared_ptr<PageLayout const>> layouts(to - from);
-        std::vector<ScannedLines> scanned(scan_end - from);
-        size_t const threads = scanned.size() >= parallel_from ? rendering::shaping_threads(0) : 1;
-        rendering::for_each_index_in_parallel(scanned.size(), threads, [&](size_t k, size_t) {
+        std::vector<FlatPage> flat(scan_end - from);
+        size_t const threads = flat.size() >= parallel_from ? rendering::shaping_threads(0) : 1;
+        rendering::for_each_index_in_parallel(flat.size(), threads, [&](size_t k, size_t) {
             layouts[k] = keep_rendered ? m_pages[from + k]->layout() : m_pages[from + k]->text_layout();
-            BuildState scratch;
-            build_page(*layouts[k], from + k + 1, scratch, PageBuild { nullptr, nullptr, nullptr, &scanned[k] });
+            flat[k] = flat_page(*layouts[k]);
         });
         for (size_t i = from; i < to; ++i) {
             if (i >= suffix && previous_pages[i].start == state) {
@@ -154,9 +163,9 @@ void Canvas::rebuild_items()
             auto layout = std::move(layouts[i - from]);
             if (!layout)
                 layout = m_pages[i]->text_layout();
-            m_page_items.push_back(count_page(i, *layout, state, i < scan_end ? &scanned[i - from] : nullptr));
+            m_page_items.push_back(count_page(i, *layout, state, i < scan_end ? &flat[i - from] : nullptr));
             if (i < scan_end)
-                scanned[i - from] = {};
+                flat[i - from] = {};
         }
     }
     for (size_t i = taken_from; i < new_count; ++i)
@@ -205,7 +214,7 @@ bool Canvas::recount_in_place()
     return true;
 }
 
-Canvas::PageItems Canvas::count_page(size_t i, PageLayout const& layout, BuildState& state, ScannedLines* scanned) const
+Canvas::PageItems Canvas::count_page(size_t i, PageLayout const& layout, BuildState& state, FlatPage const* flat) const
 {
     static std::atomic<uint64_t> next_id { 0 };
     PageItems counted;
@@ -214,7 +223,11 @@ Canvas::PageItems Canvas::count_page(size_t i, PageLayout const& layout, BuildSt
     counted.id = ++next_id;
     counted.start = state;
     counted.last_used = m_laid_out_at;
-    build_page(layout, counted.number, state, PageBuild { nullptr, nullptr, &counted.counts, scanned });
+    PageBuild const out { nullptr, nullptr, &counted.counts };
+    if (flat && flat->complete)
+        build_page(*flat, counted.number, state, out);
+    else
+        build_page(layout, counted.number, state, out);
     counted.end = state;
     return counted;
 }
@@ -255,7 +268,7 @@ Canvas::BuiltItems const& Canvas::page_items(size_t p) const
     built->layout = page.page->layout();
     built->items.reserve(page.counts.items);
     BuildState state = page.start;
-    build_page(*built->layout, page.number, state, PageBuild { &built->items, &built->glyph_memory, nullptr, nullptr });
+    build_page(*built->layout, page.number, state, PageBuild { &built->items, &built->glyph_memory, nullptr });
     built->glyphs_before.reserve(built->items.size());
     size_t glyphs = 0;
     for (auto const& item : built->items) {
@@ -269,6 +282,24 @@ Canvas::BuiltItems const& Canvas::page_items(size_t p) const
     return *result;
 }
 
+namespace {
+
+// The items in order; a walk reads each one's glyphs, which lie apart: those of the items
+// after it are asked for while it is read.
+void visit_items(std::vector<CanvasItem> const& items, std::function<void(CanvasItem const&)> const& visit)
+{
+    constexpr size_t ahead = 2;
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (k + ahead < items.size()) {
+            auto const glyphs = items[k + ahead].glyphs;
+            prefetch_span(glyphs.data(), glyphs.size_bytes());
+        }
+        visit(items[k]);
+    }
+}
+
+}
+
 void Canvas::for_each_item(std::function<void(CanvasItem const&)> const& visit, ItemGlyphs glyphs) const
 {
     for (size_t p = 0; p < m_page_items.size(); ++p)
@@ -279,8 +310,7 @@ void Canvas::for_each_item_of_page(size_t p, std::function<void(CanvasItem const
 {
     PageItems const& page = m_page_items[p];
     if (auto const* built = page.built.get()) {
-        for (auto const& item : built->items)
-            visit(item);
+        visit_items(built->items, visit);
         return;
     }
     auto const layout = glyphs == ItemGlyphs::TextOnly ? page.page->text_layout() : page.page->transient_layout();
@@ -288,9 +318,8 @@ void Canvas::for_each_item_of_page(size_t p, std::function<void(CanvasItem const
     std::vector<CanvasItem> items;
     items.reserve(page.counts.items);
     BuildState state = page.start;
-    build_page(*layout, page.number, state, PageBuild { &items, &glyph_memory, nullptr, nullptr });
-    for (auto const& item : items)
-        visit(item);
+    build_page(*layout, page.number, state, PageBuild { &items, &glyph_memory, nullptr });
+    visit_items(items, visit);
 }
 
 size_t Canvas::built_pages() const
@@ -336,18 +365,176 @@ bool Canvas::page_may_hold(size_t p, Cursor const& cursor) const
     return page_shows(p, cursor.container);
 }
 
-void Canvas::build_page(PageLayout const& page, uint64_t number, BuildState& state, PageBuild out) const
+namespace {
+
+std::span<LayoutBlock const> children_of(LayoutBlock const& block)
 {
+    return block.children;
+}
+
+template<typename Block>
+std::span<Block const> children_of(Block const& block)
+{
+    return block.children;
+}
+
+// What a block's walk reads first: its children, or a line's glyphs.
+void prefetch_children(LayoutBlock const& block)
+{
+    if (!block.children.empty())
+        __builtin_prefetch(block.children.data());
+    if (!block.glyphs.empty())
+        prefetch_span(block.glyphs.data(), block.glyphs.size() * sizeof(LayoutGlyph));
+}
+
+// For the block after block `k`, the children of its first child; for the one after that,
+// its own (read at the step before).
+void prefetch_ahead(std::span<LayoutBlock const> blocks, size_t k)
+{
+    if (k + 2 < blocks.size())
+        prefetch_children(blocks[k + 2]);
+    if (k + 1 < blocks.size() && !blocks[k + 1].children.empty())
+        prefetch_children(blocks[k + 1].children.front());
+}
+
+template<typename Block>
+void prefetch_ahead(std::span<Block const>, size_t)
+{
+}
+
+// Where a line's entries stand among its glyphs: past a list label before them and before a
+// paragraph mark after them, and whether each of those glyphs takes a character position of
+// its own (most lines); its entries.
+struct LineGlyphs {
+    size_t first { 0 };
+    size_t end { 0 };
+    bool one_entry_each { true };
+    size_t entries { 0 };
+};
+
+LineGlyphs line_glyphs(std::span<LayoutGlyph const> all)
+{
+    LineGlyphs line;
+    line.end = all.size();
+    while (line.first < line.end && !is_entry_kind(all[line.first].kind))
+        ++line.first;
+    while (line.end > line.first && !is_entry_kind(all[line.end - 1].kind))
+        --line.end;
+    line.one_entry_each = std::none_of(all.begin() + std::ptrdiff_t(line.first), all.begin() + std::ptrdiff_t(line.end), [](LayoutGlyph const& glyph) { return !is_entry_kind(glyph.kind) || glyph.continues_character; });
+    line.entries = line.end - line.first;
+    if (!line.one_entry_each) {
+        line.entries = 0;
+        for (auto const& glyph : all)
+            line.entries += is_entry_kind(glyph.kind) && !(glyph.continues_character && line.entries > 0) ? 1 : 0;
+    }
+    return line;
+}
+
+// Deeper blocks are counted where they lie.
+constexpr size_t flat_depth = 64;
+
+// Copies `list` into `out` side by side, then the children of each; the index of the first,
+// or nothing when the blocks nest deeper than `flat_depth`.
+template<typename FlatBlock>
+std::optional<uint32_t> flatten(std::vector<LayoutBlock> const& list, std::vector<FlatBlock>& out, size_t depth)
+{
+    if (depth > flat_depth || out.size() + list.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    auto const first = static_cast<uint32_t>(out.size());
+    out.resize(out.size() + list.size());
+    for (size_t k = 0; k < list.size(); ++k) {
+        LayoutBlock const& block = list[k];
+        FlatBlock& copy = out[first + k];
+        copy.kind = block.kind;
+        copy.is_split = block.is_split;
+        copy.repeated = block.repeated;
+        copy.block_id = block.block_id;
+        copy.section_index = block.section_index;
+        copy.comment_id = block.comment_id;
+        if (block.kind == LayoutBlockKind::Line)
+            copy.entries = static_cast<uint32_t>(line_glyphs(block.glyphs).entries);
+    }
+    for (size_t k = 0; k < list.size(); ++k) {
+        LayoutBlock const& block = list[k];
+        // A repeated header row is passed over whole.
+        if (!block.has_children() || block.children.empty() || (block.kind == LayoutBlockKind::Container && block.repeated))
+            continue;
+        auto const children = flatten(block.children, out, depth + 1);
+        if (!children)
+            return std::nullopt;
+        out[first + k].first_child = *children;
+        out[first + k].child_count = static_cast<uint32_t>(block.children.size());
+    }
+    return first;
+}
+
+}
+
+Canvas::FlatPage Canvas::flat_page(PageLayout const& page)
+{
+    FlatPage flat;
+    flat.section_index = page.section_index;
+    flat.section_first = page.section_first;
+    size_t blocks = page.header.size() + page.body.size() + page.footer.size();
+    for (auto const* areas : { &page.footnotes, &page.endnotes }) {
+        for (auto const& area : *areas)
+            blocks += area.blocks.size();
+    }
+    flat.blocks.reserve(blocks * 2);
+    struct Range {
+        uint32_t first;
+        uint32_t count;
+    };
+    auto copy = [&](std::vector<LayoutBlock> const& list) -> std::optional<Range> {
+        auto const first = flatten(list, flat.blocks, 0);
+        return first ? std::optional<Range>(Range { *first, static_cast<uint32_t>(list.size()) }) : std::nullopt;
+    };
+    auto const header = copy(page.header);
+    auto const body = copy(page.body);
+    std::vector<std::optional<Range>> footnotes;
+    std::vector<std::optional<Range>> endnotes;
+    for (auto const& area : page.footnotes)
+        footnotes.push_back(area.note_id ? copy(area.blocks) : std::optional<Range>(Range { 0, 0 }));
+    for (auto const& area : page.endnotes)
+        endnotes.push_back(area.note_id ? copy(area.blocks) : std::optional<Range>(Range { 0, 0 }));
+    auto const footer = copy(page.footer);
+    bool complete = header && body && footer;
+    for (auto const* ranges : { &footnotes, &endnotes })
+        complete = complete && std::all_of(ranges->begin(), ranges->end(), [](auto const& range) { return range.has_value(); });
+    if (!complete)
+        return FlatPage {};
+    // The array is whole: the children are set where they stand.
+    FlatBlock const* const base = flat.blocks.data();
+    for (auto& block : flat.blocks)
+        block.children = std::span<FlatBlock const>(base + block.first_child, block.child_count);
+    auto span_of = [&](Range range) { return std::span<FlatBlock const>(base + range.first, range.count); };
+    flat.header = span_of(*header);
+    flat.body = span_of(*body);
+    flat.footer = span_of(*footer);
+    for (size_t k = 0; k < page.footnotes.size(); ++k)
+        flat.footnotes.push_back(FlatNotes { page.footnotes[k].note_id, span_of(*footnotes[k]) });
+    for (size_t k = 0; k < page.endnotes.size(); ++k)
+        flat.endnotes.push_back(FlatNotes { page.endnotes[k].note_id, span_of(*endnotes[k]) });
+    flat.complete = true;
+    return flat;
+}
+
+template<typename Page>
+void Canvas::build_page(Page const& page, uint64_t number, BuildState& state, PageBuild out) const
+{
+    using Block = std::remove_cvref_t<decltype(page.body[0])>;
+    using Blocks = std::span<Block const>;
     uint64_t const section = page.section_index;
     auto const place = page.section_first ? docx::PageInSection::First : docx::PageInSection::Later;
     Cursor header = Cursor::start_of(Story::header(HeaderFooterRef::on_page(number, place)), section);
-    add_blocks(page.header, header, state, out);
+    add_blocks(Blocks(page.header), header, state, out);
 
     state.body.section_i = section;
-    add_blocks(page.body, state.body, state, out);
+    add_blocks(Blocks(page.body), state.body, state, out);
     if (out.counts) {
+        // As `advances_index`.
         for (auto const& block : page.body)
-            out.counts->body_advances += block.kind != LayoutBlockKind::Comment && advances_index(block) ? 1 : 0;
+            out.counts->body_advances += block.kind != LayoutBlockKind::Comment && !(block.has_children() && block.is_split) ? 1 : 0;
     }
 
     // Every note area that shows a note gives items, the first endnote area of a page too.
@@ -355,22 +542,27 @@ void Canvas::build_page(PageLayout const& page, uint64_t number, BuildState& sta
         if (!area.note_id)
             continue;
         Cursor note = Cursor::start_of(Story::footnote(*area.note_id));
-        add_blocks(area.blocks, note, state, out);
+        add_blocks(Blocks(area.blocks), note, state, out);
     }
     for (auto const& area : page.endnotes) {
         if (!area.note_id)
             continue;
         Cursor note = Cursor::start_of(Story::endnote(*area.note_id));
-        add_blocks(area.blocks, note, state, out);
+        add_blocks(Blocks(area.blocks), note, state, out);
     }
 
     Cursor footer = Cursor::start_of(Story::footer(HeaderFooterRef::on_page(number, place)), section);
-    add_blocks(page.footer, footer, state, out);
+    add_blocks(Blocks(page.footer), footer, state, out);
 }
 
-void Canvas::add_blocks(std::vector<LayoutBlock> const& blocks, Cursor& tmpl, BuildState& state, PageBuild out) const
+template<typename Block>
+void Canvas::add_blocks(std::span<Block const> blocks, Cursor& tmpl, BuildState& state, PageBuild out) const
 {
-    for (auto const& block : blocks) {
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        Block const& block = blocks[k];
+        // The walk waits on each block's children where they lie: those of the blocks after
+        // it are asked for while this one's are read.
+        prefetch_ahead(blocks, k);
         switch (block.kind) {
         case LayoutBlockKind::Paragraph:
             add_element_block(block, tmpl, state, out);
@@ -380,7 +572,7 @@ void Canvas::add_blocks(std::vector<LayoutBlock> const& blocks, Cursor& tmpl, Bu
         case LayoutBlockKind::Comment: {
             // A comment block names its comment; one without an id counts by its place.
             Cursor comment = Cursor::start_of(Story::comment(block.comment_id.value_or(state.comment_ordinal)), tmpl.section_i);
-            add_blocks(block.children, comment, state, out);
+            add_blocks(children_of(block), comment, state, out);
             ++state.comment_ordinal;
             break;
         }
@@ -392,7 +584,7 @@ void Canvas::add_blocks(std::vector<LayoutBlock> const& blocks, Cursor& tmpl, Bu
             auto continued = state.continued.extract(key);
             Cursor running = continued ? std::move(continued.mapped()) : tmpl;
             if (grow(running)) {
-                add_blocks(block.children, running, state, out);
+                add_blocks(children_of(block), running, state, out);
                 shrink(running);
             }
             if (block.is_split)
@@ -409,14 +601,18 @@ void Canvas::add_blocks(std::vector<LayoutBlock> const& blocks, Cursor& tmpl, Bu
     }
 }
 
-void Canvas::add_element_block(LayoutBlock const& block, Cursor& tmpl, BuildState& state, PageBuild out) const
+template<typename Block>
+void Canvas::add_element_block(Block const& block, Cursor& tmpl, BuildState& state, PageBuild out) const
 {
     ContinuationKey key { block.kind, block.block_id };
     auto continued = state.continued.extract(key);
     Cursor running = continued ? std::move(continued.mapped()) : tmpl;
     if (running.container.kind == StoryKind::Body)
         running.section_i = block.section_index;
-    for (auto const& child : block.children) {
+    auto const children = children_of(block);
+    for (size_t k = 0; k < children.size(); ++k) {
+        auto const& child = children[k];
+        prefetch_ahead(children, k);
         if (child.kind == LayoutBlockKind::Line) {
             add_line(child, running, out);
             continue;
@@ -426,7 +622,7 @@ void Canvas::add_element_block(LayoutBlock const& block, Cursor& tmpl, BuildStat
         // Nested blocks count their own comments and leave the paragraph's count of characters.
         uint64_t const characters = std::exchange(running.char_i, 0);
         int64_t const ordinal = std::exchange(state.comment_ordinal, 0);
-        add_blocks(child.children, running, state, out);
+        add_blocks(children_of(child), running, state, out);
         state.comment_ordinal = ordinal;
         running.char_i = characters;
         shrink(running);
@@ -455,47 +651,32 @@ void Canvas::add_counted_line(size_t entries, Cursor& running, PageCounts& count
     running.char_i += entries;
 }
 
+void Canvas::add_line(FlatBlock const& line, Cursor& running, PageBuild out) const
+{
+    if (out.counts)
+        add_counted_line(line.entries, running, *out.counts);
+}
+
 void Canvas::add_line(LayoutBlock const& line, Cursor& running, PageBuild out) const
 {
-    if (!out.items && out.counts && out.scanned && out.scanned->next < out.scanned->lines.size() && out.scanned->lines[out.scanned->next].line == &line) {
-        add_counted_line(out.scanned->lines[out.scanned->next++].entries, running, *out.counts);
-        return;
-    }
-    // Most lines take their entries as they stand on the page: every glyph between a list
-    // label before them and a paragraph mark after them has a character position of its own.
     std::span<LayoutGlyph const> const all = line.glyphs;
-    size_t first = 0;
-    size_t end = all.size();
-    while (first < end && !is_entry_kind(all[first].kind))
-        ++first;
-    while (end > first && !is_entry_kind(all[end - 1].kind))
-        --end;
-    bool const one_entry_each = std::none_of(all.begin() + std::ptrdiff_t(first), all.begin() + std::ptrdiff_t(end), [](LayoutGlyph const& glyph) { return !is_entry_kind(glyph.kind) || glyph.continues_character; });
-    size_t entries = end - first;
-    if (!one_entry_each) {
-        entries = 0;
-        for (auto const& glyph : line.glyphs)
-            entries += is_entry_kind(glyph.kind) && !(glyph.continues_character && entries > 0) ? 1 : 0;
-    }
-    if (!out.items && !out.counts) {
-        out.scanned->lines.push_back(LineEntries { &line, entries });
-        return;
-    }
+    LineGlyphs const glyphs = line_glyphs(all);
     if (!out.items) {
-        add_counted_line(entries, running, *out.counts);
+        if (out.counts)
+            add_counted_line(glyphs.entries, running, *out.counts);
         return;
     }
     CanvasItem& item = out.items->emplace_back(CanvasItem { running, {}, line.rect, line.text_bottom });
     for (size_t i = running.path.depth + 1u; i < max_path_depth; ++i)
         item.cursor.path.offsets[i] = 0;
-    if (one_entry_each) {
-        item.glyphs = all.subspan(first, end - first);
+    if (glyphs.one_entry_each) {
+        item.glyphs = all.subspan(glyphs.first, glyphs.end - glyphs.first);
         running.char_i += item.glyphs.size();
         return;
     }
-    if (entries == 0)
+    if (glyphs.entries == 0)
         return;
-    auto* memory = static_cast<LayoutGlyph*>(out.glyph_memory->allocate(entries * sizeof(LayoutGlyph), alignof(LayoutGlyph)));
+    auto* memory = static_cast<LayoutGlyph*>(out.glyph_memory->allocate(glyphs.entries * sizeof(LayoutGlyph), alignof(LayoutGlyph)));
     size_t written = 0;
     for (auto const& glyph : line.glyphs) {
         if (!is_entry_kind(glyph.kind))

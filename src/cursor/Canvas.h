@@ -387,31 +387,60 @@ private:
     template<typename Visit>
     void for_each_paragraph_item(Cursor const&, Visit&& visit) const;
 
-    // The character positions of a page's lines in the order the build meets them, found
-    // ahead of the count (pages apart, on several threads).
-    struct LineEntries {
-        LayoutBlock const* line;
-        size_t entries;
+    // What counting a page reads of its blocks, copied into one array ahead of the count (pages
+    // apart, on several threads) so that the count, which goes from page to page, walks it in
+    // order instead of following every block's children where they lie: per block what the
+    // walk reads, the children of each block side by side, each line's character positions.
+    struct FlatBlock {
+        LayoutBlockKind kind { LayoutBlockKind::Empty };
+        bool is_split { false };
+        bool repeated { false };
+        uint32_t block_id { 0 };
+        uint32_t section_index { 0 };
+        // Lines: their glyph entries.
+        uint32_t entries { 0 };
+        std::optional<int64_t> comment_id;
+        std::span<FlatBlock const> children;
+        // Where the children stand in the page's array while it is filled.
+        uint32_t first_child { 0 };
+        uint32_t child_count { 0 };
+
+        bool has_children() const { return kind == LayoutBlockKind::Paragraph || kind == LayoutBlockKind::Comment || kind == LayoutBlockKind::Container; }
     };
-    struct ScannedLines {
-        std::vector<LineEntries> lines;
-        size_t next { 0 };
+    struct FlatNotes {
+        std::optional<int64_t> note_id;
+        std::span<FlatBlock const> blocks;
     };
-    // Where the items of one page go while it is built; when it is only counted, the counts
-    // (with the lines scanned ahead, if any); when it is scanned ahead, the lines.
+    struct FlatPage {
+        std::vector<FlatBlock> blocks;
+        std::span<FlatBlock const> header;
+        std::span<FlatBlock const> body;
+        std::vector<FlatNotes> footnotes;
+        std::vector<FlatNotes> endnotes;
+        std::span<FlatBlock const> footer;
+        uint64_t section_index { 0 };
+        bool section_first { false };
+        // Too deep to copy: counted from the blocks themselves.
+        bool complete { false };
+    };
+    static FlatPage flat_page(PageLayout const&);
+    // Where the items of one page go while it is built; when it is only counted, the counts.
     struct PageBuild {
         std::vector<CanvasItem>* items;
         std::pmr::memory_resource* glyph_memory;
         PageCounts* counts;
-        ScannedLines* scanned;
     };
-    void build_page(PageLayout const&, uint64_t number, BuildState&, PageBuild) const;
-    void add_blocks(std::vector<LayoutBlock> const&, Cursor& tmpl, BuildState&, PageBuild) const;
-    void add_element_block(LayoutBlock const&, Cursor& tmpl, BuildState&, PageBuild) const;
+    template<typename Page>
+    void build_page(Page const&, uint64_t number, BuildState&, PageBuild) const;
+    template<typename Block>
+    void add_blocks(std::span<Block const>, Cursor& tmpl, BuildState&, PageBuild) const;
+    template<typename Block>
+    void add_element_block(Block const&, Cursor& tmpl, BuildState&, PageBuild) const;
     void add_line(LayoutBlock const& line, Cursor& running, PageBuild) const;
+    void add_line(FlatBlock const& line, Cursor& running, PageBuild) const;
     static void add_counted_line(size_t entries, Cursor& running, PageCounts&);
-    // Counts page `i` from the state before it, with its lines scanned ahead if they were.
-    PageItems count_page(size_t i, PageLayout const&, BuildState&, ScannedLines*) const;
+    // Counts page `i` from the state before it, from its blocks copied ahead if they were.
+    PageItems count_page(size_t i, PageLayout const&, BuildState&, FlatPage const*) const;
     // The first item and glyph entry of every page, from the pages' counts.
     void sum_counts();
     // A build of the same number of pages where few changed (at most `few_changed_pages`, or

@@ -276,6 +276,103 @@ TEST(LazyCanvas, QueriesOverLaidOutDocumentsAnswerAsOverPagesBuilt)
     EXPECT_GE(pages, 10u) << "documents over several pages";
 }
 
+namespace {
+
+// Each page's count (its items, glyph entries and the stories it shows) is what building its
+// items gives, and the same as a count of its blocks where they lie (pages replaced one by one
+// are counted again so).
+void expect_counts_as_built(std::vector<SharedPage> const& pages, std::string const& what)
+{
+    Canvas canvas = counted(pages);
+    size_t const count = canvas.counted_pages();
+    ASSERT_EQ(count, pages.size()) << what;
+    std::vector<size_t> items(count, 0);
+    std::vector<size_t> glyphs(count, 0);
+    std::vector<Story> stories;
+    std::vector<size_t> first_of_story;
+    size_t index = 0;
+    for (size_t p = 0; p < count; ++p) {
+        canvas.for_each_item_of_page(p, [&](CanvasItem const& item) {
+            ++items[p];
+            glyphs[p] += item.glyphs.size();
+            if (std::find(stories.begin(), stories.end(), item.cursor.container) == stories.end()) {
+                stories.push_back(item.cursor.container);
+                first_of_story.push_back(index);
+            }
+            ++index;
+        });
+    }
+    std::vector<size_t> counted_items(count, 0);
+    for (size_t i = 0; i < canvas.item_count(); ++i)
+        ++counted_items[canvas.page_of_item(i)];
+    EXPECT_EQ(counted_items, items) << what;
+    std::vector<size_t> counted_glyphs;
+    for (size_t p = 0; p < count; ++p)
+        counted_glyphs.push_back(canvas.page_glyphs(p));
+    EXPECT_EQ(counted_glyphs, glyphs) << what;
+    for (size_t k = 0; k < stories.size(); ++k)
+        EXPECT_EQ(describe(canvas.first_item_of_story(stories[k])), describe(std::optional<size_t>(first_of_story[k]))) << what << ", story " << k;
+
+    // A few pages at a time, so that they are counted again where they stand.
+    Canvas recounted = counted(pages);
+    constexpr size_t few = 40;
+    for (size_t from = 0; from < count; from += few) {
+        size_t const to = std::min(count, from + few);
+        for (size_t p = from; p < to; ++p)
+            recounted.replace_page(p, std::make_shared<rendering::RenderedPage const>(PageLayout(*pages[p]->layout())), rendering::monotonic_now());
+        recounted.rebuild_changed_items();
+        EXPECT_EQ(recounted.reused_pages(), count - (to - from)) << what << ": pages " << from << " to " << to << " counted again where they stand";
+    }
+    ASSERT_EQ(recounted.item_count(), canvas.item_count()) << what;
+    for (size_t p = 0; p < count; ++p)
+        EXPECT_EQ(recounted.page_glyphs(p), canvas.page_glyphs(p)) << what << ", page " << p;
+    EXPECT_EQ(recounted.dump(), canvas.dump()) << what;
+}
+
+// A page whose blocks nest deeper than a count copies them: comments, which start their own
+// paths, let its deepest line be reached.
+std::vector<SharedPage> deeply_nested_pages()
+{
+    LayoutBlock inner = paragraph(900, { line(U"deep down", 0, 100) });
+    uint32_t id = 1000;
+    for (size_t level = 0; level < 70; ++level) {
+        if (level % 18 == 17)
+            inner = comment(static_cast<int64_t>(level), { std::move(inner) });
+        else
+            inner = container(id++, { std::move(inner) });
+    }
+    std::vector<PageLayout> pages;
+    pages.push_back(page(0, { paragraph(1, { line(U"on top", 0, 40) }), std::move(inner), paragraph(2, { line(U"after it", 0, 200) }) }));
+    pages.push_back(page(1, { paragraph(3, { line(U"next page", 0, top_of(1) + 40) }) }));
+    return shared(std::move(pages));
+}
+
+}
+
+TEST(LazyCanvas, EveryPageCountsWhatItsItemsHold)
+{
+    expect_counts_as_built(hand_made_pages(), "hand-made pages");
+    auto const deep = deeply_nested_pages();
+    expect_counts_as_built(deep, "deeply nested blocks");
+    EXPECT_NE(counted(deep).dump().find("deep down"), std::string::npos) << "the deepest line is an item";
+    // Enough pages to be copied on several threads: tables of a long document.
+    auto document = open_corpus_document("poi/bug65649.docx");
+    ASSERT_TRUE(document);
+    auto pages = synthetic_pages(*document, 80, 91);
+    ASSERT_GE(pages.size(), 100u);
+    expect_counts_as_built(pages, "bug65649");
+    // After edits: a line added to a page in a table's rows, and a page's blocks dropped.
+    PageLayout changed = *pages[40]->layout();
+    changed.body.push_back(paragraph(77777, { line(U"added", 0, changed.page_rect.min_y + 880) }));
+    pages[40] = std::make_shared<rendering::RenderedPage const>(std::move(changed));
+    PageLayout emptied = *pages[90]->layout();
+    emptied.body.clear();
+    pages[90] = std::make_shared<rendering::RenderedPage const>(std::move(emptied));
+    expect_counts_as_built(pages, "bug65649 edited");
+    for (char const* file : { "poi/form_footnotes.docx", "mammoth/endnotes.docx", "pandoc/notes.docx", "poi/bug57031.docx" })
+        expect_counts_as_built(laid_out(file), file);
+}
+
 TEST(LazyCanvas, AQueryBuildsOnlyThePagesItReads)
 {
     auto const pages = hand_made_pages();

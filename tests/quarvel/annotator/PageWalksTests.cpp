@@ -245,6 +245,38 @@ TEST_P(PageWalks, UsesAcrossPageBreaksAnswerAsAWholeWalk)
     EXPECT_GE(across, 2u);
 }
 
+// A document long enough that the whole walk reads its pages in several batches on several
+// threads and matches its text in pieces: every use is the one the page-by-page walk finds,
+// before and after edits that move every page break and that join two paragraphs.
+TEST_P(PageWalks, AWholeWalkOverALongDocumentAnswersAsThePageByPageOne)
+{
+    std::string body = paragraph("\"Lender Agent\", \"Agent Lender\", \"Effective Date\" and \"Agent\" are defined here.");
+    std::mt19937_64 random(11);
+    char const* const words[] = { "Lender", "Agent", "Agents", "Effective", "Date", "the", "Lendersx", "pays", "on" };
+    for (size_t p = 0; p < 2400; ++p) {
+        std::string text;
+        for (size_t w = 0, count = 8 + random() % 30; w < count; ++w)
+            text += std::string(w == 0 ? "" : " ") + words[random() % std::size(words)];
+        body += paragraph(text);
+    }
+    EditedDocument laid(cursor::test::make_document(body), GetParam());
+    document::DefinedTerms terms(later());
+    DocumentHandle const open[] = { laid.handle };
+    update_defined_terms(terms, open);
+    ASSERT_NE(terms.matcher(), nullptr);
+    {
+        auto record = laid.handle.read();
+        ASSERT_GE(record->canvas.counted_pages(), 80u);
+        ASSERT_GE(record->canvas.glyphs_before(record->canvas.item_count()), 150'000u);
+    }
+    KeptWalks walks;
+    walks.expect_as_fresh(terms, laid, "laid out");
+    laid.edit(cursor::EditTarget::caret(body_at({ 0 }, 0)), cursor::EditOp(cursor::edit::InsertText { "Agent Lender opens " }));
+    walks.expect_as_fresh(terms, laid, "typed at the start");
+    laid.edit(cursor::EditTarget::caret(body_at({ 1500 }, 0)), cursor::EditOp(cursor::edit::DeleteBackward {}));
+    walks.expect_as_fresh(terms, laid, "two paragraphs joined halfway");
+}
+
 INSTANTIATE_TEST_SUITE_P(Glyphs, PageWalks, ::testing::Values(true, false), [](auto const& info) { return info.param ? std::string("Shed") : std::string("Kept"); });
 
 }
