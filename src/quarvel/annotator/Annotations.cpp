@@ -383,7 +383,7 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
 {
     std::vector<document::Annotation> annotations;
     auto const* matcher = terms.matcher();
-    if (!matcher || !record.canvas.is_built())
+    if (!matcher || matcher->pattern_count() == 0 || !record.canvas.is_built())
         return annotations;
     GlyphText text;
     std::vector<stdx::MultiPatternMatcher::Match> matches;
@@ -409,7 +409,8 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
     std::vector<document::Annotation> annotations;
     pages = {};
     auto const* matcher = terms.matcher();
-    if (!matcher || !record.canvas.is_built())
+    // No term to find: the pages' text is not read (a long document's is tens of megabytes).
+    if (!matcher || matcher->pattern_count() == 0 || !record.canvas.is_built())
         return annotations;
     auto const& canvas = record.canvas;
     size_t const count = canvas.counted_pages();
