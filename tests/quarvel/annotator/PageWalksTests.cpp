@@ -245,6 +245,28 @@ TEST_P(PageWalks, UsesAcrossPageBreaksAnswerAsAWholeWalk)
     EXPECT_GE(across, 2u);
 }
 
+// One paragraph of megabytes over hundreds of pages: its text across the pages is matched a
+// window at a time, and gives the uses a walk over its whole text gives, where the use before
+// a window's end decides the first after it.
+TEST(PageWalksOfALongParagraph, UsesOverManyWindowsAnswerAsAWholeWalk)
+{
+    std::string text;
+    for (size_t w = 0; text.size() < (size_t(5) << 19); ++w)
+        text += w % 7 == 3 ? "Lendersx " : w % 2 ? "Agent " : "Lender ";
+    std::string const body = paragraph("\"Lender Agent\", \"Agent Lender\", \"Agent\" and \"Lendersx\" are defined here.") + paragraph(text);
+    EditedDocument laid(cursor::test::make_document(body), true);
+    document::DefinedTerms terms(later());
+    DocumentHandle const open[] = { laid.handle };
+    update_defined_terms(terms, open);
+    ASSERT_NE(terms.matcher(), nullptr);
+    ASSERT_GE(laid.handle.read()->canvas.counted_pages(), 100u);
+    KeptWalks walks;
+    walks.expect_as_fresh(terms, laid, "laid out");
+    // Typed near its start: every use after it moves.
+    laid.edit(cursor::EditTarget::caret(body_at({ 1 }, 0)), cursor::EditOp(cursor::edit::InsertText { "x " }));
+    walks.expect_as_fresh(terms, laid, "typed at its start");
+}
+
 INSTANTIATE_TEST_SUITE_P(Glyphs, PageWalks, ::testing::Values(true, false), [](auto const& info) { return info.param ? std::string("Shed") : std::string("Kept"); });
 
 }
