@@ -131,8 +131,7 @@ void Canvas::rebuild_items()
     // pages before it is not needed for that); the few an edit laid out again are about to be
     // read, and stay rendered.
     bool const keep_rendered = suffix - prefix <= kept_rendered_up_to;
-    // A batch's pages are held together: a few for each thread.
-    constexpr size_t batch = 64;
+    constexpr size_t batch = 256;
     // Fewer pages than this are rendered sooner than threads start.
     constexpr size_t parallel_from = 32;
     size_t taken_from = new_count;
