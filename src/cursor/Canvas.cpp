@@ -778,6 +778,23 @@ LayoutBlock const* Canvas::layout_block(Cursor const& cursor) const
     }
     if (first == end)
         return nullptr;
+    // A top-level block is its fragment on the first page that holds it: a paragraph over many
+    // pages renders the pages up to that one alone. Deeper paths gather the children of every
+    // fragment.
+    if (cursor.path.depth == 0) {
+        for (size_t p = first; p < end; ++p) {
+            BlockList blocks;
+            for (auto const& block : m_pages[p]->layout()->body) {
+                if (block.kind != LayoutBlockKind::Comment)
+                    blocks.push_back(&block);
+            }
+            ElementPath path = cursor.path;
+            path.offsets[0] = static_cast<uint32_t>(wanted - m_body_advances_before[p]);
+            if (auto const* found = block_at_path(blocks, path, 0, 0))
+                return found;
+        }
+        return nullptr;
+    }
     BlockList blocks;
     for (size_t p = first; p < end; ++p) {
         for (auto const& block : m_pages[p]->layout()->body) {

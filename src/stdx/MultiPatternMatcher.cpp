@@ -12,6 +12,8 @@ ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string co
 {
     MultiPatternMatcher matcher;
     matcher.m_pattern_count = patterns.size();
+    for (auto const& pattern : patterns)
+        matcher.m_longest_pattern = std::max(matcher.m_longest_pattern, pattern.size());
     max_states = std::min<size_t>(max_states, std::numeric_limits<uint32_t>::max());
 
     // Most text in a document is UTF-8, where letters outside ASCII take two bytes or more. A

@@ -39,6 +39,9 @@ public:
     // The same into `matches` (emptied first), whose storage a caller may keep for the next text.
     void find_all(std::string_view text, std::vector<Match>& matches) const;
     size_t pattern_count() const { return m_pattern_count; }
+    // The bytes of the longest pattern: a match that starts that far before a text's end lies
+    // wholly within it.
+    size_t longest_pattern() const { return m_longest_pattern; }
 
 private:
     // A state past the dense ones: where it falls back to and its edges. Its first edge leads to
@@ -111,6 +114,7 @@ private:
     std::vector<SparseState> m_sparse;
     std::vector<Edge> m_edges;
     size_t m_pattern_count { 0 };
+    size_t m_longest_pattern { 0 };
 };
 
 }

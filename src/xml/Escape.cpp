@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace quarvel::xml {
@@ -194,27 +195,64 @@ void append_attribute_value(std::string& out, std::string_view stored)
     out.append(stored.data() + run, stored.size() - run);
 }
 
-std::string unescape(std::string_view raw)
-{
-    size_t amp = raw.find('&');
-    if (amp == std::string_view::npos)
-        return std::string(raw);
+namespace {
 
-    std::string out;
-    out.reserve(raw.size());
+// The expansion of `raw`, piece by piece: its runs of plain text and each reference's
+// expansion, in order.
+template<typename Sink>
+void unescape_pieces(std::string_view raw, Sink&& sink)
+{
+    std::string expansion;
+    size_t amp = raw.find('&');
     size_t run = 0;
     while (amp != std::string_view::npos) {
-        out.append(raw.data() + run, amp - run);
-        size_t const length = expand_reference(out, raw.substr(amp));
+        sink(raw.substr(run, amp - run));
+        expansion.clear();
+        size_t const length = expand_reference(expansion, raw.substr(amp));
         if (length == 0) {
-            out.push_back('&');
+            sink(std::string_view("&"));
             run = amp + 1;
         } else {
+            sink(std::string_view(expansion));
             run = amp + length;
         }
         amp = raw.find('&', run);
     }
-    out.append(raw.data() + run, raw.size() - run);
+    sink(raw.substr(run));
+}
+
+}
+
+void append_unescaped(std::string& out, std::string_view raw)
+{
+    unescape_pieces(raw, [&](std::string_view piece) { out.append(piece); });
+}
+
+size_t unescaped_size(std::string_view raw)
+{
+    size_t size = 0;
+    unescape_pieces(raw, [&](std::string_view piece) { size += piece.size(); });
+    return size;
+}
+
+size_t unescape_into(char* out, std::string_view raw)
+{
+    char* at = out;
+    unescape_pieces(raw, [&](std::string_view piece) {
+        if (!piece.empty())
+            std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+    });
+    return static_cast<size_t>(at - out);
+}
+
+std::string unescape(std::string_view raw)
+{
+    if (raw.find('&') == std::string_view::npos)
+        return std::string(raw);
+    std::string out;
+    out.reserve(raw.size());
+    append_unescaped(out, raw);
     return out;
 }
 

@@ -19,5 +19,10 @@ void append_attribute_value(std::string& out, std::string_view stored);
 // references to UTF-8. A reference that is unknown, malformed or names a character XML 1.0
 // does not allow is kept as written.
 std::string unescape(std::string_view raw);
+// The same appended to `out`.
+void append_unescaped(std::string& out, std::string_view raw);
+// The bytes `unescape` gives, and the same written at `out` (room for them): how many.
+size_t unescaped_size(std::string_view raw);
+size_t unescape_into(char* out, std::string_view raw);
 
 }

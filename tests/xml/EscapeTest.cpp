@@ -95,6 +95,14 @@ TEST(Escape, UnescapesReferences)
     for (auto const& c : cases) {
         SCOPED_TRACE(testing::Message() << "in: " << c.in);
         EXPECT_EQ(unescape(c.in), c.out);
+        // Appended after what a buffer holds, and written in place at the size counted first.
+        std::string appended = "kept";
+        append_unescaped(appended, c.in);
+        EXPECT_EQ(appended, "kept" + std::string(c.out));
+        ASSERT_EQ(unescaped_size(c.in), c.out.size());
+        std::string written(c.out.size() + 1, '#');
+        EXPECT_EQ(unescape_into(written.data(), c.in), c.out.size());
+        EXPECT_EQ(written, std::string(c.out) + "#");
     }
 }
 

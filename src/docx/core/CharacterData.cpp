@@ -7,6 +7,9 @@ namespace quarvel::docx {
 
 namespace {
 
+// The joining buffer a thread keeps for its next text.
+constexpr size_t kept_buffer_bytes = size_t(1) << 20;
+
 void read_pieces(StartTag const& tag, ElementReader& reader, std::string_view own_name, Text& result, NestedElements const* nested)
 {
     // Most texts are one piece without references: kept straight from the part's bytes.
@@ -15,18 +18,27 @@ void read_pieces(StartTag const& tag, ElementReader& reader, std::string_view ow
     thread_local std::string shared;
     std::string own;
     std::string* joined = &shared;
+    // The one piece so far, and whether it holds references to expand.
     std::string_view single;
+    bool single_escaped = false;
     bool is_joined = false;
     auto start_joining = [&] {
         if (!is_joined) {
-            joined->assign(single);
+            joined->clear();
+            if (single_escaped)
+                xml::append_unescaped(*joined, single);
+            else
+                joined->assign(single);
             is_joined = true;
         }
     };
     auto join = [&](std::string_view piece, bool unescape) {
         start_joining();
+        // Expanded in place, never larger than as written: the room is asked for once (a
+        // large buffer's pages are taken only as they are written).
+        joined->reserve(joined->size() + piece.size());
         if (unescape)
-            joined->append(xml::unescape(piece));
+            xml::append_unescaped(*joined, piece);
         else
             joined->append(piece);
     };
@@ -38,19 +50,21 @@ void read_pieces(StartTag const& tag, ElementReader& reader, std::string_view ow
                 return;
             }
             if (joined != &own) {
-                own.assign(is_joined ? std::string_view(*joined) : single);
+                start_joining();
+                own.assign(*joined);
                 joined = &own;
-                is_joined = true;
             }
             nested->take(nested->context, child, own.size());
         },
         [&](xml::Event const& event) {
             if (event.kind == xml::EventKind::Text) {
                 bool plain = event.data.find('&') == std::string_view::npos;
-                if (plain && !is_joined && single.empty())
+                if (!is_joined && single.empty()) {
                     single = event.data;
-                else
+                    single_escaped = !plain;
+                } else {
                     join(event.data, !plain);
+                }
             } else if (event.kind == xml::EventKind::CData) {
                 constexpr size_t open = 9;  // "<![CDATA["
                 constexpr size_t close = 3; // "]]>"
@@ -58,7 +72,16 @@ void read_pieces(StartTag const& tag, ElementReader& reader, std::string_view ow
                     join(event.data.substr(open, event.data.size() - open - close), false);
             }
         });
-    result = is_joined ? Text(*joined) : Text(single);
+    if (is_joined)
+        result = Text(*joined);
+    else if (single_escaped)
+        // Expanded straight into the text, at its own size: no copy of a long text between.
+        result = Text::build(xml::unescaped_size(single), [&](char* bytes) { return xml::unescape_into(bytes, single); });
+    else
+        result = Text(single);
+    // A text of megabytes leaves no buffer of its size behind with the thread.
+    if (shared.capacity() > kept_buffer_bytes)
+        std::string().swap(shared);
 }
 
 }

@@ -150,6 +150,9 @@ void build_glyph_text(cursor::Canvas const& canvas, GlyphText& result)
 // matched at each pass with what the neighbouring pages give it.
 constexpr uint32_t in_text_flag = 0x4000'0000;
 
+// The text across page breaks is matched in windows of this many bytes.
+constexpr size_t open_window_bytes = size_t(1) << 20;
+
 uint32_t code_character(uint32_t code)
 {
     return code & GlyphText::no_character;
@@ -294,11 +297,36 @@ public:
     // The glyph's code (its paragraph start as the whole pass reads it).
     uint32_t code(size_t number) const
     {
-        // The last page that starts at or before the glyph (pages without glyphs are skipped).
+        size_t const p = page_of(number);
+        return code_on(p, number - m_first_glyph[p]);
+    }
+    // Gives `visit(number, code)` the glyphs from `from` on, up to `end` or until it answers
+    // false; the glyph it stopped at (or `end`).
+    template<typename Visit>
+    size_t walk(size_t from, size_t end, Visit&& visit) const
+    {
+        if (from >= end)
+            return end;
+        size_t p = page_of(from);
+        for (size_t number = from; number < end; ++number) {
+            while (m_first_glyph[p + 1] <= number)
+                ++p;
+            if (!visit(number, code_on(p, number - m_first_glyph[p])))
+                return number;
+        }
+        return end;
+    }
+
+private:
+    // The last page that starts at or before the glyph (pages without glyphs are skipped).
+    size_t page_of(size_t number) const
+    {
         auto const after = std::upper_bound(m_first_glyph.begin(), m_first_glyph.end() - 1, number);
-        size_t const p = static_cast<size_t>(after - m_first_glyph.begin()) - 1;
+        return static_cast<size_t>(after - m_first_glyph.begin()) - 1;
+    }
+    uint32_t code_on(size_t p, size_t local) const
+    {
         auto const& page = *m_pages[p];
-        size_t const local = number - m_first_glyph[p];
         uint32_t code = GlyphText::no_character;
         if (local < page.head.size())
             code = page.head[local];
@@ -311,7 +339,6 @@ public:
         return code;
     }
 
-private:
     std::span<std::shared_ptr<document::TermPage const> const> m_pages;
     std::vector<size_t> const& m_first_glyph;
     std::vector<bool> const& m_starts_paragraph;
@@ -383,7 +410,7 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
 {
     std::vector<document::Annotation> annotations;
     auto const* matcher = terms.matcher();
-    if (!matcher || !record.canvas.is_built())
+    if (!matcher || matcher->pattern_count() == 0 || !record.canvas.is_built())
         return annotations;
     GlyphText text;
     std::vector<stdx::MultiPatternMatcher::Match> matches;
@@ -409,7 +436,8 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
     std::vector<document::Annotation> annotations;
     pages = {};
     auto const* matcher = terms.matcher();
-    if (!matcher || !record.canvas.is_built())
+    // No term to find: the pages' text is not read (a long document's is tens of megabytes).
+    if (!matcher || matcher->pattern_count() == 0 || !record.canvas.is_built())
         return annotations;
     auto const& canvas = record.canvas;
     size_t const count = canvas.counted_pages();
@@ -461,63 +489,78 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
     size_t const total = glyphs.count();
 
     // The text that runs across page breaks: from the last break of a page (or a page's start)
-    // to the first break of a later one (or a later page's start), matched whole.
-    std::vector<uint32_t> open;
+    // to the first break of a later one (or a later page's start), glyphs `open_from` to
+    // `open_end`, read from what the pages kept and matched a window at a time (one paragraph
+    // over thousands of pages is tens of megabytes). A window's matches that start nearer its
+    // end than the longest term are left to the next, which starts where they could: every
+    // match is the one the whole text gives.
     size_t open_from = 0;
+    size_t open_end = 0;
     std::string text;
     std::vector<uint32_t> glyph_at;
     std::vector<stdx::MultiPatternMatcher::Match> matches;
-    auto match_open = [&] {
-        if (open.empty())
-            return;
-        text.clear();
-        glyph_at.clear();
-        for (size_t i = 0; i < open.size(); ++i) {
-            if (!(open[i] & in_text_flag))
-                continue;
-            uint32_t const character = code_character(open[i]);
-            size_t const from = text.size();
-            // A character past the code's bits is no character, written as the replacement.
-            append_character_bytes(text, character == GlyphText::no_character ? 0xFFFD : character);
-            glyph_at.insert(glyph_at.end(), text.size() - from, static_cast<uint32_t>(open_from + i));
-        }
-        glyph_at.push_back(static_cast<uint32_t>(open_from + open.size()));
-        auto const code = [&](size_t n) { return n >= open_from && n - open_from < open.size() ? open[n - open_from] : glyphs.code(n); };
-        matcher->find_all(text, matches);
-        for (auto const& match : matches) {
-            if (match.pattern >= matcher->pattern_count() || match.start >= match.end || match.end >= glyph_at.size())
-                continue;
-            size_t const first = glyph_at[match.start];
-            size_t const end = glyph_at[match.end];
-            if (first >= end || !passes_start(code, first) || !passes_end(code, total, end))
-                continue;
-            if (auto annotation = annotation_for(terms, self, match.pattern, first, end))
-                annotations.push_back(std::move(*annotation));
-        }
-        open.clear();
-    };
-    auto add_open = [&](std::span<uint32_t const> codes, size_t from, size_t p) {
-        if (open.empty())
-            open_from = from;
-        size_t const at = open.size();
-        open.insert(open.end(), codes.begin(), codes.end());
-        // The page's first glyph starts a paragraph as the page before decides.
-        auto const& page = *pages.pages[p];
-        if (from == first_glyph[p] && !codes.empty() && page.first_item_has_glyphs)
-            open[at] = (open[at] & ~GlyphText::paragraph_start) | (starts_paragraph[p] ? GlyphText::paragraph_start : 0);
-    };
     auto const code = [&](size_t n) { return glyphs.code(n); };
+    size_t const longest = matcher->longest_pattern();
+    size_t const window_bytes = std::max(open_window_bytes, 4 * longest);
+    auto match_open = [&] {
+        size_t start = open_from;
+        while (start < open_end) {
+            text.clear();
+            glyph_at.clear();
+            size_t const window_end = glyphs.walk(start, open_end, [&](size_t number, uint32_t glyph_code) {
+                if (text.size() >= window_bytes)
+                    return false;
+                if (!(glyph_code & in_text_flag))
+                    return true;
+                uint32_t const character = code_character(glyph_code);
+                size_t const from = text.size();
+                // A character past the code's bits is no character, written as the replacement.
+                append_character_bytes(text, character == GlyphText::no_character ? 0xFFFD : character);
+                glyph_at.insert(glyph_at.end(), text.size() - from, static_cast<uint32_t>(number));
+                return true;
+            });
+            glyph_at.push_back(static_cast<uint32_t>(window_end));
+            bool const last = window_end == open_end;
+            size_t const taken_below = last ? text.size() : text.size() - std::min(text.size(), longest);
+            size_t next = last ? open_end : std::max<size_t>(glyph_at[taken_below], start + 1);
+            matcher->find_all(text, matches);
+            for (auto const& match : matches) {
+                if (!last && match.start >= taken_below)
+                    break;
+                if (match.pattern >= matcher->pattern_count() || match.start >= match.end || match.end >= glyph_at.size())
+                    continue;
+                size_t const first = glyph_at[match.start];
+                size_t const end = glyph_at[match.end];
+                next = std::max(next, end);
+                if (first >= end || !passes_start(code, first) || !passes_end(code, total, end))
+                    continue;
+                if (auto annotation = annotation_for(terms, self, match.pattern, first, end))
+                    annotations.push_back(std::move(*annotation));
+            }
+            start = next;
+        }
+        open_from = open_end;
+    };
+    // The run goes on with `glyph_count` glyphs from `from`, the glyphs after it.
+    auto add_open = [&](size_t from, size_t glyph_count) {
+        if (glyph_count == 0)
+            return;
+        assert(open_from == open_end || open_end == from);
+        if (open_from == open_end)
+            open_from = from;
+        open_end = from + glyph_count;
+    };
     for (size_t p = 0; p < count; ++p) {
         auto const& page = *pages.pages[p];
         if (page.first_item && starts_paragraph[p])
             match_open();
         size_t const from = first_glyph[p];
         if (!page.first_break) {
-            add_open(page.head, from, p);
+            add_open(from, page.glyphs);
             continue;
         }
         size_t const first_break = *page.first_break;
-        add_open(std::span<uint32_t const>(page.head).first(first_break), from, p);
+        add_open(from, first_break);
         match_open();
         for (auto const& use : page.uses) {
             size_t const first = from + use.start;
@@ -527,8 +570,7 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
             if (auto annotation = annotation_for(terms, self, use.pattern, first, end))
                 annotations.push_back(std::move(*annotation));
         }
-        size_t const tail_from = page.glyphs - page.tail.size();
-        add_open(std::span<uint32_t const>(page.tail).subspan(page.last_break - tail_from), from + page.last_break, p);
+        add_open(from + page.last_break, page.glyphs - page.last_break);
     }
     match_open();
     return annotations;

@@ -245,9 +245,8 @@ TEST_P(PageWalks, UsesAcrossPageBreaksAnswerAsAWholeWalk)
     EXPECT_GE(across, 2u);
 }
 
-// A document long enough that the whole walk reads its pages in several batches on several
-// threads and matches its text in pieces: every use is the one the page-by-page walk finds,
-// before and after edits that move every page break and that join two paragraphs.
+// A document of many pages: every use the whole walk finds is the one the page-by-page walk
+// finds, before and after edits that move every page break and that join two paragraphs.
 TEST_P(PageWalks, AWholeWalkOverALongDocumentAnswersAsThePageByPageOne)
 {
     std::string body = paragraph("\"Lender Agent\", \"Agent Lender\", \"Effective Date\" and \"Agent\" are defined here.");
@@ -275,6 +274,28 @@ TEST_P(PageWalks, AWholeWalkOverALongDocumentAnswersAsThePageByPageOne)
     walks.expect_as_fresh(terms, laid, "typed at the start");
     laid.edit(cursor::EditTarget::caret(body_at({ 1500 }, 0)), cursor::EditOp(cursor::edit::DeleteBackward {}));
     walks.expect_as_fresh(terms, laid, "two paragraphs joined halfway");
+}
+
+// One paragraph of megabytes over hundreds of pages: its text across the pages is matched a
+// window at a time, and gives the uses a walk over its whole text gives, where the use before
+// a window's end decides the first after it.
+TEST(PageWalksOfALongParagraph, UsesOverManyWindowsAnswerAsAWholeWalk)
+{
+    std::string text;
+    for (size_t w = 0; text.size() < (size_t(5) << 19); ++w)
+        text += w % 7 == 3 ? "Lendersx " : w % 2 ? "Agent " : "Lender ";
+    std::string const body = paragraph("\"Lender Agent\", \"Agent Lender\", \"Agent\" and \"Lendersx\" are defined here.") + paragraph(text);
+    EditedDocument laid(cursor::test::make_document(body), true);
+    document::DefinedTerms terms(later());
+    DocumentHandle const open[] = { laid.handle };
+    update_defined_terms(terms, open);
+    ASSERT_NE(terms.matcher(), nullptr);
+    ASSERT_GE(laid.handle.read()->canvas.counted_pages(), 100u);
+    KeptWalks walks;
+    walks.expect_as_fresh(terms, laid, "laid out");
+    // Typed near its start: every use after it moves.
+    laid.edit(cursor::EditTarget::caret(body_at({ 1 }, 0)), cursor::EditOp(cursor::edit::InsertText { "x " }));
+    walks.expect_as_fresh(terms, laid, "typed at its start");
 }
 
 INSTANTIATE_TEST_SUITE_P(Glyphs, PageWalks, ::testing::Values(true, false), [](auto const& info) { return info.param ? std::string("Shed") : std::string("Kept"); });
