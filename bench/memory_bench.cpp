@@ -448,7 +448,8 @@ void BM_PasteMemory(benchmark::State& state)
         for (size_t from = 0, pieces = 0; from < text.size(); ++pieces) {
             size_t const end = document::Editor::paste_piece_end(text, from, std::min(8.0, static_cast<double>(1u << std::min<size_t>(pieces, 3))));
             auto request = cursor::EditRequest(cursor::target_of(record.selection, record.cursor), cursor::EditOp(cursor::edit::InsertText { text.substr(from, end - from) }));
-            document::apply_locked(editor, record, std::move(request), pieces > 0 ? document::EditSource::PastePiece : document::EditSource::Command);
+            auto const source = pieces == 0 ? document::EditSource::Command : end < text.size() ? document::EditSource::PastePiece : document::EditSource::LastPastePiece;
+            document::apply_locked(editor, record, std::move(request), source);
             if (!record.layout)
                 record.prepared_layout();
             lay_out();

@@ -34,6 +34,8 @@ enum class EditSource : uint8_t {
     // A further piece of a paste that goes in a piece a frame: one undo step with the pieces
     // before it.
     PastePiece,
+    // Its last piece: the layout gives back the room its lists grew by.
+    LastPastePiece,
 };
 
 // A paste that waits for the clipboard's content, read off the window's thread.

@@ -29,7 +29,7 @@ namespace {
 // text of HTML it cannot read, else the clipboard's plain text. Only the paragraphs' runs go
 // in, so writing them again as HTML keeps all that the paste keeps, in a record of about the
 // HTML's size.
-void convert(PasteConversion& conversion, std::string const& html, std::string&& text)
+void read_pasted_html(PasteConversion& conversion, std::string const& html, std::string&& text)
 {
     auto read = html::read_html_paragraphs(html);
     if (!read) {
@@ -219,7 +219,8 @@ void Editor::apply_paste_piece()
             return cursor::EditOp(cursor::edit::PasteHtml { {}, std::move(piece) });
         };
         cursor::EditRequest request(cursor::target_of(document->selection, document->cursor), op());
-        outcome = apply_locked(*this, *document, std::move(request), m_applying->pieces > 0 ? EditSource::PastePiece : EditSource::Command);
+        auto const source = m_applying->pieces == 0 ? EditSource::Command : end < m_applying->text.size() ? EditSource::PastePiece : EditSource::LastPastePiece;
+        outcome = apply_locked(*this, *document, std::move(request), source);
         m_applying->caret = cursor::target_of(document->selection, document->cursor);
         m_applying->change_count = document->change_count();
     }
@@ -276,7 +277,7 @@ std::optional<PasteRefusal> Editor::take_ended_paste()
         size_t const bytes = html->size();
         std::string name = document.read()->file_name;
         m_converters.push_back(Converter { conversion, std::jthread([conversion, name = std::move(name), html = std::move(*html), text = std::move(text)]() mutable {
-            auto converted = guarded(GuardedWork::Edit, name, [&] { convert(*conversion, html, std::move(text)); });
+            auto converted = guarded(GuardedWork::Edit, name, [&] { read_pasted_html(*conversion, html, std::move(text)); });
             if (converted.is_error()) {
                 conversion->content.clear();
                 conversion->failure = converted.error().chain();

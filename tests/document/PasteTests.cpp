@@ -7,6 +7,8 @@
 #include "cursor/ElementText.h"
 #include "html/HtmlReader.h"
 #include "platform/MemoryPasteboard.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/LayoutPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -519,6 +521,50 @@ TEST(Paste, APastedShortParagraphCostsTheModelAndItsHistoryFewBytes)
     std::printf("model and history: %.1f bytes a pasted paragraph\n", per_paragraph);
     EXPECT_EQ(handle.read()->docx.document.body.children.size(), paragraphs + 1);
     EXPECT_LE(per_paragraph, 400.0);
+}
+
+}
+
+namespace quarvel::document {
+
+// A paste that went in pieces leaves the layout's block lists at their sizes: they grew by
+// doubling while the pieces went in, by as much as half of what they held.
+TEST(Paste, APasteInPiecesLeavesTheLayoutsBlockListsAtTheirSizes)
+{
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    std::string text;
+    for (size_t n = 0; n < 3 * Editor::paste_piece_paragraphs + 100; ++n)
+        text += "Line " + std::to_string(n) + "\n";
+    auto handle = paste_document("<w:p><w:r><w:t>Before</w:t></w:r></w:p>");
+    auto lay_out = [&] {
+        auto document = handle.write();
+        rendering::LayoutPackage::update_until_paginated(context, *document->layout, document->docx, document->canvas, 2048);
+    };
+    handle.write()->layout.emplace();
+    lay_out();
+    platform::MemoryPasteboard pasteboard;
+    pasteboard.hold(platform::PasteboardFlavour::Text, text);
+    Editor editor;
+    editor.queue_paste(handle, pasteboard, false);
+    EXPECT_FALSE(editor.take_ended_paste());
+    size_t pieces = 0;
+    for (; editor.applying_paste() && pieces < 100; ++pieces) {
+        editor.drain();
+        lay_out();
+    }
+    EXPECT_GE(pieces, 3u);
+    auto document = handle.read();
+    ASSERT_EQ(document->layout->package.stage(), rendering::LayoutStage::Paginated);
+    auto const* shaped = document->layout->package.shaped();
+    ASSERT_TRUE(shaped);
+    size_t blocks = 0;
+    for (auto const& section : shaped->sections) {
+        EXPECT_EQ(section.body.capacity(), section.body.size());
+        blocks += section.body.size();
+    }
+    for (auto const& section : shaped->framed.sections)
+        EXPECT_EQ(section.body.capacity(), section.body.size());
+    EXPECT_GT(blocks, 3 * Editor::paste_piece_paragraphs);
 }
 
 }
