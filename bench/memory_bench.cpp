@@ -6,14 +6,20 @@
 // when read). Heap bytes in use as the allocator counts them; the fonts' glyphs are
 // filled by a layout before the one measured, so that they stay out of it.
 #include "cursor/Canvas.h"
+#include "document/Editor.h"
 #include "document/Statistics.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
 #include "docx/elements/run/T.h"
 #include "docx/parts/Docx.h"
+#include "docx/parts/NewDocument.h"
 #include "docx/parts/Sections.h"
 #include "rendering/DocumentLayout.h"
+#include "rendering/EditApplier.h"
 #include "rendering/EditSummary.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/LayoutPackage.h"
+#include "rendering/fonts/FontSet.h"
 #include "rendering/fonts/FontSetSlot.h"
 #include "rendering/typesetting/PageLayout.h"
 
@@ -28,6 +34,8 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -406,6 +414,120 @@ void BM_ModelCensus(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ModelCensus)->ArgName("agreement")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What `state.range(0)` short pasted paragraphs ("0\n1\n2...") cost, in bytes a paragraph,
+// pasted into a new document a piece at a time as the window pastes them, each piece's layout
+// patched and the pages laid out again: in all once the pages are there, and by part, released
+// one after the other (the canvas's items, the rendered pages, the paginated, shaped, framed,
+// numbered and styled stages, the rows' laid-out texts, the history, then the model).
+void BM_PasteMemory(benchmark::State& state)
+{
+    size_t const paragraphs = static_cast<size_t>(state.range(0));
+    std::string text;
+    text.reserve(paragraphs * 8);
+    for (size_t n = 0; n < paragraphs; ++n)
+        text += std::to_string(n) + "\n";
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    for (auto _ : state) {
+        auto record = document::OpenDocument::from_docx("paste.docx", docx::new_package());
+        cursor::Canvas canvas;
+        auto frame = [&] {
+            rendering::FontSet::prepare_frame(context, 1.0f, 8192);
+            if (auto summary = std::exchange(record.layout->edit_summary, std::nullopt))
+                rendering::EditApplier::apply(context, *record.layout, record.docx, std::move(*summary), canvas, 20.0f / context.base_scale, rendering::font_set_key(1.0f));
+            rendering::LayoutPackage::update(context, *record.layout, record.docx, canvas, 1.0f, 1.0f);
+        };
+        auto lay_out = [&] {
+            for (int frames = 0; frames < 8 && (record.layout->package.stage() != rendering::LayoutStage::Paginated || !canvas.has_pages() || record.layout->edit_summary); ++frames)
+                frame();
+        };
+        record.prepared_layout();
+        lay_out();
+        size_t const before = heap_in_use();
+        document::Editor editor;
+        for (size_t from = 0, pieces = 0; from < text.size(); ++pieces) {
+            size_t const end = document::Editor::paste_piece_end(text, from, std::min(8.0, static_cast<double>(1u << std::min<size_t>(pieces, 3))));
+            auto request = cursor::EditRequest(cursor::target_of(record.selection, record.cursor), cursor::EditOp(cursor::edit::InsertText { text.substr(from, end - from) }));
+            auto const source = pieces == 0 ? document::EditSource::Command : end < text.size() ? document::EditSource::PastePiece : document::EditSource::LastPastePiece;
+            document::apply_locked(editor, record, std::move(request), source);
+            if (!record.layout)
+                record.prepared_layout();
+            lay_out();
+            from = end;
+        }
+        if (record.docx.document.body.children.size() < paragraphs || !canvas.has_pages()) {
+            state.SkipWithError("the paste did not end in laid-out pages");
+            return;
+        }
+        size_t const held = heap_in_use() - before;
+        auto per_paragraph = [&](size_t value) { return static_cast<double>(value) / static_cast<double>(paragraphs); };
+        if (std::getenv("QUARVEL_PASTE_CENSUS")) {
+            if (auto const* paginated = record.layout->package.paginated()) {
+                bench::StageCensus shaped;
+                shaped.shaped(paginated->shaped);
+                for (auto const& [name, part] : shaped.parts)
+                    std::printf("shaped %s: %.1f bytes, %.2f records, %.1f slack\n", name.c_str(), per_paragraph(part.bytes), per_paragraph(part.records), per_paragraph(part.slack));
+                bench::StageCensus framed;
+                framed.framed(paginated->shaped.framed);
+                for (auto const& [name, part] : framed.parts)
+                    std::printf("framed %s: %.1f bytes, %.2f records, %.1f slack\n", name.c_str(), per_paragraph(part.bytes), per_paragraph(part.records), per_paragraph(part.slack));
+                bench::StageCensus pages;
+                pages.paginated(*paginated);
+                for (auto const& [name, part] : pages.parts)
+                    std::printf("paginated %s: %.1f bytes, %.2f records, %.1f slack\n", name.c_str(), per_paragraph(part.bytes), per_paragraph(part.records), per_paragraph(part.slack));
+            }
+            size_t p_slack = 0, r_slack = 0;
+            auto const& body = record.docx.document.body.children;
+            for (auto const& element : body) {
+                if (auto const* paragraph = element.as<docx::P>()) {
+                    p_slack += paragraph->children.capacity() - paragraph->children.size();
+                    for (auto const& child : paragraph->children) {
+                        if (auto const* run = child.as<docx::R>())
+                            r_slack += run->children.capacity() - run->children.size();
+                    }
+                }
+            }
+            std::printf("body slack %zu, paragraph lists' slack %.2f, runs' %.2f elements a paragraph\n", body.capacity() - body.size(), per_paragraph(p_slack), per_paragraph(r_slack));
+            bench::ModelCensus model;
+            model.docx(record.docx);
+            for (auto const& [name, part] : model.kinds)
+                std::printf("model %s: %.1f bytes, %.2f records\n", name.c_str(), per_paragraph(part.bytes), per_paragraph(part.records));
+            std::printf("model lists %.1f (slack %.1f), texts %.1f, attributes %.1f, shared properties %.1f (%zu refs), own properties %.1f\n", per_paragraph(model.lists.bytes),
+                per_paragraph(model.list_slack), per_paragraph(model.texts.bytes), per_paragraph(model.attributes.bytes), per_paragraph(model.shared_properties.bytes), model.shared_references,
+                per_paragraph(model.own_properties.bytes));
+        }
+        size_t at = heap_in_use();
+        auto freed_by = [&](auto&& release) {
+            release();
+            size_t const now = heap_in_use();
+            size_t const freed = at > now ? at - now : 0;
+            at = now;
+            return per_paragraph(freed);
+        };
+        state.counters["pages"] = static_cast<double>(canvas.pages().size());
+        state.counters["canvas_items"] = freed_by([&] { canvas.forget(); });
+        state.counters["rendered"] = freed_by([&] {
+            record.layout->rendered_pages.clear();
+            record.layout->page_origins.clear();
+        });
+        state.counters["paginated"] = freed_by([&] { record.layout->package.take_paginated(); });
+        state.counters["shaped"] = freed_by([&] { record.layout->package.invalidate_shaped(); });
+        state.counters["framed"] = freed_by([&] { record.layout->package.invalidate_framed(); });
+        state.counters["numbered"] = freed_by([&] { record.layout->package.invalidate_numbered(); });
+        state.counters["styled"] = freed_by([&] { record.layout->package.clear_stages(); });
+        state.counters["texts"] = freed_by([&] {
+            for (auto& [key, slot] : context.font_sets) {
+                std::lock_guard lock(slot->mutex);
+                slot->text_cache.clear();
+            }
+        });
+        state.counters["layout_rest"] = freed_by([&] { record.layout.reset(); });
+        state.counters["history"] = freed_by([&] { record.history.reset(); });
+        state.counters["model"] = freed_by([&] { record.docx = docx::Docx(); });
+        state.counters["bytes_per_paragraph"] = per_paragraph(held);
+    }
+}
+BENCHMARK(BM_PasteMemory)->ArgName("paragraphs")->Arg(200'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -468,7 +468,7 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
 
     History& history = base_snapshot(document);
     bool const typing = source == EditSource::Typing;
-    bool const joins_previous = (typing && history.continues_typing(request.target, now)) || source == EditSource::PastePiece;
+    bool const joins_previous = (typing && history.continues_typing(request.target, now)) || source == EditSource::PastePiece || source == EditSource::LastPastePiece;
     // Blocks anywhere or positions from outside: the layout starts again, whatever blocks the
     // edit touched.
     bool const anywhere = reaches_anywhere(request.op) || request.explicit_position;
@@ -498,6 +498,7 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     summary.sections_changed = before && after && before->section_ends != after->section_ends;
     summary.page_setup_changed = changes_page_setup(request.op);
     summary.pagination_changed = summary.page_setup_changed || changes_pagination(request.op);
+    summary.ends_large_paste = source == EditSource::LastPastePiece;
     if (!document.layout) {
         if (summary.lays_out_everything())
             document.reset_layout();

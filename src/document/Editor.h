@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@ enum class EditSource : uint8_t {
     // A further piece of a paste that goes in a piece a frame: one undo step with the pieces
     // before it.
     PastePiece,
+    // Its last piece: the layout gives back the room its lists grew by.
+    LastPastePiece,
 };
 
 // A paste that waits for the clipboard's content, read off the window's thread.
@@ -49,10 +52,14 @@ struct WaitingPaste {
     size_t received() const { return text->received() + (html ? html->received() : 0); }
 };
 
+// Large clipboard HTML read as paragraphs off the window's thread (defined where it is made).
+struct PasteConversion;
+
 // A paste too large for one frame, going into its document a piece a frame (whole paragraphs),
 // one undo step in all. Edits queued for the document meanwhile wait until it is in.
 struct ApplyingPaste {
     WeakDocumentHandle document;
+    // Plain text, or for a formatted paste its paragraphs as a copy writes them in HTML.
     std::string text;
     // Where the next piece starts in `text`.
     size_t next { 0 };
@@ -64,6 +71,15 @@ struct ApplyingPaste {
     rendering::MonotonicTime started {};
     // The size of the next piece against the first.
     double scale { 1 };
+    bool html { false };
+    // While the clipboard's HTML is read off the window's thread: nothing goes in yet, and the
+    // HTML's size stands for the paste's.
+    std::shared_ptr<PasteConversion> conversion {};
+    size_t converted_bytes { 0 };
+
+    bool converting() const { return conversion != nullptr; }
+    // The bytes that go in, or are read, in all.
+    size_t size() const { return converting() ? converted_bytes : text.size(); }
 };
 
 // Why a paste put nothing into the document.
@@ -172,6 +188,13 @@ public:
     static constexpr double paste_piece_most_scale = 8;
     // Where the piece of `text` that starts at `from` ends, for pieces `scale` times the first.
     static size_t paste_piece_end(std::string_view text, size_t from, double scale = 1);
+    // HTML pieces are read again as each goes in: they grow to half as large.
+    static constexpr double paste_html_piece_most_scale = 4;
+    // The same over HTML as a copy writes it, whose paragraphs each end in "</p>".
+    static size_t paste_html_piece_end(std::string_view html, size_t from, double scale = 1);
+    // Clipboard HTML this large is read as paragraphs off the window's thread, then goes in
+    // as plain text does, a piece a frame.
+    static constexpr size_t paste_converted_html_bytes = 64u << 10;
 
     // The controls' formatting from the earlier end of the document's selection.
     void refresh_formatting(DocumentHandle const&);
@@ -198,6 +221,12 @@ private:
     std::optional<ApplyingPaste> m_applying;
     // A paste going in was given up: take_ended_paste says so once.
     bool m_applying_cancelled { false };
+    // The threads reading clipboard HTML, a given-up one's too until it ends.
+    struct Converter {
+        std::shared_ptr<PasteConversion> conversion;
+        std::jthread thread;
+    };
+    std::vector<Converter> m_converters;
     // The controls' formatting as the last refresh read it from the document.
     std::optional<cursor::CursorFormatting> m_refreshed_formatting;
 };

@@ -1,13 +1,55 @@
 #include "document/Editor.h"
 
+#include "document/Guard.h"
+#include "docx/elements/paragraph/P.h"
+#include "html/HtmlCopy.h"
+#include "html/HtmlReader.h"
 #include "html/HtmlScan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace quarvel::document {
 
+struct PasteConversion {
+    // Set once `content` is written.
+    std::atomic<bool> done { false };
+    // The pasted paragraphs as a copy writes them in HTML, or (`html` clear) the plain text
+    // that goes in when the HTML could not be read or gave no paragraphs; empty for nothing.
+    std::string content;
+    bool html { false };
+    // Why the HTML could not be read (memory ran out): nothing goes in.
+    std::optional<std::string> failure;
+};
+
 namespace {
+
+// What a formatted paste of `html` puts in, as paste_html reads it: its paragraphs, else the
+// text of HTML it cannot read, else the clipboard's plain text. Only the paragraphs' runs go
+// in, so writing them again as HTML keeps all that the paste keeps, in a record of about the
+// HTML's size.
+void read_pasted_html(PasteConversion& conversion, std::string const& html, std::string&& text)
+{
+    auto read = html::read_html_paragraphs(html);
+    if (!read) {
+        conversion.content = html::html_plain_text(html);
+        return;
+    }
+    std::vector<docx::Element> paragraphs;
+    paragraphs.reserve(read->size());
+    for (auto& element : *read) {
+        if (element.as<docx::P>())
+            paragraphs.push_back(std::move(element));
+    }
+    read.reset();
+    if (paragraphs.empty()) {
+        conversion.content = std::move(text);
+        return;
+    }
+    conversion.content = html::copy_paragraphs(paragraphs).fragment;
+    conversion.html = true;
+}
 
 PasteRefusal refusal_of(platform::PasteboardReading::Failure failure)
 {
@@ -81,6 +123,20 @@ size_t Editor::paste_piece_end(std::string_view text, size_t from, double scale)
     return text.size();
 }
 
+size_t Editor::paste_html_piece_end(std::string_view html, size_t from, double scale)
+{
+    auto const most_paragraphs = static_cast<size_t>(static_cast<double>(paste_piece_paragraphs) * std::max(1.0, scale));
+    auto const most_bytes = static_cast<size_t>(static_cast<double>(paste_piece_bytes) * std::max(1.0, scale));
+    constexpr std::string_view paragraph_end = "</p>";
+    size_t paragraphs = 0;
+    for (size_t at = html.find(paragraph_end, from); at != std::string_view::npos; at = html.find(paragraph_end, at)) {
+        at += paragraph_end.size();
+        if (++paragraphs == most_paragraphs || at - from >= most_bytes)
+            return at;
+    }
+    return html.size();
+}
+
 void Editor::cancel_paste()
 {
     if (m_applying) {
@@ -120,7 +176,22 @@ void Editor::apply_paste_piece()
         m_applying.reset();
         return;
     }
-    size_t const end = paste_piece_end(m_applying->text, m_applying->next, m_applying->scale);
+    if (m_applying->conversion) {
+        if (!m_applying->conversion->done.load(std::memory_order_acquire))
+            return;
+        auto conversion = std::exchange(m_applying->conversion, nullptr);
+        if (conversion->failure)
+            failures.push_back(std::move(*conversion->failure));
+        m_applying->text = std::move(conversion->content);
+        m_applying->html = conversion->html;
+        // HTML that shows nothing pastes nothing, as it does in one piece.
+        if (m_applying->text.empty()) {
+            m_applying.reset();
+            return;
+        }
+    }
+    size_t const end = m_applying->html ? paste_html_piece_end(m_applying->text, m_applying->next, m_applying->scale)
+                                        : paste_piece_end(m_applying->text, m_applying->next, m_applying->scale);
     ApplyOutcome outcome = ApplyOutcome::Applied;
     {
         auto document = handle.write();
@@ -137,8 +208,19 @@ void Editor::apply_paste_piece()
             if (m_applying->caret)
                 document->select(*m_applying->caret);
         }
-        cursor::EditRequest request(cursor::target_of(document->selection, document->cursor), cursor::EditOp(cursor::edit::InsertText { m_applying->text.substr(m_applying->next, end - m_applying->next) }));
-        outcome = apply_locked(*this, *document, std::move(request), m_applying->pieces > 0 ? EditSource::PastePiece : EditSource::Command);
+        std::string piece = m_applying->text.substr(m_applying->next, end - m_applying->next);
+        auto op = [&] {
+            if (!m_applying->html)
+                return cursor::EditOp(cursor::edit::InsertText { std::move(piece) });
+            // The first paragraph of a later piece starts a paragraph of its own: the empty one
+            // before it joins the paragraph the piece before ended in.
+            if (m_applying->next > 0)
+                piece.insert(0, "<p></p>");
+            return cursor::EditOp(cursor::edit::PasteHtml { {}, std::move(piece) });
+        };
+        cursor::EditRequest request(cursor::target_of(document->selection, document->cursor), op());
+        auto const source = m_applying->pieces == 0 ? EditSource::Command : end < m_applying->text.size() ? EditSource::PastePiece : EditSource::LastPastePiece;
+        outcome = apply_locked(*this, *document, std::move(request), source);
         m_applying->caret = cursor::target_of(document->selection, document->cursor);
         m_applying->change_count = document->change_count();
     }
@@ -153,7 +235,7 @@ void Editor::apply_paste_piece()
     }
     ++m_applying->pieces;
     m_applying->next = end;
-    m_applying->scale = std::min(2 * m_applying->scale, paste_piece_most_scale);
+    m_applying->scale = std::min(2 * m_applying->scale, m_applying->html ? paste_html_piece_most_scale : paste_piece_most_scale);
     if (end >= m_applying->text.size())
         m_applying.reset();
 }
@@ -188,7 +270,22 @@ std::optional<PasteRefusal> Editor::take_ended_paste()
             return PasteRefusal::Empty;
         html.reset();
     }
-    if (html) {
+    if (html && html->size() >= paste_converted_html_bytes) {
+        // Read off the window's thread; a piece a frame once it is read.
+        auto conversion = std::make_shared<PasteConversion>();
+        std::erase_if(m_converters, [](Converter const& converter) { return converter.conversion->done.load(std::memory_order_acquire); });
+        size_t const bytes = html->size();
+        std::string name = document.read()->file_name;
+        m_converters.push_back(Converter { conversion, std::jthread([conversion, name = std::move(name), html = std::move(*html), text = std::move(text)]() mutable {
+            auto converted = guarded(GuardedWork::Edit, name, [&] { read_pasted_html(*conversion, html, std::move(text)); });
+            if (converted.is_error()) {
+                conversion->content.clear();
+                conversion->failure = converted.error().chain();
+            }
+            conversion->done.store(true, std::memory_order_release);
+        }) });
+        m_applying = ApplyingPaste { paste.document, {}, 0, 0, std::nullopt, 0, rendering::monotonic_now(), 1, false, std::move(conversion), bytes };
+    } else if (html) {
         queue_operation(document, cursor::EditOp(cursor::edit::PasteHtml { std::move(text), std::move(html) }));
     } else if (paste_piece_end(text, 0) < text.size()) {
         // Too large for one frame: a piece a frame, at the caret each piece leaves.

@@ -152,6 +152,12 @@ docx::Element build_paragraph(std::span<PastedPiece> pieces)
         docx::R run;
         run.set_rpr(properties_of(pieces[index].format));
         TextFormat format = pieces[index].format;
+        // Room for its texts, breaks and tabs: a run of one text holds one element, and a list
+        // grows by four at least.
+        size_t marks = 0;
+        for (size_t at = index; at < pieces.size() && pieces[at].format == format; ++at)
+            marks += pieces[at].kind == PastedPiece::Kind::Text ? 0 : 1;
+        run.children.reserve(2 * marks + 1);
         std::string text;
         for (; index < pieces.size() && pieces[index].format == format; ++index) {
             auto& piece = pieces[index];

@@ -82,6 +82,7 @@ EditSummary EditSummary::then(EditSummary const& later) const
     joined.sections_changed = sections_changed || later.sections_changed;
     joined.page_setup_changed = page_setup_changed || later.page_setup_changed;
     joined.pagination_changed = pagination_changed || later.pagination_changed;
+    joined.ends_large_paste = ends_large_paste || later.ends_large_paste;
 
     std::set<StoryKey> stories;
     for (auto const* list : { &removed, &inserted, &changed, &later.removed, &later.inserted, &later.changed }) {

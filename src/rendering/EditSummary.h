@@ -45,6 +45,9 @@ struct EditSummary {
     // Pages may break elsewhere or change their furniture: a page or section break, a note, a
     // comment, a header or a footer.
     bool pagination_changed { false };
+    // The edit ends a paste that went in pieces: the stages' block lists give back the room
+    // they grew by.
+    bool ends_large_paste { false };
 
     // Nothing of a layout made before the edit holds.
     bool lays_out_everything() const { return styles_or_anywhere || sections_changed; }

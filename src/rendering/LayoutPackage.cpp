@@ -130,6 +130,18 @@ void LayoutPackage::clear_stages()
     m_state = std::monostate {};
 }
 
+void LayoutPackage::release_slack()
+{
+    if (auto* framed_record = framed()) {
+        for (auto& section : framed_record->sections)
+            section.body.shrink_to_fit();
+    }
+    if (auto* shaped_record = shaped()) {
+        for (auto& section : shaped_record->sections)
+            section.body.shrink_to_fit();
+    }
+}
+
 void LayoutPackage::set_styled(Styled styled_record)
 {
     m_state = std::monostate {};

@@ -5,10 +5,14 @@
 
 #include "CursorFixture.h"
 #include "cursor/ElementText.h"
+#include "html/HtmlReader.h"
 #include "platform/MemoryPasteboard.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/LayoutPackage.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace quarvel::document {
@@ -323,6 +327,244 @@ TEST(Paste, APasteGivenUpHalfWayLeavesTheDocumentAsItWas)
         redo(*handle.write());
         EXPECT_EQ(package_bytes(handle.read()->docx), original) << "a redo brought pieces back";
     }
+}
+
+}
+
+namespace quarvel::document {
+
+namespace {
+
+// Clipboard HTML of `count` paragraphs of every kind a paste keeps: bold, italic and
+// underlined runs, escaped characters, empty paragraphs, line breaks, blanks kept by pre,
+// headings and text outside any block, inside a page with a head.
+std::string pasted_html(size_t count)
+{
+    std::string html = "<html><head><meta charset=\"utf-8\"><title>Copied</title><style>p { margin: 0 }</style></head><body>";
+    for (size_t n = 0; n < count; ++n) {
+        std::string const number = std::to_string(n);
+        switch (n % 7) {
+        case 0:
+            html += "<p>Clause <b>" + number + "</b> holds.</p>";
+            break;
+        case 1:
+            html += "<p><i>Italic " + number + "</i> and <u>under</u>lined &amp; &lt;escaped&gt; <b><i>both</i></b></p>";
+            break;
+        case 2:
+            html += "<p></p>";
+            break;
+        case 3:
+            html += "<div>Line " + number + "<br>line two\ttabbed   spaced</div>";
+            break;
+        case 4:
+            html += "<pre>  kept  \tblanks " + number + "</pre>";
+            break;
+        case 5:
+            html += "<h1>Heading " + number + "</h1>";
+            break;
+        default:
+            html += "Loose text " + number + " <span style=\"font-weight:bold\">styled</span>";
+            break;
+        }
+    }
+    return html + "<p>The end</p></body></html>";
+}
+
+}
+
+// Large clipboard HTML is read off the caller's thread, then goes in a piece a frame as plain
+// text does: the document ends as one paste of it leaves it, one undo takes it out, and an
+// edit queued meanwhile goes in after it. Given up while it is read, nothing goes in.
+TEST(Paste, LargeHtmlIsReadOffTheWindowsThreadAndGoesInPiecesAsOnePasteDoes)
+{
+    std::string const html = pasted_html(4 * Editor::paste_piece_paragraphs);
+    ASSERT_GE(html.size(), Editor::paste_converted_html_bytes);
+    char const* name = "pandoc/notes.docx";
+
+    auto whole = corpus_document_at_middle(name);
+    std::string const original = package_bytes(whole.read()->docx);
+    {
+        Editor editor;
+        auto document = whole.write();
+        ASSERT_EQ(apply_locked(editor, *document, cursor::EditRequest(cursor::EditTarget::caret(document->cursor), cursor::EditOp(cursor::edit::PasteHtml { "Plain.", html }))), ApplyOutcome::Applied);
+        ASSERT_EQ(apply_locked(editor, *document, cursor::EditRequest(cursor::EditTarget::caret(document->cursor), cursor::EditOp(cursor::edit::InsertText { "typed" }))), ApplyOutcome::Applied);
+    }
+    ASSERT_NE(pasted_body_text(whole).find("The end"), std::string::npos);
+
+    auto pieces = corpus_document_at_middle(name);
+    platform::MemoryPasteboard pasteboard;
+    pasteboard.hold(platform::PasteboardFlavour::Text, "Plain.");
+    pasteboard.hold(platform::PasteboardFlavour::Html, html);
+    Editor editor;
+    editor.queue_paste(pieces, pasteboard, true);
+    EXPECT_FALSE(editor.take_ended_paste());
+    ASSERT_TRUE(editor.applying_paste());
+    EXPECT_TRUE(editor.applying_paste()->converting());
+    EXPECT_TRUE(editor.queue().empty());
+    editor.queue_typing(pieces, cursor::EditOp(cursor::edit::InsertText { "typed" }));
+    size_t frames = 0;
+    size_t pieces_in = 0;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (editor.applying_paste() && std::chrono::steady_clock::now() < deadline) {
+        bool const converting = editor.applying_paste()->converting();
+        editor.drain();
+        ++frames;
+        if (converting) {
+            // Nothing goes in while the HTML is read.
+            if (editor.applying_paste() && editor.applying_paste()->converting()) {
+                EXPECT_EQ(package_bytes(pieces.read()->docx), original);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            continue;
+        }
+        ++pieces_in;
+        if (editor.applying_paste()) {
+            EXPECT_TRUE(editor.applying_paste()->html);
+            EXPECT_EQ(editor.queued(), 1u) << "the typed edit went in before the paste did";
+        }
+    }
+    EXPECT_FALSE(editor.take_ended_paste());
+    EXPECT_EQ(editor.queued(), 0u);
+    EXPECT_EQ(package_bytes(pieces.read()->docx), package_bytes(whole.read()->docx));
+    // The history holds the pieces as HTML about the size of what was pasted (blanks kept in
+    // spans), not the paragraphs' records.
+    size_t recorded = 0;
+    size_t recorded_pieces = 0;
+    for (auto const& entry : pieces.read()->history->entries()) {
+        if (auto const* paste = entry.request.op.get<cursor::edit::PasteHtml>()) {
+            recorded += paste->html ? paste->html->size() : 0;
+            ++recorded_pieces;
+        }
+    }
+    EXPECT_GE(recorded_pieces, 3u) << frames << " frames";
+    EXPECT_GE(pieces_in + 1, recorded_pieces);
+    EXPECT_GT(recorded, html.size() / 2);
+    EXPECT_LT(recorded, 2 * html.size());
+
+    undo(*pieces.write());
+    undo(*pieces.write());
+    EXPECT_EQ(package_bytes(pieces.read()->docx), original);
+    EXPECT_FALSE(pieces.read()->has_unsaved_changes());
+
+    // Given up while its HTML is read.
+    auto given_up = corpus_document_at_middle(name);
+    editor.queue_paste(given_up, pasteboard, true);
+    EXPECT_FALSE(editor.take_ended_paste());
+    ASSERT_TRUE(editor.applying_paste() && editor.applying_paste()->converting());
+    editor.cancel_paste();
+    EXPECT_FALSE(editor.applying_paste());
+    EXPECT_EQ(editor.take_ended_paste(), std::optional(PasteRefusal::Cancelled));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    editor.drain();
+    editor.drain();
+    EXPECT_EQ(package_bytes(given_up.read()->docx), original);
+    EXPECT_FALSE(given_up.read()->history && !given_up.read()->history->entries().empty());
+}
+
+// HTML too large to read as paragraphs pastes its text, in pieces as plain text does.
+TEST(Paste, HtmlBeyondWhatIsReadPastesItsTextInPieces)
+{
+    std::string html = "<p>";
+    while (html.size() <= html::html_size_limit)
+        html += "&amp;&lt;";
+    html += "</p><p>Last</p>";
+    auto handle = paste_document("<w:p/>");
+    platform::MemoryPasteboard pasteboard;
+    pasteboard.hold(platform::PasteboardFlavour::Html, html);
+    Editor editor;
+    editor.queue_paste(handle, pasteboard, true);
+    EXPECT_FALSE(editor.take_ended_paste());
+    ASSERT_TRUE(editor.applying_paste());
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (editor.applying_paste() && std::chrono::steady_clock::now() < deadline) {
+        editor.drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(editor.applying_paste());
+    std::string const text = pasted_body_text(handle);
+    EXPECT_EQ(text.substr(0, 4), "&<&<");
+    EXPECT_NE(text.find("Last"), std::string::npos);
+    EXPECT_GT(text.size(), html.size() / 5);
+    undo(*handle.write());
+    EXPECT_EQ(pasted_body_text(handle), "");
+}
+
+}
+
+namespace quarvel::document {
+
+// A paste of many short paragraphs costs the model and its history what its paragraphs need:
+// one run holding one text each, and the pasted text once in the history, no copy of the
+// paragraphs. (While each run's list held room for four elements, a paragraph took 476 bytes.)
+TEST(Paste, APastedShortParagraphCostsTheModelAndItsHistoryFewBytes)
+{
+    constexpr size_t paragraphs = 100'000;
+    std::string text;
+    for (size_t n = 0; n < paragraphs; ++n)
+        text += std::to_string(n) + "\n";
+    auto handle = paste_document("<w:p><w:r><w:t>Before</w:t></w:r></w:p>");
+    Editor editor;
+    // The history's base, made by the first edit, is left out.
+    editor.queue_operation(handle, cursor::EditOp(cursor::edit::InsertText { " " }));
+    editor.drain();
+    size_t const before = quarvel::test::heap_in_use();
+    {
+        platform::MemoryPasteboard pasteboard;
+        pasteboard.hold(platform::PasteboardFlavour::Text, text);
+        editor.queue_paste(handle, pasteboard, false);
+        EXPECT_FALSE(editor.take_ended_paste());
+        for (size_t frames = 0; editor.applying_paste() && frames < 1000; ++frames)
+            editor.drain();
+    }
+    ASSERT_FALSE(editor.applying_paste());
+    double const per_paragraph = static_cast<double>(quarvel::test::heap_in_use() - before) / paragraphs;
+    std::printf("model and history: %.1f bytes a pasted paragraph\n", per_paragraph);
+    EXPECT_EQ(handle.read()->docx.document.body.children.size(), paragraphs + 1);
+    EXPECT_LE(per_paragraph, 400.0);
+}
+
+}
+
+namespace quarvel::document {
+
+// A paste that went in pieces leaves the layout's block lists at their sizes: they grew by
+// doubling while the pieces went in, by as much as half of what they held.
+TEST(Paste, APasteInPiecesLeavesTheLayoutsBlockListsAtTheirSizes)
+{
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    std::string text;
+    for (size_t n = 0; n < 3 * Editor::paste_piece_paragraphs + 100; ++n)
+        text += "Line " + std::to_string(n) + "\n";
+    auto handle = paste_document("<w:p><w:r><w:t>Before</w:t></w:r></w:p>");
+    auto lay_out = [&] {
+        auto document = handle.write();
+        rendering::LayoutPackage::update_until_paginated(context, *document->layout, document->docx, document->canvas, 2048);
+    };
+    handle.write()->layout.emplace();
+    lay_out();
+    platform::MemoryPasteboard pasteboard;
+    pasteboard.hold(platform::PasteboardFlavour::Text, text);
+    Editor editor;
+    editor.queue_paste(handle, pasteboard, false);
+    EXPECT_FALSE(editor.take_ended_paste());
+    size_t pieces = 0;
+    for (; editor.applying_paste() && pieces < 100; ++pieces) {
+        editor.drain();
+        lay_out();
+    }
+    EXPECT_GE(pieces, 3u);
+    auto document = handle.read();
+    ASSERT_EQ(document->layout->package.stage(), rendering::LayoutStage::Paginated);
+    auto const* shaped = document->layout->package.shaped();
+    ASSERT_TRUE(shaped);
+    size_t blocks = 0;
+    for (auto const& section : shaped->sections) {
+        EXPECT_EQ(section.body.capacity(), section.body.size());
+        blocks += section.body.size();
+    }
+    for (auto const& section : shaped->framed.sections)
+        EXPECT_EQ(section.body.capacity(), section.body.size());
+    EXPECT_GT(blocks, 3 * Editor::paste_piece_paragraphs);
 }
 
 }

@@ -257,3 +257,75 @@ TEST_F(PasteWindow, APasteOfManyParagraphsGoesInWhileTheWindowAnswers)
     // The paste given up left nothing to redo.
     EXPECT_EQ(saved_text(file("redone.docx")), original);
 }
+
+namespace {
+
+// Clipboard HTML of short paragraphs, every tenth with a bold word: "<p>0 <b>bold</b></p><p>1</p>...".
+std::string numbered_html(size_t count)
+{
+    std::string html = "<html><head><meta charset=\"utf-8\"></head><body>";
+    html.reserve(count * 16);
+    for (size_t n = 0; n < count; ++n)
+        html += "<p>" + std::to_string(n) + (n % 10 == 0 ? " <b>bold</b>" : "") + "</p>";
+    return html + "</body></html>";
+}
+
+}
+
+// A formatted paste (Ctrl+Alt+V) of large HTML reads it off the window's thread and goes in a
+// piece a frame: the progress shows, a key typed meanwhile is drawn at once and lands after the
+// pasted text, every paragraph is there, one undo takes the paste out, Escape half way leaves
+// the document as it was, and the program's memory stays small.
+TEST_F(PasteWindow, ALargeFormattedPasteGoesInWhileTheWindowAnswers)
+{
+    constexpr size_t paragraphs = 100'000;
+    auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
+    std::string const original = saved_text(copy);
+    auto file = [&](std::string const& name) { return (home.path() / name).string(); };
+    std::string const script = "wait laid-out\n"
+                               "input x-server\n"
+                               "key Ctrl+End\n"
+                               "key Ctrl+Alt+V\n"
+                               "wait status Pasting\n"
+                               "text Z\n"
+                               "expect-answers 1000\n"
+                               "wait laid-out\n"
+                               "snapshot " + file("pasted.docx") + "\n"
+        + "wait file " + file("measured") + "\n"
+        // The typed Z, then the whole paste.
+        + "key Ctrl+Z\n"
+          "wait laid-out\n"
+          "key Ctrl+Z\n"
+          "wait laid-out\n"
+          "snapshot " + file("undone.docx") + "\n"
+        // Given up half way: the document as it was.
+          "key Ctrl+Alt+V\n"
+          "wait status Pasting\n"
+          "key Escape\n"
+          "wait status Paste cancelled\n"
+          "wait laid-out\n"
+          "snapshot " + file("cancelled.docx") + "\n"
+          "close\n"
+          "wait dialog\n"
+          "click-item Don't Save\n";
+    quarvel::test::SlowIncrOwner owner(display->name(), numbered_html(paragraphs), 1u << 20, std::chrono::milliseconds(0), "text/html");
+    ASSERT_TRUE(owner.owns_selection());
+    auto program = start({ copy.string() }, script);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(quarvel::test::wait_for_file(file("pasted.docx"), std::chrono::seconds(180)));
+    auto const peak = quarvel::test::high_water_megabytes(*program);
+    quarvel::test::write_text(file("measured"), "");
+    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(180)), 0);
+
+    ASSERT_TRUE(peak);
+    RecordProperty("peak_megabytes", std::to_string(*peak));
+    EXPECT_LT(*peak, 600);
+    std::string const pasted = saved_text(file("pasted.docx"));
+    // The first pasted paragraph joins the one the caret ended, each other stands on its own,
+    // and the typed key follows the last.
+    EXPECT_EQ(count_of(pasted, '|'), count_of(original, '|') + paragraphs - 1);
+    EXPECT_NE(pasted.find("|10 bold|11|"), std::string::npos);
+    EXPECT_NE(pasted.find("|" + std::to_string(paragraphs - 1) + "Z|"), std::string::npos) << pasted.substr(pasted.size() - std::min<size_t>(pasted.size(), 80));
+    EXPECT_EQ(saved_text(file("undone.docx")), original);
+    EXPECT_EQ(saved_text(file("cancelled.docx")), original);
+}

@@ -6,6 +6,8 @@
 #include "docx/elements/run/T.h"
 #include "stdx/Utf8.h"
 
+#include <algorithm>
+
 namespace quarvel::cursor {
 
 namespace {
@@ -92,6 +94,9 @@ docx::R run_with_text(std::string_view text, std::optional<docx::RPr> properties
 docx::ElementList text_content(std::string_view text, docx::Kind text_kind)
 {
     docx::ElementList content;
+    // Room for exactly its pieces (one more at most): a pasted line's run holds one text, and
+    // a list grows by four at least.
+    content.reserve(1 + static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return content_marks.find(c) != std::string_view::npos; })));
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find_first_of(content_marks, start);
@@ -126,7 +131,21 @@ docx::R split_run(docx::R& run, uint64_t n)
     tail.attributes = run.attributes;
     if (auto const* properties = run.rpr())
         tail.set_rpr(values::clone(*properties));
+    // Each part's list at its size: a split run stays in the model (a line of a paste made in
+    // the paragraph it splits), and a list grows by four at least.
+    size_t heads = 0;
+    size_t tails = 0;
+    for (uint64_t start = 0; auto const& child : run.children) {
+        uint64_t length = text_length(child);
+        uint64_t end = start + length;
+        bool const cut = start < n && n < end && is_text(child);
+        heads += (end < n || (end == n && length > 0) || cut) ? 1 : 0;
+        tails += (end < n || (end == n && length > 0)) ? 0 : 1;
+        start = end;
+    }
     docx::ElementList head;
+    head.reserve(heads);
+    tail.children.reserve(tails);
     uint64_t start = 0;
     for (auto& child : run.children) {
         uint64_t length = text_length(child);

@@ -462,9 +462,10 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
         host.request_repaint(0.05);
     if (editor.waiting_paste())
         host.request_repaint(0.05);
-    // A paste going in puts its next piece in with the next frame.
-    if (editor.applying_paste())
-        host.request_repaint(0);
+    // A paste going in puts its next piece in with the next frame; while its HTML is read, the
+    // frame looks again soon, as for a clipboard read.
+    if (auto const& applying = editor.applying_paste())
+        host.request_repaint(applying->converting() ? 0.05 : 0);
     // An animation on screen shows its next frame when it is due; one scrolled away wakes nothing.
     if (auto frame = textures.pictures ? textures.pictures->next_frame() : std::nullopt)
         host.request_repaint(std::max(0.0, std::chrono::duration<double>(*frame - now).count()));

@@ -221,7 +221,7 @@ std::optional<std::string> paste_progress_text(document::Editor const& editor, r
     if (auto const& applying = editor.applying_paste()) {
         if (now - applying->started < progress_delay)
             return std::nullopt;
-        return std::string(tr("notices.paste.pasting")) + " (" + megabytes(applying->next) + " / " + megabytes(applying->text.size()) + ")";
+        return std::string(tr("notices.paste.pasting")) + " (" + megabytes(applying->next) + " / " + megabytes(applying->size()) + ")";
     }
     auto const& paste = editor.waiting_paste();
     if (!paste || now - paste->started < progress_delay)
