@@ -308,6 +308,45 @@ TEST(EditsAsTyped, APlainTextPasteLeavesThePagesOfAWholeLayout)
     }
 }
 
+// Thousands of lines pasted into the middle of real agreements whose footers show "Page N of
+// M": the document grows from a few pages to hundreds, so that the canvas counts its pages a
+// batch at a time while the next batch renders, and every footer is laid out again with the
+// new count (the pages laid out by the paste moved over, not copied). The pages, the count
+// written and the canvas's items are those of a whole layout.
+TEST(EditsAsTyped, ALargePasteIntoAnAgreementLeavesThePagesAndItemsOfAWholeLayout)
+{
+    for (char const* path : { "docx/legal/openagreements-employment-offer-letter.docx", "docx/legal/openagreements-restrictive-covenant-ohio.docx" }) {
+        SCOPED_TRACE(path);
+        LaidOutCorpusDocument laid;
+        lay_out_corpus_document(path, laid);
+        Editor editor;
+        auto document = laid.handle.write();
+        size_t const pages_before = document->canvas.pages().size();
+        cursor::Cursor caret;
+        caret.path.offsets[0] = static_cast<uint32_t>(document->docx.document.body.children.size() / 2);
+        document->cursor = caret;
+        apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(caret), cursor::EditOp(cursor::edit::InsertText { pasted_lines(14'000) })));
+        ASSERT_TRUE(document->layout && document->layout->edit_summary);
+        lay_out(laid.context, *document->layout, document->docx, document->canvas);
+        EXPECT_EQ(document->layout->edit_kept, rendering::LayoutStage::Shaped) << "the stages were built again instead of patched";
+        size_t const pages = document->canvas.pages().size();
+        EXPECT_GT(pages, 256u) << "the pages the canvas counts in one batch";
+        EXPECT_GT(pages, 20 * pages_before);
+
+        rendering::DocumentLayout whole;
+        cursor::Canvas canvas;
+        lay_out(laid.context, whole, document->docx, canvas);
+        auto const shown = pages_dump(document->canvas.pages());
+        EXPECT_NE(shown.find("Pasted clause 13999"), std::string::npos);
+        EXPECT_NE(shown.find("of " + std::to_string(pages)), std::string::npos) << "the footers do not show the new count";
+        auto const difference = first_difference(shown, pages_dump(canvas.pages()));
+        EXPECT_TRUE(difference.empty()) << difference;
+        EXPECT_EQ(document->canvas.item_count(), canvas.item_count());
+        auto const items = first_difference(document->canvas.dump(), canvas.dump());
+        EXPECT_TRUE(items.empty()) << items;
+    }
+}
+
 // A clause of a numbered contract: three levels, a footnote every fifth paragraph.
 docx::P contract_clause(docx::Docx& document, size_t n)
 {
