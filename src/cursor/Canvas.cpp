@@ -159,10 +159,8 @@ void Canvas::rebuild_items()
         return rendered;
     };
     // While this thread counts a batch (a page's count follows from the pages before it), the
-    // next one is rendered on the other threads, and the one counted before lets its layouts go
-    // on a thread of its own: letting a page's blocks go costs about what counting it does.
+    // next one is rendered on the other threads.
     size_t taken_from = new_count;
-    std::jthread releasing;
     std::optional<Batch> current;
     if (prefix < new_count)
         current = render_batch(prefix, SIZE_MAX);
@@ -185,12 +183,13 @@ void Canvas::rebuild_items()
                 break;
             }
             size_t const k = i - current->from;
-            auto& layout = current->layouts[k];
+            auto layout = std::move(current->layouts[k]);
             if (!layout)
                 layout = m_pages[i]->text_layout();
             m_page_items.push_back(count_page(i, *layout, state, i < current->scan_end ? &current->scanned[k] : nullptr));
+            if (i < current->scan_end)
+                current->scanned[k] = {};
         }
-        releasing = std::jthread([counted = std::move(*current)]() mutable { counted = {}; });
         current.reset();
         if (ahead.joinable())
             ahead.join();
