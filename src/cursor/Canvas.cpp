@@ -168,7 +168,10 @@ void Canvas::rebuild_items()
         std::optional<Batch> next;
         std::exception_ptr failure;
         std::jthread ahead;
-        if (current->to < new_count) {
+        // Pages from `suffix` on are rendered only when the count reaches them: a batch of
+        // those alone is not rendered ahead (typing, where the count stops at the first page
+        // that starts as before).
+        if (current->to < std::min(new_count, suffix)) {
             ahead = std::jthread([&, from = current->to] {
                 try {
                     next = render_batch(from, rendering::shaping_threads(0) - 1);
