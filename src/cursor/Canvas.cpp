@@ -193,11 +193,16 @@ void Canvas::rebuild_items()
             if (i < current->scan_end)
                 current->scanned[k] = {};
         }
+        size_t const counted_to = current->to;
         current.reset();
         if (ahead.joinable())
             ahead.join();
         if (failure)
             std::rethrow_exception(failure);
+        // The count went past `suffix` without meeting a page that starts as before: the next
+        // batch is rendered now.
+        if (!next && taken_from == new_count && counted_to < new_count)
+            next = render_batch(counted_to, SIZE_MAX);
         current = std::move(next);
     }
     for (size_t i = taken_from; i < new_count; ++i)

@@ -347,6 +347,46 @@ TEST(EditsAsTyped, ALargePasteIntoAnAgreementLeavesThePagesAndItemsOfAWholeLayou
     }
 }
 
+// A paragraph put in before the page break that ends the first page of a long document: the
+// pages after it are taken over as they were, but their blocks stand a block further down the
+// body, so that the canvas counts every one of them again, past the batch it began with. Its
+// items are those of a whole layout.
+TEST(EditsAsTyped, AParagraphBeforeAPageBreakHasThePagesAfterItCountedAgain)
+{
+    docx::Docx model = docx::new_package();
+    model.document.body.children.clear();
+    docx::add_paragraph(model, docx::parse_fixed<docx::P>("<w:p><w:r><w:t>Title</w:t></w:r><w:r><w:br w:type=\"page\"/></w:r></w:p>"));
+    for (size_t n = 0; n < 18'000; ++n)
+        docx::add_paragraph(model, docx::parse_fixed<docx::P>("<w:p><w:r><w:t>Clause " + std::to_string(n) + ": the Supplier shall keep its books.</w:t></w:r></w:p>"));
+    auto handle = DocumentHandle::make(OpenDocument::from_docx("long.docx", std::move(model)));
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    Editor editor;
+    auto document = handle.write();
+    document->layout.emplace();
+    lay_out(context, *document->layout, document->docx, document->canvas);
+    std::vector<rendering::SharedPage> const before(document->canvas.pages().begin(), document->canvas.pages().end());
+    ASSERT_GT(before.size(), 300u);
+
+    cursor::Cursor caret;
+    document->cursor = caret;
+    apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(caret), cursor::EditOp(cursor::edit::InsertText { "Parties\n" })));
+    lay_out(context, *document->layout, document->docx, document->canvas);
+    EXPECT_EQ(document->layout->edit_kept, rendering::LayoutStage::Shaped);
+    auto const& pages = document->canvas.pages();
+    ASSERT_EQ(pages.size(), before.size());
+    size_t taken_over = 0;
+    for (size_t p = 0; p < pages.size(); ++p)
+        taken_over += pages[p] == before[p] ? 1 : 0;
+    EXPECT_GT(taken_over, 300u) << "the pages after the first were laid out again";
+
+    rendering::DocumentLayout whole;
+    cursor::Canvas canvas;
+    lay_out(context, whole, document->docx, canvas);
+    EXPECT_EQ(document->canvas.item_count(), canvas.item_count());
+    auto const items = first_difference(document->canvas.dump(), canvas.dump());
+    EXPECT_TRUE(items.empty()) << items;
+}
+
 // A clause of a numbered contract: three levels, a footnote every fifth paragraph.
 docx::P contract_clause(docx::Docx& document, size_t n)
 {
