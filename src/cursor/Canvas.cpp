@@ -7,10 +7,12 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <unordered_set>
 
@@ -144,29 +146,73 @@ void Canvas::rebuild_items()
     constexpr size_t batch = 256;
     // Fewer pages than this are rendered sooner than threads start.
     constexpr size_t parallel_from = 32;
-    size_t taken_from = new_count;
-    for (size_t from = prefix; from < new_count && taken_from == new_count; from += batch) {
-        size_t const to = std::min(new_count, from + batch);
-        size_t const scan_end = std::max(from, std::min(to, suffix));
-        std::vector<std::shared_ptr<PageLayout const>> layouts(to - from);
-        std::vector<FlatPage> flat(scan_end - from);
-        size_t const threads = flat.size() >= parallel_from ? rendering::shaping_threads(0) : 1;
-        rendering::for_each_index_in_parallel(flat.size(), threads, [&](size_t k, size_t) {
-            layouts[k] = keep_rendered ? m_pages[from + k]->layout() : m_pages[from + k]->text_layout();
-            flat[k] = flat_page(*layouts[k]);
+    struct Batch {
+        size_t from { 0 };
+        size_t to { 0 };
+        size_t scan_end { 0 };
+        std::vector<std::shared_ptr<PageLayout const>> layouts;
+        std::vector<FlatPage> flat;
+    };
+    auto render_batch = [&](size_t from, size_t threads_at_most) {
+        Batch rendered;
+        rendered.from = from;
+        rendered.to = std::min(new_count, from + batch);
+        rendered.scan_end = std::max(from, std::min(rendered.to, suffix));
+        rendered.layouts.resize(rendered.to - from);
+        rendered.flat.resize(rendered.scan_end - from);
+        size_t const threads = rendered.flat.size() >= parallel_from ? std::max<size_t>(1, std::min(threads_at_most, rendering::shaping_threads(0))) : 1;
+        rendering::for_each_index_in_parallel(rendered.flat.size(), threads, [&](size_t k, size_t) {
+            rendered.layouts[k] = keep_rendered ? m_pages[from + k]->layout() : m_pages[from + k]->text_layout();
+            rendered.flat[k] = flat_page(*rendered.layouts[k]);
         });
-        for (size_t i = from; i < to; ++i) {
+        return rendered;
+    };
+    // While this thread counts a batch (a page's count follows from the pages before it), the
+    // next one is rendered on the other threads.
+    size_t taken_from = new_count;
+    std::optional<Batch> current;
+    if (prefix < new_count)
+        current = render_batch(prefix, SIZE_MAX);
+    while (current && taken_from == new_count) {
+        std::optional<Batch> next;
+        std::exception_ptr failure;
+        std::jthread ahead;
+        // Pages from `suffix` on are rendered only when the count reaches them: a batch of
+        // those alone is not rendered ahead (typing, where the count stops at the first page
+        // that starts as before).
+        if (current->to < std::min(new_count, suffix)) {
+            ahead = std::jthread([&, from = current->to] {
+                try {
+                    next = render_batch(from, rendering::shaping_threads(0) - 1);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        }
+        for (size_t i = current->from; i < current->to; ++i) {
             if (i >= suffix && previous_pages[i].start == state) {
                 taken_from = i;
                 break;
             }
-            auto layout = std::move(layouts[i - from]);
+            size_t const k = i - current->from;
+            auto layout = std::move(current->layouts[k]);
             if (!layout)
                 layout = m_pages[i]->text_layout();
-            m_page_items.push_back(count_page(i, *layout, state, i < scan_end ? &flat[i - from] : nullptr));
-            if (i < scan_end)
-                flat[i - from] = {};
+            m_page_items.push_back(count_page(i, *layout, state, i < current->scan_end ? &current->flat[k] : nullptr));
+            if (i < current->scan_end)
+                current->flat[k] = {};
         }
+        size_t const counted_to = current->to;
+        current.reset();
+        if (ahead.joinable())
+            ahead.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        // The count went past `suffix` without meeting a page that starts as before: the next
+        // batch is rendered now.
+        if (!next && taken_from == new_count && counted_to < new_count)
+            next = render_batch(counted_to, SIZE_MAX);
+        current = std::move(next);
     }
     for (size_t i = taken_from; i < new_count; ++i)
         m_page_items.push_back(std::move(previous_pages[i]));

@@ -308,6 +308,85 @@ TEST(EditsAsTyped, APlainTextPasteLeavesThePagesOfAWholeLayout)
     }
 }
 
+// Thousands of lines pasted into the middle of real agreements whose footers show "Page N of
+// M": the document grows from a few pages to hundreds, so that the canvas counts its pages a
+// batch at a time while the next batch renders, and every footer is laid out again with the
+// new count (the pages laid out by the paste moved over, not copied). The pages, the count
+// written and the canvas's items are those of a whole layout.
+TEST(EditsAsTyped, ALargePasteIntoAnAgreementLeavesThePagesAndItemsOfAWholeLayout)
+{
+    for (char const* path : { "docx/legal/openagreements-employment-offer-letter.docx", "docx/legal/openagreements-restrictive-covenant-ohio.docx" }) {
+        SCOPED_TRACE(path);
+        LaidOutCorpusDocument laid;
+        lay_out_corpus_document(path, laid);
+        Editor editor;
+        auto document = laid.handle.write();
+        size_t const pages_before = document->canvas.pages().size();
+        cursor::Cursor caret;
+        caret.path.offsets[0] = static_cast<uint32_t>(document->docx.document.body.children.size() / 2);
+        document->cursor = caret;
+        apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(caret), cursor::EditOp(cursor::edit::InsertText { pasted_lines(14'000) })));
+        ASSERT_TRUE(document->layout && document->layout->edit_summary);
+        lay_out(laid.context, *document->layout, document->docx, document->canvas);
+        EXPECT_EQ(document->layout->edit_kept, rendering::LayoutStage::Shaped) << "the stages were built again instead of patched";
+        size_t const pages = document->canvas.pages().size();
+        EXPECT_GT(pages, 256u) << "the pages the canvas counts in one batch";
+        EXPECT_GT(pages, 20 * pages_before);
+
+        rendering::DocumentLayout whole;
+        cursor::Canvas canvas;
+        lay_out(laid.context, whole, document->docx, canvas);
+        auto const shown = pages_dump(document->canvas.pages());
+        EXPECT_NE(shown.find("Pasted clause 13999"), std::string::npos);
+        EXPECT_NE(shown.find("of " + std::to_string(pages)), std::string::npos) << "the footers do not show the new count";
+        auto const difference = first_difference(shown, pages_dump(canvas.pages()));
+        EXPECT_TRUE(difference.empty()) << difference;
+        EXPECT_EQ(document->canvas.item_count(), canvas.item_count());
+        auto const items = first_difference(document->canvas.dump(), canvas.dump());
+        EXPECT_TRUE(items.empty()) << items;
+    }
+}
+
+// A paragraph put in before the page break that ends the first page of a long document: the
+// pages after it are taken over as they were, but their blocks stand a block further down the
+// body, so that the canvas counts every one of them again, past the batch it began with. Its
+// items are those of a whole layout.
+TEST(EditsAsTyped, AParagraphBeforeAPageBreakHasThePagesAfterItCountedAgain)
+{
+    docx::Docx model = docx::new_package();
+    model.document.body.children.clear();
+    docx::add_paragraph(model, docx::parse_fixed<docx::P>("<w:p><w:r><w:t>Title</w:t></w:r><w:r><w:br w:type=\"page\"/></w:r></w:p>"));
+    for (size_t n = 0; n < 18'000; ++n)
+        docx::add_paragraph(model, docx::parse_fixed<docx::P>("<w:p><w:r><w:t>Clause " + std::to_string(n) + ": the Supplier shall keep its books.</w:t></w:r></w:p>"));
+    auto handle = DocumentHandle::make(OpenDocument::from_docx("long.docx", std::move(model)));
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    Editor editor;
+    auto document = handle.write();
+    document->layout.emplace();
+    lay_out(context, *document->layout, document->docx, document->canvas);
+    std::vector<rendering::SharedPage> const before(document->canvas.pages().begin(), document->canvas.pages().end());
+    ASSERT_GT(before.size(), 300u);
+
+    cursor::Cursor caret;
+    document->cursor = caret;
+    apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(caret), cursor::EditOp(cursor::edit::InsertText { "Parties\n" })));
+    lay_out(context, *document->layout, document->docx, document->canvas);
+    EXPECT_EQ(document->layout->edit_kept, rendering::LayoutStage::Shaped);
+    auto const& pages = document->canvas.pages();
+    ASSERT_EQ(pages.size(), before.size());
+    size_t taken_over = 0;
+    for (size_t p = 0; p < pages.size(); ++p)
+        taken_over += pages[p] == before[p] ? 1 : 0;
+    EXPECT_GT(taken_over, 300u) << "the pages after the first were laid out again";
+
+    rendering::DocumentLayout whole;
+    cursor::Canvas canvas;
+    lay_out(context, whole, document->docx, canvas);
+    EXPECT_EQ(document->canvas.item_count(), canvas.item_count());
+    auto const items = first_difference(document->canvas.dump(), canvas.dump());
+    EXPECT_TRUE(items.empty()) << items;
+}
+
 // A clause of a numbered contract: three levels, a footnote every fifth paragraph.
 docx::P contract_clause(docx::Docx& document, size_t n)
 {

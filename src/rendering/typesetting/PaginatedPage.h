@@ -151,14 +151,24 @@ public:
     void push_back(PaginatedPage page)
     {
         give_back_capacity(page);
-        m_pages.push_back(std::make_shared<PaginatedPage const>(std::move(page)));
+        m_pages.push_back(std::make_shared<PaginatedPage>(std::move(page)));
     }
     void pop_back() { m_pages.pop_back(); }
     // Page i becomes `page`; whoever holds the old one keeps it as it was.
     void replace(size_t i, PaginatedPage page)
     {
         give_back_capacity(page);
-        m_pages[i] = std::make_shared<PaginatedPage const>(std::move(page));
+        m_pages[i] = std::make_shared<PaginatedPage>(std::move(page));
+    }
+    // Page i to be changed and put back with `replace`: moved out when the list alone holds it
+    // (a page laid out by this pagination), else copied, so that a reader holding it keeps it
+    // as it was. The pages the list makes are not const objects: one held nowhere else may be
+    // taken apart.
+    PaginatedPage take_or_clone(size_t i)
+    {
+        if (m_pages[i].use_count() == 1)
+            return std::move(const_cast<PaginatedPage&>(*m_pages[i]));
+        return clone_page(*m_pages[i]);
     }
     // Takes page i out (its slot holds nothing from then on).
     Shared take(size_t i) { return std::move(m_pages[i]); }

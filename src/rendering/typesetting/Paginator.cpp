@@ -638,11 +638,12 @@ bool Paginator::relay_headers_and_footers(PageList& pages, std::vector<PageStart
         if (!paginator.relay_page_parts(page, starts[i].page_number, shaped.sections[s], shaped.framed.sections[s], parts[i]))
             return false;
     }
-    // The bodies and notes go over to the new pages; a reader holding the old ones keeps them.
+    // The bodies and notes go over to the new pages, moved when nothing else holds a page; a
+    // reader holding an old one keeps it.
     for (size_t i = 0; i < pages.size(); ++i) {
         if (pages[i].inserted)
             continue;
-        PaginatedPage page = clone_page(pages[i]);
+        PaginatedPage page = pages.take_or_clone(i);
         page.header = std::move(parts[i].header);
         page.footer = std::move(parts[i].footer);
         lower_footer(page.footer, page.lengthened);
