@@ -804,11 +804,11 @@ std::optional<rendering::MonotonicTime> Canvas::release_unused(rendering::Monoto
     return away.size() > wake_for ? next : std::nullopt;
 }
 
-LayoutBlock const* Canvas::layout_block(Cursor const& cursor) const
+std::optional<std::pair<size_t, size_t>> Canvas::body_pages_holding(Cursor const& cursor) const
 {
     if (cursor.container.kind != StoryKind::Body || !m_built || m_page_items.size() != m_pages.size())
-        return cursor::layout_block(cursor, m_pages);
-    // Only the pages whose top-level body blocks take in the wanted index.
+        return std::nullopt;
+    // The pages whose top-level body blocks take in the wanted index.
     uint64_t const wanted = cursor.path.offsets[0];
     size_t first = m_page_items.size();
     size_t end = first;
@@ -822,8 +822,35 @@ LayoutBlock const* Canvas::layout_block(Cursor const& cursor) const
             end = p + 1;
         }
     }
+    return std::pair { first, end };
+}
+
+std::optional<uint64_t> Canvas::page_of_pointer(Cursor const& cursor) const
+{
+    auto const range = body_pages_holding(cursor);
+    if (!range)
+        return cursor::page_of_pointer(m_pages, cursor);
+    auto const* block = layout_block(cursor);
+    if (!block || block->kind != LayoutBlockKind::Paragraph)
+        return std::nullopt;
+    for (size_t p = range->first; p < range->second; ++p) {
+        for (auto const* candidate : blocks_element_blocks(m_pages[p]->layout()->body)) {
+            if (candidate == block)
+                return p + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+LayoutBlock const* Canvas::layout_block(Cursor const& cursor) const
+{
+    auto const range = body_pages_holding(cursor);
+    if (!range)
+        return cursor::layout_block(cursor, m_pages);
+    auto const [first, end] = *range;
     if (first == end)
         return nullptr;
+    uint64_t const wanted = cursor.path.offsets[0];
     // A top-level block is its fragment on the first page that holds it: a paragraph over many
     // pages renders the pages up to that one alone. Deeper paths gather the children of every
     // fragment.

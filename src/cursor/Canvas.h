@@ -134,6 +134,9 @@ public:
     // The block at a cursor's path (`layout_block` over the pages), rendering only the pages
     // that may hold it.
     LayoutBlock const* layout_block(Cursor const&) const;
+    // The page, from 1, of the paragraph at a cursor's path (`page_of_pointer` over the pages),
+    // rendering only the pages that may hold it.
+    std::optional<uint64_t> page_of_pointer(Cursor const&) const;
     rendering::MonotonicTime laid_out_at() const { return m_laid_out_at; }
     bool is_built() const { return m_built; }
 
@@ -292,6 +295,10 @@ public:
 
 private:
     friend class CanvasRange;
+
+    // The pages [first, end) whose top-level body blocks take in a body cursor's index; none
+    // when the pages are not counted yet or the cursor is outside the body.
+    std::optional<std::pair<size_t, size_t>> body_pages_holding(Cursor const&) const;
 
     // Where continued blocks resume: the block kind and its key.
     struct ContinuationKey {

@@ -398,7 +398,7 @@ std::optional<EditTarget> enter_header_footer(OpenDocument& document, cursor::Ed
     bool const header = op.get<edit::EditHeader>();
     if (!header && !op.get<edit::EditFooter>())
         return std::nullopt;
-    auto page = cursor::page_of_pointer(document.canvas.pages(), document.cursor);
+    auto page = document.canvas.page_of_pointer(document.cursor);
     if (!page)
         return std::nullopt;
     auto const& pages = document.canvas.pages();

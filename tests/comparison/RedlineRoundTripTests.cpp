@@ -263,40 +263,40 @@ TEST(RedlineRoundTrip, AgreementVersionsAgainstEachOther)
     }
 }
 
-// The marks equal those Python's difflib gives for the same tokens, slid as documented.
+// The marks equal those Python's difflib gives for the same tokens, slid as documented. Its
+// answers are recorded in redline-oracle-answers.tsv: Python is asked only for stories whose
+// tokens changed (QUARVEL_RECORD_ORACLE=1 writes the file anew).
 TEST(RedlineRoundTrip, MarksAgreeWithPythonDifflib)
 {
-    if (!test::have_python_difflib())
-        GTEST_SKIP() << "python3 is not installed: the difflib oracle is skipped";
-    auto input = test::oracle_input("redline-oracle");
+    std::vector<std::string> input;
     std::vector<std::string> expected;
     std::vector<std::string> names;
-    {
-        std::ofstream out(input, std::ios::binary);
-        auto add = [&](std::string const& name, docx::Docx const& original, docx::Docx const& modified) {
-            auto const counterparts = comparison::StoryCounterparts::of(original, modified);
-            for (auto const& story : comparison::compared_stories(modified, counterparts)) {
-                auto counterpart = comparison::original_story(story, counterparts);
-                auto const* before_list = counterpart ? cursor::story_elements(cursor::Cursor::start_of(*counterpart), original) : nullptr;
-                auto before = before_list ? comparison::StoryText::collect(*before_list) : comparison::StoryText {};
-                auto after = comparison::StoryText::collect(*cursor::story_elements(cursor::Cursor::start_of(story), modified));
-                out << "[" << json_tokens(before.tokens) << "," << json_tokens(after.tokens) << "," << (before.has_final_mark() ? "true" : "false") << "," << (after.has_final_mark() ? "true" : "false") << "]\n";
-                expected.push_back(describe_opcodes(comparison::redline_opcodes(before, after)));
-                names.push_back(name);
-            }
-        };
-        for (auto const& [blank, filled] : filled_pairs()) {
-            auto original = open_corpus(blank);
-            auto modified = open_corpus(filled);
-            add(blank, original, modified);
-            add(blank + " backwards", modified, original);
-            add(blank + " edited", original, filled_in(original));
+    auto add = [&](std::string const& name, docx::Docx const& original, docx::Docx const& modified) {
+        auto const counterparts = comparison::StoryCounterparts::of(original, modified);
+        for (auto const& story : comparison::compared_stories(modified, counterparts)) {
+            auto counterpart = comparison::original_story(story, counterparts);
+            auto const* before_list = counterpart ? cursor::story_elements(cursor::Cursor::start_of(*counterpart), original) : nullptr;
+            auto before = before_list ? comparison::StoryText::collect(*before_list) : comparison::StoryText {};
+            auto after = comparison::StoryText::collect(*cursor::story_elements(cursor::Cursor::start_of(story), modified));
+            input.push_back("[" + json_tokens(before.tokens) + "," + json_tokens(after.tokens) + "," + (before.has_final_mark() ? "true" : "false") + "," + (after.has_final_mark() ? "true" : "false") + "]");
+            expected.push_back(describe_opcodes(comparison::redline_opcodes(before, after)));
+            names.push_back(name);
         }
-        auto const versions = agreement_versions();
-        for (size_t k = 0; k + 1 < versions.size(); k += 2)
-            add(versions[k] + " / " + versions[k + 1], open_corpus(versions[k]), open_corpus(versions[k + 1]));
+    };
+    for (auto const& [blank, filled] : filled_pairs()) {
+        auto original = open_corpus(blank);
+        auto modified = open_corpus(filled);
+        add(blank, original, modified);
+        add(blank + " backwards", modified, original);
+        add(blank + " edited", original, filled_in(original));
     }
-    auto oracle = test::run_oracle("redline_oracle.py", input);
+    auto const versions = agreement_versions();
+    for (size_t k = 0; k + 1 < versions.size(); k += 2)
+        add(versions[k] + " / " + versions[k + 1], open_corpus(versions[k]), open_corpus(versions[k + 1]));
+    ASSERT_GE(input.size(), 100u);
+    auto oracle = test::run_recorded_oracle("redline_oracle.py", input, "redline-oracle-answers.tsv");
+    if (oracle.status == -1 && !test::have_python_difflib())
+        GTEST_SKIP() << oracle.text;
     ASSERT_EQ(oracle.status, 0) << oracle.text;
     ASSERT_EQ(oracle.lines.size(), expected.size());
     for (size_t n = 0; n < expected.size(); ++n)

@@ -1,5 +1,5 @@
 // One paragraph of millions of characters, opened and laid out as the window does it, clicked
-// on a page in its middle and scanned for defined terms: what stays held for it, and the
+// on a page in its middle, asked for its page and scanned for defined terms: what stays held for it, and the
 // process's peak on the way, are a few bytes a character beyond its text as written.
 #include "quarvel/annotator/Annotations.h"
 
@@ -108,6 +108,12 @@ TEST(LongParagraphMemory, AParagraphOfMillionsOfCharactersHoldsAFewBytesACharact
         for (auto const& page : canvas.pages())
             rendered += page->is_rendered() ? 1 : 0;
         EXPECT_LE(rendered, 3u) << "pages rendered to answer the pointer, of " << pages;
+        // Edit Header/Footer asks for the page of the paragraph there: the first it is on.
+        EXPECT_EQ(canvas.page_of_pointer(*pointed), 1u);
+        rendered = 0;
+        for (auto const& page : canvas.pages())
+            rendered += page->is_rendered() ? 1 : 0;
+        EXPECT_LE(rendered, 3u) << "pages rendered to find the pointer's page, of " << pages;
     }
     // The defined terms of the open documents (this one has none) sought in it.
     document::DefinedTerms terms([] { return rendering::monotonic_now() + std::chrono::hours(1); });
