@@ -122,6 +122,9 @@ void DirectoryNode::swap(DirectoryNode& other) noexcept
     std::swap(m_pending_index_stale, other.m_pending_index_stale);
     std::swap(m_loaded, other.m_loaded);
     std::swap(m_loaded_revision, other.m_loaded_revision);
+    // The walk kept points at nodes where they stood: it is made again.
+    m_described = {};
+    other.m_described = {};
 }
 
 void DirectoryNode::changed()
@@ -249,7 +252,14 @@ void DirectoryNode::insert_paths(std::vector<PendingFile> found, std::vector<Lib
         if (entry)
             added.push_back(std::move(*entry));
     }
+    // Pending entries only: the loaded documents gathered before are still all there are.
+    bool const loaded_kept = m_loaded_revision == m_revision;
+    auto kept = std::move(m_loaded);
     changed();
+    if (loaded_kept) {
+        m_loaded = std::move(kept);
+        m_loaded_revision = m_revision;
+    }
 }
 
 void DirectoryNode::merge_pending(std::vector<LibraryFile> fresh)
@@ -336,15 +346,26 @@ void DirectoryNode::fail_description(std::string_view document_path)
 
 bool DirectoryNode::all_described() const
 {
-    bool described = true;
-    walk_tree(*this, [&](DirectoryNode const& node) {
-        for (auto const& file : node.files) {
+    // An entry once described stays so until the tree changes: the walk goes on from the first
+    // entry it found waiting, so asking every frame costs the tree one walk in all.
+    if (m_described.revision != m_revision) {
+        m_described = {};
+        m_described.revision = m_revision;
+        walk_tree(*this, [&](DirectoryNode const& node) {
+            m_described.folders.push_back(&node);
+            return true;
+        });
+    }
+    auto& at = m_described;
+    for (; at.folder < at.folders.size(); ++at.folder, at.file = 0) {
+        auto const& files = at.folders[at.folder]->files;
+        for (; at.file < files.size(); ++at.file) {
+            auto const& file = files[at.file];
             if (!file.is_loaded() && !file.kind && !file.undescribed && !file.refusal)
-                described = false;
+                return false;
         }
-        return described;
-    });
-    return described;
+    }
+    return true;
 }
 
 DocumentHandle DirectoryNode::attach_document(OpenDocument record)

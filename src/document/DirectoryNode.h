@@ -134,6 +134,14 @@ private:
     bool m_pending_index_stale { true };
     mutable std::vector<DocumentHandle> m_loaded;
     mutable std::optional<uint64_t> m_loaded_revision;
+    // How far all_described found every entry described, for the revision it walked.
+    struct DescribedSoFar {
+        std::optional<uint64_t> revision;
+        std::vector<DirectoryNode const*> folders;
+        size_t folder { 0 };
+        size_t file { 0 };
+    };
+    mutable DescribedSoFar m_described;
 };
 
 // Why a document `levels` folders deep is refused, named by its file name.
