@@ -16,25 +16,25 @@ namespace {
 
 // What a window may take to draw input while the library is listed and described: a guard
 // against a hang, about ten times what it takes on a loaded machine.
-constexpr char const* answer_guard_ms = "1000";
+constexpr char const* library_answer_guard_ms = "1000";
 
 // The program's memory may not reach this (its VmHWM, in megabytes); the archive alone holds
 // about 100 MB of it.
-constexpr double peak_limit_megabytes = 600;
+constexpr double library_peak_limit_megabytes = 600;
 
-constexpr size_t entries = 100'000;
-constexpr size_t per_folder = 100;
+constexpr size_t library_entries = 100'000;
+constexpr size_t library_per_folder = 100;
 
-std::string large_library()
+std::string large_zip_library()
 {
     auto writer = quarvel::docx::ArchiveWriter::create();
     EXPECT_FALSE(writer.is_error());
     if (writer.is_error())
         return {};
     std::string const package = quarvel::test::small_package("Contract between the parties.");
-    for (size_t i = 0; i < entries; ++i) {
+    for (size_t i = 0; i < library_entries; ++i) {
         char name[64];
-        std::snprintf(name, sizeof name, "matter-%04zu/contract-%06zu.docx", i / per_folder + 1, i + 1);
+        std::snprintf(name, sizeof name, "matter-%04zu/contract-%06zu.docx", i / library_per_folder + 1, i + 1);
         EXPECT_FALSE(writer->add(name, package, quarvel::docx::ArchiveWriter::Compression::Stored).is_error()) << name;
     }
     auto bytes = writer->finish();
@@ -49,14 +49,14 @@ class LargeLibraryWindow : public quarvel::test::ProgramWindow { };
 TEST_F(LargeLibraryWindow, AHundredThousandEntriesAnswerAtOnceCloseByTheirHeaderAndStaySmall)
 {
     auto const archive = home.path() / "matters.zip";
-    quarvel::test::write_text(archive, large_library());
+    quarvel::test::write_text(archive, large_zip_library());
     auto const shown = home.path() / "shown.png";
     auto const typed = home.path() / "typed.docx";
     auto const measured = home.path() / "measured";
     // The menu and a key while the archive is described; the first folder's header closes it,
     // its rows go and the next folder's come up into sight, and a second click brings them
     // back; then a document opened from its row takes a typed key.
-    std::string const answers = std::string("expect-answers ") + answer_guard_ms + "\n";
+    std::string const answers = std::string("expect-answers ") + library_answer_guard_ms + "\n";
     std::string const script = "wait drawn folder matter-0001\n"
                                "wait drawn library contract-000001.docx\n"
                                "click-item File\n"
@@ -103,7 +103,7 @@ TEST_F(LargeLibraryWindow, AHundredThousandEntriesAnswerAtOnceCloseByTheirHeader
     ASSERT_TRUE(peak);
     std::printf("peak %.0f MB\n", *peak);
     RecordProperty("peak_megabytes", std::to_string(*peak));
-    EXPECT_LT(*peak, peak_limit_megabytes);
+    EXPECT_LT(*peak, library_peak_limit_megabytes);
     // The typed key reached the document opened from the library.
     EXPECT_EQ(saved_text(typed), "Contract between the parties.Z|");
 }

@@ -381,7 +381,7 @@ namespace {
 
 // The paths of a listing: `count` documents, `per_folder` to a folder one level below `base`
 // ("folder-000001/contract-0000001.docx" ...), in the order the watcher reports them.
-std::vector<document::PendingFile> listing(std::filesystem::path const& base, size_t count, size_t per_folder)
+std::vector<document::PendingFile> library_listing(std::filesystem::path const& base, size_t count, size_t per_folder)
 {
     std::vector<document::PendingFile> files;
     files.reserve(count);
@@ -418,7 +418,7 @@ TEST_F(LibraryInterface, AFrameDrawsTheRowsInSightAndTheRowsAreBuiltOnlyWhenTheT
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         root = DirectoryNode(folder.string());
-        auto files = listing(folder.path(), c.count, c.per_folder);
+        auto files = library_listing(folder.path(), c.count, c.per_folder);
         size_t const folders = (c.count + c.per_folder - 1) / c.per_folder;
         size_t const batch = (files.size() + batches - 1) / batches;
         for (size_t from = 0; from < files.size(); from += batch) {
