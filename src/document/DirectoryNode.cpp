@@ -13,15 +13,6 @@ namespace quarvel::document {
 
 namespace {
 
-// The path an entry lists: a loaded document's (empty without one, which sorts first and so
-// stays before what comes after it), or a pending one's.
-std::string listed_path(LibraryFile const& file)
-{
-    if (!file.is_loaded())
-        return file.pending_path;
-    return file.document.read()->path.value_or(std::string());
-}
-
 bool same_path(std::optional<std::string> const& a, std::string_view b)
 {
     return a && stdx::paths_equal(*a, b);
@@ -131,6 +122,9 @@ void DirectoryNode::swap(DirectoryNode& other) noexcept
     std::swap(m_pending_index_stale, other.m_pending_index_stale);
     std::swap(m_loaded, other.m_loaded);
     std::swap(m_loaded_revision, other.m_loaded_revision);
+    // The walk kept points at nodes where they stood: it is made again.
+    m_described = {};
+    other.m_described = {};
 }
 
 void DirectoryNode::changed()
@@ -221,40 +215,83 @@ void DirectoryNode::insert_paths(std::vector<PendingFile> found, std::vector<Lib
     // The folder nodes are made first, so that the nodes met below stay where they are.
     for (auto const& file : found)
         (void)placement(std::string_view(file.path), true);
-    // Each node's paths are gathered once: a folder of thousands costs no scan per file.
-    std::unordered_map<DirectoryNode const*, std::set<std::string, stdx::PathLess>> known;
-    for (auto& file : found) {
-        size_t too_deep = 0;
-        DirectoryNode& node = placement(std::string_view(file.path), false, &too_deep);
-        auto [paths, fresh] = known.try_emplace(&node);
-        if (fresh) {
-            for (auto const& existing : node.files) {
-                if (!existing.is_loaded())
-                    paths->second.insert(existing.pending_path);
-                else if (auto const& path = existing.document.read()->path)
-                    paths->second.insert(*path);
-            }
-        }
-        if (!paths->second.insert(file.path).second)
-            continue;
-        LibraryFile entry = LibraryFile::pending(std::move(file.path), std::move(file.entry));
-        entry.refusal = std::move(file.refusal);
-        if (too_deep && !entry.refusal)
-            entry.refusal = too_deep_refusal(entry.pending_path, too_deep);
-        // In path order among the files listed before it: a file that comes later (made
-        // meanwhile, or an archive's entry out of order) is not listed at the end.
-        size_t at = node.files.size();
-        while (at > 0 && stdx::PathLess {}(entry.pending_path, listed_path(node.files[at - 1])))
-            --at;
-        if (at == node.files.size()) {
-            node.add_pending(std::move(entry));
-        } else {
-            node.files.insert(node.files.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
-            node.m_pending_index_stale = true;
-        }
-        added.push_back(node.files[at]);
+    // The paths of the loaded documents, few; a pending one is found by its folder's index, so a
+    // folder of a million files costs a batch no walk of what it held before.
+    std::set<std::string, stdx::PathLess> loaded;
+    for (auto const& handle : loaded_documents()) {
+        if (auto const& path = handle.read()->path)
+            loaded.insert(*path);
     }
+    std::vector<size_t> too_deep(found.size(), 0);
+    std::unordered_map<DirectoryNode*, std::vector<size_t>> by_folder;
+    for (size_t i = 0; i < found.size(); ++i)
+        by_folder[&placement(std::string_view(found[i].path), false, &too_deep[i])].push_back(i);
+
+    std::vector<std::optional<LibraryFile>> taken(found.size());
+    for (auto& [node, indices] : by_folder) {
+        // In path order, the first of two equal paths kept.
+        std::stable_sort(indices.begin(), indices.end(), [&](size_t a, size_t b) { return stdx::PathLess {}(found[a].path, found[b].path); });
+        std::vector<LibraryFile> fresh;
+        fresh.reserve(indices.size());
+        for (size_t i : indices) {
+            auto& file = found[i];
+            if (!fresh.empty() && stdx::paths_equal(fresh.back().pending_path, file.path))
+                continue;
+            if (node->pending_here(file.path) || loaded.contains(file.path))
+                continue;
+            LibraryFile entry = LibraryFile::pending(std::move(file.path), std::move(file.entry));
+            entry.refusal = std::move(file.refusal);
+            if (too_deep[i] && !entry.refusal)
+                entry.refusal = too_deep_refusal(entry.pending_path, too_deep[i]);
+            taken[i] = entry;
+            fresh.push_back(std::move(entry));
+        }
+        node->merge_pending(std::move(fresh));
+    }
+    for (auto& entry : taken) {
+        if (entry)
+            added.push_back(std::move(*entry));
+    }
+    // Pending entries only: the loaded documents gathered before are still all there are.
+    bool const loaded_kept = m_loaded_revision == m_revision;
+    auto kept = std::move(m_loaded);
     changed();
+    if (loaded_kept) {
+        m_loaded = std::move(kept);
+        m_loaded_revision = m_revision;
+    }
+}
+
+void DirectoryNode::merge_pending(std::vector<LibraryFile> fresh)
+{
+    if (fresh.empty())
+        return;
+    auto listed_after = [](std::string_view path, LibraryFile const& file) {
+        if (!file.is_loaded())
+            return stdx::PathLess {}(path, file.pending_path);
+        return stdx::PathLess {}(path, file.document.read()->path.value_or(std::string()));
+    };
+    // Files listed after those before them, as a folder's listing comes, are appended.
+    if (files.empty() || !listed_after(fresh.front().pending_path, files.back())) {
+        files.reserve(files.size() + fresh.size());
+        for (auto& file : fresh)
+            add_pending(std::move(file));
+        return;
+    }
+    // Otherwise each takes its place in path order among the files listed before it (an
+    // archive's entries out of order, a file made meanwhile): one merge from the back, so a
+    // batch costs the folder one pass, whatever its order.
+    size_t existing = files.size();
+    size_t next = fresh.size();
+    files.resize(files.size() + fresh.size());
+    for (size_t at = files.size(); next > 0;) {
+        --at;
+        if (existing > 0 && listed_after(fresh[next - 1].pending_path, files[existing - 1]))
+            files[at] = std::move(files[--existing]);
+        else
+            files[at] = std::move(fresh[--next]);
+    }
+    m_pending_index_stale = true;
 }
 
 void DirectoryNode::add_pending(LibraryFile file)
@@ -266,19 +303,23 @@ void DirectoryNode::add_pending(LibraryFile file)
 
 LibraryFile* DirectoryNode::find_pending(std::string_view document_path)
 {
-    DirectoryNode& node = placement(document_path, false);
-    if (node.m_pending_index_stale) {
-        node.m_pending_index.clear();
-        for (size_t i = 0; i < node.files.size(); ++i) {
-            if (!node.files[i].is_loaded())
-                node.m_pending_index.emplace(path_hash(node.files[i].pending_path), i);
+    return placement(document_path, false).pending_here(document_path);
+}
+
+LibraryFile* DirectoryNode::pending_here(std::string_view document_path)
+{
+    if (m_pending_index_stale) {
+        m_pending_index.clear();
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (!files[i].is_loaded())
+                m_pending_index.emplace(path_hash(files[i].pending_path), i);
         }
-        node.m_pending_index_stale = false;
+        m_pending_index_stale = false;
     }
     // The paths come from the same listing: compared as written.
-    auto [first, last] = node.m_pending_index.equal_range(path_hash(document_path));
+    auto [first, last] = m_pending_index.equal_range(path_hash(document_path));
     for (auto it = first; it != last; ++it) {
-        auto& file = node.files[it->second];
+        auto& file = files[it->second];
         if (!file.is_loaded() && file.pending_path == document_path)
             return &file;
     }
@@ -305,15 +346,26 @@ void DirectoryNode::fail_description(std::string_view document_path)
 
 bool DirectoryNode::all_described() const
 {
-    bool described = true;
-    walk_tree(*this, [&](DirectoryNode const& node) {
-        for (auto const& file : node.files) {
+    // An entry once described stays so until the tree changes: the walk goes on from the first
+    // entry it found waiting, so asking every frame costs the tree one walk in all.
+    if (m_described.revision != m_revision) {
+        m_described = {};
+        m_described.revision = m_revision;
+        walk_tree(*this, [&](DirectoryNode const& node) {
+            m_described.folders.push_back(&node);
+            return true;
+        });
+    }
+    auto& at = m_described;
+    for (; at.folder < at.folders.size(); ++at.folder, at.file = 0) {
+        auto const& files = at.folders[at.folder]->files;
+        for (; at.file < files.size(); ++at.file) {
+            auto const& file = files[at.file];
             if (!file.is_loaded() && !file.kind && !file.undescribed && !file.refusal)
-                described = false;
+                return false;
         }
-        return described;
-    });
-    return described;
+    }
+    return true;
 }
 
 DocumentHandle DirectoryNode::attach_document(OpenDocument record)

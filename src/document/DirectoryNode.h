@@ -120,6 +120,10 @@ private:
     // how many).
     DirectoryNode& placement(std::optional<std::string_view> path, bool make, size_t* too_deep = nullptr);
     LibraryFile* find_pending(std::string_view path);
+    // The pending entry of this path among this node's own files; null when there is none.
+    LibraryFile* pending_here(std::string_view path);
+    // Adds pending entries in path order (they come sorted) to this node's own files.
+    void merge_pending(std::vector<LibraryFile>);
 
     uint64_t m_revision;
     // Subfolders by the component they were made for; rebuilt when it misses some.
@@ -130,6 +134,14 @@ private:
     bool m_pending_index_stale { true };
     mutable std::vector<DocumentHandle> m_loaded;
     mutable std::optional<uint64_t> m_loaded_revision;
+    // How far all_described found every entry described, for the revision it walked.
+    struct DescribedSoFar {
+        std::optional<uint64_t> revision;
+        std::vector<DirectoryNode const*> folders;
+        size_t folder { 0 };
+        size_t file { 0 };
+    };
+    mutable DescribedSoFar m_described;
 };
 
 // Why a document `levels` folders deep is refused, named by its file name.

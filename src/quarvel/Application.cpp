@@ -225,7 +225,7 @@ bool Application::focused_document_laid_out() const
 void Application::close_folder()
 {
     document_manager.close_folder();
-    loader.watcher_state->set_location(document::WatchLocation::none());
+    watch(document::WatchLocation::none());
     // Documents the loader finishes for the old library are dropped until it confirms.
     if (!send_loader_request(loader.requests, document::request::Reset {}))
         loader.reset_pending = true;

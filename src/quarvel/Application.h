@@ -366,6 +366,10 @@ private:
     std::vector<OrderedOpen> m_opening_order;
     // The documents opened for the user that the loader has not answered for yet.
     std::vector<std::string> m_awaited;
+    // What the watcher listed and the library has not filed yet, from `m_backlog_next` on; the
+    // watcher's later reports wait until it is filed, so they keep their order.
+    std::vector<document::PendingFile> m_listing_backlog;
+    size_t m_backlog_next { 0 };
     // A loaded document of the order takes its place among the tabs of the others.
     void place_in_opening_order(document::DocumentHandle const&);
     void opening_answered(std::string const& path);
@@ -422,6 +426,11 @@ private:
     // What the watcher found gone or new; a document open in a tab keeps its record. True when
     // it reported anything.
     bool take_watcher_reports();
+    // Files the next part of the listing the watcher reported, a bounded number a frame, so a
+    // long listing never holds up one frame; whether there was any.
+    bool list_from_backlog();
+    // Watches another location; what is left of the last one's listing is dropped.
+    void watch(document::WatchLocation);
     // The recovery copies follow the open documents; the failures to keep them are shown.
     void keep_recovery_copies();
     // A frame ran: loader answers are taken from the second frame on, so that the window

@@ -125,9 +125,11 @@ void Application::frame_step_note_focused_caret(Frame&, FrameHost&)
     }
 }
 
-void Application::frame_step_take_watcher_finds(Frame&, FrameHost&)
+void Application::frame_step_take_watcher_finds(Frame&, FrameHost& host)
 {
-    (void)take_watcher_reports();
+    // The rest of a long listing is filed in the frames that follow.
+    if (take_watcher_reports() && m_backlog_next < m_listing_backlog.size())
+        host.request_repaint(0);
     (void)outside_changes.check(*this, frame_state.started_at);
 }
 
@@ -599,6 +601,8 @@ bool Application::lay_out_first_pages(document::OpenDocument& document)
 
 bool Application::take_watcher_reports()
 {
+    if (list_from_backlog())
+        return true;
     auto reports = loader.watcher_state->take();
     if (reports.removed.empty() && reports.found.empty() && reports.errors.empty())
         return false;
@@ -630,10 +634,40 @@ bool Application::take_watcher_reports()
         else
             listed.push_back(std::move(found));
     }
-    list_library_files(std::move(listed));
+    m_listing_backlog = std::move(listed);
+    m_backlog_next = 0;
+    (void)list_from_backlog();
     for (auto& error : reports.errors)
         messages.errors.push_back(std::move(error));
     return true;
+}
+
+bool Application::list_from_backlog()
+{
+    // About what a frame files in a few milliseconds.
+    constexpr size_t files_per_frame = 10'000;
+    if (m_backlog_next >= m_listing_backlog.size()) {
+        m_listing_backlog.clear();
+        m_backlog_next = 0;
+        return false;
+    }
+    auto const from = m_listing_backlog.begin() + static_cast<std::ptrdiff_t>(m_backlog_next);
+    size_t const count = std::min(files_per_frame, m_listing_backlog.size() - m_backlog_next);
+    std::vector<document::PendingFile> part(std::make_move_iterator(from), std::make_move_iterator(from + static_cast<std::ptrdiff_t>(count)));
+    m_backlog_next += count;
+    if (m_backlog_next >= m_listing_backlog.size()) {
+        m_listing_backlog.clear();
+        m_backlog_next = 0;
+    }
+    list_library_files(std::move(part));
+    return true;
+}
+
+void Application::watch(document::WatchLocation location)
+{
+    m_listing_backlog.clear();
+    m_backlog_next = 0;
+    loader.watcher_state->set_location(std::move(location));
 }
 
 void Application::notify(std::string text)

@@ -67,7 +67,7 @@ void Application::replace_library(std::string path)
         folders.resize(max_recent_folders);
     settings.write(storage);
 
-    loader.watcher_state->set_location(document::WatchLocation::folder(path));
+    watch(document::WatchLocation::folder(path));
     tools.active_tool = ToolPanel::Library;
 }
 
@@ -160,7 +160,7 @@ void Application::open_zip_archive(std::string const& path, std::shared_ptr<std:
         root_path = stdx::absolute_path(path, directory.string());
     if (!bytes)
         bytes = std::make_shared<std::string const>();
-    loader.watcher_state->set_location(document::WatchLocation::zip(root_path, bytes));
+    watch(document::WatchLocation::zip(root_path, bytes));
     document::DirectoryNode root;
     root.name = archive_stem(path);
     root.path = std::move(root_path);

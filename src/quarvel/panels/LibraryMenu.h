@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace quarvel::platform {
 class InterfaceFonts;
@@ -39,6 +40,8 @@ struct LibraryClicks {
     std::optional<std::string> load;
     // A folder menu's New: a blank document in that folder.
     std::optional<std::string> new_in_folder;
+    // A folder's header was clicked: its path, and whether it is open now.
+    std::optional<std::pair<std::string, bool>> folder_toggled;
     // The rename field lost the keyboard: its name is committed.
     bool commit_rename { false };
     // Escape in the rename field: the rename is dropped.

@@ -11,6 +11,8 @@
 #include "quarvel/uis/bars/MenuEntry.h"
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -31,44 +33,6 @@ void folder_context_menu(std::string const& path, platform::InterfaceFonts const
 
 }
 
-// Rows wholly above or below the visible part of the scroll area are not laid out: their
-// heights add up and the cursor jumps over them in one step, so a library of thousands of
-// files costs only the rows in sight.
-class LibraryRowSkipper {
-public:
-    LibraryRowSkipper()
-        : m_clip(ImGui::GetCurrentWindow()->ClipRect)
-        , m_spacing(ImGui::GetStyle().ItemSpacing.y)
-        , m_height(ImGui::GetFrameHeight())
-    {
-    }
-    // Whether the next row shows; a hidden one is counted and skipped.
-    bool shows()
-    {
-        float const top = ImGui::GetCursorScreenPos().y + m_skipped;
-        if (top + m_height < m_clip.Min.y || top > m_clip.Max.y) {
-            m_skipped += m_height + m_spacing;
-            return false;
-        }
-        flush();
-        return true;
-    }
-
-    void flush()
-    {
-        if (m_skipped <= 0)
-            return;
-        ImGui::Dummy(ImVec2(0, m_skipped - m_spacing));
-        m_skipped = 0;
-    }
-
-private:
-    ImRect m_clip;
-    float m_spacing;
-    float m_height;
-    float m_skipped { 0 };
-};
-
 void LibraryPanel::show(PanelTargets const& targets, platform::InterfaceFonts const& fonts)
 {
     if (!targets.actions.has_library_location()) {
@@ -82,20 +46,20 @@ void LibraryPanel::show(PanelTargets const& targets, platform::InterfaceFonts co
         return;
     }
 
+    auto& outline = targets.tools.library_outline;
+    (void)outline.refresh(targets.documents.library.root);
     LibraryClicks clicks;
-    {
-        auto const& snapshot = targets.documents.library.snapshot();
-        ImGui::BeginChild("##library_tree", ImVec2(0, 0));
-        LibraryRowSkipper skipper;
-        folder(targets, fonts, snapshot, 0, skipper, clicks);
-        skipper.flush();
-        ImGui::EndChild();
-    }
+    ImGui::BeginChild("##library_tree", ImVec2(0, 0));
+    tree(targets, fonts, outline, clicks);
+    ImGui::EndChild();
     if (!clicks.rename_field_shown) {
         // A field that is not drawn (its folder closed, its document gone) holds no keyboard.
         targets.tools.library_rename.has_focus = false;
         (void)targets.commands.take_any<command::FocusLibraryRename>();
     }
+    // The rows are built again in the next frame, before anything is drawn of them.
+    if (auto toggled = std::exchange(clicks.folder_toggled, std::nullopt))
+        outline.set_open(toggled->first, toggled->second);
     perform_library_clicks(targets, std::move(clicks));
 }
 
@@ -114,64 +78,95 @@ void LibraryPanel::open_folder_button(PanelTargets const& targets)
         targets.actions.show_folder_dialog();
 }
 
-void LibraryPanel::tree_node(PanelTargets const& targets, platform::InterfaceFonts const& fonts, document::LibraryEntryView const& entry, size_t depth, LibraryRowSkipper& skipper, LibraryClicks& clicks)
+void LibraryPanel::tree(PanelTargets const& targets, platform::InterfaceFonts const& fonts, LibraryOutline& outline, LibraryClicks& clicks)
 {
-    if (auto const* child = std::get_if<document::LibraryFolderView>(&entry)) {
-        folder(targets, fonts, *child, depth, skipper, clicks);
-        return;
-    }
-    auto const* document = std::get_if<document::LibraryDocumentView>(&entry);
+    // Every row is as high as a header or a document's button, whichever font they take, and
+    // sits at its own place: the clipper then knows where each lies without laying one out.
+    float const spacing = ImGui::GetStyle().ItemSpacing.y;
+    float row_height = ImGui::GetFrameHeight();
+    ImGui::PushFont(fonts.font(platform::InterfaceFonts::body_size));
+    row_height = std::max(row_height, ImGui::GetFrameHeight());
+    ImGui::PopFont();
+    float const pitch = row_height + spacing;
+    ImVec2 const origin = ImGui::GetCursorScreenPos();
+    float const indent = ImGui::GetStyle().IndentSpacing;
+
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(std::min<size_t>(outline.row_count(), INT_MAX)), pitch);
     // The rename field is drawn wherever it is, so that it keeps the keyboard it holds.
-    if (document && targets.tools.library_rename.text_for(document->document))
-        skipper.flush();
-    else if (!skipper.shows())
-        return;
-    if (document) {
-        // Keyed by its record, which a rename or move keeps.
-        ImGui::PushID(&*document->document.read());
-        library_document_row(targets, fonts, *document, clicks);
-        ImGui::PopID();
-        return;
+    if (auto const& renaming = targets.tools.library_rename.renaming) {
+        if (auto row = outline.row_of(renaming->first); row && *row < size_t(INT_MAX))
+            clipper.ForceDisplayRangeByIndices(static_cast<int>(*row), static_cast<int>(*row) + 1);
     }
-    auto const& file = std::get<document::LibraryPendingView>(entry);
-    ImGui::PushID(file.path.data(), file.path.data() + file.path.size());
-    library_file_row(fonts, file, clicks);
+    size_t drawn = 0;
+    while (clipper.Step()) {
+        for (int index = clipper.DisplayStart; index < clipper.DisplayEnd; ++index) {
+            auto const row = outline.row(static_cast<size_t>(index));
+            float const y = static_cast<float>(static_cast<double>(origin.y) + static_cast<double>(index) * pitch);
+            ImGui::SetCursorScreenPos(ImVec2(origin.x + static_cast<float>(row.depth) * indent, y));
+            ++drawn;
+            if (row.kind == LibraryOutline::RowKind::Folder) {
+                folder_header(fonts, *row.folder, outline, clicks);
+            } else if (row.file < row.folder->files.size()) {
+                file_row(targets, fonts, row.folder->files[row.file], clicks);
+            }
+        }
+        // The clipper's next stretch starts where it expects the cursor.
+        ImGui::SetCursorScreenPos(ImVec2(origin.x, static_cast<float>(static_cast<double>(origin.y) + static_cast<double>(clipper.DisplayEnd) * pitch)));
+    }
+    outline.note_drawn(drawn);
+}
+
+void LibraryPanel::folder_header(platform::InterfaceFonts const& fonts, document::DirectoryNode const& folder, LibraryOutline const& outline, LibraryClicks& clicks)
+{
+    std::string const path = folder.path.value_or(std::string());
+    std::string const name = folder.name ? *folder.name : std::string(tr("tools.library.no_folder_opened"));
+    // Keyed by its path alone, wherever its row lies: each folder keeps its header from frame
+    // to frame, and two folders of one name never share it. Whether it is open is the outline's;
+    // the toolkit is told so every frame and only reports a click.
+    ImGuiID const id = ImGui::GetID(path.data(), path.data() + path.size());
+    bool const open = outline.is_open(path);
+    ImGui::PushFont(fonts.font(platform::InterfaceFonts::body_size));
+    ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::white));
+    std::string const label = elide_to_width(name, ImGui::GetContentRegionAvail().x - header_text_margin);
+    ImGui::SetNextItemOpen(open, ImGuiCond_Always);
+    bool const now_open = ImGui::TreeNodeBehavior(id, header_flags, label.c_str(), label.c_str() + label.size());
+    platform::ItemRects::record_last_item({ "folder ", name });
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+    if (now_open != open)
+        clicks.folder_toggled = std::pair(path, now_open);
+    ImGui::PushID(static_cast<int>(id));
+    if (ImGui::BeginPopupContextItem("library_folder_menu")) {
+        folder_context_menu(path, fonts, clicks);
+        ImGui::EndPopup();
+    }
     ImGui::PopID();
 }
 
-void LibraryPanel::folder(PanelTargets const& targets, platform::InterfaceFonts const& fonts, document::LibraryFolderView const& view, size_t depth, LibraryRowSkipper& skipper, LibraryClicks& clicks)
+void LibraryPanel::file_row(PanelTargets const& targets, platform::InterfaceFonts const& fonts, document::LibraryFile const& file, LibraryClicks& clicks)
 {
-    if (view.empty || depth > max_depth)
-        return;
-    // Keyed by its path, so each folder keeps its own open state although the snapshot is new
-    // every frame, and two folders of one name never share it.
-    ImGuiID const id = ImGui::GetID(view.path.data(), view.path.data() + view.path.size());
-    bool open = false;
-    if (!skipper.shows()) {
-        open = ImGui::GetStateStorage()->GetInt(id, 1) != 0;
-    } else {
-        ImGui::PushFont(fonts.font(platform::InterfaceFonts::body_size));
-        ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::white));
-        std::string const label = elide_to_width(view.label, ImGui::GetContentRegionAvail().x - header_text_margin);
-        open = ImGui::TreeNodeBehavior(id, header_flags, label.c_str(), label.c_str() + label.size());
-        platform::ItemRects::record_last_item({ "folder ", view.label });
-        ImGui::PopStyleColor();
-        ImGui::PopFont();
-        ImGui::PushID(static_cast<int>(id));
-        if (ImGui::BeginPopupContextItem("library_folder_menu")) {
-            folder_context_menu(view.path, fonts, clicks);
-            ImGui::EndPopup();
+    if (file.is_loaded()) {
+        document::LibraryDocumentView view;
+        view.document = file.document;
+        void const* key = nullptr;
+        {
+            auto record = file.document.read();
+            key = &*record;
+            view.file_name = record->file_name;
+            view.kind = document::library_document_kind(*record);
+            view.edited = record->has_unsaved_changes();
         }
+        // Keyed by its record, which a rename or move keeps.
+        ImGui::PushID(key);
+        library_document_row(targets, fonts, view, clicks);
         ImGui::PopID();
-    }
-    if (!open)
         return;
-    ImGui::Indent();
-    ImGui::PushID(static_cast<int>(id));
-    for (auto const& child : view.entries)
-        tree_node(targets, fonts, child, depth + 1, skipper, clicks);
+    }
+    document::LibraryPendingView const view { file.pending_path, &file };
+    ImGui::PushID(view.path.data(), view.path.data() + view.path.size());
+    library_file_row(fonts, view, clicks);
     ImGui::PopID();
-    ImGui::Unindent();
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Library.h"
+#include "quarvel/panels/LibraryOutline.h"
 
 #include <cstddef>
 
@@ -12,10 +13,9 @@ namespace quarvel::app {
 
 struct PanelTargets;
 struct LibraryClicks;
-class LibraryRowSkipper;
 
 // The Library tool's body below its title: the Open Folder invitation, or the library's folder
-// tree from this frame's snapshot, with the rows of its documents.
+// tree with the rows of its documents.
 class LibraryPanel {
 public:
     // Folder levels drawn below the root, as many as the library's tree holds.
@@ -28,10 +28,11 @@ public:
 
 private:
     static void open_folder_button(PanelTargets const&);
-    // One node of the snapshot and, for an open folder, its children; rows wholly outside the
-    // visible area are passed over without being laid out.
-    static void tree_node(PanelTargets const&, platform::InterfaceFonts const&, document::LibraryEntryView const&, size_t depth, LibraryRowSkipper&, LibraryClicks&);
-    static void folder(PanelTargets const&, platform::InterfaceFonts const&, document::LibraryFolderView const&, size_t depth, LibraryRowSkipper&, LibraryClicks&);
+    // The rows of the library's outline that lie in sight, each at its place, the others passed
+    // over without being laid out.
+    static void tree(PanelTargets const&, platform::InterfaceFonts const&, LibraryOutline&, LibraryClicks&);
+    static void folder_header(platform::InterfaceFonts const&, document::DirectoryNode const&, LibraryOutline const&, LibraryClicks&);
+    static void file_row(PanelTargets const&, platform::InterfaceFonts const&, document::LibraryFile const&, LibraryClicks&);
 };
 
 }

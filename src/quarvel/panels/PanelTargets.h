@@ -15,6 +15,7 @@
 #include "quarvel/ToolPanel.h"
 #include "quarvel/WindowActions.h"
 #include "quarvel/panels/AssistantPanel.h"
+#include "quarvel/panels/LibraryOutline.h"
 #include "quarvel/uis/bars/TabMenu.h"
 #include "rendering/MonotonicTime.h"
 
@@ -77,6 +78,8 @@ struct ToolPanelState {
     // The Settings panel's document-management sign-in (panels/DmsSignIn.h).
     std::shared_ptr<DmsSignInForm> dms_sign_in;
     LibraryRename library_rename;
+    // The library's rows and which of its folders are closed.
+    LibraryOutline library_outline;
 };
 
 // What the tool panels (library, Searcher, Redliner, settings, assistant) reach, built by the

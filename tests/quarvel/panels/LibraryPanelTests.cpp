@@ -374,3 +374,84 @@ TEST_F(LibraryInterface, TheTreeIsDrawnTo256LevelsAndOnlyRowsInSightAreLaidOut)
 }
 
 }
+
+namespace quarvel::app {
+
+namespace {
+
+// The paths of a listing: `count` documents, `per_folder` to a folder one level below `base`
+// ("folder-000001/contract-0000001.docx" ...), in the order the watcher reports them.
+std::vector<document::PendingFile> library_listing(std::filesystem::path const& base, size_t count, size_t per_folder)
+{
+    std::vector<document::PendingFile> files;
+    files.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "folder-%06zu/contract-%07zu.docx", i / per_folder + 1, i + 1);
+        files.push_back(document::PendingFile { (base / name).string(), std::nullopt, false, std::nullopt, std::nullopt });
+    }
+    return files;
+}
+
+}
+
+// A library of 100,000 documents spread over folders, of 1,000,000 in one folder, or of 100,000
+// folders one document each: the rows are built again once for each batch the watcher brings
+// and never for a frame of its own, and a frame draws the rows in sight alone. A subfolder's
+// header clicked closes it, its rows gone with it, and clicked again opens it.
+TEST_F(LibraryInterface, AFrameDrawsTheRowsInSightAndTheRowsAreBuiltOnlyWhenTheTreeChanges)
+{
+    struct Case {
+        char const* what;
+        size_t count;
+        size_t per_folder;
+    };
+    Case const cases[] = {
+        { "100,000 documents in 1,000 folders", 100'000, 100 },
+        { "1,000,000 documents in one folder", 1'000'000, 1'000'000 },
+        { "100,000 folders one deep", 100'000, 1 },
+    };
+    constexpr size_t batches = 8;
+    auto& outline = application->tools.library_outline;
+    auto& root = application->document_manager.library.root;
+    auto update = [&] { application->update(context); };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        root = DirectoryNode(folder.string());
+        auto files = library_listing(folder.path(), c.count, c.per_folder);
+        size_t const folders = (c.count + c.per_folder - 1) / c.per_folder;
+        size_t const batch = (files.size() + batches - 1) / batches;
+        for (size_t from = 0; from < files.size(); from += batch) {
+            std::vector<document::PendingFile> part(std::make_move_iterator(files.begin() + long(from)), std::make_move_iterator(files.begin() + long(std::min(files.size(), from + batch))));
+            std::vector<document::LibraryFile> added;
+            root.insert_paths(std::move(part), added);
+            size_t const built = outline.builds();
+            frame();
+            EXPECT_EQ(outline.builds(), built + 1) << "a batch at " << from;
+        }
+        // The root's header, each folder's, each document's.
+        EXPECT_EQ(outline.row_count(), 1 + folders + c.count);
+        size_t const built = outline.builds();
+        for (int i = 0; i < 3; ++i) {
+            frame();
+            EXPECT_LE(outline.rows_drawn(), 60u);
+            EXPECT_GE(outline.rows_drawn(), 10u);
+        }
+        EXPECT_EQ(outline.builds(), built) << "built again without a change of the tree";
+
+        // The first subfolder closed and opened again with clicks on its header.
+        std::string const first = "library contract-0000001.docx";
+        EXPECT_TRUE(quarvel::test::HeadlessToolkit::centre_of(first));
+        ASSERT_TRUE(toolkit.click_item("folder folder-000001", update));
+        frame();
+        EXPECT_FALSE(quarvel::test::HeadlessToolkit::centre_of(first)) << "the folder stayed open";
+        EXPECT_EQ(outline.row_count(), 1 + folders + c.count - std::min(c.count, c.per_folder));
+        ASSERT_TRUE(toolkit.click_item("folder folder-000001", update));
+        frame();
+        EXPECT_TRUE(quarvel::test::HeadlessToolkit::centre_of(first)) << "the folder stayed closed";
+        EXPECT_EQ(outline.row_count(), 1 + folders + c.count);
+        EXPECT_LE(outline.builds(), built + 2);
+    }
+}
+
+}
