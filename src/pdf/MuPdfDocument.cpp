@@ -913,6 +913,7 @@ struct PageTreeWalk {
 };
 
 constexpr int max_tree_depth = 256;
+constexpr uint64_t pages_walked_between_clears = 4096;
 
 // The kids arrays on the way down a page tree, each kept by the walk while it stands here.
 struct PageTreeFrames {
@@ -976,7 +977,10 @@ PageTreeWalk walk_page_tree(fz_context* ctx, pdf_document* document, uint64_t ma
         }
         if (numbers)
             numbers[walk.pages] = pdf_to_num(ctx, kid);
-        ++walk.pages;
+        // The pages met so far go from the library's cache (the kids arrays on the way are
+        // kept): a long tree never holds all of them at once.
+        if (++walk.pages % pages_walked_between_clears == 0)
+            pdf_clear_xref(ctx, document);
     }
     path.release(ctx);
     return walk;
@@ -1056,6 +1060,32 @@ struct ParsedPdf::Impl {
     // The outlines of the glyphs of at most this many fonts are kept; past it, all go before
     // the next page is read.
     static constexpr size_t max_kept_fonts = 64;
+
+    // The library keeps every object it parsed for the document's life: a page tree of many
+    // pages would hold all of them. Past this many pages read, the objects nothing else holds
+    // go, to be parsed again from the bytes when a page needs them.
+    static constexpr uint32_t pages_between_clears = 256;
+    uint32_t pages_since_clear { 0 };
+
+    // Before a page is read: drops the cached objects once enough pages were read since.
+    void page_read()
+    {
+        if (++pages_since_clear < pages_between_clears)
+            return;
+        clear_objects();
+    }
+    void clear_objects()
+    {
+        pages_since_clear = 0;
+        fz_context* ctx = context->ctx;
+        fz_try(ctx)
+        {
+            pdf_clear_xref(ctx, document);
+        }
+        fz_catch(ctx)
+        {
+        }
+    }
 
     void forget_outlines()
     {
@@ -1175,6 +1205,8 @@ std::variant<ParsedPdf, ParseFailure> ParsedPdf::parse(std::string bytes, std::s
     }
     impl->document = document;
     impl->page_count = walk.pages;
+    // The walk parsed every node and page of the tree.
+    impl->clear_objects();
     return ParsedPdf(std::move(impl));
 }
 
@@ -1197,6 +1229,7 @@ PageBoxes ParsedPdf::page_boxes(uint64_t index) const
     fz_var(page);
     if (index >= m_impl->page_count)
         return boxes;
+    m_impl->page_read();
     fz_try(ctx)
     {
         page = load_page_object(ctx, m_impl->document, static_cast<int>(index));
@@ -1223,6 +1256,7 @@ PageText ParsedPdf::collect_text(uint64_t index)
     }
     if (m_impl->kept_fonts.size() > Impl::max_kept_fonts)
         m_impl->forget_outlines();
+    m_impl->page_read();
     fz_cookie cookie {};
     Collector collector;
     collector.ctx = ctx;
@@ -1282,6 +1316,7 @@ stdx::ErrorOr<PageImage> ParsedPdf::render(uint64_t index)
     if (index >= m_impl->page_count)
         return stdx::Report("page " + std::to_string(index) + " not found");
 
+    m_impl->page_read();
     // The page, loaded once for its boxes and its drawing, and dropped on every way out.
     struct LoadedPage {
         fz_context* ctx;
