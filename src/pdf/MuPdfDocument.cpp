@@ -940,15 +940,19 @@ struct PageTreeFrames {
 // Walks the page tree as the library reads it: a kid that is a /Pages node, or an untyped one
 // with kids and no media box, is walked into; any other kid is a page. With `numbers` the
 // pages' object numbers are written there (0 for a page that is no indirect object). Throws as
-// the library does, leaving frames for release(); call it inside fz_try only.
-PageTreeWalk walk_page_tree(fz_context* ctx, pdf_document* document, uint64_t max_pages, int* numbers, PageTreeFrames& path)
+// the library does, leaving frames for release(); call it inside fz_try only. With `nodes` the
+// tree's nodes are kept there, a reference each: every page reads its node for what it
+// inherits, and the library's cache lets go of the pages between them.
+PageTreeWalk walk_page_tree(fz_context* ctx, pdf_document* document, uint64_t max_pages, int* numbers, PageTreeFrames& path, std::vector<pdf_obj*>* nodes = nullptr)
 {
     PageTreeWalk walk;
     pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, document), "Root/Pages");
     if (!pdf_is_dict(ctx, root))
         return walk;
     uint64_t const max_nodes = 4 * max_pages + 1024;
-    uint64_t nodes = 0;
+    uint64_t met = 0;
+    if (nodes)
+        nodes->push_back(pdf_keep_obj(ctx, pdf_resolve_indirect(ctx, root)));
     path.push(ctx, pdf_dict_get(ctx, root, PDF_NAME(Kids)));
     while (path.depth > 0) {
         auto& top = path.frames[path.depth - 1];
@@ -957,7 +961,7 @@ PageTreeWalk walk_page_tree(fz_context* ctx, pdf_document* document, uint64_t ma
             continue;
         }
         pdf_obj* kid = pdf_array_get(ctx, top.kids, top.next++);
-        if (++nodes > max_nodes) {
+        if (++met > max_nodes) {
             walk.outcome = PageTreeWalk::Outcome::Malformed;
             break;
         }
@@ -968,6 +972,8 @@ PageTreeWalk walk_page_tree(fz_context* ctx, pdf_document* document, uint64_t ma
                 walk.outcome = PageTreeWalk::Outcome::Malformed;
                 break;
             }
+            if (nodes)
+                nodes->push_back(pdf_keep_obj(ctx, pdf_resolve_indirect(ctx, kid)));
             path.push(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Kids)));
             continue;
         }
@@ -1056,6 +1062,8 @@ struct ParsedPdf::Impl {
     uint64_t page_count { 0 };
     std::unordered_map<mupdf::GlyphKey, mupdf::OutlinePoints, mupdf::GlyphKeyHash> outlines;
     std::vector<fz_font*> kept_fonts;
+    // The page tree's nodes, a reference each.
+    std::vector<pdf_obj*> tree_nodes;
 
     // The outlines of the glyphs of at most this many fonts are kept; past it, all go before
     // the next page is read.
@@ -1095,10 +1103,18 @@ struct ParsedPdf::Impl {
         outlines.clear();
     }
 
+    void drop_tree_nodes()
+    {
+        for (pdf_obj* node : tree_nodes)
+            pdf_drop_obj(context->ctx, node);
+        tree_nodes.clear();
+    }
+
     ~Impl()
     {
         fz_context* ctx = context->ctx;
         forget_outlines();
+        drop_tree_nodes();
         if (document) {
             if (document->page_map_nesting > 0)
                 pdf_drop_page_tree(ctx, document);
@@ -1171,7 +1187,7 @@ std::variant<ParsedPdf, ParseFailure> ParsedPdf::parse(std::string bytes, std::s
             walk = walk_page_tree(ctx, document, page_limit, nullptr, path);
             if (walk.outcome == PageTreeWalk::Outcome::Walked && walk.pages > 0) {
                 numbers = static_cast<int*>(fz_malloc(ctx, sizeof(int) * walk.pages));
-                walk = walk_page_tree(ctx, document, walk.pages, numbers, path);
+                walk = walk_page_tree(ctx, document, walk.pages, numbers, path, &impl->tree_nodes);
                 set_page_map(ctx, document, numbers, static_cast<int>(walk.pages));
                 numbers = nullptr;
             }
@@ -1189,6 +1205,7 @@ std::variant<ParsedPdf, ParseFailure> ParsedPdf::parse(std::string bytes, std::s
     }
     stdx::wipe(password_text);
     if (failed || locked || walk.outcome != PageTreeWalk::Outcome::Walked) {
+        impl->drop_tree_nodes();
         if (document) {
             if (document->page_map_nesting > 0)
                 pdf_drop_page_tree(ctx, document);

@@ -95,7 +95,7 @@ cursor::Canvas build_pdf_canvas(std::vector<PageLayout> layouts, rendering::Mono
     std::vector<rendering::SharedPage> shared;
     shared.reserve(layouts.size());
     for (auto& layout : layouts)
-        shared.push_back(std::make_shared<rendering::RenderedPage const>(std::move(layout)));
+        shared.push_back(std::make_shared<rendering::RenderedPage const>(std::move(layout), rendering::RenderedPage::Packed {}));
     cursor::Canvas canvas;
     canvas.set_pages(std::move(shared), laid_out_at);
     canvas.rebuild_items();
