@@ -943,7 +943,8 @@ struct PageTreeFrames {
 // the library does, leaving frames for release(); call it inside fz_try only. With `nodes` the
 // tree's nodes are kept there, a reference each: every page reads its node for what it
 // inherits, and the library's cache lets go of the pages between them.
-PageTreeWalk walk_page_tree(fz_context* ctx, pdf_document* document, uint64_t max_pages, int* numbers, PageTreeFrames& path, std::vector<pdf_obj*>* nodes = nullptr)
+PageTreeWalk walk_page_tree(fz_context* ctx, pdf_document* document, uint64_t max_pages, int* numbers, PageTreeFrames& path, std::vector<pdf_obj*>* nodes = nullptr,
+    std::vector<rendering::Vec2>* sizes = nullptr)
 {
     PageTreeWalk walk;
     pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, document), "Root/Pages");
@@ -983,6 +984,21 @@ PageTreeWalk walk_page_tree(fz_context* ctx, pdf_document* document, uint64_t ma
         }
         if (numbers)
             numbers[walk.pages] = pdf_to_num(ctx, kid);
+        // The page's size while its dictionary is at hand (A4 for one whose boxes cannot be
+        // read).
+        if (sizes) {
+            PageBoxes boxes;
+            fz_var(boxes);
+            fz_try(ctx)
+            {
+                boxes = read_boxes(ctx, pdf_resolve_indirect(ctx, kid));
+            }
+            fz_catch(ctx)
+            {
+                boxes = {};
+            }
+            sizes->push_back(display_size(boxes));
+        }
         // The pages met so far go from the library's cache (the kids arrays on the way are
         // kept): a long tree never holds all of them at once.
         if (++walk.pages % pages_walked_between_clears == 0)
@@ -1064,6 +1080,8 @@ struct ParsedPdf::Impl {
     std::vector<fz_font*> kept_fonts;
     // The page tree's nodes, a reference each.
     std::vector<pdf_obj*> tree_nodes;
+    // The pages' display sizes, read as the tree was walked.
+    std::vector<rendering::Vec2> page_sizes;
 
     // The outlines of the glyphs of at most this many fonts are kept; past it, all go before
     // the next page is read.
@@ -1187,7 +1205,8 @@ std::variant<ParsedPdf, ParseFailure> ParsedPdf::parse(std::string bytes, std::s
             walk = walk_page_tree(ctx, document, page_limit, nullptr, path);
             if (walk.outcome == PageTreeWalk::Outcome::Walked && walk.pages > 0) {
                 numbers = static_cast<int*>(fz_malloc(ctx, sizeof(int) * walk.pages));
-                walk = walk_page_tree(ctx, document, walk.pages, numbers, path, &impl->tree_nodes);
+                impl->page_sizes.reserve(walk.pages);
+                walk = walk_page_tree(ctx, document, walk.pages, numbers, path, &impl->tree_nodes, &impl->page_sizes);
                 set_page_map(ctx, document, numbers, static_cast<int>(walk.pages));
                 numbers = nullptr;
             }
@@ -1261,6 +1280,13 @@ PageBoxes ParsedPdf::page_boxes(uint64_t index) const
         boxes = {};
     }
     return boxes;
+}
+
+rendering::Vec2 ParsedPdf::page_size(uint64_t index) const
+{
+    if (index < m_impl->page_sizes.size())
+        return m_impl->page_sizes[index];
+    return display_size(page_boxes(index));
 }
 
 PageText ParsedPdf::collect_text(uint64_t index)

@@ -82,7 +82,7 @@ PdfPagesOutcome pdf_open_pages(Ocr& ocr, std::string path, std::string bytes, st
     }
     pages.laid_out = pages.layouts.size();
     for (uint64_t i = pages.laid_out; i < document.page_count(); ++i) {
-        rendering::Vec2 const size = display_size(document.page_boxes(i));
+        rendering::Vec2 const size = document.page_size(i);
         pages.layouts.push_back(empty_page_layout());
         pages.data.textured_pages.push_back({ std::nullopt, Rect { 0, 0, size.x, size.y }, TexturedPageState::Pending });
     }
