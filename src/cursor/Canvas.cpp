@@ -136,7 +136,7 @@ void Canvas::rebuild_items()
 
     for (size_t i = 0; i < prefix; ++i)
         m_page_items.push_back(std::move(previous_pages[i]));
-    BuildState state = prefix > 0 ? m_page_items.back().end : BuildState {};
+    std::shared_ptr<BuildState const> state = prefix > 0 ? m_page_items.back().end : initial_state();
     // The pages counted are rendered for the count alone, their text without their glyphs'
     // places (no line laid out again), a batch at a time, many on several threads, what the
     // count reads of their blocks copied ahead into one array a page (what a page's count
@@ -190,7 +190,7 @@ void Canvas::rebuild_items()
             });
         }
         for (size_t i = current->from; i < current->to; ++i) {
-            if (i >= suffix && previous_pages[i].start == state) {
+            if (i >= suffix && same_state(previous_pages[i].start, state)) {
                 taken_from = i;
                 break;
             }
@@ -246,9 +246,9 @@ bool Canvas::recount_in_place()
             ++i;
             continue;
         }
-        BuildState state = i > 0 ? m_page_items[i - 1].end : BuildState {};
+        std::shared_ptr<BuildState const> state = i > 0 ? m_page_items[i - 1].end : initial_state();
         // Counted again up to the first unchanged page that starts as it started before.
-        for (; i < count && !(m_page_items[i].page == m_pages[i] && m_page_items[i].start == state); ++i) {
+        for (; i < count && !(m_page_items[i].page == m_pages[i] && same_state(m_page_items[i].start, state)); ++i) {
             auto const layout = keep_rendered ? m_pages[i]->layout() : m_pages[i]->text_layout();
             m_page_items[i] = count_page(i, *layout, state, nullptr);
             ++counted;
@@ -260,7 +260,7 @@ bool Canvas::recount_in_place()
     return true;
 }
 
-Canvas::PageItems Canvas::count_page(size_t i, PageLayout const& layout, BuildState& state, FlatPage const* flat) const
+Canvas::PageItems Canvas::count_page(size_t i, PageLayout const& layout, std::shared_ptr<BuildState const>& state, FlatPage const* flat) const
 {
     static std::atomic<uint64_t> next_id { 0 };
     PageItems counted;
@@ -269,13 +269,28 @@ Canvas::PageItems Canvas::count_page(size_t i, PageLayout const& layout, BuildSt
     counted.id = ++next_id;
     counted.start = state;
     counted.last_used = m_laid_out_at;
+    BuildState running = *state;
     PageBuild const out { nullptr, nullptr, &counted.counts };
     if (flat && flat->complete)
-        build_page(*flat, counted.number, state, out);
+        build_page(*flat, counted.number, running, out);
     else
-        build_page(layout, counted.number, state, out);
+        build_page(layout, counted.number, running, out);
+    // A page that leaves the state as it met it shares it.
+    if (!(running == *state))
+        state = std::make_shared<BuildState const>(std::move(running));
     counted.end = state;
     return counted;
+}
+
+bool Canvas::same_state(std::shared_ptr<BuildState const> const& a, std::shared_ptr<BuildState const> const& b)
+{
+    return a == b || (a && b && *a == *b);
+}
+
+std::shared_ptr<Canvas::BuildState const> const& Canvas::initial_state()
+{
+    static std::shared_ptr<BuildState const> const state = std::make_shared<BuildState const>();
+    return state;
 }
 
 void Canvas::sum_counts()
@@ -313,7 +328,7 @@ Canvas::BuiltItems const& Canvas::page_items(size_t p) const
     auto built = std::make_unique<BuiltItems>();
     built->layout = page.page->layout();
     built->items.reserve(page.counts.items);
-    BuildState state = page.start;
+    BuildState state = *page.start;
     build_page(*built->layout, page.number, state, PageBuild { &built->items, &built->glyph_memory, nullptr });
     built->glyphs_before.reserve(built->items.size());
     size_t glyphs = 0;
@@ -363,7 +378,7 @@ void Canvas::for_each_item_of_page(size_t p, std::function<void(CanvasItem const
     std::pmr::monotonic_buffer_resource glyph_memory;
     std::vector<CanvasItem> items;
     items.reserve(page.counts.items);
-    BuildState state = page.start;
+    BuildState state = *page.start;
     build_page(*layout, page.number, state, PageBuild { &items, &glyph_memory, nullptr });
     visit_items(items, visit);
 }
@@ -778,7 +793,7 @@ std::optional<rendering::MonotonicTime> Canvas::release_unused(rendering::Monoto
         }
         if (used || shown)
             page.last_used = now;
-        bool const rendered = page.page->source() && page.page->is_rendered();
+        bool const rendered = page.page->is_releasable() && page.page->is_rendered();
         // A page near the view waits for the view to move, which comes with a frame.
         if ((!page.built.get() && !rendered) || shown)
             continue;

@@ -368,13 +368,13 @@ private:
         mutable std::atomic<BuiltItems*> m_built { nullptr };
         mutable std::atomic<bool> m_used { false };
     };
-    // One page: the state the build meets it with and leaves it in, its counts, its items once
-    // built.
+    // One page: the state the build meets it with and leaves it in (shared with the pages
+    // beside it that meet or leave the same), its counts, its items once built.
     struct PageItems {
         SharedPage page;
         uint64_t number { 0 };
-        BuildState start;
-        BuildState end;
+        std::shared_ptr<BuildState const> start;
+        std::shared_ptr<BuildState const> end;
         PageCounts counts;
         // Names what the items are built from (`page_items_id`).
         uint64_t id { 0 };
@@ -446,8 +446,11 @@ private:
     void add_line(LayoutBlock const& line, Cursor& running, PageBuild) const;
     void add_line(FlatBlock const& line, Cursor& running, PageBuild) const;
     static void add_counted_line(size_t entries, Cursor& running, PageCounts&);
-    // Counts page `i` from the state before it, from its blocks copied ahead if they were.
-    PageItems count_page(size_t i, PageLayout const&, BuildState&, FlatPage const*) const;
+    // Counts page `i` from the state before it, from its blocks copied ahead if they were;
+    // `state` becomes the state after it.
+    PageItems count_page(size_t i, PageLayout const&, std::shared_ptr<BuildState const>& state, FlatPage const*) const;
+    static bool same_state(std::shared_ptr<BuildState const> const&, std::shared_ptr<BuildState const> const&);
+    static std::shared_ptr<BuildState const> const& initial_state();
     // The first item and glyph entry of every page, from the pages' counts.
     void sum_counts();
     // A build of the same number of pages where few changed (at most `few_changed_pages`, or

@@ -308,7 +308,7 @@ OpenedPdf opened_pdf(std::string path, PdfOpening opening)
         pdf.data = std::move(opening.data);
         pdf.pages.reserve(opening.pages.size());
         for (auto& page : opening.pages)
-            pdf.pages.push_back(std::make_shared<rendering::RenderedPage const>(std::move(page)));
+            pdf.pages.push_back(std::make_shared<rendering::RenderedPage const>(std::move(page), rendering::RenderedPage::Packed {}));
     }
     return pdf;
 }

@@ -11,7 +11,7 @@ bool add_pdf_page_text(OpenDocument& document, response::PdfPageText& text, rend
         return false;
     // The batch's pages alone are replaced: a batch costs its pages, whatever the document's count.
     for (size_t i = 0; i < text.pages.size(); ++i)
-        document.canvas.replace_page(text.first + i, std::make_shared<rendering::RenderedPage const>(std::move(text.pages[i])), now);
+        document.canvas.replace_page(text.first + i, std::make_shared<rendering::RenderedPage const>(std::move(text.pages[i]), rendering::RenderedPage::Packed {}), now);
     data.pages_with_text += text.pages.size();
     data.pending_ocr.insert(data.pending_ocr.end(), text.pages_without_text.begin(), text.pages_without_text.end());
     document.needs_redraw = true;

@@ -163,8 +163,10 @@ DocumentSearchResults SearchState::search(DocumentHandle const& handle, std::str
         find_matches(index, wanted, match_case, context_chars, results);
         return results;
     }
-    // A PDF: each laid-out line on its own; a match never spans two.
-    for (auto const& item : record->canvas.items()) {
+    // A PDF: each laid-out line on its own; a match never spans two. The pages are read one
+    // at a time and let go, so that a search keeps none of them.
+    results.searched_text = record->pdf_data.pages_with_text;
+    record->canvas.for_each_item([&](cursor::CanvasItem const& item) {
         std::string text;
         for (auto const& glyph : item.glyphs) {
             if (glyph.has_code_point())
@@ -174,13 +176,16 @@ DocumentSearchResults SearchState::search(DocumentHandle const& handle, std::str
         line.text = std::move(text);
         add_paragraph(line, item.cursor, 0);
         find_matches(line, wanted, match_case, context_chars, results);
-    }
+    }, cursor::Canvas::ItemGlyphs::TextOnly);
     return results;
 }
 
 bool DocumentSearchResults::is_current() const
 {
-    return document.is_null() || document.read()->stamp() == searched_at;
+    if (document.is_null())
+        return true;
+    auto record = document.read();
+    return record->stamp() == searched_at && record->pdf_data.pages_with_text == searched_text;
 }
 
 bool SearchState::drop_stale_results()

@@ -33,9 +33,12 @@ struct DocumentSearchResults {
     // The document's edit stamp (OpenDocument::stamp) when it was searched: a later one means
     // the matches may no longer be where they were.
     rendering::MonotonicTime searched_at {};
+    // Of a PDF: the pages whose text had arrived when it was searched (the others' text comes
+    // later and is searched again then).
+    uint64_t searched_text { 0 };
 
-    // The document has not changed since it was searched (an entry without a document
-    // stays as it is).
+    // The document has not changed since it was searched, nor has more of a PDF's text
+    // arrived (an entry without a document stays as it is).
     bool is_current() const;
 };
 

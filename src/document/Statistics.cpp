@@ -219,7 +219,7 @@ std::string OpenDocument::plain_text() const
     std::string text;
     if (is_pdf) {
         for (auto const& page : canvas.pages()) {
-            for (auto const& block : page->layout()->body) {
+            for (auto const& block : page->text_layout()->body) {
                 text += cursor::block_text(block);
                 if (ends_piece(block))
                     text.push_back('|');
@@ -240,7 +240,7 @@ std::vector<TextBlock> OpenDocument::plain_text_blocks() const
     if (is_pdf) {
         std::string running;
         for (auto const& page : canvas.pages()) {
-            for (auto const& block : page->layout()->body) {
+            for (auto const& block : page->text_layout()->body) {
                 running += cursor::block_text(block);
                 if (!ends_piece(block))
                     continue;

@@ -913,6 +913,7 @@ struct PageTreeWalk {
 };
 
 constexpr int max_tree_depth = 256;
+constexpr uint64_t pages_walked_between_clears = 4096;
 
 // The kids arrays on the way down a page tree, each kept by the walk while it stands here.
 struct PageTreeFrames {
@@ -939,15 +940,20 @@ struct PageTreeFrames {
 // Walks the page tree as the library reads it: a kid that is a /Pages node, or an untyped one
 // with kids and no media box, is walked into; any other kid is a page. With `numbers` the
 // pages' object numbers are written there (0 for a page that is no indirect object). Throws as
-// the library does, leaving frames for release(); call it inside fz_try only.
-PageTreeWalk walk_page_tree(fz_context* ctx, pdf_document* document, uint64_t max_pages, int* numbers, PageTreeFrames& path)
+// the library does, leaving frames for release(); call it inside fz_try only. With `nodes` the
+// tree's nodes are kept there, a reference each: every page reads its node for what it
+// inherits, and the library's cache lets go of the pages between them.
+PageTreeWalk walk_page_tree(fz_context* ctx, pdf_document* document, uint64_t max_pages, int* numbers, PageTreeFrames& path, std::vector<pdf_obj*>* nodes = nullptr,
+    std::vector<rendering::Vec2>* sizes = nullptr)
 {
     PageTreeWalk walk;
     pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, document), "Root/Pages");
     if (!pdf_is_dict(ctx, root))
         return walk;
     uint64_t const max_nodes = 4 * max_pages + 1024;
-    uint64_t nodes = 0;
+    uint64_t met = 0;
+    if (nodes)
+        nodes->push_back(pdf_keep_obj(ctx, pdf_resolve_indirect(ctx, root)));
     path.push(ctx, pdf_dict_get(ctx, root, PDF_NAME(Kids)));
     while (path.depth > 0) {
         auto& top = path.frames[path.depth - 1];
@@ -956,7 +962,7 @@ PageTreeWalk walk_page_tree(fz_context* ctx, pdf_document* document, uint64_t ma
             continue;
         }
         pdf_obj* kid = pdf_array_get(ctx, top.kids, top.next++);
-        if (++nodes > max_nodes) {
+        if (++met > max_nodes) {
             walk.outcome = PageTreeWalk::Outcome::Malformed;
             break;
         }
@@ -967,6 +973,8 @@ PageTreeWalk walk_page_tree(fz_context* ctx, pdf_document* document, uint64_t ma
                 walk.outcome = PageTreeWalk::Outcome::Malformed;
                 break;
             }
+            if (nodes)
+                nodes->push_back(pdf_keep_obj(ctx, pdf_resolve_indirect(ctx, kid)));
             path.push(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Kids)));
             continue;
         }
@@ -976,7 +984,25 @@ PageTreeWalk walk_page_tree(fz_context* ctx, pdf_document* document, uint64_t ma
         }
         if (numbers)
             numbers[walk.pages] = pdf_to_num(ctx, kid);
-        ++walk.pages;
+        // The page's size while its dictionary is at hand (A4 for one whose boxes cannot be
+        // read).
+        if (sizes) {
+            PageBoxes boxes;
+            fz_var(boxes);
+            fz_try(ctx)
+            {
+                boxes = read_boxes(ctx, pdf_resolve_indirect(ctx, kid));
+            }
+            fz_catch(ctx)
+            {
+                boxes = {};
+            }
+            sizes->push_back(display_size(boxes));
+        }
+        // The pages met so far go from the library's cache (the kids arrays on the way are
+        // kept): a long tree never holds all of them at once.
+        if (++walk.pages % pages_walked_between_clears == 0)
+            pdf_clear_xref(ctx, document);
     }
     path.release(ctx);
     return walk;
@@ -1052,10 +1078,40 @@ struct ParsedPdf::Impl {
     uint64_t page_count { 0 };
     std::unordered_map<mupdf::GlyphKey, mupdf::OutlinePoints, mupdf::GlyphKeyHash> outlines;
     std::vector<fz_font*> kept_fonts;
+    // The page tree's nodes, a reference each.
+    std::vector<pdf_obj*> tree_nodes;
+    // The pages' display sizes, read as the tree was walked.
+    std::vector<rendering::Vec2> page_sizes;
 
     // The outlines of the glyphs of at most this many fonts are kept; past it, all go before
     // the next page is read.
     static constexpr size_t max_kept_fonts = 64;
+
+    // The library keeps every object it parsed for the document's life: a page tree of many
+    // pages would hold all of them. Past this many pages read, the objects nothing else holds
+    // go, to be parsed again from the bytes when a page needs them.
+    static constexpr uint32_t pages_between_clears = 256;
+    uint32_t pages_since_clear { 0 };
+
+    // Before a page is read: drops the cached objects once enough pages were read since.
+    void page_read()
+    {
+        if (++pages_since_clear < pages_between_clears)
+            return;
+        clear_objects();
+    }
+    void clear_objects()
+    {
+        pages_since_clear = 0;
+        fz_context* ctx = context->ctx;
+        fz_try(ctx)
+        {
+            pdf_clear_xref(ctx, document);
+        }
+        fz_catch(ctx)
+        {
+        }
+    }
 
     void forget_outlines()
     {
@@ -1065,10 +1121,18 @@ struct ParsedPdf::Impl {
         outlines.clear();
     }
 
+    void drop_tree_nodes()
+    {
+        for (pdf_obj* node : tree_nodes)
+            pdf_drop_obj(context->ctx, node);
+        tree_nodes.clear();
+    }
+
     ~Impl()
     {
         fz_context* ctx = context->ctx;
         forget_outlines();
+        drop_tree_nodes();
         if (document) {
             if (document->page_map_nesting > 0)
                 pdf_drop_page_tree(ctx, document);
@@ -1141,7 +1205,8 @@ std::variant<ParsedPdf, ParseFailure> ParsedPdf::parse(std::string bytes, std::s
             walk = walk_page_tree(ctx, document, page_limit, nullptr, path);
             if (walk.outcome == PageTreeWalk::Outcome::Walked && walk.pages > 0) {
                 numbers = static_cast<int*>(fz_malloc(ctx, sizeof(int) * walk.pages));
-                walk = walk_page_tree(ctx, document, walk.pages, numbers, path);
+                impl->page_sizes.reserve(walk.pages);
+                walk = walk_page_tree(ctx, document, walk.pages, numbers, path, &impl->tree_nodes, &impl->page_sizes);
                 set_page_map(ctx, document, numbers, static_cast<int>(walk.pages));
                 numbers = nullptr;
             }
@@ -1159,6 +1224,7 @@ std::variant<ParsedPdf, ParseFailure> ParsedPdf::parse(std::string bytes, std::s
     }
     stdx::wipe(password_text);
     if (failed || locked || walk.outcome != PageTreeWalk::Outcome::Walked) {
+        impl->drop_tree_nodes();
         if (document) {
             if (document->page_map_nesting > 0)
                 pdf_drop_page_tree(ctx, document);
@@ -1175,6 +1241,8 @@ std::variant<ParsedPdf, ParseFailure> ParsedPdf::parse(std::string bytes, std::s
     }
     impl->document = document;
     impl->page_count = walk.pages;
+    // The walk parsed every node and page of the tree.
+    impl->clear_objects();
     return ParsedPdf(std::move(impl));
 }
 
@@ -1197,6 +1265,7 @@ PageBoxes ParsedPdf::page_boxes(uint64_t index) const
     fz_var(page);
     if (index >= m_impl->page_count)
         return boxes;
+    m_impl->page_read();
     fz_try(ctx)
     {
         page = load_page_object(ctx, m_impl->document, static_cast<int>(index));
@@ -1213,6 +1282,13 @@ PageBoxes ParsedPdf::page_boxes(uint64_t index) const
     return boxes;
 }
 
+rendering::Vec2 ParsedPdf::page_size(uint64_t index) const
+{
+    if (index < m_impl->page_sizes.size())
+        return m_impl->page_sizes[index];
+    return display_size(page_boxes(index));
+}
+
 PageText ParsedPdf::collect_text(uint64_t index)
 {
     fz_context* ctx = m_impl->context->ctx;
@@ -1223,6 +1299,7 @@ PageText ParsedPdf::collect_text(uint64_t index)
     }
     if (m_impl->kept_fonts.size() > Impl::max_kept_fonts)
         m_impl->forget_outlines();
+    m_impl->page_read();
     fz_cookie cookie {};
     Collector collector;
     collector.ctx = ctx;
@@ -1282,6 +1359,7 @@ stdx::ErrorOr<PageImage> ParsedPdf::render(uint64_t index)
     if (index >= m_impl->page_count)
         return stdx::Report("page " + std::to_string(index) + " not found");
 
+    m_impl->page_read();
     // The page, loaded once for its boxes and its drawing, and dropped on every way out.
     struct LoadedPage {
         fz_context* ctx;

@@ -74,6 +74,8 @@ public:
     // The page's boxes, read from its dictionary without loading the page; a page that
     // cannot be found has none (and displays as A4).
     PageBoxes page_boxes(uint64_t index) const;
+    // The page's display size, as its boxes give it, read when the page tree was walked.
+    rendering::Vec2 page_size(uint64_t index) const;
     // Runs the page's content and its visible annotations' appearances through the collecting
     // device. Glyph boxes are kept per font and glyph for the document's life.
     PageText collect_text(uint64_t index);

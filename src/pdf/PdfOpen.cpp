@@ -82,7 +82,7 @@ PdfPagesOutcome pdf_open_pages(Ocr& ocr, std::string path, std::string bytes, st
     }
     pages.laid_out = pages.layouts.size();
     for (uint64_t i = pages.laid_out; i < document.page_count(); ++i) {
-        rendering::Vec2 const size = display_size(document.page_boxes(i));
+        rendering::Vec2 const size = document.page_size(i);
         pages.layouts.push_back(empty_page_layout());
         pages.data.textured_pages.push_back({ std::nullopt, Rect { 0, 0, size.x, size.y }, TexturedPageState::Pending });
     }
@@ -95,7 +95,7 @@ cursor::Canvas build_pdf_canvas(std::vector<PageLayout> layouts, rendering::Mono
     std::vector<rendering::SharedPage> shared;
     shared.reserve(layouts.size());
     for (auto& layout : layouts)
-        shared.push_back(std::make_shared<rendering::RenderedPage const>(std::move(layout)));
+        shared.push_back(std::make_shared<rendering::RenderedPage const>(std::move(layout), rendering::RenderedPage::Packed {}));
     cursor::Canvas canvas;
     canvas.set_pages(std::move(shared), laid_out_at);
     canvas.rebuild_items();

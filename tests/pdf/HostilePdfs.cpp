@@ -52,12 +52,16 @@ std::string page_tree_cycle_pdf()
     return pdf.bytes();
 }
 
-std::string many_pages_pdf(uint64_t pages)
+std::string many_pages_pdf(uint64_t pages, std::string const& last_words)
 {
     MiniPdf pdf;
     int contents = pdf.add_stream("", "BT /F1 12 Tf 72 700 Td (Page text) Tj ET");
-    for (uint64_t i = 0; i < pages; ++i)
-        pdf.add_page_drawing(letter + helvetica, contents);
+    for (uint64_t i = 0; i < pages; ++i) {
+        if (i + 1 == pages && !last_words.empty())
+            pdf.add_page(letter + helvetica, "BT /F1 12 Tf 72 700 Td (" + last_words + ") Tj ET");
+        else
+            pdf.add_page_drawing(letter + helvetica, contents);
+    }
     return pdf.bytes();
 }
 

@@ -14,8 +14,9 @@ std::string lying_count_pdf();
 std::string page_tree_bomb_pdf();
 // A page tree whose node is its own kid.
 std::string page_tree_cycle_pdf();
-// `pages` pages that draw one shared content stream: "Page text" in Helvetica.
-std::string many_pages_pdf(uint64_t pages);
+// `pages` pages that draw one shared content stream: "Page text" in Helvetica; with
+// `last_words`, the last page draws them instead.
+std::string many_pages_pdf(uint64_t pages, std::string const& last_words = {});
 // One page that draws `forms` times a form that draws 100 forms of 100 forms of 100 glyphs:
 // a million glyphs a form, in about 2 KB.
 std::string glyph_bomb_pdf(int forms);

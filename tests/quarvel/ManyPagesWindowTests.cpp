@@ -1,6 +1,6 @@
-// A page count far past a real document's, generated here: a PDF of 60,000 pages. The window
-// answers typed keys at once while it opens and its text is read, zooms as asked, and the
-// program's memory stays small.
+// A page count far past a real document's, generated here: a PDF of 100,000 pages. The window
+// answers typed keys at once while it opens and its text is read, zooms as asked, finds the
+// last page's words once they arrive, and the program's memory stays small.
 
 #include "ProgramWindowFixture.h"
 
@@ -19,8 +19,9 @@ namespace {
 // costs every page or row, far past what one in sight costs on a loaded machine.
 constexpr char const* answer_guard_ms = "1000";
 
-// The program's memory may not reach this (its VmHWM, in megabytes).
-constexpr double peak_limit_megabytes = 600;
+// The program's memory may not reach this (its VmHWM, in megabytes): what it takes with no
+// document, and a few kilobytes a page.
+constexpr double peak_limit_megabytes = 450;
 
 // The width of the lightest run of the screenshot's middle row: the page's width on screen.
 int page_width_on_screen(RgbaImage const& image)
@@ -63,13 +64,14 @@ protected:
     }
 };
 
-// A PDF of 60,000 pages (5 MB) opens with its first page shown while the loader reads the
+// A PDF of 100,000 pages (16 MB) opens with its first page shown while the loader reads the
 // others' text; zoom keys typed meanwhile are drawn at once and zoom the page, since a frame
-// places and paints the pages in view only; the memory stays small.
-TEST_F(ManyPagesWindow, APdfOfSixtyThousandPagesAnswersAtOnceAndZooms)
+// places and paints the pages in view only; a search typed meanwhile finds the last page's
+// words once they arrive; the memory stays small, the pages' text kept packed.
+TEST_F(ManyPagesWindow, APdfOfAHundredThousandPagesAnswersAtOnceZoomsAndFindsItsLastPage)
 {
     auto const pdf = home.path() / "long.pdf";
-    write_text(pdf, many_pages_pdf(60'000));
+    write_text(pdf, many_pages_pdf(100'000, "Closing words"));
     int status = -1;
     auto peak = peak_after(pdf,
         "wait page-image\n"
@@ -79,7 +81,12 @@ TEST_F(ManyPagesWindow, APdfOfSixtyThousandPagesAnswersAtOnceAndZooms)
         "key Ctrl+Equals\n"
         "expect-answers " + answer_guard_ms + "\n"
         "wait page-image\n"
-        "screenshot " + shot("zoomed.png") + "\n",
+        "screenshot " + shot("zoomed.png") + "\n"
+        "key Ctrl+F\n"
+        "wait text-field\n"
+        "text Closing\n"
+        "expect-answers " + answer_guard_ms + "\n"
+        "wait find 1 of 1\n",
         status);
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(peak);

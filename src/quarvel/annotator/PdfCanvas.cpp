@@ -38,7 +38,7 @@ SharedPage placed_on(PageLayout const& page, Rect const& rect, float zoom)
     PageLayout moved = page;
     cursor::transform(moved, offset, scale);
     moved.page_rect = rect;
-    return std::make_shared<rendering::RenderedPage const>(std::move(moved));
+    return std::make_shared<rendering::RenderedPage const>(std::move(moved), rendering::RenderedPage::Packed { .rendered = true });
 }
 
 // Canvas coordinates put the first page's top-left at (0, 0); the view moves them to `origin`.
@@ -231,7 +231,7 @@ bool add_page_text(document::OpenDocument& document, uint64_t page, std::vector<
             cursor::transform(block, { changed->page_rect.min_x, changed->page_rect.min_y }, scale);
     }
     changed->body.insert(changed->body.end(), std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
-    canvas.replace_page(page, std::make_shared<rendering::RenderedPage const>(std::move(*changed)), now);
+    canvas.replace_page(page, std::make_shared<rendering::RenderedPage const>(std::move(*changed), rendering::RenderedPage::Packed { .rendered = true }), now);
     document.needs_redraw = true;
     return true;
 }

@@ -12,6 +12,16 @@ RenderedPage::RenderedPage(PageLayout layout)
 {
 }
 
+RenderedPage::RenderedPage(PageLayout layout, Packed packed)
+    : page_rect(layout.page_rect)
+    , section_index(layout.section_index)
+    , section_first(layout.section_first)
+    , m_packed(PackedLayout::pack(layout))
+{
+    if (!m_packed || packed.rendered)
+        m_layout = std::make_shared<PageLayout const>(std::move(layout));
+}
+
 RenderedPage::RenderedPage(std::shared_ptr<PaginatedPage const> source, Vec2 offset)
     : page_rect(Rect { source->page_rect.min_x + offset.x, source->page_rect.min_y + offset.y, source->page_rect.max_x + offset.x, source->page_rect.max_y + offset.y })
     , section_index(source->section_index)
@@ -23,6 +33,8 @@ RenderedPage::RenderedPage(std::shared_ptr<PaginatedPage const> source, Vec2 off
 
 std::shared_ptr<PageLayout const> RenderedPage::render(RenderedGlyphs glyphs) const
 {
+    if (m_packed)
+        return std::make_shared<PageLayout const>(m_packed->unpack());
     return std::make_shared<PageLayout const>(PageRenderer::render_page(*m_source, m_offset, glyphs));
 }
 
@@ -65,7 +77,7 @@ bool RenderedPage::release() const
 {
     std::shared_ptr<PageLayout const> released;
     std::lock_guard lock(m_mutex);
-    if (!m_source || !m_layout)
+    if ((!m_source && !m_packed) || !m_layout)
         return false;
     released = std::move(m_layout);
     return true;
