@@ -99,7 +99,7 @@ size_t overrides_named(docx::Docx const& document, std::string_view part_name)
     return count;
 }
 
-void expect_clean(docx::Docx const& document, std::string_view baseline = {})
+void expect_clean_save(docx::Docx const& document, std::string_view baseline = {})
 {
     auto report = quarvel::test::check_clean_save(document, baseline);
     EXPECT_TRUE(report.clean()) << report.to_string();
@@ -127,7 +127,7 @@ TEST(Notes, FirstFootnoteMakesThePart)
     EXPECT_EQ(relationship_ids_of_type(document, docx::RelationshipType::Known::Footnotes), "quarvelFootnotesRId->footnotes.xml ");
     EXPECT_EQ(overrides_named(document, "/word/footnotes.xml"), 1u);
     EXPECT_EQ(elements_text(*story_elements(at, document)), "| ");
-    expect_clean(document);
+    expect_clean_save(document);
 }
 
 // A new note's reference takes the document's own character style for note references,
@@ -167,7 +167,7 @@ TEST(Notes, TheReferenceTakesTheNoteReferenceStyle)
         EXPECT_EQ(xml_of(docx::Element::make<docx::RPr>(values::clone(*mark->rpr()))), c.reference_properties) << "the mark in the note";
         EXPECT_EQ(document.styles.children.size(), styles_before) << "no style added";
         EXPECT_EQ(elements_text(*story_elements(at, document)), "| ");
-        expect_clean(document);
+        expect_clean_save(document);
     }
 }
 
@@ -198,7 +198,7 @@ TEST(Notes, TheNotesTextTakesTheNoteTextStyle)
         auto const& note = (c.endnote ? document.endnotes.children : document.footnotes.children).at(2);
         std::string const xml = xml_of(note.children()->front());
         EXPECT_TRUE(xml.starts_with(c.paragraph_start)) << xml;
-        expect_clean(document);
+        expect_clean_save(document);
     }
 }
 
@@ -261,7 +261,7 @@ TEST(Notes, NewIdsFollowTheReferenceOrder)
         EXPECT_EQ(at.container, Story::footnote(c.id)) << c.what;
         EXPECT_EQ(record_ids(document.footnotes.children), c.records) << c.what;
         EXPECT_EQ(mark_ids(document, MarkFamily::Footnote), c.references) << c.what;
-        expect_clean(document);
+        expect_clean_save(document);
     }
 }
 
@@ -274,7 +274,7 @@ TEST(Notes, FootnotesAndEndnotesCountApart)
     EXPECT_EQ(at.container, Story::endnote(1));
     EXPECT_EQ(record_ids(document.endnotes.children), "-1* 0* 1 ");
     EXPECT_EQ(mark_ids(document, MarkFamily::Footnote), "1 2 3 ");
-    expect_clean(document);
+    expect_clean_save(document);
 }
 
 TEST(Notes, NothingOutsideTheBodyOrAtAStaleCaret)
@@ -310,7 +310,7 @@ TEST(Notes, RemovedContentTakesItsNotesAndComments)
     EXPECT_EQ(elements_text(*story_elements(Cursor::start_of(Story::footnote(2)), document)), "note 4");
     EXPECT_EQ(record_ids(document.comments.children), "0 ");
     EXPECT_EQ(mark_ids(document, MarkFamily::Comment), "[0 ]0 0 ");
-    expect_clean(document);
+    expect_clean_save(document);
 
     // A reference whose note is missing, and one naming a separator, change nothing.
     for (int id : { 9, 0, -1 }) {
@@ -332,7 +332,7 @@ TEST(Notes, RemovingTheOnlyFootnoteKeepsTheSeparators)
     EXPECT_EQ(record_ids(document.footnotes.children), "-1* 0* ");
     EXPECT_EQ(relationship_ids_of_type(document, docx::RelationshipType::Known::Footnotes), "quarvelFootnotesRId->footnotes.xml ");
     EXPECT_EQ(overrides_named(document, "/word/footnotes.xml"), 1u);
-    expect_clean(document);
+    expect_clean_save(document);
 }
 
 TEST(Comments, FirstCommentMakesThePart)
@@ -349,7 +349,7 @@ TEST(Comments, FirstCommentMakesThePart)
     ASSERT_EQ(document.comments.children.size(), 1u);
     EXPECT_EQ(xml_of(document.comments.children[0]), "<w:comment w:id=\"0\" w:author=\"Lee, Ann\" w:date=\"2024-01-31T09:05:00Z\"><w:p></w:p></w:comment>");
     EXPECT_EQ(paragraph_xml(document, 0), "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:commentReference w:id=\"0\" /></w:r><w:r><w:t>bc</w:t></w:r></w:p>");
-    expect_clean(document);
+    expect_clean_save(document);
 
     // Without a date the clock's, handed back for a replay.
     auto now = insert_comment(document, body_at({ 0 }, 0), identity);
@@ -403,7 +403,7 @@ TEST(Comments, RegistrationUsesFreeIdsAndTheExistingPart)
     auto ids = relationship_ids_of_type(taken, docx::RelationshipType::Known::Comments);
     EXPECT_EQ(ids.find("quarvelCommentsRId"), std::string::npos) << ids;
     EXPECT_NE(ids.find("->comments.xml"), std::string::npos) << ids;
-    expect_clean(taken);
+    expect_clean_save(taken);
 
     // A package whose comments part has another name keeps its own registration.
     auto bytes = taken.save_to_bytes();
@@ -416,7 +416,7 @@ TEST(Comments, RegistrationUsesFreeIdsAndTheExistingPart)
     insert_comment(document, body_at({ 0 }), Identity {}, "2024-01-01T00:00:00Z");
     EXPECT_EQ(relationship_ids_of_type(document, docx::RelationshipType::Known::Comments), ids);
     EXPECT_EQ(overrides_named(document, "/word/comments.xml"), 1u);
-    expect_clean(document, *bytes);
+    expect_clean_save(document, *bytes);
 }
 
 TEST(Comments, IdsFollowTheReferenceOrder)
@@ -454,7 +454,7 @@ TEST(Comments, IdsFollowTheReferenceOrder)
         EXPECT_EQ(added.cursor.container, Story::comment(c.id)) << c.what;
         EXPECT_EQ(record_ids(document.comments.children), c.records) << c.what;
         EXPECT_EQ(mark_ids(document, MarkFamily::Comment), c.marks) << c.what;
-        expect_clean(document);
+        expect_clean_save(document);
     }
 }
 
@@ -473,7 +473,7 @@ TEST(Comments, DeleteRemovesEveryMarkAndLowersLaterIds)
     EXPECT_EQ(record_ids(document.comments.children), "0 1 ");
     EXPECT_EQ(mark_ids(document, MarkFamily::Comment), "0 1 1 ");
     EXPECT_EQ(elements_text(*story_elements(Cursor::start_of(Story::comment(1)), document)), "c2");
-    expect_clean(document);
+    expect_clean_save(document);
 
     Cursor in_body = body_at({ 0 }, 1);
     EXPECT_EQ(delete_comment(document, in_body), in_body) << "a caret outside a comment stays";

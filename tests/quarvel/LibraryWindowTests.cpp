@@ -122,7 +122,7 @@ bool is_gold_name(std::span<uint8_t const, 4> pixel)
 }
 
 // The PDF's lock glyph: #E81123 at half opacity over the panel's fill.
-bool is_red(std::span<uint8_t const, 4> pixel)
+bool is_red_mark(std::span<uint8_t const, 4> pixel)
 {
     return pixel[0] > 80 && pixel[1] < 45 && pixel[2] < 55;
 }
@@ -201,7 +201,7 @@ TEST_F(LibraryWindow, TheDocumentMenuGetLinkAndTheRenameField)
     EXPECT_GT(differing_pixels(menu, link, { 350, 300, 700, 340 }), 300) << "no link sub-menu";
     // The field in place of the row's name, then the reason for the refused name under it.
     EXPECT_GT(differing_pixels(edited, rename, { 90, 96, 350, 117 }), 100) << "no rename field";
-    EXPECT_GT(count_in_panel(refused, is_red), count_in_panel(rename, is_red) + 30) << "no message under the field";
+    EXPECT_GT(count_in_panel(refused, is_red_mark), count_in_panel(rename, is_red_mark) + 30) << "no message under the field";
     // Escape dropped the rename: the file kept its name.
     EXPECT_TRUE(std::filesystem::exists(document));
 }
@@ -228,7 +228,7 @@ TEST_F(LibraryWindow, AModifiedDocumentIsGoldAndALockedPdfShowsTheRedLock)
     // Gold only once the document holds an edit.
     EXPECT_LT(count_in_panel(opened, is_gold_name), 5);
     EXPECT_GT(count_in_panel(edited, is_gold_name), 20) << "no gold name";
-    EXPECT_GT(count_in_panel(edited, is_red), 10) << "no red lock";
+    EXPECT_GT(count_in_panel(edited, is_red_mark), 10) << "no red lock";
 }
 
 TEST_F(LibraryWindow, PdfsThatLieFailAloneAndSayWhy)

@@ -22,7 +22,7 @@ struct Read {
     }
 };
 
-Read read(std::string const& xml)
+Read read_root(std::string const& xml)
 {
     Read result;
     result.root = read_part_element(xml, result.context);
@@ -58,7 +58,7 @@ TEST(Relationships, ReadAndWrittenBack)
                 + std::string(office) + "officeDocument\" Target=\"2\" /></Relationships>" },
     };
     for (auto const& c : cases) {
-        auto result = read(c.xml);
+        auto result = read_root(c.xml);
         EXPECT_TRUE(result.context.diagnostics.empty()) << c.xml;
         EXPECT_EQ(result.written(), c.written) << c.xml;
     }
@@ -66,7 +66,7 @@ TEST(Relationships, ReadAndWrittenBack)
 
 TEST(Relationships, TruncatedInputKeepsWhatWasRead)
 {
-    auto result = read("<Relationships><Relationship Id=\"a\" Target=\"1\"/>");
+    auto result = read_root("<Relationships><Relationship Id=\"a\" Target=\"1\"/>");
     ASSERT_TRUE(result.root);
     EXPECT_EQ(result.root->as<Relationships>()->relationships.size(), 1u);
     EXPECT_EQ(result.messages(), std::vector<std::string> { "expected to see a closing tag for: Relationships" });
@@ -108,7 +108,7 @@ TEST(Relationships, NextIdAndLookup)
 
 TEST(ContentTypes, ReadWrittenAndAdded)
 {
-    auto result = read("<Types xmlns=\"urn:ct\">\n <Default ContentType=\"application/xml\" Extension=\"xml\"/>\n"
+    auto result = read_root("<Types xmlns=\"urn:ct\">\n <Default ContentType=\"application/xml\" Extension=\"xml\"/>\n"
                        " <Override PartName=\"/word/document.xml\" ContentType=\"a&amp;b\" Extra=\"1\"/>\n <x:unknown/></Types>");
     ASSERT_TRUE(result.root);
     EXPECT_EQ(result.written(), "<Types xmlns=\"urn:ct\"><Default Extension=\"xml\" ContentType=\"application/xml\" />"
@@ -119,8 +119,8 @@ TEST(ContentTypes, ReadWrittenAndAdded)
     types.add_override(Override::make("/word/document.xml", "other"));
     types.add_override(Override::make("/word/Document.xml", "x"));
     EXPECT_EQ(types.children.size(), 5u);
-    EXPECT_EQ(read("<Types xmlns=\"urn:ct\"/>").written(), "<Types xmlns=\"urn:ct\" />");
-    EXPECT_EQ(read("<Types><Default/></Types>").written(), "<Types><Default Extension=\"\" ContentType=\"\" /></Types>");
+    EXPECT_EQ(read_root("<Types xmlns=\"urn:ct\"/>").written(), "<Types xmlns=\"urn:ct\" />");
+    EXPECT_EQ(read_root("<Types><Default/></Types>").written(), "<Types><Default Extension=\"\" ContentType=\"\" /></Types>");
 }
 
 TEST(Document, BodyBackgroundAndSectionProperties)
@@ -145,11 +145,11 @@ TEST(Document, BodyBackgroundAndSectionProperties)
             "<w:document><w:body><w:p><w:pPr><w:sectPr /></w:pPr></w:p><w:sectPr /></w:body></w:document>" },
     };
     for (auto const& c : cases) {
-        auto result = read(c.xml);
+        auto result = read_root(c.xml);
         EXPECT_TRUE(result.context.diagnostics.empty()) << c.xml;
         EXPECT_EQ(result.written(), c.written) << c.xml;
     }
-    auto truncated = read("<w:document><w:body><w:p/>");
+    auto truncated = read_root("<w:document><w:body><w:p/>");
     EXPECT_EQ(truncated.messages(), (std::vector<std::string> { "expected to see a closing tag for: w:body", "expected to see a closing tag for: w:document" }));
     EXPECT_EQ(truncated.root->as<Document>()->body.children.size(), 1u);
 }

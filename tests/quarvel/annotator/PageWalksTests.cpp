@@ -53,7 +53,7 @@ docx::Docx terms_document()
 }
 
 // A clock an hour ahead: every document has been still long enough to be scanned.
-document::DefinedTerms::Clock later()
+document::DefinedTerms::Clock later_clock()
 {
     return [] { return rendering::monotonic_now() + std::chrono::hours(1); };
 }
@@ -165,7 +165,7 @@ class PageWalks : public ::testing::TestWithParam<bool> { };
 TEST_P(PageWalks, KeptWalksAfterEditsAnswerAsFreshOnes)
 {
     EditedDocument laid(terms_document(), GetParam());
-    document::DefinedTerms terms(later());
+    document::DefinedTerms terms(later_clock());
     DocumentHandle const open[] = { laid.handle };
     update_defined_terms(terms, open);
     ASSERT_NE(terms.matcher(), nullptr);
@@ -218,7 +218,7 @@ TEST_P(PageWalks, UsesAcrossPageBreaksAnswerAsAWholeWalk)
         body += paragraph(text);
     }
     EditedDocument laid(cursor::test::make_document(body), GetParam());
-    document::DefinedTerms terms(later());
+    document::DefinedTerms terms(later_clock());
     DocumentHandle const open[] = { laid.handle };
     update_defined_terms(terms, open);
     ASSERT_NE(terms.matcher(), nullptr);
