@@ -19,6 +19,7 @@ struct ImGuiContext;
 
 namespace quarvel::platform {
 
+class PartialFrames;
 class ToolkitClipboard;
 class XServerInput;
 
@@ -203,6 +204,8 @@ private:
     std::vector<std::string> m_dropped;
     std::optional<ScriptedPointer> m_scripted_pointer;
     bool m_input_came { true };
+    // Draws each frame again only where it changed.
+    std::unique_ptr<PartialFrames> m_frames;
 };
 
 }
