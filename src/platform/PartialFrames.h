@@ -30,6 +30,8 @@ public:
     // into the back buffer of `width` x `height` device pixels.
     void draw(ImDrawData& frame, int width, int height, float const (&fill)[3]);
 
+    // The next frame is drawn whole.
+    void draw_whole_next() { m_damage.forget(); }
     // Device pixels drawn again by the last frame, and by all since the start.
     uint64_t last_pixels() const { return m_last_pixels; }
     uint64_t total_pixels() const { return m_total_pixels; }

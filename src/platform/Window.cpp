@@ -430,6 +430,12 @@ void Window::render()
     m_frames->draw(*ImGui::GetDrawData(), width, height, background);
 }
 
+void Window::draw_whole_next()
+{
+    if (m_frames)
+        m_frames->draw_whole_next();
+}
+
 void Window::present()
 {
     glfwSwapBuffers(m_window);

@@ -82,6 +82,8 @@ public:
     void discard_frame();
     // Draws the frame into the back buffer.
     void render();
+    // The next frame is drawn everywhere, not only where it changed.
+    void draw_whole_next();
     // Shows the drawn frame and drops the frame's unclaimed keyboard input.
     void present();
     // Whether the toolkit's state, as the frame just shown left it, needs another frame to show

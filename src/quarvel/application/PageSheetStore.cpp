@@ -3,6 +3,7 @@
 #include "quarvel/FrameHost.h"
 
 #include <imgui.h>
+#include <utility>
 
 namespace quarvel::app {
 
@@ -10,6 +11,8 @@ void PageSheetStore::begin_frame(FrameHost& host, rendering::MonotonicTime now)
 {
     m_host = &host;
     m_shelf.begin_frame(now);
+    if (std::exchange(m_paint_anew, false))
+        m_shelf.clear(host);
 }
 
 void PageSheetStore::release_unshown(FrameHost& host, rendering::MonotonicTime now)

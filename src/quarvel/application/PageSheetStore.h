@@ -55,6 +55,8 @@ public:
         m_shelf.release_if(host, [&](annotator::PageSheetKey const& key, auto const&) { return !open(key.document); }, [](auto const&, auto const&) {});
     }
     void clear(FrameHost& host) { m_shelf.clear(host); }
+    // The next frame paints every sheet anew, whole.
+    void paint_anew() { m_paint_anew = true; }
 
     size_t size() const { return m_shelf.size(); }
     size_t bytes() const { return m_shelf.bytes(); }
@@ -81,6 +83,7 @@ private:
     uint64_t m_painted_in_part { 0 };
     uint64_t m_pixels_painted { 0 };
     FrameHost* m_host { nullptr };
+    bool m_paint_anew { false };
 };
 
 }
