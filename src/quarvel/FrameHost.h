@@ -58,6 +58,9 @@ public:
     // `parts` only (device pixels from its top-left corner), before the frame is drawn; false
     // where it cannot.
     virtual bool repaint_texture(void*, ImDrawList const&, uint32_t, uint32_t, float, std::vector<platform::DamageRect> const&) { return false; }
+    // Whether repaint_texture can paint textures again in part (what is painted is then
+    // compared tile by tile).
+    virtual bool repaints_textures() const { return false; }
     // What a worker calls, on its own thread, to wake the window for a frame; nothing where no
     // window sleeps.
     virtual std::function<void()> waker() const { return {}; }

@@ -69,7 +69,8 @@ std::optional<annotator::TextureHandle> PageSheetStore::paint(annotator::PageShe
     ImDrawList* lists[1] {};
     ImDrawData const frame = sheet_frame(list, lists, width, height, key.pixels_per_point);
     // A page laid out again (an edit) is painted into its earlier sheet where the two differ.
-    auto const earlier = m_shelf.find_first([&](annotator::PageSheetKey const& other, auto const& entry) {
+    bool const in_parts = m_host->repaints_textures();
+    auto const earlier = !in_parts ? std::nullopt : m_shelf.find_first([&](annotator::PageSheetKey const& other, auto const& entry) {
         return other.content != key.content && same_page(other, key) && entry.item.width == width && entry.item.height == height;
     });
     if (earlier) {
@@ -97,7 +98,8 @@ std::optional<annotator::TextureHandle> PageSheetStore::paint(annotator::PageShe
     if (!texture)
         return std::nullopt;
     Watched watched { std::move(content), width, height, {} };
-    (void)watched.shown.update(frame, {});
+    if (in_parts)
+        (void)watched.shown.update(frame, {});
     m_shelf.put(*m_host, key, texture, bytes, std::move(watched));
     m_pixels_painted += uint64_t(width) * height;
     ++m_painted;

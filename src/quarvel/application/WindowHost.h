@@ -34,6 +34,7 @@ public:
     {
         return m_device.repaint_texture(texture, list, width, height, pixels_per_point, parts);
     }
+    bool repaints_textures() const override { return true; }
     std::function<void()> waker() const override;
 
     GlDevice& gl_device() { return m_device; }

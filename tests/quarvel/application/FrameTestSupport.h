@@ -81,6 +81,7 @@ public:
         uint32_t height { 0 };
         std::vector<platform::DamageRect> parts;
     };
+    bool repaints_textures() const override { return paints_sheets; }
     bool repaint_texture(void* texture, ImDrawList const&, uint32_t width, uint32_t height, float, std::vector<platform::DamageRect> const& parts) override
     {
         if (!paints_sheets)
