@@ -88,6 +88,12 @@ void collect_story(docx::ElementList const& list, cursor::Story const& story, Te
         if (!start)
             return;
         std::string const text = cursor::elements_text(paragraph.children);
+        // A paragraph without an opening quotation mark holds no term: it is passed over
+        // without reading it character by character.
+        if (text.find('"') == std::string::npos && text.find("\u201C") == std::string::npos) {
+            collector.end_paragraph();
+            return;
+        }
         cursor::Cursor at = *start;
         size_t offset = 0;
         while (offset < text.size()) {

@@ -5,11 +5,75 @@
 
 namespace quarvel::platform {
 
+namespace {
+
+// Past this many, every texture counts as changed.
+constexpr size_t most_texture_changes = 4096;
+
+struct TextureChanges {
+    std::vector<TextureChange> changes;
+    bool overflowed { false };
+};
+
+TextureChanges& texture_changes()
+{
+    static TextureChanges changes;
+    return changes;
+}
+
+void note(TextureChange const& change)
+{
+    auto& noted = texture_changes();
+    if (noted.overflowed)
+        return;
+    if (noted.changes.size() >= most_texture_changes) {
+        noted.overflowed = true;
+        noted.changes.clear();
+        return;
+    }
+    noted.changes.push_back(change);
+}
+
+}
+
+void note_texture_changed(unsigned name)
+{
+    note({ .texture = reinterpret_cast<void*>(uintptr_t(name)) });
+}
+
+void note_texels_changed(unsigned name, uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t texture_width, uint32_t texture_height)
+{
+    if (texture_width == 0 || texture_height == 0) {
+        note_texture_changed(name);
+        return;
+    }
+    note({
+        .texture = reinterpret_cast<void*>(uintptr_t(name)),
+        .whole = false,
+        .u0 = float(x) / float(texture_width),
+        .v0 = float(y) / float(texture_height),
+        .u1 = float(uint64_t(x) + width) / float(texture_width),
+        .v1 = float(uint64_t(y) + height) / float(texture_height),
+    });
+}
+
+std::vector<TextureChange> take_texture_changes()
+{
+    auto& noted = texture_changes();
+    if (noted.overflowed) {
+        noted.overflowed = false;
+        // A null texture stands for all of them.
+        return { TextureChange { .texture = nullptr } };
+    }
+    return std::exchange(noted.changes, {});
+}
+
 unsigned bind_new_texture()
 {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
+    note_texture_changed(name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

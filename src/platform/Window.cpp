@@ -4,6 +4,8 @@
 #include "platform/InterfaceStyle.h"
 #include "platform/DialogFocus.h"
 #include "platform/ItemRects.h"
+#include "platform/PartialFrames.h"
+#include "platform/Texture.h"
 #include "platform/ToolkitClipboard.h"
 #include "platform/XServerInput.h"
 #include "stdx/Allocator.h"
@@ -68,6 +70,7 @@ void keep_atlas_coverage_only(ImFontAtlas& atlas)
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    note_texture_changed(name);
 }
 
 }
@@ -226,6 +229,7 @@ stdx::ErrorOr<XServerInput*> Window::x_server_input()
 Window::~Window()
 {
     m_x_input.reset();
+    m_frames.reset();
     if (m_opengl_backend)
         ImGui_ImplOpenGL3_Shutdown();
     if (m_glfw_backend)
@@ -419,11 +423,17 @@ void Window::render()
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(m_window, &width, &height);
-    glViewport(0, 0, width, height);
     auto const& fill = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
-    glClearColor(fill.x, fill.y, fill.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    float const background[3] = { fill.x, fill.y, fill.z };
+    if (!m_frames)
+        m_frames = std::make_unique<PartialFrames>();
+    m_frames->draw(*ImGui::GetDrawData(), width, height, background);
+}
+
+void Window::draw_whole_next()
+{
+    if (m_frames)
+        m_frames->draw_whole_next();
 }
 
 void Window::present()

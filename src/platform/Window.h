@@ -19,6 +19,7 @@ struct ImGuiContext;
 
 namespace quarvel::platform {
 
+class PartialFrames;
 class ToolkitClipboard;
 class XServerInput;
 
@@ -81,6 +82,8 @@ public:
     void discard_frame();
     // Draws the frame into the back buffer.
     void render();
+    // The next frame is drawn everywhere, not only where it changed.
+    void draw_whole_next();
     // Shows the drawn frame and drops the frame's unclaimed keyboard input.
     void present();
     // Whether the toolkit's state, as the frame just shown left it, needs another frame to show
@@ -203,6 +206,8 @@ private:
     std::vector<std::string> m_dropped;
     std::optional<ScriptedPointer> m_scripted_pointer;
     bool m_input_came { true };
+    // Draws each frame again only where it changed.
+    std::unique_ptr<PartialFrames> m_frames;
 };
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FrameDamage.h"
 #include "platform/RgbaImage.h"
 
 #include <cstddef>
@@ -53,6 +54,13 @@ public:
     // top-left corner, `pixels_per_point` pixels a point) is painted before the frame is drawn,
     // freed with free_image; null where nothing can be painted into textures.
     virtual void* paint_into_texture(ImDrawList const&, uint32_t, uint32_t, float) { return nullptr; }
+    // Paints `list` again into `texture`, one that paint_into_texture made of the same size, in
+    // `parts` only (device pixels from its top-left corner), before the frame is drawn; false
+    // where it cannot.
+    virtual bool repaint_texture(void*, ImDrawList const&, uint32_t, uint32_t, float, std::vector<platform::DamageRect> const&) { return false; }
+    // Whether repaint_texture can paint textures again in part (what is painted is then
+    // compared tile by tile).
+    virtual bool repaints_textures() const { return false; }
     // What a worker calls, on its own thread, to wake the window for a frame; nothing where no
     // window sleeps.
     virtual std::function<void()> waker() const { return {}; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FrameDamage.h"
 #include "rendering/Device.h"
 
 #include <memory>
@@ -32,6 +33,12 @@ public:
     // A new RGBA texture into which the draw list is painted by paint_textures; 0 when the
     // context cannot paint into textures.
     void* paint_into_texture(ImDrawList const&, uint32_t width, uint32_t height, float pixels_per_point);
+    // Paints the draw list again into a texture that paint_into_texture made, in `parts` only
+    // (device pixels from its top-left corner), with paint_textures; false for a texture it did
+    // not make.
+    // A texture of paint_into_texture's is freed.
+    void forget_painted(void* texture) { m_painted.erase(uint32_t(reinterpret_cast<uintptr_t>(texture))); }
+    bool repaint_texture(void* texture, ImDrawList const&, uint32_t width, uint32_t height, float pixels_per_point, std::vector<platform::DamageRect> const& parts);
     // Paints the draw lists given since the last call into their textures; before the frame
     // that draws them is rendered (the glyph atlas is up to date by then).
     void paint_textures();
@@ -51,8 +58,14 @@ private:
         uint32_t width { 0 };
         uint32_t height { 0 };
         float pixels_per_point { 1 };
+        // Empty: the whole texture.
+        std::vector<platform::DamageRect> parts;
     };
+    // The list made upside down for painting into a texture.
+    static std::unique_ptr<ImDrawList> turned(ImDrawList const&, uint32_t height, float pixels_per_point);
     std::vector<Painting> m_paintings;
+    // The textures paint_into_texture made, till freed.
+    std::unordered_map<uint32_t, Size> m_painted;
     uint32_t m_framebuffer { 0 };
     bool m_framebuffer_failed { false };
 };

@@ -212,9 +212,10 @@ std::optional<ScriptStep> read_line(std::string_view line)
     }
     if (verb == "mark" && trimmed(rest).empty())
         return ScriptStep { Kind::Mark };
-    if (verb == "screenshot" || verb == "snapshot") {
+    if (verb == "screenshot" || verb == "screenshot-whole" || verb == "snapshot") {
         auto path = trimmed(rest);
-        return path.empty() ? std::nullopt : std::optional(ScriptStep { verb == "screenshot" ? Kind::Screenshot : Kind::Snapshot, {}, {}, std::string(path) });
+        auto const kind = verb == "screenshot" ? Kind::Screenshot : verb == "screenshot-whole" ? Kind::ScreenshotWhole : Kind::Snapshot;
+        return path.empty() ? std::nullopt : std::optional(ScriptStep { kind, {}, {}, std::string(path) });
     }
     if (verb == "window-size") {
         auto width = number(rest);

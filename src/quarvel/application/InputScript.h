@@ -91,6 +91,9 @@ namespace quarvel::app {
 //                                    script draws frames while it waits, since nothing of the
 //                                    window's wakes it
 //   screenshot PATH                  the next drawn frame as a PNG
+//   screenshot-whole PATH            the next frame, drawn whole (every page painted anew and
+//                                    the window drawn everywhere, not only where it changed),
+//                                    as a PNG
 //   snapshot PATH                    the focused document's model as a package at PATH, as it
 //                                    stands in memory, unsaved edits and all (the document is
 //                                    not saved and stays as it is)
@@ -138,6 +141,7 @@ struct ScriptStep {
         Mark,
         ExpectAnswers,
         Screenshot,
+        ScreenshotWhole,
         Snapshot,
         WindowSize,
         Close,

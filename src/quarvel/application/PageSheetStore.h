@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FrameDamage.h"
 #include "quarvel/annotator/PageSheets.h"
 #include "quarvel/application/TextureBudget.h"
 #include "quarvel/application/TextureShelf.h"
@@ -54,22 +55,35 @@ public:
         m_shelf.release_if(host, [&](annotator::PageSheetKey const& key, auto const&) { return !open(key.document); }, [](auto const&, auto const&) {});
     }
     void clear(FrameHost& host) { m_shelf.clear(host); }
+    // The next frame paints every sheet anew, whole.
+    void paint_anew() { m_paint_anew = true; }
 
     size_t size() const { return m_shelf.size(); }
     size_t bytes() const { return m_shelf.bytes(); }
     // Sheets shown in the last frame begun.
     size_t on_screen() const { return m_shelf.on_screen_count(); }
-    // Sheets painted since the store was made.
+    // Sheets painted since the store was made, and of those, how many were painted again in
+    // the texture of the page's earlier sheet, only where they differ.
     uint64_t painted() const { return m_painted; }
+    uint64_t painted_in_part() const { return m_painted_in_part; }
+    // The device pixels painted into sheets since the store was made.
+    uint64_t pixels_painted() const { return m_pixels_painted; }
 
 private:
     struct Watched {
         std::weak_ptr<void const> content;
+        uint32_t width { 0 };
+        uint32_t height { 0 };
+        // What the sheet shows, tile by tile, for painting it again where a new page differs.
+        platform::FrameDamage shown;
     };
 
     TextureShelf<annotator::PageSheetKey, Watched> m_shelf;
     uint64_t m_painted { 0 };
+    uint64_t m_painted_in_part { 0 };
+    uint64_t m_pixels_painted { 0 };
     FrameHost* m_host { nullptr };
+    bool m_paint_anew { false };
 };
 
 }

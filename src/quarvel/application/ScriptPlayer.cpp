@@ -509,6 +509,11 @@ void ScriptPlayer::play_step(platform::Window& window, Application& application,
     case Kind::Screenshot:
         m_screenshot = step.text;
         break;
+    case Kind::ScreenshotWhole:
+        m_screenshot = step.text;
+        application.textures.page_sheets.paint_anew();
+        window.draw_whole_next();
+        break;
     case Kind::Snapshot:
         if (auto written = snapshot(application, step.text); written.is_error()) {
             fail("The input script's snapshot failed: " + written.error().chain());

@@ -71,6 +71,30 @@ public:
 
     // Frees the least recently shown entries out of view until `bytes` more fit in the budget;
     // false when only entries in view are left. `freed` sees each entry first.
+    // The first entry `matches` takes (key, entry); nothing when none does.
+    template<typename Matches>
+    std::optional<Key> find_first(Matches const& matches) const
+    {
+        for (auto const& [key, entry] : m_entries) {
+            if (matches(key, entry))
+                return key;
+        }
+        return std::nullopt;
+    }
+    // Takes an entry off the shelf with its texture, which the caller keeps.
+    template<typename K>
+    std::optional<Entry> take(K const& key)
+    {
+        auto found = m_entries.find(key);
+        if (found == m_entries.end())
+            return std::nullopt;
+        Entry entry = std::move(found->second);
+        m_bytes -= entry.bytes;
+        m_budget->used -= entry.bytes;
+        m_entries.erase(found);
+        return entry;
+    }
+
     template<typename Freed>
     bool make_room(FrameHost& host, size_t bytes, Freed const& freed)
     {

@@ -54,6 +54,7 @@ void* WindowHost::upload_image(platform::RgbaImage const& image)
 
 void WindowHost::free_image(void* texture)
 {
+    m_device.forget_painted(texture);
     platform::Texture::free(texture);
 }
 

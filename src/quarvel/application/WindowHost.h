@@ -30,6 +30,11 @@ public:
     void* upload_image(platform::RgbaImage const&) override;
     void free_image(void* texture) override;
     void* paint_into_texture(ImDrawList const& list, uint32_t width, uint32_t height, float pixels_per_point) override { return m_device.paint_into_texture(list, width, height, pixels_per_point); }
+    bool repaint_texture(void* texture, ImDrawList const& list, uint32_t width, uint32_t height, float pixels_per_point, std::vector<platform::DamageRect> const& parts) override
+    {
+        return m_device.repaint_texture(texture, list, width, height, pixels_per_point, parts);
+    }
+    bool repaints_textures() const override { return true; }
     std::function<void()> waker() const override;
 
     GlDevice& gl_device() { return m_device; }

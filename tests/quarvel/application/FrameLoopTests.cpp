@@ -701,6 +701,7 @@ TEST_F(FrameLoop, ATabsRedlineIsBuiltOnAWorkerFromItsSidesAsTheyStood)
     EXPECT_TRUE(application->focused_document_laid_out());
 }
 
+// The edited page's sheet is painted again in its own texture, over the rows that changed only.
 TEST_F(FrameLoop, AnEditPaintsTheSheetOfItsPageAgainAndKeepsTheOthers)
 {
     host.paints_sheets = true;
@@ -723,14 +724,21 @@ TEST_F(FrameLoop, AnEditPaintsTheSheetOfItsPageAgainAndKeepsTheOthers)
     // One character on the first line of a top-level paragraph of the second page.
     std::vector<void const*> before;
     std::optional<cursor::Cursor> caret;
+    // The edited line, in points from the second page's top.
+    float line_top = 0;
+    float line_bottom = 0;
+    float page_height = 0;
     {
         auto document = handle.read();
         for (auto const& page : document->canvas.pages())
             before.push_back(page.get());
         auto const& second = document->canvas.pages()[1]->page_rect;
+        page_height = second.height();
         for (auto const& item : document->canvas.items()) {
             if (item.rect.min_y >= second.min_y && item.rect.max_y <= second.max_y && !item.glyphs.empty() && item.cursor.container.kind == cursor::StoryKind::Body && item.cursor.path.depth == 0) {
                 caret = item.cursor;
+                line_top = item.rect.min_y - second.min_y;
+                line_bottom = item.rect.max_y - second.min_y;
                 break;
             }
         }
@@ -751,8 +759,25 @@ TEST_F(FrameLoop, AnEditPaintsTheSheetOfItsPageAgainAndKeepsTheOthers)
     // The pagination takes up from the page before the edit's and hands the rest over.
     EXPECT_GE(changed, 1u);
     EXPECT_LE(changed, 2u) << "the layout handed the other pages over as they were";
-    EXPECT_EQ(host.sheets_painted - painted, changed) << "only the pages laid out again are painted again";
+    EXPECT_EQ(host.sheets_painted, painted) << "no new sheet: the pages laid out again are painted in the textures they had";
+    ASSERT_EQ(host.repaints_of_sheets.size(), changed) << "only the pages laid out again are painted again";
     EXPECT_EQ(sheets.size(), kept) << "the old sheets of those pages went at once";
+    EXPECT_EQ(sheets.painted_in_part(), changed);
+    // What the key changed is painted again, and little of the rest (a page laid out again the
+    // same is not painted at all).
+    ASSERT_GT(page_height, 0);
+    auto const& first = host.repaints_of_sheets.front();
+    float const scale = float(first.height) / page_height;
+    int64_t area = 0;
+    bool line_painted = false;
+    for (auto const& repaint : host.repaints_of_sheets) {
+        for (auto const& part : repaint.parts) {
+            area += int64_t(part.width()) * part.height();
+            line_painted = line_painted || (part.y0 <= int(line_top * scale) + 1 && part.y1 >= int(line_bottom * scale));
+        }
+    }
+    EXPECT_TRUE(line_painted) << "the edited line, " << line_top << " to " << line_bottom << " points down the page";
+    EXPECT_LT(area * 4, int64_t(first.width) * first.height) << "a quarter of a sheet or more painted again for one character";
 }
 
 // The budget of page textures follows the window: what the sheets of the pages in view take

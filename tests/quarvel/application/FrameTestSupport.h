@@ -74,9 +74,25 @@ public:
         ++sheets_painted;
         return reinterpret_cast<void*>(++next_texture);
     }
+    // A sheet painted again in its texture, where it changed.
+    struct Repaint {
+        uintptr_t texture { 0 };
+        uint32_t width { 0 };
+        uint32_t height { 0 };
+        std::vector<platform::DamageRect> parts;
+    };
+    bool repaints_textures() const override { return paints_sheets; }
+    bool repaint_texture(void* texture, ImDrawList const&, uint32_t width, uint32_t height, float, std::vector<platform::DamageRect> const& parts) override
+    {
+        if (!paints_sheets)
+            return false;
+        repaints_of_sheets.push_back({ reinterpret_cast<uintptr_t>(texture), width, height, parts });
+        return true;
+    }
 
     bool paints_sheets { false };
     size_t sheets_painted { 0 };
+    std::vector<Repaint> repaints_of_sheets;
     std::optional<float> pixels_per_point { 1.0f };
     size_t texture_side { 8192 };
     std::vector<app::DroppedFile> dropped;
