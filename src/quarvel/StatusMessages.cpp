@@ -25,6 +25,13 @@ std::string StatusMessages::shown() const
 
 void StatusMessages::begin_frame(bool user_acted)
 {
+    // A library of a million broken entries posts a failure each.
+    if (errors.size() > kept_errors) {
+        size_t const dropped = errors.size() - kept_errors / 2;
+        errors.erase(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(dropped));
+        errors_seen -= std::min(errors_seen, dropped);
+        m_errors_dropped += dropped;
+    }
     m_at_start = { user_acted, errors.size(), m_notices_posted };
 }
 

@@ -33,8 +33,14 @@ struct StatusMessages {
     // was shown is old news at once.
     void action_succeeded();
 
+    // The failures posted since the start, those let go included.
+    size_t errors_posted() const { return m_errors_dropped + errors.size(); }
+    // Past this many failures the oldest go at a frame's start, down to half as many.
+    static constexpr size_t kept_errors = 1024;
+
 private:
     uint64_t m_notices_posted { 0 };
+    size_t m_errors_dropped { 0 };
     struct AtStart {
         bool user_acted { false };
         size_t errors { 0 };

@@ -251,7 +251,7 @@ bool ScriptPlayer::holds(ScriptStep const& step, Application const& application,
     case Kind::WaitSearcherHits:
         return searcher_hits(application) == step.number;
     case Kind::WaitErrors:
-        return application.messages.errors.size() >= step.number;
+        return application.messages.errors_posted() >= step.number;
     case Kind::WaitAssistantAnswer: {
         auto const& entries = application.background.assistant.chat_entries;
         auto const* last = entries.empty() ? nullptr : std::get_if<assistant::ChatEntry::Assistant>(&entries.back().value);
