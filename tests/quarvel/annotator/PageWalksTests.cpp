@@ -259,7 +259,7 @@ TEST_P(PageWalks, AWholeWalkOverALongDocumentAnswersAsThePageByPageOne)
         body += paragraph(text);
     }
     EditedDocument laid(cursor::test::make_document(body), GetParam());
-    document::DefinedTerms terms(later());
+    document::DefinedTerms terms(later_clock());
     DocumentHandle const open[] = { laid.handle };
     update_defined_terms(terms, open);
     ASSERT_NE(terms.matcher(), nullptr);
@@ -286,7 +286,7 @@ TEST(PageWalksOfALongParagraph, UsesOverManyWindowsAnswerAsAWholeWalk)
         text += w % 7 == 3 ? "Lendersx " : w % 2 ? "Agent " : "Lender ";
     std::string const body = paragraph("\"Lender Agent\", \"Agent Lender\", \"Agent\" and \"Lendersx\" are defined here.") + paragraph(text);
     EditedDocument laid(cursor::test::make_document(body), true);
-    document::DefinedTerms terms(later());
+    document::DefinedTerms terms(later_clock());
     DocumentHandle const open[] = { laid.handle };
     update_defined_terms(terms, open);
     ASSERT_NE(terms.matcher(), nullptr);
