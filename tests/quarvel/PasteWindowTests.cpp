@@ -16,7 +16,59 @@ using quarvel::test::Box;
 using quarvel::test::count_in;
 using quarvel::test::is_gold;
 
-class PasteWindow : public quarvel::test::ProgramWindow { };
+class PasteWindow : public quarvel::test::ProgramWindow {
+protected:
+    std::string file(std::string const& name) const { return (home.path() / name).string(); }
+
+    // A large paste with `paste_key`: a key typed while it goes in, the key and the paste undone,
+    // then the paste given up half way, and with `redo` a redo after that; the documents as they
+    // stand at each step are pasted.docx, undone.docx, cancelled.docx and redone.docx.
+    std::string large_paste_script(std::string const& paste_key, bool redo) const
+    {
+        std::string const snapshot = "snapshot ";
+        return "wait laid-out\n"
+               "input x-server\n"
+               "key Ctrl+End\n"
+               "key " + paste_key + "\n"
+               "wait status Pasting\n"
+               "text Z\n"
+               "expect-answers 1000\n"
+               "wait laid-out\n"
+            + snapshot + file("pasted.docx") + "\n"
+            + "wait file " + file("measured") + "\n"
+            // The typed Z, then the whole paste.
+            + "key Ctrl+Z\n"
+              "wait laid-out\n"
+              "key Ctrl+Z\n"
+              "wait laid-out\n"
+            + snapshot + file("undone.docx") + "\n"
+            // Given up half way: the document as it was.
+            + "key " + paste_key + "\n"
+            + "wait status Pasting\n"
+              "key Escape\n"
+              "wait status Paste cancelled\n"
+              "wait laid-out\n"
+            + snapshot + file("cancelled.docx") + "\n"
+            + (redo ? "key Ctrl+Y\nwait laid-out\n" + snapshot + file("redone.docx") + "\n" : std::string())
+            + "close\n"
+              "wait dialog\n"
+              "click-item Don't Save\n";
+    }
+
+    // Runs that script on `document`; the program's peak once the paste went in.
+    std::optional<double> run_large_paste(std::filesystem::path const& document, std::string const& script)
+    {
+        auto program = start({ document.string() }, script);
+        if (!program)
+            return std::nullopt;
+        if (!quarvel::test::wait_for_file(file("pasted.docx"), std::chrono::seconds(180)))
+            return std::nullopt;
+        auto const peak = quarvel::test::high_water_megabytes(*program);
+        quarvel::test::write_text(file("measured"), "");
+        EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(180)), 0);
+        return peak;
+    }
+};
 
 namespace {
 
@@ -205,45 +257,9 @@ TEST_F(PasteWindow, APasteOfManyParagraphsGoesInWhileTheWindowAnswers)
     constexpr size_t paragraphs = 120'000;
     auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
     std::string const original = saved_text(copy);
-    auto file = [&](std::string const& name) { return (home.path() / name).string(); };
-    std::string const script = "wait laid-out\n"
-                               "input x-server\n"
-                               "key Ctrl+End\n"
-                               "key Ctrl+V\n"
-                               "wait status Pasting\n"
-                               "text Z\n"
-                               "expect-answers 1000\n"
-                               "wait laid-out\n"
-                               "snapshot " + file("pasted.docx") + "\n"
-        + "wait file " + file("measured") + "\n"
-        // The typed Z, then the whole paste.
-        + "key Ctrl+Z\n"
-          "wait laid-out\n"
-          "key Ctrl+Z\n"
-          "wait laid-out\n"
-          "snapshot " + file("undone.docx") + "\n"
-        // Given up half way: the document as it was.
-        + "key Ctrl+V\n"
-          "wait status Pasting\n"
-          "key Escape\n"
-          "wait status Paste cancelled\n"
-          "wait laid-out\n"
-          "snapshot " + file("cancelled.docx") + "\n"
-          "key Ctrl+Y\n"
-          "wait laid-out\n"
-          "snapshot " + file("redone.docx") + "\n"
-          "close\n"
-          "wait dialog\n"
-          "click-item Don't Save\n";
     quarvel::test::SlowIncrOwner owner(display->name(), numbered_lines(paragraphs), 1u << 20, std::chrono::milliseconds(0));
     ASSERT_TRUE(owner.owns_selection());
-    auto program = start({ copy.string() }, script);
-    ASSERT_TRUE(program);
-    ASSERT_TRUE(quarvel::test::wait_for_file(file("pasted.docx"), std::chrono::seconds(180)));
-    auto const peak = quarvel::test::high_water_megabytes(*program);
-    quarvel::test::write_text(file("measured"), "");
-    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(180)), 0);
-
+    auto const peak = run_large_paste(copy, large_paste_script("Ctrl+V", true));
     ASSERT_TRUE(peak);
     RecordProperty("peak_megabytes", std::to_string(*peak));
     EXPECT_LT(*peak, 600);
@@ -281,42 +297,9 @@ TEST_F(PasteWindow, ALargeFormattedPasteGoesInWhileTheWindowAnswers)
     constexpr size_t paragraphs = 100'000;
     auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
     std::string const original = saved_text(copy);
-    auto file = [&](std::string const& name) { return (home.path() / name).string(); };
-    std::string const script = "wait laid-out\n"
-                               "input x-server\n"
-                               "key Ctrl+End\n"
-                               "key Ctrl+Alt+V\n"
-                               "wait status Pasting\n"
-                               "text Z\n"
-                               "expect-answers 1000\n"
-                               "wait laid-out\n"
-                               "snapshot " + file("pasted.docx") + "\n"
-        + "wait file " + file("measured") + "\n"
-        // The typed Z, then the whole paste.
-        + "key Ctrl+Z\n"
-          "wait laid-out\n"
-          "key Ctrl+Z\n"
-          "wait laid-out\n"
-          "snapshot " + file("undone.docx") + "\n"
-        // Given up half way: the document as it was.
-          "key Ctrl+Alt+V\n"
-          "wait status Pasting\n"
-          "key Escape\n"
-          "wait status Paste cancelled\n"
-          "wait laid-out\n"
-          "snapshot " + file("cancelled.docx") + "\n"
-          "close\n"
-          "wait dialog\n"
-          "click-item Don't Save\n";
     quarvel::test::SlowIncrOwner owner(display->name(), numbered_html(paragraphs), 1u << 20, std::chrono::milliseconds(0), "text/html");
     ASSERT_TRUE(owner.owns_selection());
-    auto program = start({ copy.string() }, script);
-    ASSERT_TRUE(program);
-    ASSERT_TRUE(quarvel::test::wait_for_file(file("pasted.docx"), std::chrono::seconds(180)));
-    auto const peak = quarvel::test::high_water_megabytes(*program);
-    quarvel::test::write_text(file("measured"), "");
-    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(180)), 0);
-
+    auto const peak = run_large_paste(copy, large_paste_script("Ctrl+Alt+V", false));
     ASSERT_TRUE(peak);
     RecordProperty("peak_megabytes", std::to_string(*peak));
     EXPECT_LT(*peak, 600);
