@@ -96,6 +96,14 @@ void draw_in_parts(ImDrawData& frame, std::vector<DamageRect> const& parts, int 
             command.ClipRect = clips[at++];
 }
 
+void PartialFrames::drew(std::vector<DamageRect> const& parts)
+{
+    m_last_pixels = 0;
+    for (auto const& part : parts)
+        m_last_pixels += uint64_t(part.width()) * uint64_t(part.height());
+    m_total_pixels += m_last_pixels;
+}
+
 void PartialFrames::draw(ImDrawData& frame, int width, int height, float const (&fill)[3])
 {
     FrameDamage::snap_clip_rects(frame);
@@ -116,10 +124,7 @@ void PartialFrames::draw(ImDrawData& frame, int width, int height, float const (
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
         draw_in_parts(frame, parts, height, clear);
-        m_last_pixels = 0;
-        for (auto const& part : parts)
-            m_last_pixels += uint64_t(part.width()) * uint64_t(part.height());
-        m_total_pixels += m_last_pixels;
+        drew(parts);
         return;
     }
     if (!ready(width, height)) {
@@ -133,10 +138,7 @@ void PartialFrames::draw(ImDrawData& frame, int width, int height, float const (
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     glViewport(0, 0, width, height);
     draw_in_parts(frame, parts, height, clear);
-    m_last_pixels = 0;
-    for (auto const& part : parts)
-        m_last_pixels += uint64_t(part.width()) * uint64_t(part.height());
-    m_total_pixels += m_last_pixels;
+    drew(parts);
     // The back buffer may hold anything after a swap: the whole kept frame is copied into it.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -55,6 +55,8 @@ private:
     int m_width { 0 };
     int m_height { 0 };
     bool m_failed { false };
+    // Counts the pixels of the parts a frame drew.
+    void drew(std::vector<DamageRect> const&);
     uint64_t m_last_pixels { 0 };
     uint64_t m_total_pixels { 0 };
 };
