@@ -4,6 +4,7 @@
 #include "cursor/Selection.h"
 #include "rendering/CanvasSink.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -473,6 +474,19 @@ private:
     // Per page, the top-level body blocks before it that advance the body's index.
     std::vector<uint64_t> m_body_advances_before;
     bool m_built { false };
+    // The page where the paragraph last sought was found: a paragraph of a table over many
+    // pages is sought from there, not from the table's first page (a copy starts without it).
+    struct PageHint {
+        mutable std::atomic<size_t> page { std::numeric_limits<size_t>::max() };
+        PageHint() = default;
+        PageHint(PageHint const&) { }
+        PageHint& operator=(PageHint const&)
+        {
+            page.store(std::numeric_limits<size_t>::max(), std::memory_order_relaxed);
+            return *this;
+        }
+    };
+    PageHint m_paragraph_page;
     size_t m_reused_pages { 0 };
     uint64_t m_released_pages { 0 };
     float m_scale { 1 };
@@ -482,13 +496,31 @@ private:
 template<typename Visit>
 void Canvas::for_each_paragraph_item(Cursor const& cursor, Visit&& visit) const
 {
-    for (size_t p = 0; p < m_page_items.size(); ++p) {
+    size_t const count = m_page_items.size();
+    auto holds = [&](size_t p) {
+        if (!page_may_hold(p, cursor))
+            return false;
+        auto const& items = page_items(p).items;
+        return std::any_of(items.begin(), items.end(), [&](CanvasItem const& item) { return same_paragraph(item.cursor, cursor); });
+    };
+    // A paragraph's lines stand on pages in a row: from the page it was last found on, back to
+    // the first of them.
+    size_t first = 0;
+    size_t const hint = m_paragraph_page.page.load(std::memory_order_relaxed);
+    if (hint < count && holds(hint)) {
+        first = hint;
+        while (first > 0 && holds(first - 1))
+            --first;
+    }
+    for (size_t p = first; p < count; ++p) {
         if (!page_may_hold(p, cursor))
             continue;
         auto const& items = page_items(p).items;
         for (size_t k = 0; k < items.size(); ++k) {
-            if (same_paragraph(items[k].cursor, cursor) && visit(m_first_item[p] + k))
+            if (same_paragraph(items[k].cursor, cursor) && visit(m_first_item[p] + k)) {
+                m_paragraph_page.page.store(p, std::memory_order_relaxed);
                 return;
+            }
         }
     }
 }
