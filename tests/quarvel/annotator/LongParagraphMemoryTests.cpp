@@ -68,9 +68,10 @@ TEST(LongParagraphMemory, AParagraphOfMillionsOfCharactersHoldsAFewBytesACharact
     // their pages' splits and the canvas's counts take some six bytes (the pages rendered for
     // the pointer and the terms' copy of every page's text took forty).
     constexpr size_t held_per_character = 12;
-    // And at the highest (some nine: the canvas counts a batch of pages at a time), with the
-    // part's inflated bytes (five a character here) on top; it reached fifty.
-    constexpr size_t peak_per_character = 14;
+    // And at the highest (some nine to fifteen: the canvas counts a batch of pages at a time,
+    // on threads whose heaps grow with the load), with the part's inflated bytes (five a
+    // character here) on top; it reached fifty.
+    constexpr size_t peak_per_character = 18;
 
     auto package = std::make_shared<std::string const>(quarvel::test::small_package(escaped_ampersands(characters)));
     rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
