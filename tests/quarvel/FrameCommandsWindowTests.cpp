@@ -41,6 +41,9 @@ TEST_F(FrameCommandsWindow, ASaveWhoseDocumentClosedInTheSameFrameDoesNothingAnd
         auto second = own_copy("docx/mammoth/single-paragraph.docx", "second.docx");
         std::string const bytes = quarvel::test::read_text(first);
         ino_t const before = inode_of(first);
+        // The file as it was keeps a name, so that a save's new file cannot be given its inode.
+        auto const kept = first.parent_path() / (std::string(c.first_saved ? "saved" : "closed") + "-first-as-it-was.docx");
+        std::filesystem::create_hard_link(first, kept);
         // Both documents loaded (the second in a tab behind the first) before the keys.
         std::string const script = "wait focused first.docx\nwait laid-out\n" + c.keys + "wait laid-out\n" + (c.first_saved ? "" : "wait focused second.docx\n") + "wait no-dialog\n"
             + "text ok\n"
