@@ -115,6 +115,41 @@ bool type_in_middle(rendering::DocumentLayout& layout, docx::Docx& document)
     return false;
 }
 
+// The text caches of every font set emptied.
+void clear_text_caches(rendering::LayoutContext& context)
+{
+    for (auto& [key, slot] : context.font_sets) {
+        std::lock_guard lock(slot->mutex);
+        slot->text_cache.clear();
+    }
+}
+
+// Lets the layout's stages go one by one, from the canvas's items to the text caches, and
+// counts the heap each gave back, divided by `units`; the heap in use after the last.
+size_t count_stages_freed(benchmark::State& state, rendering::LayoutContext& context, rendering::DocumentLayout& layout, cursor::Canvas& canvas, double units)
+{
+    size_t at = heap_in_use();
+    auto freed_by = [&](auto&& release) {
+        release();
+        size_t const now = heap_in_use();
+        size_t const freed = at > now ? at - now : 0;
+        at = now;
+        return static_cast<double>(freed) / units;
+    };
+    state.counters["canvas_items"] = freed_by([&] { canvas.forget(); });
+    state.counters["rendered"] = freed_by([&] {
+        layout.rendered_pages.clear();
+        layout.page_origins.clear();
+    });
+    state.counters["paginated"] = freed_by([&] { layout.package.take_paginated(); });
+    state.counters["shaped"] = freed_by([&] { layout.package.invalidate_shaped(); });
+    state.counters["framed"] = freed_by([&] { layout.package.invalidate_framed(); });
+    state.counters["numbered"] = freed_by([&] { layout.package.invalidate_numbered(); });
+    state.counters["styled"] = freed_by([&] { layout.package.clear_stages(); });
+    state.counters["texts"] = freed_by([&] { clear_text_caches(context); });
+    return at;
+}
+
 // `state.range(0)`: 0 for the report, 1 for the 1,000-page agreement.
 void BM_LayoutMemory(benchmark::State& state)
 {
@@ -132,13 +167,7 @@ void BM_LayoutMemory(benchmark::State& state)
             cursor::Canvas canvas;
             rendering::LayoutPackage::update_until_paginated(context, warm, document, canvas, 8192);
         }
-        auto clear_texts = [&] {
-            for (auto& [key, slot] : context.font_sets) {
-                std::lock_guard lock(slot->mutex);
-                slot->text_cache.clear();
-            }
-        };
-        clear_texts();
+        clear_text_caches(context);
         size_t const before = heap_in_use();
         rendering::DocumentLayout layout;
         cursor::Canvas canvas;
@@ -164,25 +193,7 @@ void BM_LayoutMemory(benchmark::State& state)
         state.counters["rendered_glyph_bytes"] = per_page(parts.glyph_bytes);
         state.counters["rendered_blocks"] = per_page(parts.blocks);
         state.counters["rendered_block_bytes"] = per_page(parts.block_bytes);
-        size_t at = heap_in_use();
-        auto freed_by = [&](auto&& release) {
-            release();
-            size_t const now = heap_in_use();
-            size_t const freed = at > now ? at - now : 0;
-            at = now;
-            return static_cast<double>(freed) / static_cast<double>(pages);
-        };
-        state.counters["canvas_items"] = freed_by([&] { canvas.forget(); });
-        state.counters["rendered"] = freed_by([&] {
-            layout.rendered_pages.clear();
-            layout.page_origins.clear();
-        });
-        state.counters["paginated"] = freed_by([&] { layout.package.take_paginated(); });
-        state.counters["shaped"] = freed_by([&] { layout.package.invalidate_shaped(); });
-        state.counters["framed"] = freed_by([&] { layout.package.invalidate_framed(); });
-        state.counters["numbered"] = freed_by([&] { layout.package.invalidate_numbered(); });
-        state.counters["styled"] = freed_by([&] { layout.package.clear_stages(); });
-        state.counters["texts"] = freed_by(clear_texts);
+        (void)count_stages_freed(state, context, layout, canvas, static_cast<double>(pages));
         state.counters["bytes_per_page"] = static_cast<double>(held) / static_cast<double>(pages);
         state.counters["model_per_page"] = static_cast<double>(model) / static_cast<double>(pages);
         state.counters["pages"] = static_cast<double>(pages);
@@ -496,7 +507,8 @@ void BM_PasteMemory(benchmark::State& state)
                 per_paragraph(model.list_slack), per_paragraph(model.texts.bytes), per_paragraph(model.attributes.bytes), per_paragraph(model.shared_properties.bytes), model.shared_references,
                 per_paragraph(model.own_properties.bytes));
         }
-        size_t at = heap_in_use();
+        state.counters["pages"] = static_cast<double>(canvas.pages().size());
+        size_t at = count_stages_freed(state, context, *record.layout, canvas, static_cast<double>(paragraphs));
         auto freed_by = [&](auto&& release) {
             release();
             size_t const now = heap_in_use();
@@ -504,23 +516,6 @@ void BM_PasteMemory(benchmark::State& state)
             at = now;
             return per_paragraph(freed);
         };
-        state.counters["pages"] = static_cast<double>(canvas.pages().size());
-        state.counters["canvas_items"] = freed_by([&] { canvas.forget(); });
-        state.counters["rendered"] = freed_by([&] {
-            record.layout->rendered_pages.clear();
-            record.layout->page_origins.clear();
-        });
-        state.counters["paginated"] = freed_by([&] { record.layout->package.take_paginated(); });
-        state.counters["shaped"] = freed_by([&] { record.layout->package.invalidate_shaped(); });
-        state.counters["framed"] = freed_by([&] { record.layout->package.invalidate_framed(); });
-        state.counters["numbered"] = freed_by([&] { record.layout->package.invalidate_numbered(); });
-        state.counters["styled"] = freed_by([&] { record.layout->package.clear_stages(); });
-        state.counters["texts"] = freed_by([&] {
-            for (auto& [key, slot] : context.font_sets) {
-                std::lock_guard lock(slot->mutex);
-                slot->text_cache.clear();
-            }
-        });
         state.counters["layout_rest"] = freed_by([&] { record.layout.reset(); });
         state.counters["history"] = freed_by([&] { record.history.reset(); });
         state.counters["model"] = freed_by([&] { record.docx = docx::Docx(); });
