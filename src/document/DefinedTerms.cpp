@@ -4,6 +4,7 @@
 #include "cursor/StoryWalk.h"
 #include "document/LoweredText.h"
 #include "docx/parts/NoteInsertion.h"
+#include "docx/parts/Sections.h"
 #include "stdx/Utf8.h"
 
 #include <algorithm>
@@ -67,21 +68,17 @@ private:
         }
     }
 
-    void record(std::string const& text)
-    {
-        if (m_seen.insert(text).second)
-            m_terms.push_back(DefinedTerm { m_start, text });
-    }
+    // Repeats are kept: a document's are dropped when its blocks' terms are joined.
+    void record(std::string const& text) { m_terms.push_back(DefinedTerm { m_start, text }); }
 
     bool m_open { false };
     cursor::Cursor m_start;
     std::string m_text;
     size_t m_length { 0 };
-    std::unordered_set<std::string> m_seen;
     std::vector<DefinedTerm> m_terms;
 };
 
-void collect_story(docx::ElementList const& list, cursor::Story const& story, TermCollector& collector)
+void collect_story(std::span<docx::Element const> list, cursor::Story const& story, TermCollector& collector)
 {
     cursor::for_each_paragraph(list, story, [&](docx::P const& paragraph, std::optional<cursor::Cursor> const& start) {
         // Nested deeper than a path can name: passed over.
@@ -137,10 +134,85 @@ std::vector<cursor::Story> term_stories(docx::Docx const& model)
 
 }
 
-std::vector<DefinedTerm> collect_defined_terms(OpenDocument const& record)
+namespace {
+
+// The terms of one top-level body block, found as the whole walk finds them there.
+std::vector<DefinedTerm> block_terms(docx::Element const& block, uint64_t index)
 {
     TermCollector collector;
+    collect_story(std::span(&block, 1), cursor::Story::body(), collector);
+    auto terms = std::move(collector).take();
+    for (auto& term : terms)
+        term.position.path.offsets[0] = static_cast<uint32_t>(index);
+    return terms;
+}
+
+// Each term once, the first found.
+std::vector<DefinedTerm> drop_repeats(std::vector<DefinedTerm> terms)
+{
+    std::vector<bool> repeat(terms.size(), false);
+    {
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(terms.size());
+        for (size_t i = 0; i < terms.size(); ++i)
+            repeat[i] = !seen.insert(terms[i].text).second;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < terms.size(); ++i) {
+        if (repeat[i])
+            continue;
+        if (kept != i)
+            terms[kept] = std::move(terms[i]);
+        ++kept;
+    }
+    terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(kept), terms.end());
+    return terms;
+}
+
+// A body block's terms at its index and in its section, as the whole walk numbers them: a
+// paragraph nested in one that ends its section is walked after the section ended.
+void place_block(TermScan::Block& block, uint64_t index, uint64_t section, bool ends_section)
+{
+    for (auto& term : block.terms) {
+        term.position.path.offsets[0] = static_cast<uint32_t>(index);
+        term.position.section_i = section + (ends_section && term.position.path.depth > 0 ? 1 : 0);
+    }
+    block.index = index;
+    block.section_i = section;
+}
+
+// The edits name body blocks alone, and nothing a block list does not say.
+bool follows_blocks(rendering::EditSummary const& summary)
+{
+    if (summary.lays_out_everything() || summary.page_setup_changed || summary.pagination_changed)
+        return false;
+    for (auto const* list : { &summary.removed, &summary.inserted, &summary.changed }) {
+        for (auto const& location : *list) {
+            if (location.story != rendering::StoryKind::Body)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::vector<uint64_t> sorted_indices(std::vector<rendering::BlockLocation> const& list)
+{
+    std::vector<uint64_t> indices;
+    indices.reserve(list.size());
+    for (auto const& location : list)
+        indices.push_back(location.index);
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
+}
+
+}
+
+TermScan scan_terms(OpenDocument const& record)
+{
+    TermScan scan;
     if (record.is_pdf) {
+        TermCollector collector;
         std::optional<cursor::ElementPath> paragraph;
         for (auto const& item : record.canvas.items()) {
             if (paragraph != item.cursor.path)
@@ -151,13 +223,112 @@ std::vector<DefinedTerm> collect_defined_terms(OpenDocument const& record)
                     collector.character(static_cast<char32_t>(item.glyphs[g].code_point), item.glyph_cursor(g));
             }
         }
-        return std::move(collector).take();
+        scan.others = std::move(collector).take();
+        return scan;
     }
-    for (auto const& story : term_stories(record.docx)) {
-        if (auto const* list = cursor::story_elements(cursor::Cursor::start_of(story), record.docx))
-            collect_story(*list, story, collector);
+    if (auto const* body = cursor::story_elements(cursor::Cursor::start_of(cursor::Story::body()), record.docx)) {
+        scan.body.reserve(body->size());
+        uint64_t section = 0;
+        for (size_t i = 0; i < body->size(); ++i) {
+            auto const& element = (*body)[i];
+            bool const ends = docx::ends_section(element);
+            scan.body.push_back(TermScan::Block { block_terms(element, i) });
+            place_block(scan.body.back(), i, section, ends);
+            if (ends)
+                ++section;
+        }
     }
-    return std::move(collector).take();
+    TermCollector collector;
+    auto stories = term_stories(record.docx);
+    for (size_t s = 1; s < stories.size(); ++s) {
+        if (auto const* list = cursor::story_elements(cursor::Cursor::start_of(stories[s]), record.docx))
+            collect_story(*list, stories[s], collector);
+    }
+    scan.others = std::move(collector).take();
+    return scan;
+}
+
+bool rescan_terms(TermScan& scan, OpenDocument const& record, rendering::EditSummary const& edits)
+{
+    if (record.is_pdf || !follows_blocks(edits))
+        return false;
+    auto const* body = cursor::story_elements(cursor::Cursor::start_of(cursor::Story::body()), record.docx);
+    if (!body)
+        return false;
+    // Removals name the blocks as the scan found them, insertions and changes as they stand.
+    auto const removed = sorted_indices(edits.removed);
+    auto const inserted = sorted_indices(edits.inserted);
+    auto const changed = sorted_indices(edits.changed);
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
+        if (*it >= scan.body.size())
+            return false;
+        scan.body.erase(scan.body.begin() + static_cast<std::ptrdiff_t>(*it));
+    }
+    std::vector<bool> stale(scan.body.size() + inserted.size(), false);
+    for (uint64_t index : inserted) {
+        if (index > scan.body.size())
+            return false;
+        scan.body.insert(scan.body.begin() + static_cast<std::ptrdiff_t>(index), TermScan::Block {});
+        stale[index] = true;
+    }
+    if (scan.body.size() != body->size())
+        return false;
+    for (uint64_t index : changed) {
+        if (index >= scan.body.size())
+            return false;
+        stale[index] = true;
+    }
+    // Blocks after those removed or put in moved, and the sections are counted again.
+    uint64_t section = 0;
+    for (size_t i = 0; i < body->size(); ++i) {
+        auto const& element = (*body)[i];
+        auto& block = scan.body[i];
+        if (stale[i])
+            block.terms = block_terms(element, i);
+        bool const ends = docx::ends_section(element);
+        if (stale[i] || block.section_i != section || block.index != i)
+            place_block(block, i, section, ends);
+        if (ends)
+            ++section;
+    }
+    return true;
+}
+
+std::vector<DefinedTerm> joined_terms(TermScan const& scan)
+{
+    size_t count = scan.others.size();
+    for (auto const& block : scan.body)
+        count += block.terms.size();
+    std::vector<DefinedTerm> terms;
+    terms.reserve(count);
+    for (auto const& block : scan.body)
+        terms.insert(terms.end(), block.terms.begin(), block.terms.end());
+    terms.insert(terms.end(), scan.others.begin(), scan.others.end());
+    return drop_repeats(std::move(terms));
+}
+
+std::vector<DefinedTerm> collect_defined_terms(OpenDocument const& record)
+{
+    return joined_terms(scan_terms(record));
+}
+
+void note_term_edit(OpenDocument& record, uint64_t count_before, rendering::EditSummary const& summary)
+{
+    uint64_t const count = record.change_count();
+    auto& edits = record.term_edits;
+    if (!edits || edits->to != count_before) {
+        edits = OpenDocument::TermEdits { count_before, count, summary };
+    } else {
+        edits->summary = edits->summary.then(summary);
+        edits->to = count;
+    }
+    // Past this many blocks a whole scan costs less than following them.
+    constexpr size_t most_blocks = 4096;
+    auto& joined = edits->summary;
+    if (joined.removed.size() + joined.inserted.size() + joined.changed.size() > most_blocks) {
+        joined = {};
+        joined.styles_or_anywhere = true;
+    }
 }
 
 DefinedTerms::DefinedTerms(Clock clock)
@@ -225,6 +396,8 @@ bool DefinedTerms::scan_at(DocumentHandle const& handle, std::vector<Results>::i
 {
     std::vector<DefinedTerm> terms;
     rendering::MonotonicTime stamp;
+    TermScan scan;
+    uint64_t count = 0;
     {
         // Read only: other readers (the layout, the agent) go on meanwhile.
         auto record = handle.read();
@@ -235,17 +408,37 @@ bool DefinedTerms::scan_at(DocumentHandle const& handle, std::vector<Results>::i
             return false;
         if (existing != m_results.end() && existing->stamp == stamp)
             return false;
-        terms = collect_defined_terms(*record);
+        count = record->change_count();
+        // The edits since the scan before, when they are all known, are read alone.
+        auto const& edits = record->term_edits;
+        bool rescanned = false;
+        if (existing != m_results.end() && edits && edits->from == existing->change_count && edits->to == count) {
+            scan = std::move(existing->scan);
+            rescanned = rescan_terms(scan, *record, edits->summary);
+        }
+        if (!rescanned) {
+            scan = scan_terms(*record);
+            ++m_whole_scans;
+        }
+        terms = joined_terms(scan);
+    }
+    {
+        // The next edits are summed up from this scan on, unless one came meanwhile.
+        auto record = handle.write();
+        if (!record->term_edits || record->term_edits->to == count)
+            record->term_edits = OpenDocument::TermEdits { count, count, {} };
     }
     if (existing != m_results.end()) {
         existing->stamp = stamp;
+        existing->scan = std::move(scan);
+        existing->change_count = count;
         // An edit that left the terms as they were keeps the uses found: they follow the
         // text until the canvas stands still (refresh_annotations).
         if (existing->terms == terms)
             return true;
         existing->terms = std::move(terms);
     } else {
-        m_results.push_back(Results { handle, std::move(terms), stamp });
+        m_results.push_back(Results { handle, std::move(terms), stamp, std::move(scan), count });
     }
     handle.write()->annotations.reset();
     m_changed = true;

@@ -27,6 +27,29 @@ struct DefinedTerm {
 // word, each text once; "Lender(s)" gives "Lender" and "Lenders".
 std::vector<DefinedTerm> collect_defined_terms(OpenDocument const&);
 
+// The quotations of a document that define terms, block by block, before the repeats are
+// dropped: each top-level body block's, then those of the other stories (a PDF's all there).
+struct TermScan {
+    struct Block {
+        std::vector<DefinedTerm> terms;
+        uint64_t index { 0 };
+        uint64_t section_i { 0 };
+    };
+    std::vector<Block> body;
+    std::vector<DefinedTerm> others;
+};
+TermScan scan_terms(OpenDocument const&);
+// Brings a scan up to date after the edits summed up in `edits`: the body blocks they put in or
+// changed are read again, the others renumbered. False (the scan left half done) when the edits
+// reach beyond the body's blocks or do not fit the scan: a whole scan is then needed.
+bool rescan_terms(TermScan&, OpenDocument const&, rendering::EditSummary const& edits);
+// The terms of a scan, each text once, the first found: what collect_defined_terms gives.
+std::vector<DefinedTerm> joined_terms(TermScan const&);
+
+// Adds an edit that took the document's change count from `count_before` to the one it has
+// now to the edits waiting for the next scan (`OpenDocument::term_edits`).
+void note_term_edit(OpenDocument&, uint64_t count_before, rendering::EditSummary const&);
+
 // The defined terms of every open document and one matcher over all of them, rebuilt when some
 // document's terms changed. Main thread only.
 class DefinedTerms {
@@ -64,12 +87,17 @@ public:
     uint64_t matcher_generation() const { return m_matcher_generation; }
     // The definitions behind a pattern of the matcher, in the order gathered.
     std::span<Occurrence const> occurrences(uint32_t pattern) const;
+    // How many scans read a whole document; the others read the blocks its edits touched.
+    uint64_t whole_scans() const { return m_whole_scans; }
 
 private:
     struct Results {
         DocumentHandle document;
         std::vector<DefinedTerm> terms;
         rendering::MonotonicTime stamp;
+        // The scan behind `terms`, of the model at `change_count`.
+        TermScan scan;
+        uint64_t change_count { 0 };
         // Found among the open documents by the running scan_open.
         bool open { false };
     };
@@ -82,6 +110,7 @@ private:
     std::vector<std::vector<Occurrence>> m_occurrences;
     bool m_changed { false };
     uint64_t m_matcher_generation { 0 };
+    uint64_t m_whole_scans { 0 };
 };
 
 }

@@ -3,6 +3,7 @@
 #include "cursor/ModelValues.h"
 #include "cursor/PageQueries.h"
 #include "cursor/References.h"
+#include "document/DefinedTerms.h"
 #include "document/Guard.h"
 #include "docx/core/PartReader.h"
 #include "docx/parts/Sections.h"
@@ -499,6 +500,9 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     summary.page_setup_changed = changes_page_setup(request.op);
     summary.pagination_changed = summary.page_setup_changed || changes_pagination(request.op);
     summary.ends_large_paste = source == EditSource::LastPastePiece;
+    // The defined terms are found again in the blocks the edit touched.
+    auto const count_before = history.change_count();
+    auto term_summary = summary;
     if (!document.layout) {
         if (summary.lays_out_everything())
             document.reset_layout();
@@ -514,6 +518,7 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
         typed_at = now;
     history.record(HistoryEntry { applied_to, std::move(request), editor.identity, std::move(tape).take(), typed_at, joins_previous });
     history.set_latest_selection(cursor::target_of(document.selection, document.cursor));
+    note_term_edit(document, count_before, term_summary);
     return ApplyOutcome::Applied;
 }
 

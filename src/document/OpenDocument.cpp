@@ -146,6 +146,8 @@ void OpenDocument::restore(HistoryState state)
 {
     spare_base.reset();
     docx = std::move(state.model);
+    // No edit leads from the terms found to this model: they are found again in the whole.
+    term_edits.reset();
     select(state.target);
     reset_layout();
     // Nothing may paint or hit-test the lines of the replaced model.

@@ -203,6 +203,14 @@ struct OpenDocument {
     // .zip library, say), which are never saved over.
     std::optional<FileStamp> file_stamp;
     std::optional<Annotations> annotations;
+    // The edits made since the defined terms were last found (at change count `from`), as one
+    // summary up to change count `to`: the next scan reads the blocks they touched alone.
+    struct TermEdits {
+        uint64_t from { 0 };
+        uint64_t to { 0 };
+        rendering::EditSummary summary;
+    };
+    std::optional<TermEdits> term_edits;
     std::optional<DocumentStatistics> statistics;
     // What the last count found on each page, for the next one.
     WordCountCache word_count_pages;

@@ -1,8 +1,11 @@
 #include "document/DefinedTerms.h"
 
 #include "DocumentFixture.h"
+#include "document/Editor.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quarvel::document {
 
@@ -162,6 +165,94 @@ TEST(DefinedTerms, AnEditKeepsTheUsesFoundUnlessItChangedTheTerms)
     EXPECT_FALSE(a.read()->annotations);
     ASSERT_TRUE(terms.terms_of(a));
     EXPECT_EQ(texts_of(*terms.terms_of(a)), (std::vector<std::string> { "Borrower" }));
+}
+
+// Edits as the window applies them, one after another: each scan after them reads only the
+// blocks they touched (undo and redo, and edits beyond the body's blocks, read the whole)
+// and finds what a whole scan of the model finds, term for term and place for place.
+TEST(DefinedTerms, AScanAfterEditsReadsTheBlocksTheyTouchedAndFindsWhatAWholeScanFinds)
+{
+    namespace edit = cursor::edit;
+    using cursor::EditOp;
+    using cursor::EditRequest;
+    using cursor::EditTarget;
+    std::string const section_end = "<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>\"Landlord\" ends one.</w:t></w:r></w:p>";
+    auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/terms.docx", cursor::test::make_document(
+        test::paragraph_xml("The \"Lender\" lends to the Borrower.")
+        + test::paragraph_xml("A use of Lender.")
+        + "<w:tbl><w:tr><w:tc>" + test::paragraph_xml("the \"Borrower\" in a cell") + "</w:tc></w:tr></w:tbl>"
+        + section_end
+        + test::paragraph_xml("The \"Agent\" acts; the \"Lender\" again.")
+        + test::paragraph_xml("Last."))));
+    TestClock time;
+    DefinedTerms terms(time.clock());
+    Editor editor;
+    auto type = [&](cursor::Cursor caret, EditOp op) {
+        auto document = handle.write();
+        document->cursor = std::move(caret);
+        return apply_locked(editor, *document, EditRequest(EditTarget::caret({}), std::move(op)));
+    };
+    auto erase = [&](cursor::Cursor from, cursor::Cursor to) {
+        return apply_locked(editor, *handle.write(), EditRequest(EditTarget::range(std::move(from), std::move(to)), EditOp(edit::DeleteBackward {})));
+    };
+    auto in_section = [](cursor::Cursor at, uint64_t section) {
+        at.section_i = section;
+        return at;
+    };
+    struct Step {
+        char const* name;
+        std::function<ApplyOutcome()> edit;
+        bool whole;
+        std::vector<std::string> texts;
+    };
+    Step const steps[] = {
+        { "a definition typed", [&] { return type(body_at({ 1 }, 0), EditOp(edit::InsertText { "the \"Guarantor\" and " })); }, false,
+            { "Lender", "Guarantor", "Borrower", "Landlord", "Agent" } },
+        { "a use edited", [&] { return type(body_at({ 1 }, 35), EditOp(edit::InsertText { "s" })); }, false,
+            { "Lender", "Guarantor", "Borrower", "Landlord", "Agent" } },
+        { "a definition taken out", [&] { return erase(body_at({ 0 }, 4), body_at({ 0 }, 13)); }, false,
+            { "Guarantor", "Borrower", "Landlord", "Agent", "Lender" } },
+        { "a paragraph split before the others", [&] { return type(body_at({ 0 }, 2), EditOp(edit::SplitParagraph {})); }, false,
+            { "Guarantor", "Borrower", "Landlord", "Agent", "Lender" } },
+        { "a definition typed in the cell", [&] { return type(body_at({ 3, 0, 0, 0 }, 0), EditOp(edit::InsertText { "\"Tenant\" " })); }, false,
+            { "Guarantor", "Tenant", "Borrower", "Landlord", "Agent", "Lender" } },
+        { "a repeat defined earlier", [&] { return type(body_at({ 0 }, 0), EditOp(edit::InsertText { "\"Agent\" " })); }, false,
+            { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Lender" } },
+        { "a definition after the section's end", [&] { return type(in_section(body_at({ 5 }, 0), 1), EditOp(edit::InsertText { "\"Seller\" " })); }, false,
+            { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender" } },
+        { "two paragraphs joined", [&] { return type(body_at({ 1 }, 0), EditOp(edit::DeleteBackward {})); }, false,
+            { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender" } },
+        { "undone", [&] { undo(*handle.write()); return ApplyOutcome::Applied; }, true,
+            { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender" } },
+        { "undone again", [&] { undo(*handle.write()); return ApplyOutcome::Applied; }, true,
+            { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Lender" } },
+        { "redone", [&] { redo(*handle.write()); return ApplyOutcome::Applied; }, true,
+            { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender" } },
+        { "typed after the undo", [&] { return type(in_section(body_at({ 6 }, 0), 1), EditOp(edit::InsertText { "The \"Buyer\" buys. " })); }, false,
+            { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender", "Buyer" } },
+        { "a footnote, beyond the body", [&] { return type(in_section(body_at({ 6 }, 3), 1), EditOp(edit::InsertFootnote {})); }, true,
+            { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender", "Buyer" } },
+    };
+    auto scan = [&] {
+        time.now = handle.read()->stamp() + DefinedTerms::quiet_period;
+        return terms.scan(handle);
+    };
+    ASSERT_TRUE(scan());
+    EXPECT_EQ(terms.whole_scans(), 1u);
+    uint64_t whole = 1;
+    for (auto const& step : steps) {
+        ASSERT_EQ(step.edit(), ApplyOutcome::Applied) << step.name;
+        // Two edits between scans as well as one: the second step's scan follows both.
+        if (std::string_view(step.name) == "a definition taken out") {
+            ASSERT_EQ(type(body_at({ 1 }, 0), EditOp(edit::InsertText { "x" })), ApplyOutcome::Applied);
+        }
+        ASSERT_TRUE(scan()) << step.name;
+        whole += step.whole ? 1 : 0;
+        EXPECT_EQ(terms.whole_scans(), whole) << step.name;
+        ASSERT_TRUE(terms.terms_of(handle)) << step.name;
+        EXPECT_EQ(*terms.terms_of(handle), collect_defined_terms(*handle.read())) << step.name;
+        EXPECT_EQ(texts_of(*terms.terms_of(handle)), step.texts) << step.name;
+    }
 }
 
 TEST(DefinedTerms, ScanningTheOpenListScansEachOnceAndForgetsTheClosed)
