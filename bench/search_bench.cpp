@@ -1,7 +1,7 @@
 // Search and defined terms on a large Russian document (docx/poi/bug65649.docx: 15,935
 // paragraphs, 285,000 characters of body text): a case-insensitive search of the body (the
 // index built, lower-cased, every "контракт" found), the defined-term scan of body, notes and
-// headers, and the term matcher (the document's terms and 2,000 of its phrases) over the
+// headers (and again after a typed key, in the edited block), and the term matcher (the document's terms and 2,000 of its phrases) over the
 // whole body text.
 #include "document/DefinedTerms.h"
 #include "document/LoadDocx.h"
@@ -71,6 +71,32 @@ void BM_DefinedTermScan(benchmark::State& state)
     state.counters["terms"] = static_cast<double>(found);
 }
 BENCHMARK(BM_DefinedTermScan)->Unit(benchmark::kMillisecond);
+
+// The scan again after a key typed in one paragraph in the middle of the body: that block is
+// read again, the others kept and the terms joined.
+void BM_DefinedTermRescan(benchmark::State& state)
+{
+    auto handle = large_document(state);
+    if (!handle)
+        return;
+    auto record = handle->read();
+    auto scan = scan_terms(*record);
+    rendering::EditSummary typed;
+    typed.changed.push_back(rendering::BlockLocation { .index = scan.body.size() / 2 });
+    size_t found = 0;
+    for (auto _ : state) {
+        if (!rescan_terms(scan, *record, typed)) {
+            state.SkipWithError("the typed key was not followed");
+            return;
+        }
+        auto terms = joined_terms(scan);
+        found = terms.size();
+        benchmark::DoNotOptimize(terms);
+    }
+    state.counters["terms"] = static_cast<double>(found);
+    state.counters["blocks"] = static_cast<double>(scan.body.size());
+}
+BENCHMARK(BM_DefinedTermRescan)->Unit(benchmark::kMillisecond);
 
 void BM_DefinedTermMatch(benchmark::State& state)
 {

@@ -171,11 +171,11 @@ std::vector<DefinedTerm> drop_repeats(std::vector<DefinedTerm> terms)
 
 // A body block's terms at its index and in its section, as the whole walk numbers them: a
 // paragraph nested in one that ends its section is walked after the section ended.
-void place_block(TermScan::Block& block, uint64_t index, uint64_t section, bool ends_section)
+void place_block(TermScan::Block& block, uint64_t index, uint64_t section)
 {
     for (auto& term : block.terms) {
         term.position.path.offsets[0] = static_cast<uint32_t>(index);
-        term.position.section_i = section + (ends_section && term.position.path.depth > 0 ? 1 : 0);
+        term.position.section_i = section + (block.ends_section && term.position.path.depth > 0 ? 1 : 0);
     }
     block.index = index;
     block.section_i = section;
@@ -231,10 +231,9 @@ TermScan scan_terms(OpenDocument const& record)
         uint64_t section = 0;
         for (size_t i = 0; i < body->size(); ++i) {
             auto const& element = (*body)[i];
-            bool const ends = docx::ends_section(element);
-            scan.body.push_back(TermScan::Block { block_terms(element, i) });
-            place_block(scan.body.back(), i, section, ends);
-            if (ends)
+            scan.body.push_back(TermScan::Block { .terms = block_terms(element, i), .ends_section = docx::ends_section(element) });
+            place_block(scan.body.back(), i, section);
+            if (scan.body.back().ends_section)
                 ++section;
         }
     }
@@ -281,14 +280,16 @@ bool rescan_terms(TermScan& scan, OpenDocument const& record, rendering::EditSum
     // Blocks after those removed or put in moved, and the sections are counted again.
     uint64_t section = 0;
     for (size_t i = 0; i < body->size(); ++i) {
-        auto const& element = (*body)[i];
         auto& block = scan.body[i];
-        if (stale[i])
-            block.terms = block_terms(element, i);
-        bool const ends = docx::ends_section(element);
+        // Whether a block ends its section changes with the sections alone, which a whole
+        // scan follows.
+        if (stale[i]) {
+            block.terms = block_terms((*body)[i], i);
+            block.ends_section = docx::ends_section((*body)[i]);
+        }
         if (stale[i] || block.section_i != section || block.index != i)
-            place_block(block, i, section, ends);
-        if (ends)
+            place_block(block, i, section);
+        if (block.ends_section)
             ++section;
     }
     return true;

@@ -34,6 +34,7 @@ struct TermScan {
         std::vector<DefinedTerm> terms;
         uint64_t index { 0 };
         uint64_t section_i { 0 };
+        bool ends_section { false };
     };
     std::vector<Block> body;
     std::vector<DefinedTerm> others;

@@ -67,14 +67,18 @@ private:
     std::weak_ptr<SharedDocument> m_shared;
 };
 
-// One use of a defined term in the text a document shows: the definition it links to, in this
-// document or (`other_document`) another open one, with the term's text as stored there, and
-// the use's glyph range, end exclusive, over every glyph entry of the canvas's items in order.
-struct Annotation {
+// The definition a use of a defined term links to, in this document or (`other_document`)
+// another open one, with the term's text as stored there; one for all the uses of a term.
+struct TermLink {
     bool other_document { false };
     WeakDocumentHandle definition_document;
     cursor::Cursor definition;
     std::string term;
+};
+// One use of a defined term in the text a document shows: its link (never none), and the use's
+// glyph range, end exclusive, over every glyph entry of the canvas's items in order.
+struct Annotation {
+    std::shared_ptr<TermLink const> link;
     size_t start { 0 };
     size_t end { 0 };
 };
@@ -113,6 +117,9 @@ struct TermPages {
     // The matcher the pages were matched with (`DefinedTerms::matcher_generation`).
     uint64_t matcher_generation { 0 };
     std::vector<std::shared_ptr<TermPage const>> pages;
+    // The link of each pattern's uses found so far (none where no use was), kept with the
+    // matcher: the next pass's uses of a term share it.
+    std::vector<std::shared_ptr<TermLink const>> links;
 };
 // The uses found in the document as it was at `stamp`, when its canvas's items held
 // `glyph_count` glyph entries, and what was found on each page.

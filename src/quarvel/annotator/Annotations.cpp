@@ -369,12 +369,13 @@ bool within_word_bounds(GlyphText const& text, size_t first, size_t end)
     return passes_start(code, first) && passes_end(code, text.glyphs.size(), end);
 }
 
-// A use found, linked to its definition; nothing when the term has none.
-std::optional<document::Annotation> annotation_for(document::DefinedTerms const& terms, document::DocumentHandle const& self, uint32_t pattern, size_t first, size_t end)
+// The link of a term's uses: to its definition in this document when it has one, else to its
+// first elsewhere; nothing when the term has none.
+std::shared_ptr<document::TermLink const> link_for(document::DefinedTerms const& terms, document::DocumentHandle const& self, uint32_t pattern)
 {
     auto const definitions = terms.occurrences(pattern);
     if (definitions.empty())
-        return std::nullopt;
+        return nullptr;
     auto const* chosen = &definitions.front();
     for (auto const& definition : definitions) {
         if (definition.document == self) {
@@ -382,15 +383,49 @@ std::optional<document::Annotation> annotation_for(document::DefinedTerms const&
             break;
         }
     }
-    return document::Annotation {
+    return std::make_shared<document::TermLink const>(document::TermLink {
         .other_document = !(chosen->document == self),
         .definition_document = chosen->document.weak(),
         .definition = chosen->term.position,
         .term = chosen->term.text,
-        .start = first,
-        .end = end,
-    };
+    });
 }
+
+// The links of one pass, made once a term (and taken from the pass before with the same
+// matcher), so that a use costs its glyph range and a shared link.
+class Links {
+public:
+    Links(document::DefinedTerms const& terms, document::DocumentHandle const& self, std::vector<std::shared_ptr<document::TermLink const>> kept)
+        : m_terms(terms)
+        , m_self(self)
+        , m_links(std::move(kept))
+    {
+        m_links.resize(terms.matcher() ? terms.matcher()->pattern_count() : 0);
+        m_looked.assign(m_links.size(), false);
+    }
+
+    // A use found, linked to its definition; nothing when the term has none.
+    std::optional<document::Annotation> annotation(uint32_t pattern, size_t first, size_t end)
+    {
+        if (pattern >= m_links.size())
+            return std::nullopt;
+        if (!m_links[pattern] && !m_looked[pattern]) {
+            m_links[pattern] = link_for(m_terms, m_self, pattern);
+            m_looked[pattern] = true;
+        }
+        if (!m_links[pattern])
+            return std::nullopt;
+        return document::Annotation { m_links[pattern], first, end };
+    }
+
+    std::vector<std::shared_ptr<document::TermLink const>> take() && { return std::move(m_links); }
+
+private:
+    document::DefinedTerms const& m_terms;
+    document::DocumentHandle const& m_self;
+    std::vector<std::shared_ptr<document::TermLink const>> m_links;
+    std::vector<bool> m_looked;
+};
 
 }
 
@@ -418,6 +453,7 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
     matcher->find_all(text.text, matches);
     // Nearly every match is a use: one block of their number, not the doublings before it.
     annotations.reserve(matches.size());
+    Links links(terms, self, {});
     for (auto const& match : matches) {
         if (match.pattern >= matcher->pattern_count() || match.start >= match.end || match.end >= text.glyph_at.size())
             continue;
@@ -425,7 +461,7 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
         size_t const end = text.glyph_at[match.end];
         if (first >= end || !within_word_bounds(text, first, end))
             continue;
-        if (auto annotation = annotation_for(terms, self, match.pattern, first, end))
+        if (auto annotation = links.annotation(match.pattern, first, end))
             annotations.push_back(std::move(*annotation));
     }
     return annotations;
@@ -487,6 +523,14 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
     }
     PageGlyphs const glyphs(pages.pages, first_glyph, starts_paragraph);
     size_t const total = glyphs.count();
+    // Nearly every use is one a page found between its breaks: one block of their number.
+    {
+        size_t uses = 0;
+        for (auto const& page : pages.pages)
+            uses += page->uses.size();
+        annotations.reserve(uses + uses / 16 + 16);
+    }
+    Links links(terms, self, known && known->matcher_generation == terms.matcher_generation() ? known->links : std::vector<std::shared_ptr<document::TermLink const>> {});
 
     // The text that runs across page breaks: from the last break of a page (or a page's start)
     // to the first break of a later one (or a later page's start), glyphs `open_from` to
@@ -534,7 +578,7 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
                 next = std::max(next, end);
                 if (first >= end || !passes_start(code, first) || !passes_end(code, total, end))
                     continue;
-                if (auto annotation = annotation_for(terms, self, match.pattern, first, end))
+                if (auto annotation = links.annotation(match.pattern, first, end))
                     annotations.push_back(std::move(*annotation));
             }
             start = next;
@@ -567,12 +611,13 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
             size_t const end = from + use.end;
             if ((use.check_start && !passes_start(code, first)) || (use.check_end && !passes_end(code, total, end)))
                 continue;
-            if (auto annotation = annotation_for(terms, self, use.pattern, first, end))
+            if (auto annotation = links.annotation(use.pattern, first, end))
                 annotations.push_back(std::move(*annotation));
         }
         add_open(from + page.last_break, page.glyphs - page.last_break);
     }
     match_open();
+    pages.links = std::move(links).take();
     return annotations;
 }
 
@@ -590,7 +635,8 @@ bool drawn_alike(std::optional<document::Annotations> const& cached, std::vector
     for (size_t i = 0; i < found.size(); ++i) {
         auto const& before = cached->uses[i];
         auto const& now = found[i];
-        if (before.term != now.term || before.other_document != now.other_document)
+        // Links of one matcher are shared: most uses are told alike without reading the term.
+        if (before.link != now.link && (before.link->term != now.link->term || before.link->other_document != now.link->other_document))
             return false;
         bool const stood = before.start == now.start && before.end == now.end;
         bool const moved = static_cast<std::ptrdiff_t>(before.start) + moved_by == static_cast<std::ptrdiff_t>(now.start)

@@ -103,7 +103,7 @@ void show_definition_popup(TermViewState& state, document::Annotation const& ann
     state.popup = DefinitionPopup { annotation, std::vector<Rect>(lines.begin(), lines.end()), {}, last_inside, std::nullopt };
 
     Vec2 const anchor = popup_anchor(lines, pointer);
-    auto definition_document = annotation.definition_document.lock();
+    auto definition_document = annotation.link->definition_document.lock();
     if (definition_document.is_null()) {
         state.popup.reset();
         return;
@@ -117,8 +117,8 @@ void show_definition_popup(TermViewState& state, document::Annotation const& ann
         PopupContent content;
         if (!focused)
             content.other_file_name = record->file_name;
-        content.term = annotation.term;
-        content.text = definition_text(*record, annotation.definition);
+        content.term = annotation.link->term;
+        content.text = definition_text(*record, annotation.link->definition);
         content.term_color = TermUnderlines::underline(!focused);
         shown = window.draw(anchor, content, clicks);
     }
@@ -127,7 +127,7 @@ void show_definition_popup(TermViewState& state, document::Annotation const& ann
 
     state.pending_navigation.reset();
     if (clicks.term)
-        state.pending_navigation = PendingNavigation { definition_document, term_in_definition(annotation.definition, annotation.term) };
+        state.pending_navigation = PendingNavigation { definition_document, term_in_definition(annotation.link->definition, annotation.link->term) };
     else if (clicks.file_name)
         state.pending_navigation = PendingNavigation { definition_document, std::nullopt };
 

@@ -99,7 +99,7 @@ void paint_underlines(Painter& painter, std::span<Rect const> lines, std::span<f
 void show_popup_and_fill(TermViewState& state, document::Annotation const& annotation, std::span<Rect const> lines, std::vector<float> underlines, TermFrame const& frame,
     Painter& painter, PopupWindow& window)
 {
-    auto const underline = TermUnderlines::underline(annotation.other_document);
+    auto const underline = TermUnderlines::underline(annotation.link->other_document);
     paint_rect_highlights(painter, lines, TermUnderlines::hover_fill(underline), std::nullopt);
     paint_underlines(painter, lines, underlines, underline);
     show_definition_popup(state, annotation, lines, frame.pointer, frame.now, window, frame.is_focused);
@@ -206,9 +206,9 @@ bool term_annotation_step(TermViewState& state, document::DocumentHandle const& 
         size_t const end_use = std::max(starting_from(high), stale ? starting_from(high - moved_by) : 0);
         for (size_t u = first_use; u < end_use; ++u) {
             auto use = all[u];
-            if (stale && !spells(visible, use.start, use.term)) {
+            if (stale && !spells(visible, use.start, use.link->term)) {
                 auto const start = static_cast<std::ptrdiff_t>(use.start) + moved_by;
-                if (moved_by == 0 || start < 0 || !spells(visible, static_cast<size_t>(start), use.term))
+                if (moved_by == 0 || start < 0 || !spells(visible, static_cast<size_t>(start), use.link->term))
                     continue;
                 use.end = static_cast<size_t>(static_cast<std::ptrdiff_t>(use.end) + moved_by);
                 use.start = static_cast<size_t>(start);
@@ -246,7 +246,7 @@ bool term_annotation_step(TermViewState& state, document::DocumentHandle const& 
         // Each use in view can be pointed at by name: "term" and the term.
         if (!use.lines.empty() && platform::ItemRects::recording()) {
             auto const& line = use.lines.front();
-            platform::ItemRects::record("term " + annotation.term, { line.min_x, line.min_y, line.max_x, line.max_y });
+            platform::ItemRects::record("term " + annotation.link->term, { line.min_x, line.min_y, line.max_x, line.max_y });
         }
         if (use.show_popup && !use.lines.empty()) {
             show_popup_and_fill(state, annotation, use.lines, use.underlines, frame, painter, window);
@@ -255,7 +255,7 @@ bool term_annotation_step(TermViewState& state, document::DocumentHandle const& 
                 state.popup->last_inside_at = frame.now;
             shown = true;
         } else {
-            paint_underlines(painter, use.lines, use.underlines, TermUnderlines::underline(annotation.other_document));
+            paint_underlines(painter, use.lines, use.underlines, TermUnderlines::underline(annotation.link->other_document));
         }
     }
     return shown;

@@ -57,7 +57,7 @@ std::vector<rendering::LayoutGlyph> all_glyphs(document::OpenDocument const& rec
 std::string describe(document::OpenDocument const& record, document::Annotation const& use)
 {
     auto const glyphs = all_glyphs(record);
-    std::string text = use.other_document ? "@" : "";
+    std::string text = use.link->other_document ? "@" : "";
     for (size_t g = use.start; g < use.end && g < glyphs.size(); ++g) {
         if (glyphs[g].has_code_point())
             stdx::append_utf8(text, static_cast<char32_t>(glyphs[g].code_point));
@@ -133,15 +133,15 @@ TEST(Annotations, FindsUsesAtWordBoundsAndLinksTheNearestDefinition)
     ASSERT_NE(defined_here, nullptr);
     ASSERT_EQ(defined_here->size(), 2u);
     // Defined in both documents: this one's definition.
-    EXPECT_FALSE(uses[2].other_document);
-    EXPECT_EQ(uses[2].definition, (*defined_here)[0].position);
-    EXPECT_EQ(uses[2].term, "Lender");
-    EXPECT_TRUE(uses[2].definition_document.lock() == here);
+    EXPECT_FALSE(uses[2].link->other_document);
+    EXPECT_EQ(uses[2].link->definition, (*defined_here)[0].position);
+    EXPECT_EQ(uses[2].link->term, "Lender");
+    EXPECT_TRUE(uses[2].link->definition_document.lock() == here);
     // Defined only in the other one.
-    EXPECT_TRUE(uses[3].other_document);
-    EXPECT_EQ(uses[3].term, "Borrower");
-    EXPECT_TRUE(uses[3].definition_document.lock() == elsewhere);
-    EXPECT_EQ(uses[3].definition, terms.terms_of(elsewhere)->front().position);
+    EXPECT_TRUE(uses[3].link->other_document);
+    EXPECT_EQ(uses[3].link->term, "Borrower");
+    EXPECT_TRUE(uses[3].link->definition_document.lock() == elsewhere);
+    EXPECT_EQ(uses[3].link->definition, terms.terms_of(elsewhere)->front().position);
 }
 
 TEST(Annotations, AGlyphNumberCountsEveryEntryOfTheItems)
@@ -303,7 +303,12 @@ TEST(Annotations, UsesFoundAgainAsTheyWereDrawnAskForNoFrame)
              cached.uses[1].end += 1;
          },
             true },
-        { "another term", [](document::Annotations& cached) { cached.uses[1].term = "Borrower"; }, true },
+        { "another term", [](document::Annotations& cached) {
+             auto link = *cached.uses[1].link;
+             link.term = "Borrower";
+             cached.uses[1].link = std::make_shared<document::TermLink const>(std::move(link));
+         },
+            true },
         { "one more", [](document::Annotations& cached) { cached.uses.push_back(cached.uses.back()); }, true },
         { "none cached that drew", [](document::Annotations& cached) { cached.uses.clear(); }, true },
     };

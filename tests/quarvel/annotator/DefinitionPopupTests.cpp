@@ -20,7 +20,7 @@ DocumentHandle definer(std::string body, std::string path)
 
 document::Annotation use_of(DocumentHandle const& document, std::string term, cursor::Cursor definition, bool other)
 {
-    return document::Annotation { other, document.weak(), definition, std::move(term), 10, 16 };
+    return document::Annotation { std::make_shared<document::TermLink const>(document::TermLink { other, document.weak(), definition, std::move(term) }), 10, 16 };
 }
 
 }

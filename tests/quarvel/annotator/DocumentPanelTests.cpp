@@ -275,7 +275,7 @@ TEST(DocumentPanel, EveryShownDocumentGetsItsTermUses)
     EXPECT_EQ(left.read()->annotations->uses.size(), 2u);
     ASSERT_TRUE(right.read()->annotations);
     EXPECT_EQ(right.read()->annotations->uses.size(), 2u);
-    EXPECT_TRUE(right.read()->annotations->uses[1].other_document);
+    EXPECT_TRUE(right.read()->annotations->uses[1].link->other_document);
     EXPECT_FALSE(hidden.read()->annotations);
 }
 

@@ -124,7 +124,7 @@ std::vector<UseKey> keys_of(std::vector<document::Annotation> const& uses)
 {
     std::vector<UseKey> keys;
     for (auto const& use : uses)
-        keys.emplace_back(use.start, use.end, use.term, use.other_document);
+        keys.emplace_back(use.start, use.end, use.link->term, use.link->other_document);
     return keys;
 }
 

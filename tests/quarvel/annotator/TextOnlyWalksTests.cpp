@@ -130,7 +130,7 @@ std::vector<TermUse> uses_of(std::vector<document::Annotation> const& uses)
 {
     std::vector<TermUse> keys;
     for (auto const& use : uses)
-        keys.emplace_back(use.start, use.end, use.term);
+        keys.emplace_back(use.start, use.end, use.link->term);
     return keys;
 }
 
