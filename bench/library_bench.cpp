@@ -5,6 +5,7 @@
 // The peak resident size of the whole program is reported beside the time, and for the archive
 // what each later frame and watcher turn still costs.
 #include "quarvel/DocumentManager.h"
+#include "quarvel/panels/LibraryOutline.h"
 #include "document/Library.h"
 #include "document/Watcher.h"
 #include "docx/parts/ArchiveWriter.h"
@@ -55,9 +56,11 @@ void BM_OpenLargeFolder(benchmark::State& state)
         library.root = document::DirectoryNode(folder);
         std::vector<document::LibraryFile> added;
         library.root.insert_paths(std::move(shared->take().found), added);
-        auto view = library.snapshot();
+        // The panel's rows.
+        app::LibraryOutline outline;
+        (void)outline.refresh(library.root);
         listed = added.size();
-        benchmark::DoNotOptimize(view.entries.data());
+        benchmark::DoNotOptimize(outline.row_count());
     }
     if (listed != folder_size)
         state.SkipWithError("the library did not list every file");
@@ -113,14 +116,15 @@ void BM_OpenLargeZipLibrary(benchmark::State& state)
         manager.library.root.insert_paths(std::move(shared->take().found), added);
         // The first frame after: the panel's view, and the documents open (the library's loaded
         // ones gathered once).
-        auto const& view = manager.library.snapshot();
+        app::LibraryOutline outline;
+        (void)outline.refresh(manager.library.root);
         benchmark::DoNotOptimize(manager.unique_documents().size());
         listed = added.size();
-        benchmark::DoNotOptimize(view.entries.data());
+        benchmark::DoNotOptimize(outline.row_count());
 
         state.PauseTiming();
         // What each later frame asks of the library, and a later watcher turn.
-        frame_view = microseconds_of([&] { benchmark::DoNotOptimize(manager.library.snapshot().entries.data()); });
+        frame_view = microseconds_of([&] { benchmark::DoNotOptimize(outline.refresh(manager.library.root)); });
         frame_documents = microseconds_of([&] { benchmark::DoNotOptimize(manager.unique_documents().size()); });
         idle_turn = microseconds_of([&] { benchmark::DoNotOptimize(watcher.turn()); });
         state.ResumeTiming();

@@ -909,14 +909,54 @@ std::optional<CanvasLocation> Canvas::locate_character(Cursor const& cursor) con
     uint64_t const wanted = cursor.char_i;
     // The first line of the paragraph that starts at the character or holds its glyph.
     std::optional<CanvasLocation> found;
-    for_each_paragraph_item(cursor, [&](size_t i) {
+    auto visit = [&](size_t i) {
         CanvasItem const& line = item(i);
         if (line.cursor.char_i == wanted)
             found = CanvasLocation { i, 0 };
         else if (line.cursor.char_i < wanted && wanted < line.cursor.char_i + line.glyphs.size())
             found = CanvasLocation { i, static_cast<size_t>(wanted - line.cursor.char_i) };
         return found.has_value();
-    });
+    };
+    // A paragraph of the body's own (not of a table, whose pages are many where it is one):
+    // sought from the first page that may hold it, or, over many
+    // pages, from the last that goes on with it from before the character (told by the state
+    // the page starts from); the pages before are never built (one paragraph of ten thousand
+    // pages is not laid out again to find its end, nor its start from its end).
+    if (cursor.container.kind == StoryKind::Body && cursor.path.depth == 0) {
+        size_t const count = m_page_items.size();
+        // A paragraph split by the page before goes on from where the state kept it.
+        auto starts_before = [&](size_t p) {
+            for (auto const& [key, kept] : m_page_items[p].start->continued) {
+                if (key.kind != LayoutBlockKind::Paragraph)
+                    continue;
+                // As the page's items take it: the path past its depth cleared.
+                Cursor start = kept;
+                for (size_t i = start.path.depth + 1u; i < max_path_depth; ++i)
+                    start.path.offsets[i] = 0;
+                if (same_paragraph(start, cursor))
+                    return start.char_i < wanted;
+            }
+            return false;
+        };
+        size_t p = 0;
+        while (p < count && !page_may_hold(p, cursor))
+            ++p;
+        while (p + 1 < count && starts_before(p + 1))
+            ++p;
+        for (; p < count; ++p) {
+            if (!page_may_hold(p, cursor))
+                continue;
+            auto const& items = page_items(p).items;
+            for (size_t k = 0; k < items.size(); ++k) {
+                if (same_paragraph(items[k].cursor, cursor) && visit(m_first_item[p] + k)) {
+                    m_paragraph_page.page.store(p, std::memory_order_relaxed);
+                    return found;
+                }
+            }
+        }
+        return found;
+    }
+    for_each_paragraph_item(cursor, visit);
     return found;
 }
 

@@ -12,8 +12,6 @@
 
 namespace quarvel::document {
 
-struct LibraryFolderView;
-
 // How the library shows a loaded document.
 LibraryDocumentKind library_document_kind(OpenDocument const&);
 
@@ -24,10 +22,8 @@ struct LibraryDocumentView {
     bool edited { false };
 };
 
-// A pending entry: its path and its entry, borrowed from the tree. A snapshot is read while the
-// tree holds what it was built from (the panel acts on clicks after it has drawn, and the view
-// it keeps is built again when the tree changed); thousands of unloaded files then cost no
-// copies.
+// A pending entry as the panel draws it: its path and its entry, borrowed from the tree while
+// it holds the entry (the rows are drawn from the tree as it stands).
 struct LibraryPendingView {
     std::string_view path;
     LibraryFile const* file { nullptr };
@@ -41,19 +37,6 @@ struct LibraryPendingView {
             return std::nullopt;
         return std::string_view(*file->refusal);
     }
-};
-
-using LibraryEntryView = std::variant<LibraryFolderView, LibraryDocumentView, LibraryPendingView>;
-
-// What the library panel draws of one folder, without locks: subfolders before documents. A
-// view goes DirectoryNode::max_depth folder levels below its root, no deeper.
-struct LibraryFolderView {
-    std::string label;
-    // Empty when the node has no path.
-    std::string path;
-    std::vector<LibraryEntryView> entries;
-    // No document anywhere below.
-    bool empty { true };
 };
 
 // The open folder (or .zip archive) as the library panel shows it.
@@ -85,21 +68,6 @@ struct Library {
     // file listed again, for the loader to describe; nothing when the tree did not hold the
     // document.
     std::optional<PendingFile> relist_after_save_as(DocumentHandle const&, std::string const& old_path);
-
-    // The view of a node, built whole.
-    LibraryFolderView snapshot(DirectoryNode const&) const;
-    // The view of the root that the panel draws: built again only when the tree changed since
-    // the last call; the marks of its loaded documents (name, kind, edits)
-    // are read afresh on every call.
-    LibraryFolderView const& snapshot();
-    // Drops the view kept for the panel, and the handles it holds.
-    void forget_snapshot();
-
-private:
-    // The view kept for the panel, the root revision it was built from, and its documents.
-    LibraryFolderView m_view;
-    std::optional<uint64_t> m_view_revision;
-    std::vector<LibraryDocumentView*> m_view_documents;
 };
 
 }

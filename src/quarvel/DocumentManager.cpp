@@ -425,7 +425,6 @@ void DocumentManager::close_folder()
     panes.clear();
     library.root = document::DirectoryNode();
     library.archive.reset();
-    library.forget_snapshot();
     focus_stack.clear();
 }
 

@@ -20,6 +20,7 @@
 #include "platform/InAppDialogs.h"
 #include "platform/ItemRects.h"
 #include "platform/UrlOpener.h"
+#include "stdx/PacedWake.h"
 #include "stdx/StartupMarks.h"
 
 #include <charconv>
@@ -212,8 +213,11 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
     platform::ItemRects::set_recording(script.has_value());
     Frame frame { *window, window->input(), window->fonts(), logo.is_empty() ? nullptr : logo.toolkit_id(), &host, &window->router() };
 
-    // The loader's answers wake the window from its sleep.
-    application->loader.responses.set_waker(platform::Window::wake);
+    // The loader's answers wake the window from its sleep, at most once a frame interval: a
+    // large library's files are described by thousands of answers a second.
+    constexpr auto frame_interval = std::chrono::microseconds(16'667);
+    stdx::PacedWake loader_wake(platform::Window::wake, frame_interval);
+    application->loader.responses.set_waker(loader_wake.waker());
 
     int frames = 0;
     // A frame runs when input or a worker woke the window, or when a timed component's moment
@@ -283,6 +287,7 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         if (script)
             script->before_frame(*window, *application, dialogs);
 
+        auto const frame_began = rendering::monotonic_now();
         window->begin_frame();
         application->update(frame);
         // A pass that loaded a font is run again, once, before anything is shown.
@@ -318,12 +323,20 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         if (delay)
             next_frame_at = rendering::monotonic_now() + std::chrono::duration_cast<rendering::MonotonicTime::duration>(std::chrono::duration<double>(*delay));
         bool const toolkit_unsettled = window->toolkit_unsettled() || application->keyboard_state().text_field_awaited;
-        bool const again = settling > 0 || window->router().needs_frame() || (toolkit_unsettled && toolkit_frames < most_settling_frames);
+        bool const again = window->router().needs_frame() || (toolkit_unsettled && toolkit_frames < most_settling_frames);
+        bool const settles = settling > 0;
         settling = std::max(settling - 1, 0);
         toolkit_frames = toolkit_unsettled ? toolkit_frames + 1 : 0;
         if (again) {
             timed = true;
             next_frame_at = rendering::monotonic_now();
+        } else if (settles) {
+            // What a wake-up set off settles a frame interval after the frame that took it (input
+            // coming meanwhile is drawn at once): answers arriving all the time draw no more
+            // often than that.
+            auto const settle_at = frame_began + std::chrono::duration_cast<rendering::MonotonicTime::duration>(frame_interval);
+            next_frame_at = timed ? std::min(next_frame_at, settle_at) : settle_at;
+            timed = true;
         }
     }
     if (outside_end->requested)

@@ -394,7 +394,8 @@ TEST(LazyCanvas, AQueryBuildsOnlyThePagesItReads)
         { "the caret on the last page", [](Canvas const& canvas) { (void)canvas.caret_rect(body_at({ 5 }, 3)); }, 1 },
         // The empty block before it shows no line: the first item answers, as on a built canvas.
         { "the caret in an element without lines", [](Canvas const& canvas) { EXPECT_EQ(canvas.locate(body_at({ 4 })), CanvasLocation {}); }, 0 },
-        { "the caret in a paragraph over two pages", [](Canvas const& canvas) { (void)canvas.caret_rect(body_at({ 1 }, 9)); }, 2 },
+        // Its second page goes on with it from before the character: the first is not built.
+        { "the caret in a paragraph over two pages", [](Canvas const& canvas) { (void)canvas.caret_rect(body_at({ 1 }, 9)); }, 1 },
         { "the caret in the continued cell", [](Canvas const& canvas) { (void)canvas.caret_rect(body_at({ 2, 0, 1 }, 13)); }, 2 },
         { "the caret in the footnote", [](Canvas const& canvas) { (void)canvas.caret_rect(Cursor::start_of(Story::footnote(3))); }, 1 },
         { "the caret in the third page's header", [](Canvas const& canvas) { (void)canvas.caret_rect(Cursor::start_of(Story::header(HeaderFooterRef::on_page(3, docx::PageInSection::Later)))); }, 1 },
@@ -406,6 +407,36 @@ TEST(LazyCanvas, AQueryBuildsOnlyThePagesItReads)
         Canvas canvas = counted(pages);
         query(canvas);
         EXPECT_EQ(canvas.built_pages(), built) << what;
+    }
+}
+
+// One paragraph over a hundred pages: the caret at any of its characters builds the page that
+// shows it (and the one before, when the character starts a page), never the pages before,
+// and stands where it stands on a canvas built whole, wherever it was found last.
+TEST(LazyCanvas, TheCaretInAParagraphOfAHundredPagesBuildsOnlyItsPage)
+{
+    constexpr size_t line_length = 40;
+    constexpr size_t lines_per_page = 3;
+    constexpr size_t characters = line_length * lines_per_page * 100;
+    auto const pages = synthetic_pages(make_document("<w:p><w:r><w:t>" + std::string(characters, 'a') + "</w:t></w:r></w:p>"), line_length, lines_per_page);
+    ASSERT_EQ(pages.size(), 100u);
+    Canvas built = counted(pages);
+    (void)built.dump();
+    struct Case {
+        uint64_t character;
+        size_t built;
+    };
+    size_t constexpr per_page = line_length * lines_per_page;
+    Case const cases[] = { { characters - 1, 1 }, { per_page * 50 + 7, 1 }, { per_page * 50, 2 }, { 3, 1 }, { per_page - 1, 1 }, { per_page * 99 + 1, 1 } };
+    Canvas walked = counted(pages);
+    for (auto const [character, pages_built] : cases) {
+        Cursor const caret = body_at({ 0 }, character);
+        Canvas lazy = counted(pages);
+        EXPECT_EQ(lazy.locate(caret), built.locate(caret)) << character;
+        EXPECT_EQ(lazy.built_pages(), pages_built) << character;
+        // From where the last caret was found, as the frames ask.
+        EXPECT_EQ(walked.locate(caret), built.locate(caret)) << character << ", after the others";
+        EXPECT_EQ(walked.caret_rect(caret), built.caret_rect(caret)) << character;
     }
 }
 

@@ -29,16 +29,6 @@ std::string tree_text(DirectoryNode const& node)
 
 }
 
-TEST(Library, BeforeAnyFolderTheSnapshotSaysSo)
-{
-    Library library;
-    auto view = library.snapshot();
-    EXPECT_EQ(view.label, std::string(translations::translate_with_walk("en", "tools.library.no_folder_opened").value()));
-    EXPECT_TRUE(view.entries.empty());
-    EXPECT_TRUE(view.empty);
-    EXPECT_EQ(view.path, "");
-}
-
 TEST(Library, PlacementMakesOneNodePerFolderLevel)
 {
     DirectoryNode root("/lib");
@@ -120,39 +110,23 @@ TEST(Library, APathOutsideTheRootStaysAtTheRoot)
     EXPECT_EQ(tree_text(root), "lib{ +x.docx}");
 }
 
-TEST(Library, SnapshotListsFoldersFirstWithTheirFlags)
+// How the panel marks a loaded document: editable, recognizing its pages' text, read-only, and
+// locked.
+TEST(Library, TheKindOfALoadedDocumentTellsItsStateAndLock)
 {
-    Library library;
-    library.root = DirectoryNode("/lib");
-    auto a = library.root.add_document(record_at("/lib/a.docx"));
-    library.root.insert_path("/lib/sub/p.docx");
+    auto docx = record_at("/lib/a.docx");
+    EXPECT_EQ(library_document_kind(docx), (LibraryDocumentKind { LibraryDocumentState::Editable, false }));
+    auto locked = record_at("/lib/d.docx");
+    locked.locked = LockedContent {};
+    EXPECT_EQ(library_document_kind(locked), (LibraryDocumentKind { LibraryDocumentState::Editable, true }));
     auto pdf = record_at("/lib/c.pdf");
     pdf.is_pdf = true;
     pdf.pdf_data.pending_ocr = { 1 };
-    library.root.add_document(std::move(pdf));
-    auto locked = record_at("/lib/d.docx");
-    locked.locked = LockedContent {};
-    library.root.add_document(std::move(locked));
-
-    auto view = library.snapshot();
-    EXPECT_EQ(view.label, "lib");
-    EXPECT_EQ(view.path, "/lib");
-    EXPECT_FALSE(view.empty);
-    ASSERT_EQ(view.entries.size(), 4u);
-    auto const* folder = std::get_if<LibraryFolderView>(&view.entries[0]);
-    ASSERT_TRUE(folder);
-    EXPECT_EQ(folder->label, "sub");
-    ASSERT_EQ(folder->entries.size(), 1u);
-    EXPECT_EQ(std::get<LibraryPendingView>(folder->entries[0]).path, "/lib/sub/p.docx");
-
-    auto const& first = std::get<LibraryDocumentView>(view.entries[1]);
-    EXPECT_EQ(first.file_name, "a.docx");
-    EXPECT_EQ(first.document, a);
-    EXPECT_FALSE(first.edited);
-    EXPECT_EQ(first.kind, (LibraryDocumentKind { LibraryDocumentState::Editable, false }));
-    auto const& recognizing = std::get<LibraryDocumentView>(view.entries[2]);
-    EXPECT_EQ(recognizing.kind.state, LibraryDocumentState::Recognizing);
-    EXPECT_EQ(std::get<LibraryDocumentView>(view.entries[3]).kind, (LibraryDocumentKind { LibraryDocumentState::Editable, true }));
+    EXPECT_EQ(library_document_kind(pdf), (LibraryDocumentKind { LibraryDocumentState::Recognizing, false }));
+    pdf.pdf_data.pending_ocr.clear();
+    EXPECT_EQ(library_document_kind(pdf), (LibraryDocumentKind { LibraryDocumentState::ReadOnly, false }));
+    pdf.locked = LockedContent {};
+    EXPECT_EQ(library_document_kind(pdf), (LibraryDocumentKind { LibraryDocumentState::ReadOnly, true }));
 }
 
 namespace {
@@ -184,17 +158,6 @@ void run_on_small_stack(size_t bytes, std::function<void()> work)
     ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
     pthread_attr_destroy(&attributes);
     pthread_join(thread, nullptr);
-}
-
-size_t view_depth(LibraryFolderView const& view)
-{
-    size_t depth = 0;
-    LibraryFolderView const* at = &view;
-    while (!at->entries.empty() && std::holds_alternative<LibraryFolderView>(at->entries.front())) {
-        at = &std::get<LibraryFolderView>(at->entries.front());
-        ++depth;
-    }
-    return depth;
 }
 
 }
@@ -296,43 +259,11 @@ TEST(Library, AChainOfAHundredThousandFoldersIsWalkedAndTakenApartOnASmallStack)
         EXPECT_FALSE(root.holds(handle));
         EXPECT_FALSE(root.all_described());
         EXPECT_FALSE(library->root.remove_handle(handle));
-        // The view stops at the depth the tree holds.
-        EXPECT_EQ(view_depth(library->snapshot()), DirectoryNode::max_depth);
-        EXPECT_EQ(view_depth(library->snapshot(library->root)), DirectoryNode::max_depth);
         DirectoryNode moved = std::move(library->root);
         library.reset();
         moved = DirectoryNode("/other");
         EXPECT_TRUE(moved.children.empty());
     });
-}
-
-// The panel's view is kept while the tree holds what it was built from: only what the tree's
-// operations change builds it again, while the marks of loaded documents and the loader's
-// descriptions are read on every call.
-TEST(Library, ThePanelsViewIsBuiltAgainOnlyWhenTheTreeChanges)
-{
-    Library library;
-    library.root = DirectoryNode("/lib");
-    auto a = library.root.add_document(record_at("/lib/a.docx"));
-    library.root.insert_path("/lib/p.docx");
-    ASSERT_EQ(library.snapshot().entries.size(), 2u);
-
-    // A name changed behind the tree's operations' back is not seen: nothing was built again.
-    library.root.name = "unseen";
-    EXPECT_EQ(library.snapshot().label, "lib");
-    a.write()->file_name = "renamed.docx";
-    library.root.describe("/lib/p.docx", LibraryDocumentKind { LibraryDocumentState::ReadOnly, true });
-    auto const& kept = library.snapshot();
-    EXPECT_EQ(std::get<LibraryDocumentView>(kept.entries[0]).file_name, "renamed.docx");
-    EXPECT_EQ(std::get<LibraryPendingView>(kept.entries[1]).kind(), (LibraryDocumentKind { LibraryDocumentState::ReadOnly, true }));
-
-    library.root.insert_path("/lib/sub/b.docx");
-    auto const& rebuilt = library.snapshot();
-    ASSERT_EQ(rebuilt.entries.size(), 3u);
-    EXPECT_EQ(std::get<LibraryFolderView>(rebuilt.entries[0]).label, "sub");
-    library.root = DirectoryNode("/other");
-    EXPECT_EQ(library.snapshot().label, "other");
-    EXPECT_TRUE(library.snapshot().entries.empty());
 }
 
 // The documents the library holds loaded are kept with the tree, and go with the entries.

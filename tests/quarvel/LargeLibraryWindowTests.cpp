@@ -1,6 +1,7 @@
 // A .zip library of 100,000 small documents spread over 1,000 folders (about 100 MB), generated
 // here: the window answers its menu and typed keys while the archive is listed and described,
-// a subfolder closes and opens again by a click on its header, a document opens from its row,
+// while the files are described the window draws no more often than once a frame interval, a
+// subfolder closes and opens again by a click on its header, a document opens from its row,
 // and the program's memory stays bounded.
 
 #include "ProgramWindowFixture.h"
@@ -57,9 +58,14 @@ TEST_F(LargeLibraryWindow, AHundredThousandEntriesAnswerAtOnceCloseByTheirHeader
     // its rows go and the next folder's come up into sight, and a second click brings them
     // back; then a document opened from its row takes a typed key.
     std::string const answers = std::string("expect-answers ") + library_answer_guard_ms + "\n";
+    // While the loader describes the files, thousands of answers a second: the window draws
+    // them no more often than once a frame interval (60 a second and a few), not a frame or
+    // more an answer.
+    std::string const described_frames = "expect-frames 130 2\n";
     std::string const script = "wait drawn folder matter-0001\n"
                                "wait drawn library contract-000001.docx\n"
-                               "click-item File\n"
+        + described_frames
+        + "click-item File\n"
                                "wait drawn Exit\n"
         + answers
         + "key Escape\n"

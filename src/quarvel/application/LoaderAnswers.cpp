@@ -185,7 +185,9 @@ void Application::file_loader_answer(FrameHost& host, document::response::Descri
     if (loader.reset_pending)
         return;
     document_manager.library.root.describe(described.path, described.kind);
-    host.request_repaint(0);
+    // The panel, drawn before the answers are taken, shows it in the next frame: a frame
+    // interval on, with the descriptions come by then (thousands a second in a large library).
+    host.request_repaint(1.0 / 60);
 }
 
 void Application::file_loader_answer(FrameHost&, document::response::Unlocked& unlocked)

@@ -1023,12 +1023,13 @@ TEST_F(FrameLoop, FilesTheWatcherFindsAreListedAndLoadedWhenOpened)
     (void)loader_answers.send(document::response::LoadFailed { a, "damaged", false });
     frame();
     EXPECT_TRUE(application->library_described());
-    auto view = application->document_manager.library.snapshot();
-    ASSERT_EQ(view.entries.size(), 2u);
-    auto const& sub = std::get<document::LibraryFolderView>(view.entries[0]);
-    ASSERT_EQ(sub.entries.size(), 1u);
-    EXPECT_EQ(std::get<document::LibraryPendingView>(sub.entries[0]).kind(), (document::LibraryDocumentKind { document::LibraryDocumentState::ReadOnly, true }));
-    EXPECT_FALSE(std::get<document::LibraryPendingView>(view.entries[1]).kind());
+    // The tree the panel draws its rows from.
+    auto const& root = application->document_manager.library.root;
+    ASSERT_EQ(root.children.size(), 1u);
+    ASSERT_EQ(root.children[0].files.size(), 1u);
+    EXPECT_EQ(root.children[0].files[0].kind, (document::LibraryDocumentKind { document::LibraryDocumentState::ReadOnly, true }));
+    ASSERT_EQ(root.files.size(), 1u);
+    EXPECT_FALSE(root.files[0].kind);
 
     // Opened from the library, a file is loaded to be shown.
     application->open_library_file(b);
