@@ -2,6 +2,7 @@
 // draw lists are built, on a 180-page report. Scrolling moves the view 100 points a frame with
 // two pages in sight; a keystroke types one character on page 90 (edit, layout, painting).
 #include "document/LoadDocx.h"
+#include "docx/elements/run/T.h"
 #include "platform/HeadlessToolkit.h"
 #include "platform/InputQueue.h"
 #include "platform/ItemRects.h"
@@ -292,6 +293,83 @@ void BM_FrameKeystroke(benchmark::State& state)
     state.counters["pages"] = double(session.page_count());
     state.SetItemsProcessed(state.iterations());
 }
+// Typing at the end of the report's narrow table cell that reads "4 148,19", shown: with
+// `row_grows` 0 one letter a frame (the cell wraps and its row grows every dozen or so); with
+// 1, three letters that wrap the cell and take its row to another line, then three deletions
+// that take it back, a frame each.
+void BM_FrameKeystrokeInTableCell(benchmark::State& state)
+{
+    Session session(Opened::Report);
+    if (session.page_count() == 0) {
+        state.SkipWithError("the document did not lay out");
+        return;
+    }
+    {
+        // The caret after the cell's last character; the first key brings it into view.
+        auto document = session.document.write();
+        auto const& body = document->docx.document.body.children;
+        std::vector<uint32_t> path;
+        auto find = [&](auto& self, docx::Element const& element) -> bool {
+            if (element.is(docx::Kind::P)) {
+                std::string text;
+                auto gather = [&](auto& again, docx::Element const& inner) -> void {
+                    if (auto const* run_text = inner.as<docx::T>())
+                        text += run_text->text.str();
+                    if (auto const inner_children = inner.children())
+                        for (auto const& child : *inner_children)
+                            again(again, child);
+                };
+                gather(gather, element);
+                return text == "4 148,19";
+            }
+            auto const children = element.children();
+            for (size_t i = 0; children && i < children->size(); ++i) {
+                path.push_back(static_cast<uint32_t>(i));
+                if (self(self, (*children)[i]))
+                    return true;
+                path.pop_back();
+            }
+            return false;
+        };
+        bool found = false;
+        for (size_t i = 0; i < body.size() && !found; ++i) {
+            path.assign(1, static_cast<uint32_t>(i));
+            found = body[i].is(docx::Kind::Tbl) && find(find, body[i]);
+        }
+        if (!found) {
+            state.SkipWithError("no cell reads 4 148,19");
+            return;
+        }
+        cursor::Cursor caret = cursor::Cursor::start_of(cursor::Story::body());
+        for (size_t i = 0; i < path.size(); ++i)
+            caret.path.offsets[i] = path[i];
+        caret.path.depth = static_cast<uint8_t>(path.size() - 1);
+        caret.char_i = 7;
+        caret.is_after_character = true;
+        document->cursor = caret;
+        document->needs_redraw = true;
+    }
+    session.application->editor.queue_operation(session.document, cursor::EditOp(cursor::edit::InsertText { " " }));
+    session.frame();
+    session.application->editor.queue_operation(session.document, cursor::EditOp(cursor::edit::DeleteBackward {}));
+    session.frame();
+    session.frame();
+    size_t key = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 0 || key % 2 == 0)
+            session.application->editor.queue_operation(session.document, cursor::EditOp(cursor::edit::InsertText { state.range(0) == 0 ? "a" : "aaa" }));
+        else
+            for (int i = 0; i < 3; ++i)
+                session.application->editor.queue_operation(session.document, cursor::EditOp(cursor::edit::DeleteBackward {}));
+        ++key;
+        session.frame();
+    }
+    state.counters["pages_built"] = double(session.page_count() - session.document.read()->canvas.reused_pages());
+    state.counters["pages"] = double(session.page_count());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameKeystrokeInTableCell)->ArgName("row_grows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_FrameKeystroke)
     ->ArgNames({ "page", "agreement" })
     ->Args({ 1, 0 })

@@ -181,6 +181,26 @@ void run_keystrokes(benchmark::State& state, Laid& laid, uint64_t index)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+// The text under `element` that reads `wanted` whole, with the child indices down to its
+// paragraph.
+docx::T* find_text(docx::Element& element, std::string_view wanted, std::vector<uint64_t>& path)
+{
+    auto* children = element.children_mut();
+    if (!children)
+        return nullptr;
+    if (element.is(docx::Kind::P)) {
+        auto* text = first_text(element);
+        return text && text->text.str() == wanted ? text : nullptr;
+    }
+    for (size_t i = 0; i < children->size(); ++i) {
+        path.push_back(i);
+        if (auto* found = find_text((*children)[i], wanted, path))
+            return found;
+        path.pop_back();
+    }
+    return nullptr;
+}
+
 // The top-level block that starts on page `page` (from 1), by the pagination's page starts.
 std::optional<uint64_t> block_on_page(rendering::DocumentLayout const& layout, size_t page)
 {
@@ -238,9 +258,42 @@ void BM_KeystrokeInLargeTable(benchmark::State& state)
         return;
     }
     state.counters["rows"] = static_cast<double>(largest_rows);
-    run_keystrokes(state, *laid, *largest);
+    if (state.range(0) == 0) {
+        run_keystrokes(state, *laid, *largest);
+        return;
+    }
+    // The narrow cell that reads "4 148,19": three letters wrap it and make its row taller,
+    // every other key, and taking them out again makes it shorter.
+    std::vector<uint64_t> within;
+    docx::T* text = find_text(laid->docx.document.body.children[*largest], "4 148,19", within);
+    if (!text) {
+        state.SkipWithError("no cell reads 4 148,19");
+        return;
+    }
+    std::string const original = text->text.str();
+    uint64_t section = 0;
+    for (uint64_t i = 0; i < *largest; ++i)
+        section += docx::ends_section(body[i]) ? 1 : 0;
+    bool wrapped = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        wrapped = !wrapped;
+        text->text = wrapped ? original + "aaa" : original;
+        laid->layout.edit_summary = rendering::EditSummary { {}, {}, { rendering::BlockLocation { rendering::StoryKind::Body, {}, section, *largest, within } } };
+        rendering::FontSet::prepare_frame(laid->context, 1.0f, 8192);
+        state.ResumeTiming();
+        rendering::LayoutPackage::update(laid->context, laid->layout, laid->docx, laid->canvas, 1.0f, 1.0f);
+        benchmark::DoNotOptimize(laid->canvas.pages.data());
+        if (laid->layout.package.stage() != rendering::LayoutStage::Paginated || !laid->canvas.has_pages()) {
+            state.SkipWithError("the keystroke did not end in pages");
+            return;
+        }
+    }
+    state.counters["pages"] = static_cast<double>(laid->canvas.pages.size());
 }
-BENCHMARK(BM_KeystrokeInLargeTable)->Unit(benchmark::kMillisecond);
+// 0: a key in the table's first cell that keeps its row's height most of the time; 1: keys in
+// a cell that make its row taller and shorter in turn.
+BENCHMARK(BM_KeystrokeInLargeTable)->ArgName("row_grows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Lines of clause text, 80 bytes each with their line feeds: 50,000 make 4 MB.
 std::string pasted_plain_text(size_t lines)

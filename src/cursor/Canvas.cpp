@@ -883,16 +883,81 @@ LayoutBlock const* Canvas::layout_block(Cursor const& cursor) const
         }
         return nullptr;
     }
+    // Inside a block over many pages (a long table's row): the pages of that child alone, as
+    // the counts' states place it, so that a query renders a page or two, not every page of
+    // the table up to it.
+    auto const [from, to, children_before] = pages_of_child(cursor, first, end);
     BlockList blocks;
-    for (size_t p = first; p < end; ++p) {
+    for (size_t p = from; p < to; ++p) {
         for (auto const& block : m_pages[p]->layout()->body) {
             if (block.kind != LayoutBlockKind::Comment)
                 blocks.push_back(&block);
         }
     }
     ElementPath path = cursor.path;
-    path.offsets[0] = static_cast<uint32_t>(wanted - m_body_advances_before[first]);
+    path.offsets[0] = static_cast<uint32_t>(wanted - m_body_advances_before[from]);
+    path.offsets[1] = static_cast<uint32_t>(path.offsets[1] - children_before);
     return block_at_path(blocks, path, 0, cursor.path.depth);
+}
+
+std::optional<uint64_t> Canvas::children_met_before(size_t p, uint64_t top) const
+{
+    auto const& state = m_page_items[p].start;
+    if (!state)
+        return std::nullopt;
+    // The container's own walk, where it goes on from the page before, and the child split
+    // over that page's foot, which the page goes on with: that child is not yet passed.
+    std::optional<uint64_t> next;
+    std::optional<uint64_t> split;
+    for (auto const& [key, running] : state->continued) {
+        if (running.container.kind != StoryKind::Body || running.path.offsets[0] != top)
+            continue;
+        // A walk is kept at its block's own depth, the child it goes on with one below.
+        uint64_t const child = running.path.offsets[1];
+        if (running.path.depth == 0 && key.kind == LayoutBlockKind::Container)
+            next = child;
+        else if (running.path.depth > 0)
+            split = split ? std::min(*split, child) : child;
+    }
+    if (!next)
+        return std::nullopt;
+    return split ? std::min(*split, *next) : *next;
+}
+
+Canvas::ChildPages Canvas::pages_of_child(Cursor const& cursor, size_t first, size_t end) const
+{
+    ChildPages whole { first, end, 0 };
+    if (cursor.path.depth == 0 || end - first < 3 || m_page_items.size() != m_pages.size())
+        return whole;
+    uint64_t const top = cursor.path.offsets[0];
+    uint64_t const child = cursor.path.offsets[1];
+    // Per page, the children of the block's pieces on the pages before it; 0 on the page it
+    // begins on. The last page that begins before the child, then every page up to the first
+    // that begins after it.
+    size_t from = first;
+    uint64_t before_from = 0;
+    size_t to = end;
+    for (size_t p = first + 1; p < end; ++p) {
+        auto const met = children_met_before(p, top);
+        if (!met) {
+            // The block begins on this page (the first page of the range holds only what
+            // comes before it), or its walk is not one of a container's children.
+            if (m_page_items[p].start && p == first + 1) {
+                from = p;
+                before_from = 0;
+                continue;
+            }
+            return whole;
+        }
+        if (*met < child) {
+            from = p;
+            before_from = *met;
+        } else if (*met > child) {
+            to = p;
+            break;
+        }
+    }
+    return ChildPages { from, to, before_from };
 }
 
 std::optional<CanvasLocation> Canvas::locate(Cursor const& cursor) const

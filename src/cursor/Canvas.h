@@ -300,6 +300,19 @@ private:
     // The pages [first, end) whose top-level body blocks take in a body cursor's index; none
     // when the pages are not counted yet or the cursor is outside the body.
     std::optional<std::pair<size_t, size_t>> body_pages_holding(Cursor const&) const;
+    // Of the pages [first, end) holding a body cursor's top-level block, those that hold its
+    // child at the cursor's path (every one for a top-level cursor), with the children of the
+    // block's pieces on the pages before them.
+    struct ChildPages {
+        size_t first { 0 };
+        size_t end { 0 };
+        uint64_t children_before { 0 };
+    };
+    ChildPages pages_of_child(Cursor const&, size_t first, size_t end) const;
+    // The children of top-level body block `top` that its pieces on the pages before page `p`
+    // passed, from the state the page's count met; nothing when the page does not go on with
+    // a container of that block.
+    std::optional<uint64_t> children_met_before(size_t p, uint64_t top) const;
 
     // Where continued blocks resume: the block kind and its key.
     struct ContinuationKey {

@@ -101,6 +101,10 @@ LayoutBlock const* block_at_path(BlockList const& blocks, ElementPath const& pat
         for (auto const* block : current) {
             if (index > wanted)
                 break;
+            // A repeated header row is the row met on the table's first page, as the canvas
+            // counts them.
+            if (block->kind == LayoutBlockKind::Container && block->repeated)
+                continue;
             if (index == wanted)
                 collected.push_back(block);
             if (advances_index(*block))

@@ -7,7 +7,10 @@
 #include "SyntheticPages.h"
 
 #include "cursor/Canvas.h"
+#include "cursor/PageQueries.h"
+#include "docx/core/PartReader.h"
 #include "docx/elements/run/T.h"
+#include "docx/parts/NewDocument.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/LayoutDump.h"
@@ -16,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <thread>
 #include <string>
 #include <vector>
@@ -606,6 +611,71 @@ TEST(RenderedPages, PagesRenderedWhenReadAnswerAsPagesRenderedInAdvance)
             EXPECT_EQ(pages_dump(laid->canvas.pages()), pages_dump(whole.canvas.pages())) << what;
         }
     }
+}
+
+// A table over many pages, its header row repeated on each, rows split over page feet: the
+// block of each line's paragraph is the one a walk over every page finds, holds the line, and
+// is found from the pages of its row alone.
+TEST(RenderedPages, ABlockInALongTableIsFoundOnThePagesOfItsRowAlone)
+{
+    auto cell = [](std::string const& text) { return "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr>" + text + "</w:tc>"; };
+    auto paragraph = [](std::string const& text) { return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>"; };
+    std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"6000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid>";
+    table += "<w:tr><w:trPr><w:tblHeader/></w:trPr>" + cell(paragraph("Item")) + cell(paragraph("Amount")) + "</w:tr>";
+    for (int r = 0; r < 300; ++r) {
+        std::string amount = paragraph(std::to_string(r * 7) + ",19");
+        // Every seventh row is taller: several wrapped paragraphs, which a page's foot may cut.
+        if (r % 7 == 3)
+            amount += paragraph(std::string(30, 'a') + " " + std::string(30, 'b') + " " + std::string(30, 'c')) + paragraph("Total");
+        table += "<w:tr>" + cell(paragraph("Row " + std::to_string(r))) + cell(amount) + "</w:tr>";
+    }
+    table += "</w:tbl>";
+    LaidOutDocument laid;
+    laid.document = docx::new_package();
+    auto& body = laid.document.document.body.children;
+    body.clear();
+    body.push_back(docx::parse_fixed_element(paragraph("Before")));
+    body.push_back(docx::parse_fixed_element(table));
+    body.push_back(docx::parse_fixed_element(paragraph("After")));
+    laid.update();
+    Canvas& canvas = laid.canvas;
+    ASSERT_GE(canvas.pages().size(), 8u);
+
+    // The rows whose lines stand on two pages: cut at a page's foot.
+    std::map<uint32_t, std::set<size_t>> pages_of_row;
+    for (size_t i = 0; i < canvas.item_count(); ++i) {
+        if (canvas.item(i).cursor.path.depth > 0)
+            pages_of_row[canvas.item(i).cursor.path.offsets[1]].insert(canvas.page_of_item(i));
+    }
+    size_t checked = 0;
+    size_t cut_rows = 0;
+    std::optional<Cursor> last_row;
+    for (size_t i = 0; i < canvas.item_count(); ++i) {
+        CanvasItem const item = canvas.item(i);
+        if (item.cursor.container.kind != StoryKind::Body || item.cursor.path.depth == 0)
+            continue;
+        auto const* block = canvas.layout_block(item.cursor);
+        EXPECT_EQ(block, cursor::layout_block(item.cursor, canvas.pages())) << describe(item.cursor);
+        last_row = item.cursor;
+        ++checked;
+        if (pages_of_row[item.cursor.path.offsets[1]].size() > 1) {
+            ++cut_rows;
+            continue;
+        }
+        ASSERT_NE(block, nullptr) << describe(item.cursor);
+        float const middle = (item.rect.min_y + item.rect.max_y) / 2;
+        EXPECT_TRUE(block->rect.min_y <= middle && middle <= block->rect.max_y) << describe(item.cursor) << " " << describe(item.rect) << " in " << describe(block->rect);
+    }
+    EXPECT_GT(cut_rows, 0u) << "no row is cut at a page's foot";
+    EXPECT_GT(checked, 300u);
+    ASSERT_TRUE(last_row);
+    auto const* before = canvas.layout_block(*last_row);
+    release_every_page(canvas);
+    ASSERT_EQ(rendered_count(canvas.pages()), 0u);
+    auto const* found = canvas.layout_block(*last_row);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->rect, before->rect);
+    EXPECT_LE(rendered_count(canvas.pages()), 2u);
 }
 
 TEST(RenderedPages, PagesUnreadForTheirLifetimeAreReleasedAndRenderedAgainAlike)

@@ -196,6 +196,110 @@ INSTANTIATE_TEST_SUITE_P(IncrementalLayout, EditsAsTyped, testing::ValuesIn(case
     return quarvel::test::as_test_name(info.param.path);
 });
 
+// The text of a canvas item's glyphs.
+std::u32string item_text(cursor::CanvasItem const& item)
+{
+    std::u32string text;
+    for (auto const& glyph : item.glyphs)
+        text.push_back(static_cast<char32_t>(glyph.code_point));
+    return text;
+}
+
+// Keys typed in cells of the report's 948-row table, over a hundred pages: one that keeps the
+// row's height, letters that wrap the narrow "4 148,19" cell (its row grows and moves every
+// later row and page), deletions that take it back, a key in the table's last row, and words
+// that make a row at a page's foot too tall for it, so that it goes on on the next page. After
+// each, the pages and the canvas's items are those of a whole layout of the edited model.
+TEST(EditsAsTyped, KeysInALargeTablesCellsLeaveThePagesAndItemsOfAWholeLayout)
+{
+    LaidOutCorpusDocument laid;
+    ASSERT_NO_FATAL_FAILURE(lay_out_corpus_document("docx/poi/bug65649.docx", laid));
+    Editor editor;
+    auto document = laid.handle.write();
+    auto& canvas = document->canvas;
+    // The cells: the narrow one, the last row's and one at the foot of a page in the table.
+    std::optional<cursor::Cursor> narrow;
+    std::optional<cursor::Cursor> last_row;
+    std::optional<cursor::Cursor> page_foot;
+    size_t const foot_page = canvas.pages().size() / 3;
+    for (size_t i = 0; i < canvas.item_count(); ++i) {
+        auto const& item = canvas.item(i);
+        if (item.cursor.container.kind != cursor::StoryKind::Body || item.cursor.path.depth < 2 || item.glyphs.empty())
+            continue;
+        auto const text = item_text(item);
+        if (!narrow && (text == U"4 148,19" || text == U"4\u00a0148,19"))
+            narrow = item.glyph_cursor(item.glyphs.size());
+    }
+    ASSERT_TRUE(narrow);
+    for (size_t i = 0; i < canvas.item_count(); ++i) {
+        auto const& item = canvas.item(i);
+        if (item.cursor.container.kind != cursor::StoryKind::Body || item.cursor.path.depth < 2 || item.cursor.path.offsets[0] != narrow->path.offsets[0])
+            continue;
+        if (canvas.page_of_item(i) == foot_page)
+            page_foot = item.cursor;
+        last_row = item.cursor;
+    }
+    ASSERT_TRUE(last_row && page_foot);
+    ASSERT_GT(last_row->path.offsets[1], 900u) << "not the large table";
+    page_foot->char_i = 0;
+
+    // A step repeats its key, each laid out as the window lays it out, until the lines of the
+    // edited paragraph grow (1), shrink (-1) or stay (0) against before, up to `keys` times;
+    // its last key is checked against a whole layout.
+    struct Step {
+        char const* what;
+        std::optional<cursor::Cursor> at; // else at the caret the last step left
+        cursor::EditOp op;
+        int keys;
+        int lines;
+    };
+    auto lines_of = [&](cursor::Cursor const& at) {
+        size_t lines = 0;
+        for (size_t i = 0; i < canvas.item_count(); ++i)
+            lines += canvas.item(i).cursor.same_paragraph(at);
+        return lines;
+    };
+    std::string const words = "Words enough to make the row taller than the room left at the foot of its page, ";
+    Step const steps[] = {
+        { "a key that keeps the row's height", narrow, cursor::EditOp(cursor::edit::InsertText { "1" }), 1, 0 },
+        { "a key taken back", std::nullopt, cursor::EditOp(cursor::edit::DeleteBackward {}), 1, 0 },
+        { "the letter that wraps the cell", std::nullopt, cursor::EditOp(cursor::edit::InsertText { "a" }), 30, 1 },
+        { "the deletion that unwraps it", std::nullopt, cursor::EditOp(cursor::edit::DeleteBackward {}), 1, -1 },
+        { "a key in the last row", last_row, cursor::EditOp(cursor::edit::InsertText { "x" }), 1, 0 },
+        { "words that push a row at a page's foot to the next page", page_foot, cursor::EditOp(cursor::edit::InsertText { words + words + words }), 1, 1 },
+    };
+    size_t const pages_before = canvas.pages().size();
+    for (auto const& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.at)
+            document->cursor = *step.at;
+        cursor::Cursor const edited = document->cursor;
+        size_t const lines_before = lines_of(edited);
+        int change = 0;
+        for (int key = 0; key < step.keys && (key == 0 || change != step.lines); ++key) {
+            apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(document->cursor), step.op.clone()));
+            ASSERT_TRUE(document->layout && document->layout->edit_summary) << "the edit left no summary to patch from";
+            lay_out(laid.context, *document->layout, document->docx, canvas);
+            EXPECT_GE(document->layout->edit_kept, rendering::LayoutStage::Shaped) << "the stages were built again instead of patched";
+            size_t const lines = lines_of(edited);
+            change = lines > lines_before ? 1 : lines < lines_before ? -1 : 0;
+        }
+        EXPECT_EQ(change, step.lines);
+        rendering::DocumentLayout whole;
+        cursor::Canvas whole_canvas;
+        lay_out(laid.context, whole, document->docx, whole_canvas);
+        auto const difference = first_difference(pages_dump(canvas.pages()), pages_dump(whole_canvas.pages()));
+        ASSERT_TRUE(difference.empty()) << difference;
+        ASSERT_EQ(canvas.item_count(), whole_canvas.item_count());
+        auto const items = first_difference(canvas.dump(), whole_canvas.dump());
+        ASSERT_TRUE(items.empty()) << items;
+    }
+    // The keys reached the cells: the narrow cell reads as it did, the words are in.
+    auto const dump = canvas.dump();
+    EXPECT_NE(dump.find("Words enough"), std::string::npos);
+    EXPECT_GE(canvas.pages().size(), pages_before);
+}
+
 // Replace all, as the find bar sends it: one batch of replacements across the body's
 // paragraphs and cells, laid out as a whole layout of the edited model lays it out.
 TEST(EditsAsTyped, AReplaceAllLeavesThePagesOfAWholeLayout)

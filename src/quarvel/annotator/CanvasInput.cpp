@@ -34,7 +34,7 @@ std::optional<cursor::EditRequest> finish_border_drag(document::DocumentHandle c
     // One level up: the element that owns the border.
     pointer.path.pop();
     auto record = handle.read();
-    auto const* block = cursor::layout_block(pointer, record->canvas.pages());
+    auto const* block = record->canvas.layout_block(pointer);
     if (!block)
         return std::nullopt;
     if (is_column_edge(side)) {
