@@ -80,8 +80,7 @@ public:
             if (sizeof(rendering::LayoutNode) < sizeof(rendering::ShapedParagraph))
                 record("paragraph records", paragraph);
             nodes("paragraph items", paragraph->items);
-            if (paragraph->style_id)
-                string("paragraph style ids", *paragraph->style_id);
+            // The style id is shared with the framed paragraph.
         } else if (auto const* line = node.as_line()) {
             nodes("line comments", line->comments);
             notes("line footnotes", line->footnotes);

@@ -573,8 +573,9 @@ namespace quarvel::document {
 
 // The shaped stage of many pasted short paragraphs costs what their one-line paragraphs need:
 // the paragraph and its line, the row's text, and one block holding what the row is laid out
-// again from (its job with it, the paragraph's tab stops shared, not copied). (While the job
-// and the stops were blocks of their own, a paragraph took 1,076 bytes.)
+// again from (its job with it, the paragraph's tab stops and style shared, not copied). (While
+// the job and the stops were blocks of their own, the row's empty lists three pointers each and
+// the style id a string, a paragraph took about 1,040 bytes; 800 now.)
 TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
 {
     constexpr size_t paragraphs = 30'000;
@@ -614,7 +615,7 @@ TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
     double const per_paragraph = static_cast<double>(before > after ? before - after : 0) / paragraphs;
     std::printf("shaped stage: %.1f bytes a pasted paragraph\n", per_paragraph);
     EXPECT_GE(per_paragraph, 400.0);
-    EXPECT_LE(per_paragraph, 960.0);
+    EXPECT_LE(per_paragraph, 900.0);
 }
 
 }

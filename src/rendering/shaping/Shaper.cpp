@@ -400,8 +400,7 @@ TextLayoutInputs Shaper::text_inputs(FramedParagraph const& framed, FramedSegmen
 ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOptions const& options, WrapPlan const* plan)
 {
     ShapedParagraph paragraph;
-    if (framed.style)
-        paragraph.style_id = *framed.style;
+    paragraph.style_id = framed.style;
     paragraph.shading = framed.shading;
     paragraph.borders = framed.borders;
     if (framed.borders) {
