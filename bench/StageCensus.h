@@ -4,6 +4,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <unordered_set>
@@ -79,8 +80,7 @@ public:
             if (sizeof(rendering::LayoutNode) < sizeof(rendering::ShapedParagraph))
                 record("paragraph records", paragraph);
             nodes("paragraph items", paragraph->items);
-            if (paragraph->style_id)
-                string("paragraph style ids", *paragraph->style_id);
+            // The style id is shared with the framed paragraph.
         } else if (auto const* line = node.as_line()) {
             nodes("line comments", line->comments);
             notes("line footnotes", line->footnotes);
@@ -98,6 +98,7 @@ public:
                     vector(which + "row texts' faces", row.faces);
                     vector(which + "row texts' leaders", row.leaders);
                 }
+                row_text_parts(*line->row_text);
             }
         } else if (auto const* comment = node.as_comment()) {
             if (sizeof(rendering::LayoutNode) < sizeof(rendering::ShapedComment))
@@ -204,6 +205,53 @@ public:
     }
 
 private:
+    // What a row text shares with the other rows of its paragraph: where it was laid out from
+    // (its source and job) and its glyphs' tables; each counted once.
+    void row_text_parts(rendering::LaidOutText const& text)
+    {
+        auto shared_block = [&](char const* name, size_t size) {
+            auto& part = parts[name];
+            ++part.records;
+            ++part.allocations;
+            // A block made together with its shared count (its counts and table pointer).
+            part.bytes += chunk_of_size(size + 2 * sizeof(int) + sizeof(void*));
+        };
+        if (text.source && seen_sources.insert(text.source.get()).second) {
+            // With its job.
+            shared_block("row sources", sizeof(rendering::RowSource));
+            // Lists of stops are shared, by the framed paragraphs too: each counted once.
+            if (auto const* stops = text.source->tab_stops.shared(); stops && seen_tables.insert(stops).second)
+                vector("row sources' tab stops", *stops);
+        }
+        for (auto const* job : { text.job.get(), text.source ? &text.source->job : nullptr }) {
+            if (!job || !seen_jobs.insert(job).second)
+                continue;
+            if (!text.source || job != &text.source->job)
+                shared_block("row jobs", sizeof(rendering::TextLayoutJob));
+            string("row jobs' texts", job->text);
+            vector("row jobs' sections", job->sections);
+            vector("row jobs' row widths", job->row_widths);
+        }
+        if (text.tables && seen_tables.insert(text.tables.get()).second) {
+            shared_block("row tables", sizeof(rendering::GlyphTables));
+            vector("row tables' sections", text.tables->sections);
+            vector("row tables' images", text.tables->images);
+        }
+        if (text.large_glyphs && seen_tables.insert(text.large_glyphs.get()).second) {
+            shared_block("row large glyphs", sizeof(std::vector<rendering::LargeGlyph>));
+            vector("row large glyphs' list", *text.large_glyphs);
+        }
+    }
+    // The chunk the allocator gives for `size` bytes asked, with its header.
+    static size_t chunk_of_size(size_t size)
+    {
+        size_t const asked = size + sizeof(size_t);
+        return std::max<size_t>(32, (asked + 15) / 16 * 16);
+    }
+
+    std::unordered_set<void const*> seen_sources;
+    std::unordered_set<void const*> seen_jobs;
+    std::unordered_set<void const*> seen_tables;
     std::unordered_set<void const*> seen_texts;
     std::unordered_set<void const*> seen_stops;
     std::unordered_set<void const*> seen_formats;

@@ -568,3 +568,54 @@ TEST(Paste, APasteInPiecesLeavesTheLayoutsBlockListsAtTheirSizes)
 }
 
 }
+
+namespace quarvel::document {
+
+// The shaped stage of many pasted short paragraphs costs what their one-line paragraphs need:
+// the paragraph and its line, the row's text, and one block holding what the row is laid out
+// again from (its job with it, the paragraph's tab stops and style shared, not copied). (While
+// the job and the stops were blocks of their own, the row's empty lists three pointers each and
+// the style id a string, a paragraph took about 1,040 bytes; 800 now.)
+TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
+{
+    constexpr size_t paragraphs = 30'000;
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    std::string text;
+    for (size_t n = 0; n < paragraphs; ++n)
+        text += std::to_string(n) + "\n";
+    auto handle = paste_document("<w:p><w:r><w:t>Before</w:t></w:r></w:p>");
+    auto lay_out = [&] {
+        auto document = handle.write();
+        rendering::LayoutPackage::update_until_paginated(context, *document->layout, document->docx, document->canvas, 2048);
+    };
+    handle.write()->layout.emplace();
+    lay_out();
+    platform::MemoryPasteboard pasteboard;
+    pasteboard.hold(platform::PasteboardFlavour::Text, text);
+    Editor editor;
+    editor.queue_paste(handle, pasteboard, false);
+    EXPECT_FALSE(editor.take_ended_paste());
+    for (size_t pieces = 0; editor.applying_paste() && pieces < 100; ++pieces) {
+        editor.drain();
+        lay_out();
+    }
+    ASSERT_FALSE(editor.applying_paste());
+    auto document = handle.write();
+    ASSERT_EQ(document->layout->package.stage(), rendering::LayoutStage::Paginated);
+    ASSERT_EQ(document->docx.document.body.children.size(), paragraphs + 1);
+    // What shares the shaped stage's texts goes first: the canvas's pages and the pages.
+    document->canvas.forget();
+    document->layout->rendered_pages.clear();
+    document->layout->page_origins.clear();
+    (void)document->layout->package.take_paginated();
+    size_t const before = quarvel::test::heap_in_use();
+    document->layout->package.invalidate_shaped();
+    size_t const after = quarvel::test::heap_in_use();
+    ASSERT_EQ(document->layout->package.stage(), rendering::LayoutStage::Framed);
+    double const per_paragraph = static_cast<double>(before > after ? before - after : 0) / paragraphs;
+    std::printf("shaped stage: %.1f bytes a pasted paragraph\n", per_paragraph);
+    EXPECT_GE(per_paragraph, 400.0);
+    EXPECT_LE(per_paragraph, 900.0);
+}
+
+}

@@ -31,7 +31,7 @@ struct CutRowTexts {
 // a hit is checked against every input, not only the key.
 struct TextCacheEntry {
     std::shared_ptr<TextLayoutJob const> job;
-    std::vector<TabStop> tab_stops;
+    TabStops tab_stops;
     uint8_t justification { 0 };
     std::shared_ptr<CutRowTexts const> cut;
     uint32_t generation { 0 };

@@ -394,14 +394,13 @@ float slot_origin(LineSlot const& slot, Justification justification)
 
 TextLayoutInputs Shaper::text_inputs(FramedParagraph const& framed, FramedSegment const& segment) const
 {
-    return TextLayoutInputs { segment.text, segment.sections, segment.wrap_width, m_formatting_marks, framed.tab_stops, justification_of(framed.justification) };
+    return TextLayoutInputs { segment.text, segment.sections, segment.wrap_width, m_formatting_marks, framed.tab_stops, justification_of(framed.justification), 0, &framed.tab_stops };
 }
 
 ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOptions const& options, WrapPlan const* plan)
 {
     ShapedParagraph paragraph;
-    if (framed.style)
-        paragraph.style_id = *framed.style;
+    paragraph.style_id = framed.style;
     paragraph.shading = framed.shading;
     paragraph.borders = framed.borders;
     if (framed.borders) {

@@ -109,6 +109,13 @@ bool same_inputs(TextCacheEntry const& entry, TextLayoutInputs const& inputs)
 
 }
 
+TabStops TextLayoutInputs::kept_tab_stops() const
+{
+    if (shared_tab_stops && shared_tab_stops->view().data() == tab_stops.data() && shared_tab_stops->size() == tab_stops.size())
+        return *shared_tab_stops;
+    return TabStops(std::vector<TabStop>(tab_stops.begin(), tab_stops.end()));
+}
+
 uint64_t TextCache::key(TextLayoutInputs const& inputs)
 {
     KeyHasher hasher;
@@ -142,7 +149,8 @@ uint64_t TextCache::key(TextLayoutInputs const& inputs)
 size_t TextCache::bytes_of(TextCacheEntry const& entry)
 {
     // The map's node and bucket besides the entry itself.
-    size_t bytes = sizeof(TextCacheEntry) + sizeof(uint64_t) + 4 * sizeof(void*) + entry.tab_stops.capacity() * sizeof(TabStop);
+    // The stops are the framed paragraph's list, shared.
+    size_t bytes = sizeof(TextCacheEntry) + sizeof(uint64_t) + 4 * sizeof(void*);
     if (entry.job)
         bytes += sizeof(TextLayoutJob) + entry.job->text.capacity() + entry.job->sections.capacity() * sizeof(TextSection) + entry.job->row_widths.capacity() * sizeof(float);
     if (!entry.cut)
@@ -166,9 +174,13 @@ size_t TextCache::bytes_of(TextCacheEntry const& entry)
             bytes += large->capacity() * sizeof(LargeGlyph);
         }
     }
-    // The rows of one text share its source.
-    if (!entry.cut->rows.empty() && entry.cut->rows.front() && entry.cut->rows.front()->source)
-        bytes += sizeof(RowSource) + 2 * sizeof(void*) + entry.cut->rows.front()->source->tab_stops.capacity() * sizeof(TabStop);
+    // The rows of one text share its source, which holds the entry's job or a copy of it.
+    if (!entry.cut->rows.empty() && entry.cut->rows.front() && entry.cut->rows.front()->source) {
+        RowSource const& source = *entry.cut->rows.front()->source;
+        bytes += sizeof(RowSource) + 2 * sizeof(void*) - sizeof(TextLayoutJob);
+        if (entry.job.get() != &source.job)
+            bytes += sizeof(TextLayoutJob) + source.job.text.capacity() + source.job.sections.capacity() * sizeof(TextSection) + source.job.row_widths.capacity() * sizeof(float);
+    }
     return bytes;
 }
 
@@ -224,31 +236,72 @@ void store_cut(FontSetSlot& slot, TextCacheEntry& entry, std::shared_ptr<CutRowT
     slot.text_cache_bytes += entry.bytes;
 }
 
-std::shared_ptr<TextLayoutJob> job_for(TextLayoutInputs const& inputs)
+void fill_job(TextLayoutJob& job, TextLayoutInputs const& inputs)
 {
-    auto job = std::make_shared<TextLayoutJob>();
-    job->text = inputs.text;
-    job->sections.assign(inputs.sections.begin(), inputs.sections.end());
-    job->wrap_width = inputs.wrap_width;
-    job->formatting_marks = inputs.formatting_marks;
-    job->pen_start = inputs.pen_start;
-    return job;
+    job.text = inputs.text;
+    job.sections.assign(inputs.sections.begin(), inputs.sections.end());
+    job.wrap_width = inputs.wrap_width;
+    job.formatting_marks = inputs.formatting_marks;
+    job.pen_start = inputs.pen_start;
 }
 
-std::shared_ptr<CutRowTexts> cut_of(FontSetSlot& slot, LaidOutText&& text, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key)
+// Everything but the job.
+void fill_source(RowSource& source, FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key)
+{
+    source.slot = slot.weak_from_this();
+    source.tab_stops = inputs.kept_tab_stops();
+    source.justification = static_cast<uint8_t>(inputs.justification);
+    source.rule = static_cast<uint8_t>(way.rule);
+    source.set_spacing(way.spacing);
+    source.pixels_per_point = way.pixels_per_point;
+    source.grid_pitch = way.grid_pitch;
+    source.cache_key = key;
+}
+
+bool source_fits(RowSource const& source, FontSetSlot const& slot, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key)
+{
+    return source.justification == static_cast<uint8_t>(inputs.justification) && source.rule == static_cast<uint8_t>(way.rule) && source.spacing() == way.spacing
+        && source.pixels_per_point == way.pixels_per_point && source.grid_pitch == way.grid_pitch && source.cache_key == key
+        && std::equal(source.tab_stops.begin(), source.tab_stops.end(), inputs.tab_stops.begin(), inputs.tab_stops.end()) && source.slot.lock().get() == &slot;
+}
+
+// A job to lay out, and the source its rows keep, in one block with it, where the slot's rows
+// may shed their glyphs.
+struct MadeJob {
+    std::shared_ptr<TextLayoutJob> job;
+    std::shared_ptr<RowSource const> source;
+};
+
+MadeJob job_for(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key)
+{
+    if (!slot.shed_glyphs) {
+        auto job = std::make_shared<TextLayoutJob>();
+        fill_job(*job, inputs);
+        return MadeJob { std::move(job), nullptr };
+    }
+    auto source = std::make_shared<RowSource>();
+    fill_job(source->job, inputs);
+    fill_source(*source, slot, inputs, way, key);
+    std::shared_ptr<TextLayoutJob> job(source, &source->job);
+    return MadeJob { std::move(job), std::move(source) };
+}
+
+// `source`: the one made with the text's job, if any; it is kept when it fits the inputs and
+// the cut, else a source is made with a copy of the job (the same text cut another way).
+std::shared_ptr<CutRowTexts> cut_of(FontSetSlot& slot, LaidOutText&& text, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key, std::shared_ptr<RowSource const> source)
 {
     // Only rows that may shed their glyphs keep what they were laid out from.
     if (slot.shed_glyphs) {
-        auto source = std::make_shared<RowSource>();
-        source->slot = slot.weak_from_this();
-        source->job = text.job;
-        source->tab_stops.assign(inputs.tab_stops.begin(), inputs.tab_stops.end());
-        source->justification = static_cast<uint8_t>(inputs.justification);
-        source->rule = static_cast<uint8_t>(way.rule);
-        source->spacing = way.spacing;
-        source->pixels_per_point = way.pixels_per_point;
-        source->grid_pitch = way.grid_pitch;
-        source->cache_key = key;
+        if (!source || &source->job != text.job.get() || !source_fits(*source, slot, inputs, way, key)) {
+            auto made = std::make_shared<RowSource>();
+            if (text.job)
+                made->job = *text.job;
+            else
+                fill_job(made->job, inputs);
+            fill_source(*made, slot, inputs, way, key);
+            source = std::move(made);
+        }
+        text.job = RowSource::job_of(source);
         text.source = std::move(source);
     }
     auto cut = std::make_shared<CutRowTexts>();
@@ -378,6 +431,7 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
 {
     Sharing::Writes& writes = sharing.m_writes[t_sharing_thread];
     std::shared_ptr<TextLayoutJob const> job;
+    std::shared_ptr<RowSource const> source;
     FontSet* font_set = nullptr;
     // Whether the key was free: the text laid out takes it then.
     bool key_free = false;
@@ -406,8 +460,11 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
         auto [found, first] = claims.pending.try_emplace(key);
         Sharing::Pending& pending = found->second;
         if (first) {
-            if (!job)
-                job = job_for(inputs);
+            if (!job) {
+                auto made = job_for(slot, inputs, way, key);
+                job = std::move(made.job);
+                source = std::move(made.source);
+            }
             pending.job = job;
             pending.tab_stops = inputs.tab_stops;
             pending.justification = static_cast<uint8_t>(inputs.justification);
@@ -426,12 +483,15 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
             return pending.cut;
         }
     }
-    if (!job)
-        job = job_for(inputs);
+    if (!job) {
+        auto made = job_for(slot, inputs, way, key);
+        job = std::move(made.job);
+        source = std::move(made.source);
+    }
 
     std::shared_ptr<CutRowTexts const> cut;
     try {
-        cut = cut_of(slot, layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way, key);
+        cut = cut_of(slot, layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way, key, std::move(source));
     } catch (...) {
         if (claimed)
             publish(claims.mutex, *claimed, nullptr, std::current_exception());
@@ -441,7 +501,7 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
         publish(claims.mutex, *claimed, cut, nullptr);
     if (key_free) {
         auto& made = writes.made.emplace_back(Sharing::Writes::Made { key,
-            TextCacheEntry { job, std::vector<TabStop>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), cut, 0, 0, 0 } });
+            TextCacheEntry { job, inputs.kept_tab_stops(), static_cast<uint8_t>(inputs.justification), cut, 0, 0, 0 } });
         made.entry.bytes = bytes_of(made.entry);
         writes.made_bytes += made.entry.bytes;
         // Past the thread's share the oldest rows go: the cache would drop them when the
@@ -562,8 +622,8 @@ std::optional<TextPieces::Kept> recall_shed_piece(FontSetSlot& slot, TextLayoutI
         kept.rows.push_back(std::move(held));
     }
     RowSource const* source = kept.rows.empty() ? nullptr : kept.rows.front()->source.get();
-    if (entry.last != last || !source || !source->job || !same_inputs(*source->job, source->tab_stops, source->justification, piece)
-        || source->rule != static_cast<uint8_t>(way.rule) || source->spacing != way.spacing || source->pixels_per_point != way.pixels_per_point || source->grid_pitch != way.grid_pitch)
+    if (entry.last != last || !source || !same_inputs(source->job, source->tab_stops, source->justification, piece)
+        || source->rule != static_cast<uint8_t>(way.rule) || source->spacing() != way.spacing || source->pixels_per_point != way.pixels_per_point || source->grid_pitch != way.grid_pitch)
         return std::nullopt;
     entry.used = ++slot.shed_pieces_uses;
     return kept;
@@ -608,6 +668,7 @@ std::shared_ptr<CutRowTexts const> TextCache::piece_row_texts(FontSetSlot& slot,
     if (t_sharing)
         return shared_row_texts(slot, inputs, way, key, *t_sharing);
     std::shared_ptr<TextLayoutJob const> job;
+    std::shared_ptr<RowSource const> source;
     FontSet* font_set = nullptr;
     {
         std::lock_guard lock(slot.mutex);
@@ -622,17 +683,18 @@ std::shared_ptr<CutRowTexts const> TextCache::piece_row_texts(FontSetSlot& slot,
             // The same text cut another way (another line spacing) is laid out again.
             job = entry.job;
         } else {
-            job = job_for(inputs);
+            auto made = job_for(slot, inputs, way, key);
+            job = std::move(made.job);
+            source = std::move(made.source);
             // Another text under the same key keeps its entry: this one is used once.
             if (found == slot.text_cache.end()) {
                 slot.text_cache.emplace(key,
-                    TextCacheEntry { job, std::vector<TabStop>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), nullptr, slot.generation,
-                        ++slot.text_cache_uses, 0 });
+                    TextCacheEntry { job, inputs.kept_tab_stops(), static_cast<uint8_t>(inputs.justification), nullptr, slot.generation, ++slot.text_cache_uses, 0 });
             }
         }
     }
 
-    auto cut = cut_of(slot, layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way, key);
+    auto cut = cut_of(slot, layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way, key, std::move(source));
     std::lock_guard lock(slot.mutex);
     if (auto entry = slot.text_cache.find(key); entry != slot.text_cache.end() && entry->second.job == job) {
         store_cut(slot, entry->second, cut);
@@ -649,11 +711,12 @@ std::shared_ptr<CutRowTexts const> TextCache::wrapped_row_texts(FontSetSlot& slo
         font_set = slot.font_set.get();
     }
     return TextPieces::row_texts(inputs, way, [&](TextLayoutInputs const& piece, size_t rows_before) {
-        auto job = job_for(piece);
+        auto made = job_for(slot, piece, way, 0);
         // A piece's rows take the widths from the row it begins at.
         if (!row_widths.empty())
-            job->row_widths.assign(row_widths.begin() + std::ptrdiff_t(std::min(rows_before, row_widths.size() - 1)), row_widths.end());
-        return std::shared_ptr<CutRowTexts const>(cut_of(slot, layout_text(*font_set, job, piece.tab_stops, piece.justification), piece, way, 0));
+            made.job->row_widths.assign(row_widths.begin() + std::ptrdiff_t(std::min(rows_before, row_widths.size() - 1)), row_widths.end());
+        return std::shared_ptr<CutRowTexts const>(
+            cut_of(slot, layout_text(*font_set, made.job, piece.tab_stops, piece.justification), piece, way, 0, std::move(made.source)));
     });
 }
 
@@ -713,14 +776,15 @@ TextCache::Walk::~Walk()
 
 std::shared_ptr<CutRowTexts const> TextCache::source_rows(std::shared_ptr<RowSource const> const& source)
 {
-    if (!source || !source->job)
+    if (!source)
         return nullptr;
     auto const slot = source->slot.lock();
     if (!slot)
         return nullptr;
-    TextLayoutJob const& job = *source->job;
-    TextLayoutInputs const inputs { job.text, job.sections, job.wrap_width, job.formatting_marks, source->tab_stops, static_cast<Justification>(source->justification), job.pen_start };
-    LineCut const way { static_cast<LineRule>(source->rule), source->spacing, source->pixels_per_point, source->grid_pitch };
+    TextLayoutJob const& job = source->job;
+    TextLayoutInputs const inputs { job.text, job.sections, job.wrap_width, job.formatting_marks, source->tab_stops, static_cast<Justification>(source->justification), job.pen_start,
+        &source->tab_stops };
+    LineCut const way { static_cast<LineRule>(source->rule), source->spacing(), source->pixels_per_point, source->grid_pitch };
     // Rows shown are laid out again as shaping lays texts out: a hit marks the entry as used
     // in this frame, a miss is kept.
     if (!t_walking && job.row_widths.empty() && !t_sharing)
@@ -737,12 +801,12 @@ std::shared_ptr<CutRowTexts const> TextCache::source_rows(std::shared_ptr<RowSou
             return last.cut;
         if (job.row_widths.empty()) {
             auto found = slot->text_cache.find(source->cache_key);
-            if (found != slot->text_cache.end() && found->second.cut && (found->second.job == source->job || same_inputs(found->second, inputs))
+            if (found != slot->text_cache.end() && found->second.cut && (found->second.job.get() == &source->job || same_inputs(found->second, inputs))
                 && cut_the_same_way(*found->second.cut, way))
                 return found->second.cut;
         }
     }
-    std::shared_ptr<CutRowTexts const> cut = cut_of(*slot, layout_text(*font_set, source->job, inputs.tab_stops, inputs.justification), inputs, way, source->cache_key);
+    std::shared_ptr<CutRowTexts const> cut = cut_of(*slot, layout_text(*font_set, RowSource::job_of(source), inputs.tab_stops, inputs.justification), inputs, way, source->cache_key, source);
     t_last_laid_out = LastLaidOut { source, slot, generation, cut };
     return cut;
 }

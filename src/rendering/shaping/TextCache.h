@@ -29,6 +29,12 @@ struct TextLayoutInputs {
     Justification justification { Justification::Left };
     // The job's `pen_start`.
     float pen_start { 0 };
+    // The shared list `tab_stops` views, when it is one: what is kept holds it rather than a
+    // copy.
+    TabStops const* shared_tab_stops { nullptr };
+
+    // The stops as a list to keep: the shared one, else a copy.
+    TabStops kept_tab_stops() const;
 };
 
 // How a laid-out text is cut into lines: the paragraph's line rule, its spacing when one

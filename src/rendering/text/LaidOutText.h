@@ -5,6 +5,7 @@
 #include "rendering/text/SizedFace.h"
 #include "rendering/text/TabStop.h"
 #include "rendering/text/TextLayoutJob.h"
+#include "stdx/CompactList.h"
 
 #include <cstdint>
 #include <memory>
@@ -106,27 +107,50 @@ struct TextRow {
     // glyphs count from there).
     float pen_start { 0 };
     // Tabs' leaders, left to right; most rows have none.
-    std::vector<RowLeader> leaders;
+    stdx::CompactList<RowLeader> leaders;
     // One for each glyph until the row is placed (none afterwards; a glyph without one reads
     // as zeros).
-    std::vector<GlyphFace> faces;
+    stdx::CompactList<GlyphFace> faces;
 };
+
+// Every shaped line holds a row: the lists nearly always empty are one pointer each.
+static_assert(sizeof(TextRow) == 72);
 
 // What the rows cut from one text were laid out and cut from, and the slot they were laid out
 // in: with it a row whose glyphs were shed is laid out again (`TextCache::row_glyphs`). The
-// rule and justification by their codes.
+// rule and justification by their codes. Every shaped paragraph holds one: its job lies in the
+// same block, and the rows' texts point into it (`job_of`); its stops are the paragraph's own
+// list, shared.
 struct RowSource {
+    TextLayoutJob job;
     std::weak_ptr<FontSetSlot> slot;
-    std::shared_ptr<TextLayoutJob const> job;
-    std::vector<TabStop> tab_stops;
-    uint8_t justification { 0 };
-    uint8_t rule { 0 };
-    std::optional<float> spacing;
-    float pixels_per_point { 1 };
-    float grid_pitch { 0 };
+    TabStops tab_stops;
     // The text cache's key for the text, when it was laid out through the cache.
     uint64_t cache_key { 0 };
+    float pixels_per_point { 1 };
+    float grid_pitch { 0 };
+    // The line spacing when `has_spacing` (an optional's flag would round the block up).
+    float spacing_value { 0 };
+    uint8_t justification { 0 };
+    uint8_t rule { 0 };
+    bool has_spacing { false };
+
+    std::optional<float> spacing() const { return has_spacing ? std::optional<float>(spacing_value) : std::nullopt; }
+    void set_spacing(std::optional<float> value)
+    {
+        has_spacing = value.has_value();
+        spacing_value = value.value_or(0);
+    }
+
+    // The source's job, held through the source's own count.
+    static std::shared_ptr<TextLayoutJob const> job_of(std::shared_ptr<RowSource const> const& source)
+    {
+        return source ? std::shared_ptr<TextLayoutJob const>(source, &source->job) : nullptr;
+    }
 };
+
+// With its count, one block of 176 bytes.
+static_assert(sizeof(RowSource) <= 152);
 
 struct LaidOutText {
     std::vector<TextRow> rows; // never empty

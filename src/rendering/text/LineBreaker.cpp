@@ -51,7 +51,7 @@ float ink_end(std::vector<TextGlyph> const& glyphs)
 
 // A row of glyphs, its rect ending at the last glyph that is no paragraph mark; spaces that
 // hang past the wrap width widen it no further than that.
-TextRow row_of(std::vector<TextGlyph> glyphs, std::vector<GlyphFace> faces, uint32_t section_index, float wrap_width)
+TextRow row_of(std::vector<TextGlyph> glyphs, stdx::CompactList<GlyphFace> faces, uint32_t section_index, float wrap_width)
 {
     TextRow row;
     row.glyphs = std::move(glyphs);
@@ -80,9 +80,9 @@ TextRow cut_row(TextParagraph const& paragraph, size_t begin, size_t end, float 
     std::vector<TextGlyph> cut(glyphs.begin() + std::ptrdiff_t(begin), glyphs.begin() + std::ptrdiff_t(end));
     for (auto& glyph : cut)
         glyph.x -= shift;
-    std::vector<GlyphFace> faces;
+    stdx::CompactList<GlyphFace> faces;
     if (paragraph.faces.size() >= end)
-        faces.assign(paragraph.faces.begin() + std::ptrdiff_t(begin), paragraph.faces.begin() + std::ptrdiff_t(end));
+        faces.insert(faces.end(), paragraph.faces.begin() + std::ptrdiff_t(begin), paragraph.faces.begin() + std::ptrdiff_t(end));
     uint32_t const section_index = cut.front().section_index;
     TextRow row = row_of(std::move(cut), std::move(faces), section_index, wrap_width);
     row.pen_start = shift;

@@ -111,7 +111,7 @@ float RowPlacement::place_rows(std::vector<TextRow>& rows, std::span<SectionMetr
             float const font_ascent = glyph.section_index < sections.size() ? sections[glyph.section_index].font_ascent : 0.0f;
             glyph.y = baseline + face.face_ascent + 0.5f * (face.font_height - face.face_height) - font_ascent;
         }
-        std::vector<GlyphFace>().swap(row.faces);
+        row.faces = stdx::CompactList<GlyphFace>();
         row.rect.min_y = cursor_y;
         row.rect.max_y = cursor_y + height;
         cursor_y = row.rect.max_y;

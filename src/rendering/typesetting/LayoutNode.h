@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -104,19 +105,50 @@ struct ItemsMemo {
     void check(void const* list, size_t size);
 };
 
+// A paragraph's style id, shared with the framed paragraph and the others of its style (one
+// pointer, where every paragraph and every page's copy of one holds it); compared by value.
+class StyleId {
+public:
+    StyleId() = default;
+    StyleId(std::shared_ptr<std::string const> id)
+        : m_id(std::move(id))
+    {
+    }
+    StyleId(std::string id)
+        : m_id(std::make_shared<std::string const>(std::move(id)))
+    {
+    }
+    StyleId(char const* id)
+        : StyleId(std::string(id))
+    {
+    }
+
+    explicit operator bool() const { return m_id != nullptr; }
+    std::string const& operator*() const { return *m_id; }
+    std::string const* operator->() const { return m_id.get(); }
+    bool operator==(StyleId const& other) const { return m_id == other.m_id || (m_id && other.m_id && *m_id == *other.m_id); }
+    bool operator==(char const* other) const { return m_id && *m_id == other; }
+    bool operator==(std::string_view other) const { return m_id && *m_id == other; }
+
+private:
+    std::shared_ptr<std::string const> m_id;
+};
+
+// Each shaped paragraph is a block of its own, and each page holds copies of those it shows:
+// fields in an order that leaves no room between them.
 struct ShapedParagraph {
     // Per segment its inline objects, then its lines, top to bottom.
     std::vector<LayoutNode> items;
-    std::optional<std::string> style_id;
+    StyleId style_id;
     std::optional<stdx::Color> shading;
+    // Joined to the paragraph above (no top line) or below (the between line for a bottom one).
+    bool joined_above { false };
+    bool joined_below { false };
     std::shared_ptr<ParagraphBorders const> borders;
     // The room its top and bottom lines take inside its spacing; between two paragraphs of
     // the same borders, the line between them takes the lower one's top.
     float border_above { 0 };
     float border_below { 0 };
-    // Joined to the paragraph above (no top line) or below (the between line for a bottom one).
-    bool joined_above { false };
-    bool joined_below { false };
     uint64_t section_index { 0 };
     docx::BlockId block_id { 0 };
     float space_before { 0 };
@@ -164,6 +196,8 @@ struct ShapedParagraph {
 
     mutable ItemsMemo memo;
 };
+
+static_assert(sizeof(ShapedParagraph) <= 168);
 
 // Whether automatic spacing goes between two paragraphs, one after the other: Word leaves it
 // out between the items of a list, below the one and above the other.

@@ -155,6 +155,9 @@ TEST(RowGlyphs, ShedRowsAreLaidOutAgainAsTheyWere)
                 ASSERT_TRUE(shed->source) << where;
                 ASSERT_TRUE(shed->glyphs_shed) << where;
                 EXPECT_FALSE(kept->glyphs_shed) << where;
+                // It keeps its paragraph's stops and its job in its source, no copies.
+                EXPECT_EQ(shed->job.get(), &shed->source->job) << where;
+                EXPECT_EQ(shed->source->tab_stops.shared(), framed.tab_stops.shared()) << where;
                 EXPECT_EQ(shed->rect, kept->rect) << where;
                 EXPECT_EQ(shed->rows.front().spacing_extra, kept->rows.front().spacing_extra) << where;
                 EXPECT_TRUE(shed->rows.front().glyphs.empty()) << where;
@@ -169,6 +172,51 @@ TEST(RowGlyphs, ShedRowsAreLaidOutAgainAsTheyWere)
             }
             EXPECT_GE(lines, test_case.lines) << where;
             EXPECT_GE(leader_rows, test_case.leader_rows) << where;
+        }
+    }
+}
+
+// The same text shaped again with another line spacing (the cache's entry cut another way)
+// keeps a source of its own, with that spacing and a job equal to the first's; each row laid
+// out again has the glyphs its own spacing gives.
+TEST(RowGlyphs, TheSameTextCutAnotherWayKeepsASourceOfItsOwn)
+{
+    auto slot = test_slot();
+    Shaper shaper(*slot, 1, false);
+    FramedParagraph framed = mono_paragraph({ "words that wrap into a few rows of text " });
+    framed.segments[0].wrap_width = 120;
+    framed.line_rule = LineRule::Auto;
+    std::vector<ShapedParagraph> shed;
+    for (float const spacing : { 1.0f, 1.5f }) {
+        framed.line_spacing = spacing;
+        shed.push_back(shaper.shape_paragraph(framed, row_body_options));
+    }
+    ASSERT_EQ(slot->text_cache.size(), 1u);
+    auto const* first = shed[0].items.at(0).as_line();
+    auto const* second = shed[1].items.at(0).as_line();
+    ASSERT_TRUE(first && first->row_text && first->row_text->source && second && second->row_text && second->row_text->source);
+    RowSource const& a = *first->row_text->source;
+    RowSource const& b = *second->row_text->source;
+    EXPECT_NE(&a, &b);
+    EXPECT_EQ(a.spacing(), std::optional(1.0f));
+    EXPECT_EQ(b.spacing(), std::optional(1.5f));
+    EXPECT_TRUE(a.job == b.job);
+    EXPECT_EQ(second->row_text->job.get(), &b.job);
+    slot->shed_glyphs = false;
+    for (size_t k = 0; k < shed.size(); ++k) {
+        framed.line_spacing = k == 0 ? 1.0f : 1.5f;
+        slot->text_cache.clear();
+        slot->text_cache_bytes = 0;
+        ShapedParagraph const kept = shaper.shape_paragraph(framed, row_body_options);
+        ASSERT_EQ(kept.items.size(), shed[k].items.size());
+        EXPECT_GE(kept.items.size(), 3u);
+        for (size_t i = 0; i < kept.items.size(); ++i) {
+            auto const* kept_line = kept.items[i].as_line();
+            auto const* shed_line = shed[k].items[i].as_line();
+            ASSERT_TRUE(kept_line && shed_line && kept_line->row_text && shed_line->row_text);
+            ASSERT_TRUE(shed_line->row_text->glyphs_shed);
+            auto laid_again = TextCache::row_glyphs(shed_line->row_text);
+            expect_same_glyphs(*kept_line->row_text, *laid_again, "spacing " + std::to_string(k) + " line " + std::to_string(i));
         }
     }
 }

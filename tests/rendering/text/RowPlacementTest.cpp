@@ -118,7 +118,7 @@ TEST(RowPlacement, StacksRowsAndPlacesBaselines)
     mark.kind = 3;
     mark.section_index = 2;
     rows[2].glyphs.push_back(mark);
-    rows[0].faces.assign(rows[0].glyphs.size(), GlyphFace { 13, 11, 8 });
+    rows[0].faces = std::vector<GlyphFace>(rows[0].glyphs.size(), GlyphFace { 13, 11, 8 });
     float height = RowPlacement::place_rows(rows, sections);
     // Placed rows keep their baselines, not the heights they came from.
     EXPECT_TRUE(rows[0].faces.empty());
