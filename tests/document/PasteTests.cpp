@@ -568,3 +568,62 @@ TEST(Paste, APasteInPiecesLeavesTheLayoutsBlockListsAtTheirSizes)
 }
 
 }
+
+namespace quarvel::document {
+
+// What the framed stage keeps of a pasted short paragraph: its block, its one segment and
+// that segment's sections, with no room left over (a block took 208 bytes, the stage 385 a
+// paragraph; now 160 and about 337).
+TEST(Paste, APastedShortParagraphCostsTheFramedStageFewBytes)
+{
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    constexpr size_t paragraphs = 3 * Editor::paste_piece_paragraphs;
+    std::string text;
+    for (size_t n = 0; n < paragraphs; ++n)
+        text += std::to_string(n) + "\n";
+    auto handle = paste_document("<w:p><w:r><w:t>Before</w:t></w:r></w:p>");
+    auto lay_out = [&] {
+        auto document = handle.write();
+        rendering::LayoutPackage::update_until_paginated(context, *document->layout, document->docx, document->canvas, 2048);
+    };
+    handle.write()->layout.emplace();
+    lay_out();
+    platform::MemoryPasteboard pasteboard;
+    pasteboard.hold(platform::PasteboardFlavour::Text, text);
+    Editor editor;
+    editor.queue_paste(handle, pasteboard, false);
+    EXPECT_FALSE(editor.take_ended_paste());
+    for (size_t pieces = 0; editor.applying_paste() && pieces < 100; ++pieces) {
+        editor.drain();
+        lay_out();
+    }
+    ASSERT_FALSE(editor.applying_paste());
+    auto document = handle.write();
+    EXPECT_EQ(document->docx.document.body.children.size(), paragraphs + 1);
+    auto& package = document->layout->package;
+    ASSERT_EQ(package.stage(), rendering::LayoutStage::Paginated);
+    // The framed stage alone: the pages and the shaped stage go first.
+    document->canvas.clear_pages();
+    package.take_paginated();
+    package.invalidate_shaped();
+    ASSERT_EQ(package.stage(), rendering::LayoutStage::Framed);
+    size_t blocks = 0;
+    for (auto const& section : package.framed()->sections) {
+        for (auto const& block : section.body) {
+            auto const* paragraph = block.as_paragraph();
+            ASSERT_TRUE(paragraph);
+            EXPECT_EQ(paragraph->segments.size(), 1u);
+            ++blocks;
+        }
+    }
+    EXPECT_EQ(blocks, paragraphs + 1);
+    size_t const with_framed = quarvel::test::heap_in_use();
+    package.invalidate_framed();
+    size_t const without = quarvel::test::heap_in_use();
+    ASSERT_GE(with_framed, without);
+    double const per_paragraph = static_cast<double>(with_framed - without) / paragraphs;
+    std::printf("framed stage: %.1f bytes a pasted paragraph\n", per_paragraph);
+    EXPECT_LE(per_paragraph, 350.0);
+}
+
+}
