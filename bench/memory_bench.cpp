@@ -499,6 +499,15 @@ void BM_PasteMemory(benchmark::State& state)
                 }
             }
             std::printf("body slack %zu, paragraph lists' slack %.2f, runs' %.2f elements a paragraph\n", body.capacity() - body.size(), per_paragraph(p_slack), per_paragraph(r_slack));
+            if (auto const* styled = record.layout->package.styled()) {
+                bench::ModelCensus copy;
+                copy.docx(styled->document);
+                for (auto const& [name, part] : copy.kinds)
+                    std::printf("styled %s: %.1f bytes, %.2f records\n", name.c_str(), per_paragraph(part.bytes), per_paragraph(part.records));
+                std::printf("styled lists %.1f (slack %.1f), texts %.1f, attributes %.1f, shared properties %.1f (%zu refs), own properties %.1f\n", per_paragraph(copy.lists.bytes),
+                    per_paragraph(copy.list_slack), per_paragraph(copy.texts.bytes), per_paragraph(copy.attributes.bytes), per_paragraph(copy.shared_properties.bytes), copy.shared_references,
+                    per_paragraph(copy.own_properties.bytes));
+            }
             bench::ModelCensus model;
             model.docx(record.docx);
             for (auto const& [name, part] : model.kinds)

@@ -571,15 +571,12 @@ TEST(Paste, APasteInPiecesLeavesTheLayoutsBlockListsAtTheirSizes)
 
 namespace quarvel::document {
 
-// The shaped stage of many pasted short paragraphs costs what their one-line paragraphs need:
-// the paragraph and its line, the row's text, and one block holding what the row is laid out
-// again from (its job with it, the paragraph's tab stops and style shared, not copied). (While
-// the job and the stops were blocks of their own, the row's empty lists three pointers each and
-// the style id a string, a paragraph took about 1,040 bytes; 800 now.)
-TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
+namespace {
+
+// Pastes short paragraphs numbered from 0 in pieces, as the editor does, into a document of
+// one paragraph, and lays them out to pages.
+DocumentHandle paste_short_paragraphs(rendering::LayoutContext& context, size_t paragraphs)
 {
-    constexpr size_t paragraphs = 30'000;
-    auto context = rendering::LayoutContext::with_builtin_fonts();
     std::string text;
     for (size_t n = 0; n < paragraphs; ++n)
         text += std::to_string(n) + "\n";
@@ -599,7 +596,22 @@ TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
         editor.drain();
         lay_out();
     }
-    ASSERT_FALSE(editor.applying_paste());
+    EXPECT_FALSE(editor.applying_paste());
+    return handle;
+}
+
+}
+
+// The shaped stage of many pasted short paragraphs costs what their one-line paragraphs need:
+// the paragraph and its line, the row's text, and one block holding what the row is laid out
+// again from (its job with it, the paragraph's tab stops and style shared, not copied). (While
+// the job and the stops were blocks of their own, the row's empty lists three pointers each and
+// the style id a string, a paragraph took about 1,040 bytes; 800 now.)
+TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
+{
+    constexpr size_t paragraphs = 30'000;
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    auto handle = paste_short_paragraphs(context, paragraphs);
     auto document = handle.write();
     ASSERT_EQ(document->layout->package.stage(), rendering::LayoutStage::Paginated);
     ASSERT_EQ(document->docx.document.body.children.size(), paragraphs + 1);
@@ -616,6 +628,42 @@ TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
     std::printf("shaped stage: %.1f bytes a pasted paragraph\n", per_paragraph);
     EXPECT_GE(per_paragraph, 400.0);
     EXPECT_LE(per_paragraph, 900.0);
+}
+
+// What the framed stage keeps of a pasted short paragraph: its block, its one segment and
+// that segment's sections, with no room left over (a block took 208 bytes, the stage 385 a
+// paragraph; now 160 and about 337).
+TEST(Paste, APastedShortParagraphCostsTheFramedStageFewBytes)
+{
+    constexpr size_t paragraphs = 3 * Editor::paste_piece_paragraphs;
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    auto handle = paste_short_paragraphs(context, paragraphs);
+    auto document = handle.write();
+    EXPECT_EQ(document->docx.document.body.children.size(), paragraphs + 1);
+    auto& package = document->layout->package;
+    ASSERT_EQ(package.stage(), rendering::LayoutStage::Paginated);
+    // The framed stage alone: the pages and the shaped stage go first.
+    document->canvas.clear_pages();
+    package.take_paginated();
+    package.invalidate_shaped();
+    ASSERT_EQ(package.stage(), rendering::LayoutStage::Framed);
+    size_t blocks = 0;
+    for (auto const& section : package.framed()->sections) {
+        for (auto const& block : section.body) {
+            auto const* paragraph = block.as_paragraph();
+            ASSERT_TRUE(paragraph);
+            EXPECT_EQ(paragraph->segments.size(), 1u);
+            ++blocks;
+        }
+    }
+    EXPECT_EQ(blocks, paragraphs + 1);
+    size_t const with_framed = quarvel::test::heap_in_use();
+    package.invalidate_framed();
+    size_t const without = quarvel::test::heap_in_use();
+    ASSERT_GE(with_framed, without);
+    double const per_paragraph = static_cast<double>(with_framed - without) / paragraphs;
+    std::printf("framed stage: %.1f bytes a pasted paragraph\n", per_paragraph);
+    EXPECT_LE(per_paragraph, 350.0);
 }
 
 }

@@ -164,18 +164,19 @@ void FramedBlock::for_each_endnote(std::function<void(FramedNote const&)> const&
 
 FramedBlock::NoteCounts FramedBlock::note_counts() const
 {
-    if (!notes_counted) {
-        uint32_t footnotes = 0;
-        uint32_t endnotes = 0;
-        for_each_paragraph([&](FramedParagraph const& paragraph) {
-            footnotes += static_cast<uint32_t>(paragraph.footnotes.size());
-            endnotes += static_cast<uint32_t>(paragraph.endnotes.size());
-        });
-        counted_footnotes = footnotes;
-        counted_endnotes = endnotes;
+    if (notes_counted)
+        return NoteCounts { counted_footnotes, counted_endnotes };
+    NoteCounts counts;
+    for_each_paragraph([&](FramedParagraph const& paragraph) {
+        counts.footnotes += paragraph.footnotes.size();
+        counts.endnotes += paragraph.endnotes.size();
+    });
+    if (counts.footnotes < (uint64_t(1) << 23) && counts.endnotes <= std::numeric_limits<uint32_t>::max()) {
+        counted_footnotes = static_cast<uint32_t>(counts.footnotes);
+        counted_endnotes = static_cast<uint32_t>(counts.endnotes);
         notes_counted = true;
     }
-    return NoteCounts { counted_footnotes, counted_endnotes };
+    return counts;
 }
 
 void FramedBlock::for_each_comment(std::function<void(FramedComment const&)> const& visit) const

@@ -7,6 +7,7 @@
 #include "stdx/CompactList.h"
 #include "stdx/Color.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -44,6 +45,78 @@ struct FramedBorder {
     uint8_t rules { 1 };
 
     bool operator==(FramedBorder const&) const = default;
+};
+
+// A box's side: a border or none, in the border's own size (a side without one holds no
+// rules). Boxes are in every block's room, so their sides are kept this small.
+class BoxSide {
+public:
+    BoxSide() { m_border.rules = 0; }
+    BoxSide(FramedBorder border)
+        : m_border(border)
+    {
+        // A border always has a rule: none would read as no border.
+        if (m_border.rules == 0)
+            m_border.rules = 1;
+    }
+    BoxSide(std::optional<FramedBorder> const& border)
+        : BoxSide()
+    {
+        if (border)
+            *this = BoxSide(*border);
+    }
+    BoxSide(std::nullopt_t)
+        : BoxSide()
+    {
+    }
+
+    bool has_value() const { return m_border.rules != 0; }
+    explicit operator bool() const { return has_value(); }
+    FramedBorder const& operator*() const { return m_border; }
+    FramedBorder const* operator->() const { return &m_border; }
+    FramedBorder const& value() const { return m_border; }
+    void reset() { *this = BoxSide(); }
+    operator std::optional<FramedBorder>() const { return has_value() ? std::optional<FramedBorder>(m_border) : std::nullopt; }
+
+    bool operator==(BoxSide const& other) const { return has_value() == other.has_value() && (!has_value() || m_border == other.m_border); }
+    // Against an optional border as the optional's own comparison would (its template would
+    // otherwise take this side for a border).
+    friend bool operator==(BoxSide const& side, std::optional<FramedBorder> const& border) { return side == BoxSide(border); }
+    friend bool operator==(std::optional<FramedBorder> const& border, BoxSide const& side) { return side == BoxSide(border); }
+
+private:
+    FramedBorder m_border;
+};
+
+// A length or none, in a float's room: none is a NaN, which no framed length is.
+class OptionalLength {
+public:
+    OptionalLength() = default;
+    OptionalLength(float value)
+        : m_value(value)
+    {
+    }
+    OptionalLength(std::optional<float> value)
+        : m_value(value.value_or(none))
+    {
+    }
+    OptionalLength(std::nullopt_t) { }
+
+    bool has_value() const { return !std::isnan(m_value); }
+    explicit operator bool() const { return has_value(); }
+    float operator*() const { return m_value; }
+    float value() const { return m_value; }
+    float value_or(float otherwise) const { return has_value() ? m_value : otherwise; }
+    void reset() { m_value = none; }
+    operator std::optional<float>() const { return has_value() ? std::optional<float>(m_value) : std::nullopt; }
+
+    bool operator==(OptionalLength const& other) const { return has_value() == other.has_value() && (!has_value() || m_value == other.m_value); }
+    friend bool operator==(OptionalLength const& length, std::optional<float> const& value) { return length == OptionalLength(value); }
+    friend bool operator==(std::optional<float> const& value, OptionalLength const& length) { return length == OptionalLength(value); }
+
+private:
+    static constexpr float none = std::numeric_limits<float>::quiet_NaN();
+    float m_value { none };
 };
 
 // A piece of a paragraph laid out as one text job.
@@ -133,8 +206,8 @@ enum class LineRule : uint8_t {
 struct FramedParagraph {
     // Sorted by position once framing ends; shared by paragraphs of the same stops.
     TabStops tab_stops;
-    std::vector<FramedSegment> segments;
-    // Nearly always empty: one pointer each.
+    // Nearly always one: one pointer, as are the notes and comments, nearly always empty.
+    stdx::CompactList<FramedSegment> segments;
     stdx::CompactList<FramedNote> endnotes;
     stdx::CompactList<FramedNote> footnotes;
     stdx::CompactList<FramedComment> comments;
@@ -142,36 +215,37 @@ struct FramedParagraph {
     std::shared_ptr<std::string const> style;
     // A multiple of single spacing under the auto rule, a height under exact and atLeast.
     std::optional<float> line_spacing;
-    std::optional<stdx::Color> shading;
     // Shared by the paragraph's copies; none without w:pBdr lines.
     std::shared_ptr<ParagraphBorders const> borders;
+    // The list (w:numId) of a numbered paragraph, 0 for one not in a list.
+    uint64_t list { 0 };
     docx::BlockId block_id { 0 };
     float indent_left { 0 };
     float indent_right { 0 };
     float space_before { 0 };
     float space_after { 0 };
-    // The list (w:numId) of a numbered paragraph, 0 for one not in a list.
-    uint64_t list { 0 };
     float x0 { 0 };
     float x1 { 0 };
     // The pitch of the line grid its lines take (w:docGrid of its section, w:snapToGrid); 0
     // off the grid.
     float grid_pitch { 0 };
-    bool contextual_spacing { false };
+    std::optional<stdx::Color> shading;
+    // The flags take a bit each: every block has a paragraph's room.
+    bool contextual_spacing : 1 { false };
     // The space before or after is automatic (w:beforeAutospacing, w:afterAutospacing): what
     // it holds goes where the paragraph's neighbours let it (see `auto_spacing_dropped`).
-    bool auto_before { false };
-    bool auto_after { false };
-    bool page_break_before { false };
-    bool widow_control { true };
-    bool keep_lines { false };
+    bool auto_before : 1 { false };
+    bool auto_after : 1 { false };
+    bool page_break_before : 1 { false };
+    bool widow_control : 1 { true };
+    bool keep_lines : 1 { false };
     // The paragraph stays on the page of the next block's start (w:keepNext).
-    bool keep_next { false };
-    bool section_break { false };
+    bool keep_next : 1 { false };
+    bool section_break : 1 { false };
     // Whether a complex field was open where the paragraph began and where it ended: framing
     // one paragraph again starts from the first and must end at the second.
-    bool field_open_before { false };
-    bool field_open_after { false };
+    bool field_open_before : 1 { false };
+    bool field_open_after : 1 { false };
     LineRule line_rule { LineRule::None };
     // The w:jc code: start, center, end, both, ..., left (10), right (11).
     uint8_t justification { 10 };
@@ -215,14 +289,13 @@ struct FloatPlacement {
 
 struct FramedBox {
     std::vector<FramedBlock> children;
-    std::optional<stdx::Color> fill;
-    std::optional<float> offset_y;
-    std::optional<float> min_height;
-    std::optional<float> max_height;
-    std::optional<FramedBorder> border_top;
-    std::optional<FramedBorder> border_right;
-    std::optional<FramedBorder> border_bottom;
-    std::optional<FramedBorder> border_left;
+    BoxSide border_top;
+    BoxSide border_right;
+    BoxSide border_bottom;
+    BoxSide border_left;
+    OptionalLength offset_y;
+    OptionalLength min_height;
+    OptionalLength max_height;
     docx::BlockId block_id { 0 };
     float margin_top { 0 };
     float margin_right { 0 };
@@ -230,24 +303,25 @@ struct FramedBox {
     float margin_left { 0 };
     float x0 { 0 };
     float x1 { 0 };
-    bool in_flow { true };
-    uint8_t vertical_alignment { 0 };
-    // The wp:positionV relativeFrom code of an anchored drawing (the place of its word among
-    // margin, page, paragraph, line, topMargin, bottomMargin, insideMargin, outsideMargin; 8
-    // for another word); 2 (paragraph) otherwise.
-    uint8_t vertical_reference { 2 };
     // A cell: the rows it covers from its own down (w:vMerge), 0 for a cell that continues
     // the one above it.
     uint32_t row_span { 1 };
     // A table: the space around each cell (w:tblCellSpacing); its cells then keep their own
     // borders and the table draws its outer ones.
     float cell_spacing { 0 };
-    // A row repeated at the top of each page the table goes on to (w:tblHeader).
-    bool header_row { false };
-    // A row that moves to the next page whole rather than break across pages (w:cantSplit).
-    bool cant_split { false };
     // A floating drawing's size, alignment and wrap; none for other boxes.
     std::shared_ptr<FloatPlacement const> placement;
+    std::optional<stdx::Color> fill;
+    uint8_t vertical_alignment { 0 };
+    // The wp:positionV relativeFrom code of an anchored drawing (the place of its word among
+    // margin, page, paragraph, line, topMargin, bottomMargin, insideMargin, outsideMargin; 8
+    // for another word); 2 (paragraph) otherwise.
+    uint8_t vertical_reference { 2 };
+    bool in_flow : 1 { true };
+    // A row repeated at the top of each page the table goes on to (w:tblHeader).
+    bool header_row : 1 { false };
+    // A row that moves to the next page whole rather than break across pages (w:cantSplit).
+    bool cant_split : 1 { false };
 
     FramedBox& push_child(FramedBlock);
 };
@@ -277,10 +351,11 @@ enum class FramedBlockKind : uint8_t {
 };
 
 struct FramedBlock {
-    FramedBlockKind kind { FramedBlockKind::Empty };
-    // What `note_counts` counted, kept in the room before the payload.
-    mutable bool notes_counted { false };
-    mutable uint32_t counted_footnotes { 0 };
+    FramedBlockKind kind : 8 { FramedBlockKind::Empty };
+    // What `note_counts` counted, kept with the kind in the room before the payload (counts
+    // too large for it are counted at each call).
+    mutable bool notes_counted : 1 { false };
+    mutable uint32_t counted_footnotes : 23 { 0 };
     mutable uint32_t counted_endnotes { 0 };
     std::variant<std::monostate, FramedRun, FramedParagraph, FramedBox, FramedImage, std::vector<FramedBlock>> payload;
 

@@ -440,7 +440,7 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
         segment.wrap_width = wrap_width;
 
     if (paragraph.section_break && holds_only_mark(paragraph.segments.back()))
-        paragraph.segments.pop_back();
+        paragraph.segments.erase(paragraph.segments.end() - 1);
 
     // Inline images push the text of the last segment to their right.
     float image_width = 0;
