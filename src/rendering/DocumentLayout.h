@@ -44,6 +44,11 @@ struct DocumentLayout {
     // The blocks whose notes the framing of edits read to number the notes of the blocks it
     // framed, so far.
     uint64_t note_count_blocks { 0 };
+    // The blocks of large edits styled and framed apart on several threads and put in place
+    // as made, so far (what did not meet the state it was framed in is framed again, not
+    // counted).
+    uint64_t blocks_styled_apart { 0 };
+    uint64_t blocks_framed_apart { 0 };
 };
 
 }

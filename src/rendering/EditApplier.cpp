@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <unordered_set>
@@ -334,8 +335,56 @@ private:
     uint64_t m_end { 0 };
 };
 
+// Edits of fewer blocks style them on one thread.
+constexpr size_t style_apart_from = 256;
+
+// The styled copies of a large edit's blocks that are styled whole (those inserted, and
+// those changed where not only one paragraph changed), in order, made on several threads,
+// each with a style pass of its own over the styled copy that shares its pool. Nothing for a
+// small edit.
+class StyledApart {
+public:
+    StyledApart(Styled& styled, std::span<docx::Element const> source, StoryEdits const& edits, size_t threads)
+    {
+        edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
+            if ((placement == BlockPlacement::Insert || !edits.within_of(index)) && index < source.size())
+                m_indices.push_back(index);
+        });
+        if (m_indices.size() < style_apart_from || threads < 2) {
+            m_indices.clear();
+            return;
+        }
+        m_copies.resize(m_indices.size());
+        std::vector<std::optional<docx::StylePass>> passes(threads);
+        for_each_index_in_parallel(m_indices.size(), threads, [&](size_t k, size_t thread) {
+            auto& pass = passes[thread];
+            if (!pass) {
+                pass.emplace(styled.document);
+                pass->share_through(styled.pool.get());
+            }
+            m_copies[k].emplace(Styled::styled_copy(*pass, source[m_indices[k]]));
+        });
+    }
+
+    // The copy of the block at new index `index`, asked for in order; none when it was not
+    // made.
+    std::optional<Styled::BlockCopy> take(uint64_t index)
+    {
+        while (m_next < m_indices.size() && m_indices[m_next] < index)
+            ++m_next;
+        if (m_next >= m_indices.size() || m_indices[m_next] != index || !m_copies[m_next])
+            return std::nullopt;
+        return std::exchange(m_copies[m_next], std::nullopt);
+    }
+
+private:
+    std::vector<uint64_t> m_indices;
+    std::vector<std::optional<Styled::BlockCopy>> m_copies;
+    size_t m_next { 0 };
+};
+
 // Patches the styled copy; false when a block cannot be found in either document.
-bool patch_styled(Styled& styled, docx::Docx const& document, Plan& plan, bool& labels_touched)
+bool patch_styled(Styled& styled, docx::Docx const& document, Plan& plan, bool& labels_touched, size_t threads, uint64_t& styled_apart)
 {
     docx::StylePass& pass = styled.style_pass();
     auto patch = [&](StoryEdits& edits, bool numbered) {
@@ -343,6 +392,7 @@ bool patch_styled(Styled& styled, docx::Docx const& document, Plan& plan, bool& 
         auto* target = story_elements(styled.document, edits.story);
         if (!source || !target || !edits.fits(target->size(), source->size()))
             return false;
+        StyledApart copies(styled, *source, edits, threads);
         if (numbered && (!edits.removed.empty() || !edits.inserted.empty()))
             labels_touched = true;
         for (auto index : edits.removed) {
@@ -372,7 +422,12 @@ bool patch_styled(Styled& styled, docx::Docx const& document, Plan& plan, bool& 
                 std::string before;
                 if (numbered && placement == BlockPlacement::Replace)
                     before = NumberingPass::label_inputs((*target)[index]);
-                ok = styled.restyle_block(pass, document, reference, placement);
+                if (auto copy = copies.take(index)) {
+                    ok = styled.put_block(pass, document, reference, placement, std::move(*copy));
+                    ++styled_apart;
+                }
+                else
+                    ok = styled.restyle_block(pass, document, reference, placement);
                 if (ok && placement == BlockPlacement::Insert)
                     aside.inserted(index);
                 if (ok && numbered && placement == BlockPlacement::Replace && before != NumberingPass::label_inputs((*target)[index]))
@@ -497,10 +552,69 @@ auto body_run_aside(Sections& sections)
     });
 }
 
+// Framers for the blocks of a large edit, one a thread.
+struct ApartFramers {
+    std::function<Framer()> make;
+    size_t threads { 1 };
+    // The blocks framed apart that went in as framed.
+    uint64_t& placed;
+};
+
+// Edits of fewer blocks frame them on one framer.
+constexpr size_t frame_apart_from = 256;
+// Blocks a framer takes at a time: a run of neighbours in one section.
+constexpr size_t blocks_per_run = 64;
+
+// The blocks of a large edit framed apart on several threads, in the order given (nothing
+// for a small edit): each run of neighbours in one section on one framer, from the state the
+// first block meets, which the runs after it are expected to meet too (no field open, the
+// same notes before it) while they add no notes.
+std::vector<Framer::FramedApart> frame_apart(Framed& framed, Framer& framer, std::span<docx::Element const> body, std::span<std::pair<uint64_t, BlockPlacement> const> blocks, SectionMap const& sections, ApartFramers const& framers)
+{
+    std::vector<Framer::FramedApart> apart;
+    if (blocks.size() < frame_apart_from || framers.threads < 2 || !framers.make)
+        return apart;
+    if (std::any_of(blocks.begin(), blocks.end(), [&](auto const& block) { return block.first >= body.size(); }))
+        return apart;
+    // Runs: [start, end) of `blocks`.
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        bool const joins = k > 0 && k - runs.back().first < blocks_per_run && blocks[k].first == blocks[k - 1].first + 1 && sections.section_of(blocks[k].first) == sections.section_of(blocks[k - 1].first);
+        if (joins)
+            runs.back().second = k + 1;
+        else
+            runs.emplace_back(k, k + 1);
+    }
+    Framer::BodyEntry const first = framer.entry_at(framed, blocks.front().first);
+    apart.resize(blocks.size());
+    std::mutex font_lookups;
+    std::vector<std::optional<Framer>> thread_framers(framers.threads);
+    Framed const& stage = framed;
+    for_each_index_in_parallel(runs.size(), framers.threads, [&](size_t r, size_t thread) {
+        auto& own = thread_framers[thread];
+        if (!own) {
+            own.emplace(framers.make());
+            own->share_font_lookups(font_lookups);
+        }
+        Framer::BodyEntry entry = first;
+        if (r > 0)
+            entry.in_field = false;
+        for (size_t k = runs[r].first; k < runs[r].second; ++k) {
+            uint64_t const index = blocks[k].first;
+            apart[k] = own->frame_apart(stage, sections.section_of(index), body[index], entry);
+            auto const notes = apart[k].block.note_counts();
+            entry.in_field = apart[k].in_field_after;
+            entry.footnotes += notes.footnotes;
+            entry.endnotes += notes.endnotes;
+        }
+    });
+    return apart;
+}
+
 // Frames the edited blocks again in place. Blocks after the edit whose note numbers moved
 // are framed again too and listed in `body.changed`. False when the framed bodies no longer
 // match the styled document's sections.
-bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& plan, SectionMap const& sections)
+bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& plan, SectionMap const& sections, ApartFramers const& framers)
 {
     auto const& body = styled.document.document.body.children;
     StoryEdits& edits = plan.body;
@@ -543,19 +657,27 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
         }
         remove_body_runs(framed.sections, edits.removed);
         {
-            auto aside = body_run_aside(framed.sections);
+            std::vector<std::pair<uint64_t, BlockPlacement>> framed_again;
             edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
-                if (placement == BlockPlacement::Replace && edits.is_paragraph_only(index))
-                    return;
+                if (placement != BlockPlacement::Replace || !edits.is_paragraph_only(index))
+                    framed_again.emplace_back(index, placement);
+            });
+            auto apart = frame_apart(framed, framer, body, framed_again, sections, framers);
+            auto aside = body_run_aside(framed.sections);
+            for (size_t k = 0; k < framed_again.size(); ++k) {
+                auto const [index, placement] = framed_again[k];
                 aside.before(index, placement);
                 BlockReference const reference { Story::body(), sections.section_of(index), index };
                 if (placement == BlockPlacement::Replace)
                     Framer::remove_block(reference, framed);
-                framer.reframe_block(reference, framed, body[index]);
+                if (k < apart.size() && framer.place_apart(reference, framed, apart[k]))
+                    ++framers.placed;
+                else
+                    framer.reframe_block(reference, framed, body[index]);
                 plan.endnotes_edited |= holds_endnotes(body_block(framed, index));
                 if (placement == BlockPlacement::Insert)
                     aside.inserted(index);
-            });
+            }
         }
         bool moved = false;
         if (changes_only) {
@@ -743,7 +865,7 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
 
     auto plan = make_plan(summary, document);
     bool labels_touched = false;
-    if (!plan || !patch_styled(*package.styled(), document, *plan, labels_touched)) {
+    if (!plan || !patch_styled(*package.styled(), document, *plan, labels_touched, shaping_threads(context.shaping_threads), layout.blocks_styled_apart)) {
         cut_back(package, LayoutStage::Empty);
         return;
     }
@@ -781,8 +903,10 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
         return;
     }
     if (auto* framed = package.framed()) {
-        Framer framer(framed->numbered.labels, styled.document, context, context.show_formatting_marks, twips_per_unit, &styled.embedded_fonts);
-        bool const patched = patch_framed(*framed, framer, styled, *plan, sections);
+        auto make_framer = [&] { return Framer(framed->numbered.labels, styled.document, context, context.show_formatting_marks, twips_per_unit, &styled.embedded_fonts); };
+        Framer framer = make_framer();
+        ApartFramers const framers { make_framer, shaping_threads(context.shaping_threads), layout.blocks_framed_apart };
+        bool const patched = patch_framed(*framed, framer, styled, *plan, sections, framers);
         layout.note_count_blocks += framer.blocks_counted();
         if (!patched) {
             cut_back(package, LayoutStage::Numbered);

@@ -19,7 +19,9 @@ enum class EditOutcome : uint8_t {
 
 // Applies a pending edit summary of the open document to the stages of its package, block by
 // block: the blocks are styled again from the document (keeping their block ids), labels
-// that changed are renumbered, and the blocks are framed and shaped again in place. The
+// that changed are renumbered, and the blocks are framed and shaped again in place (a large
+// edit's blocks styled, labelled, framed and shaped on the shaping threads, with the stages
+// one thread would leave). The
 // package is left at Shaped at most, with the pages of before kept for the next pagination to
 // take up, and the canvas's pages released. What cannot be patched (a location that does not
 // resolve, an index out of range, lists that do not add up to the document) cuts the package

@@ -1,13 +1,17 @@
 #include "rendering/NumberingPass.h"
 
+#include "rendering/LayoutContext.h"
 #include "rendering/NumberingState.h"
 #include "rendering/ParagraphWalk.h"
+#include "rendering/shaping/ShapingThreads.h"
 #include "rendering/text/FontChoice.h"
 
 #include "docx/core/TextSink.h"
 #include "docx/parts/PartRoot.h"
 #include "docx/parts/Sections.h"
 
+#include <mutex>
+#include <optional>
 #include <span>
 
 namespace quarvel::rendering {
@@ -193,33 +197,68 @@ std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutCo
     FontChooser fonts(context, document.theme, &styled.embedded_fonts);
     NumberingState state(document, fonts);
     auto const& body = document.document.body.children;
+    // The counters go through every numbered paragraph in order; the labels from block
+    // `first` on are given their looks after, many on several threads.
+    struct Numbered {
+        uint64_t index;
+        uint64_t section;
+        docx::P const* paragraph;
+        std::optional<NumberingState::LabelText> text;
+    };
+    std::vector<Numbered> numbered;
     uint64_t section = 0;
     for (uint64_t index = 0; index < body.size(); ++index) {
-        bool changed = false;
         for_each_paragraph(std::span<docx::Element const>(&body[index], 1), [&](docx::P const& paragraph) {
             docx::PPr const* properties = paragraph.ppr();
             if (!properties || !properties->num_pr())
                 return;
-            auto label = numbered_properties(paragraph) ? state.label(*properties) : std::nullopt;
-            if (index < first)
-                return;
-            auto entry = labels.find(paragraph.block_id);
+            auto text = numbered_properties(paragraph) ? state.next_label_text(*properties) : std::nullopt;
+            if (index >= first)
+                numbered.push_back(Numbered { index, section, &paragraph, std::move(text) });
+        });
+        if (docx::ends_section(body[index]))
+            ++section;
+    }
+    constexpr size_t parallel_from = 256;
+    size_t const threads = numbered.size() >= parallel_from ? shaping_threads(context.shaping_threads) : 1;
+    std::vector<std::optional<RunStyle>> styles(numbered.size());
+    std::mutex font_lookups;
+    std::vector<std::optional<FontChooser>> choosers(threads);
+    for_each_index_in_parallel(numbered.size(), threads, [&](size_t k, size_t thread) {
+        auto& text = numbered[k].text;
+        if (!text)
+            return;
+        FontChooser* chooser = &fonts;
+        if (threads > 1) {
+            auto& own = choosers[thread];
+            if (!own) {
+                own.emplace(context, document.theme, &styled.embedded_fonts);
+                own->share_lookups(font_lookups);
+            }
+            chooser = &*own;
+        }
+        styles[k] = state.label_style(std::move(*text), *numbered[k].paragraph->ppr(), *chooser);
+    });
+    for (size_t k = 0; k < numbered.size();) {
+        uint64_t const index = numbered[k].index;
+        bool changed = false;
+        for (; k < numbered.size() && numbered[k].index == index; ++k) {
+            auto& label = styles[k];
+            auto entry = labels.find(numbered[k].paragraph->block_id);
             if (!label) {
                 if (entry != labels.end()) {
                     labels.erase(entry);
                     changed = true;
                 }
-                return;
+                continue;
             }
             if (entry != labels.end() && entry->second == *label)
-                return;
+                continue;
             changed |= entry != labels.end();
-            labels.insert_or_assign(paragraph.block_id, std::move(*label));
-        });
+            labels.insert_or_assign(numbered[k].paragraph->block_id, std::move(*label));
+        }
         if (changed)
-            relabelled.push_back(BlockLocation { StoryKind::Body, {}, section, index });
-        if (docx::ends_section(body[index]))
-            ++section;
+            relabelled.push_back(BlockLocation { StoryKind::Body, {}, numbered[k - 1].section, index });
     }
     return relabelled;
 }

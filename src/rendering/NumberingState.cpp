@@ -110,6 +110,14 @@ NumberingState::NumberingState(docx::Docx const& document, FontChooser& fonts)
 
 std::optional<RunStyle> NumberingState::label(docx::PPr const& properties)
 {
+    auto text = next_label_text(properties);
+    if (!text)
+        return std::nullopt;
+    return label_style(std::move(*text), properties, m_fonts);
+}
+
+std::optional<NumberingState::LabelText> NumberingState::next_label_text(docx::PPr const& properties)
+{
     docx::NumPr const* reference = properties.num_pr();
     auto num_id = reference ? reference->num_id() : std::nullopt;
     if (!num_id || *num_id == 0)
@@ -136,21 +144,26 @@ std::optional<RunStyle> NumberingState::label(docx::PPr const& properties)
     auto text = label_text(*abstract_id, *num_id, level->index);
     if (!text)
         return std::nullopt;
+    return LabelText { std::move(*text), level->lvl };
+}
 
-    docx::Element run_properties = label_run_properties(*level->lvl);
+RunStyle NumberingState::label_style(LabelText label, docx::PPr const& properties, FontChooser& fonts) const
+{
+    docx::Lvl const& level = *label.level;
+    docx::Element run_properties = label_run_properties(level);
     auto& merged = *run_properties.as<docx::RPr>();
     if (auto const* mark = properties.r_pr())
         docx::inherit_run_properties(merged, *mark);
     if (auto const* defaults = m_styles.default_run_properties())
         docx::inherit_run_properties(merged, *defaults);
 
-    RunStyle style = RunStyle::plain(std::move(*text), m_fonts.points_per_unit());
-    style.apply_run_properties(&merged, m_fonts);
+    RunStyle style = RunStyle::plain(std::move(label.text), fonts.points_per_unit());
+    style.apply_run_properties(&merged, fonts);
     if (auto const font = symbol_font_of(style.font_family); font != SymbolFont::None)
         style.text = map_symbol_font_text(font, style.text);
     style.color = reference_color;
     style.glyph_kind = static_cast<uint8_t>(GlyphKind::ListLabel);
-    style.label_alignment = label_alignment(level->lvl->justification());
+    style.label_alignment = label_alignment(level.justification());
     return style;
 }
 

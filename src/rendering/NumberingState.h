@@ -26,6 +26,15 @@ public:
     // The label is the level text with its numbers and a tab, drawn in the reference colour
     // with the level's run properties over the paragraph mark's and the document defaults.
     std::optional<RunStyle> label(docx::PPr const&);
+    // The same in two steps: the text, which advances the counters (paragraphs in document
+    // order), then the look, which leaves them (any order, on several threads, each with a
+    // chooser of its own).
+    struct LabelText {
+        std::string text;
+        docx::Lvl const* level { nullptr };
+    };
+    std::optional<LabelText> next_label_text(docx::PPr const&);
+    RunStyle label_style(LabelText, docx::PPr const&, FontChooser&) const;
 
     // The text of level `level` of instance `num_id` (abstract definition `abstract_id`):
     // "%1" to "%9" replaced by the numbers of the levels up to it, then a tab, a space or

@@ -49,7 +49,7 @@ namespace {
 
 // A copy of an element with the block ids of the original, run through the style pass (as
 // part of `table` when it stands in one); its properties come from the pass's pool.
-docx::Element styled_copy(docx::StylePass& pass, docx::Element const& source, docx::Tbl const* table = nullptr)
+docx::Element copy_styled(docx::StylePass& pass, docx::Element const& source, docx::Tbl const* table = nullptr)
 {
     docx::ElementList copy;
     {
@@ -115,14 +115,30 @@ bool Styled::restyle_block(docx::StylePass& pass, docx::Docx const& open, BlockR
     uint64_t const limit = placement == BlockPlacement::Insert ? target->size() + 1 : target->size();
     if (reference.index >= limit)
         return false;
-    docx::Element const& block = (*source)[reference.index];
+    return put_block(pass, open, reference, placement, styled_copy(pass, (*source)[reference.index]));
+}
+
+Styled::BlockCopy Styled::styled_copy(docx::StylePass& pass, docx::Element const& source)
+{
+    return BlockCopy { copy_styled(pass, source), referenced_notes(source) };
+}
+
+bool Styled::put_block(docx::StylePass& pass, docx::Docx const& open, BlockReference const& reference, BlockPlacement placement, BlockCopy copy)
+{
+    auto const* source = story_elements(open, reference.story);
+    auto* target = story_elements(document, reference.story);
+    if (!source || !target || reference.index >= source->size())
+        return false;
+    uint64_t const limit = placement == BlockPlacement::Insert ? target->size() + 1 : target->size();
+    if (reference.index >= limit)
+        return false;
     auto at = target->begin() + static_cast<std::ptrdiff_t>(reference.index);
     if (placement == BlockPlacement::Insert)
-        target->insert(at, styled_copy(pass, block));
+        target->insert(at, std::move(copy.copy));
     else
-        *at = styled_copy(pass, block);
+        *at = std::move(copy.copy);
     // A note or comment lives in its own part; the block's references bring theirs along.
-    for (auto const& story : referenced_notes(block))
+    for (auto const& story : copy.notes)
         restyle_note(pass, open, story);
     return true;
 }
@@ -150,7 +166,7 @@ bool Styled::restyle_within(docx::StylePass& pass, docx::Docx const& open, Block
     }
     if (!from->is(docx::Kind::P) || !to->is(docx::Kind::P))
         return false;
-    *to = styled_copy(pass, *from, table);
+    *to = copy_styled(pass, *from, table);
     for (auto const& story : referenced_notes(*from))
         restyle_note(pass, open, story);
     return true;
@@ -185,7 +201,7 @@ bool Styled::restyle_note(docx::StylePass& pass, docx::Docx const& open, Story c
     auto source = note_place(const_cast<docx::Docx&>(open), story);
     if (!source)
         return false;
-    docx::Element copy = styled_copy(pass, (*source->list)[source->index]);
+    docx::Element copy = copy_styled(pass, (*source->list)[source->index]);
     if (auto target = note_place(document, story)) {
         (*target->list)[target->index] = std::move(copy);
         return true;
@@ -217,7 +233,7 @@ void Styled::restyle_notes(docx::StylePass& pass, docx::Docx const& open, StoryK
     target->clear();
     target->reserve(source->size());
     for (auto const& note : *source)
-        target->push_back(styled_copy(pass, note));
+        target->push_back(copy_styled(pass, note));
 }
 
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace quarvel::docx {
 class PropertiesPool;
@@ -59,6 +60,17 @@ struct Styled {
     // copied and styled with it. False, changing nothing, when the story or the index does not
     // resolve in either document.
     bool restyle_block(docx::StylePass&, docx::Docx const& open, BlockReference const&, BlockPlacement);
+    // The same with the block's styled copy made before, on another thread perhaps: only the
+    // notes and comments it refers to are styled here.
+    struct BlockCopy {
+        docx::Element copy;
+        std::vector<Story> notes;
+    };
+    bool put_block(docx::StylePass&, docx::Docx const& open, BlockReference const&, BlockPlacement, BlockCopy);
+    // A copy of a block for `put_block`, with the block ids of the original, run through the
+    // style pass; its properties come from the pass's pool. Passes over one styled copy that
+    // share its pool may make copies on several threads at once.
+    static BlockCopy styled_copy(docx::StylePass&, docx::Element const& source);
     // Copies, styled, only the paragraph at child indices `within` below a top-level block,
     // over its counterpart in the styled copy; the rest of the block stays as it is. False,
     // changing nothing, when the two blocks do not lead down to a paragraph the same way

@@ -6,6 +6,7 @@
 #include "rendering/StylePass.h"
 #include "rendering/StoryElements.h"
 #include "rendering/fonts/FontSet.h"
+#include "rendering/framing/FramedDump.h"
 #include "rendering/framing/Framer.h"
 #include "rendering/framing/FramingFixture.h"
 #include "rendering/shaping/Shaped.h"
@@ -404,4 +405,111 @@ TEST(EditApplier, BodiesBeyondSixteenBitIndicesArePatched)
     auto const& body = layout.package.framed()->sections.front().body;
     ASSERT_EQ(body.size(), 70000u);
     EXPECT_EQ(paragraph_text(*body[66000].as_paragraph()), "far down");
+}
+
+namespace {
+
+// A paragraph of the large edit below: items of two lists (the first with three levels, its
+// deeper levels restarting), a paragraph style that numbers and formats, direct run
+// formatting, a footnote reference every 50th, and a field that opens in one paragraph and
+// closes three later, across the place where one framer's run of blocks ends and the next
+// begins.
+std::string large_edit_paragraph(size_t n)
+{
+    std::string properties;
+    if (n % 11 == 0)
+        properties = "<w:pStyle w:val=\"Clause\"/>";
+    else if (n % 3 == 0)
+        properties = "<w:numPr><w:ilvl w:val=\"" + std::to_string(n % 9 == 0 ? 0 : n % 2 == 0 ? 1 : 2) + "\"/><w:numId w:val=\"1\"/></w:numPr>";
+    else if (n % 5 == 0)
+        properties = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr>";
+    std::string runs = "<w:r>" + std::string(n % 4 == 0 ? "<w:rPr><w:b/><w:sz w:val=\"28\"/></w:rPr>" : n % 7 == 0 ? "<w:rPr><w:i/><w:color w:val=\"C00000\"/></w:rPr>" : "")
+        + "<w:t xml:space=\"preserve\">Line " + std::to_string(n) + " of the schedule, with enough words to fill a line or two of the page. </w:t></w:r>";
+    if (n % 50 == 17 || n == 62 || n == 63)
+        runs += "<w:r><w:footnoteReference w:id=\"" + std::to_string(n) + "\"/></w:r>";
+    if (n == 61)
+        runs += "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> TOC </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>Contents</w:t></w:r>";
+    if (n == 64)
+        runs += "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    return "<w:p><w:pPr>" + properties + "</w:pPr>" + runs + "</w:p>";
+}
+
+}
+
+// A paste of 1,500 paragraphs into a numbered, styled document with notes, patched with the
+// blocks styled and framed apart on four threads: the stages and pages are those of the same
+// patch on one thread and those of a whole layout, and nearly every block went in as framed
+// apart (those after the notes and the open field were framed again where they meet them).
+TEST(EditApplier, ALargeEditStyledAndFramedOnSeveralThreadsEqualsOneThreadsAndAWholeLayout)
+{
+    PackageParts parts;
+    parts.numbering = "<w:abstractNum w:abstractNumId=\"1\">"
+                      "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl>"
+                      "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"(%2)\"/></w:lvl>"
+                      "<w:lvl w:ilvl=\"2\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerRoman\"/><w:lvlText w:val=\"%1.%2.%3\"/><w:lvlRestart w:val=\"1\"/></w:lvl></w:abstractNum>"
+                      "<w:abstractNum w:abstractNumId=\"2\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"upperRoman\"/><w:lvlText w:val=\"%1)\"/></w:lvl></w:abstractNum>"
+                      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num><w:num w:numId=\"2\"><w:abstractNumId w:val=\"2\"/></w:num>";
+    parts.styles = "<w:style w:type=\"paragraph\" w:styleId=\"Clause\"><w:name w:val=\"Clause\"/><w:pPr><w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr><w:spacing w:before=\"240\"/></w:pPr><w:rPr><w:b/><w:caps/></w:rPr></w:style>";
+    constexpr size_t pasted = 1'500;
+    for (size_t n = 0; n < pasted; ++n) {
+        if (n % 50 == 17 || n == 62 || n == 63)
+            parts.footnotes += "<w:footnote w:id=\"" + std::to_string(n) + "\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> Note " + std::to_string(n) + ".</w:t></w:r></w:p></w:footnote>";
+    }
+    for (size_t n = 0; n < 8; ++n)
+        parts.body += large_edit_paragraph(1'000'000 + n * 3);
+    parts.body += "<w:sectPr/>";
+
+    std::string last_pages;
+    std::string last_framed;
+    for (size_t threads : { 1, 4 }) {
+        SCOPED_TRACE(threads);
+        Laid laid(open_package(parts));
+        ASSERT_TRUE(laid.canvas.has_pages());
+        laid.context.shaping_threads = threads;
+        // Paragraphs put in after the fourth block, which changes too.
+        auto& body = laid.model.document.body.children;
+        for (size_t n = 0; n < pasted; ++n)
+            body.insert(body.begin() + static_cast<std::ptrdiff_t>(4 + n), docx::parse_fixed_element(large_edit_paragraph(n)));
+        std::vector<BlockLocation> inserted;
+        for (uint64_t n = 0; n < pasted; ++n)
+            inserted.push_back(BlockLocation { StoryKind::Body, {}, 0, 4 + n });
+        laid.layout.edit_summary = EditSummary { {}, inserted, { BlockLocation { StoryKind::Body, {}, 0, 3 } } };
+        laid.frames();
+        ASSERT_EQ(laid.layout.edit_kept, LayoutStage::Shaped) << "the stages were built again instead of patched";
+        ASSERT_TRUE(laid.canvas.has_pages());
+        if (threads > 1) {
+            EXPECT_GT(laid.layout.blocks_styled_apart, pasted - 10);
+            EXPECT_GT(laid.layout.blocks_framed_apart, pasted - 400) << "blocks framed again in place";
+        } else {
+            EXPECT_EQ(laid.layout.blocks_styled_apart, 0u);
+            EXPECT_EQ(laid.layout.blocks_framed_apart, 0u);
+        }
+        auto const* shaped = laid.layout.package.shaped();
+        ASSERT_TRUE(shaped);
+        auto const framed = FramedDump::dump(shaped->framed.sections, shaped->framed.even_and_odd_headers);
+        std::vector<PageLayout> pages;
+        for (auto const& page : laid.canvas.pages)
+            pages.push_back(*page->layout());
+        auto const shown = LayoutDump::dump(pages, DumpIds::InOrderMet);
+        // Labels and notes numbered across the runs of blocks.
+        EXPECT_NE(shown.find("(b)"), std::string::npos);
+        EXPECT_NE(shown.find("XX)"), std::string::npos);
+        EXPECT_NE(shown.find("Note 1467."), std::string::npos);
+
+        Laid whole(laid.model.clone());
+        ASSERT_TRUE(whole.canvas.has_pages());
+        auto const* whole_shaped = whole.layout.package.shaped();
+        EXPECT_EQ(framed, FramedDump::dump(whole_shaped->framed.sections, whole_shaped->framed.even_and_odd_headers));
+        EXPECT_EQ(LayoutDump::dump(shaped->sections), LayoutDump::dump(whole_shaped->sections));
+        std::vector<PageLayout> whole_pages;
+        for (auto const& page : whole.canvas.pages)
+            whole_pages.push_back(*page->layout());
+        EXPECT_EQ(shown, LayoutDump::dump(whole_pages, DumpIds::InOrderMet));
+        if (!last_pages.empty()) {
+            EXPECT_EQ(shown, last_pages);
+            EXPECT_EQ(framed, last_framed);
+        }
+        last_pages = shown;
+        last_framed = framed;
+    }
 }

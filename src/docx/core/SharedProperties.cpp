@@ -25,6 +25,7 @@ SharedElement PropertiesPool::intern(Element const& element)
     auto key = written_form(element);
     if (!key)
         return nullptr;
+    std::lock_guard lock(m_mutex);
     auto [found, inserted] = m_values.try_emplace(std::move(*key));
     if (inserted)
         found->second = std::make_shared<Element const>(element.clone());
@@ -36,6 +37,7 @@ SharedElement PropertiesPool::intern(Element&& element)
     auto key = written_form(element);
     if (!key)
         return nullptr;
+    std::lock_guard lock(m_mutex);
     auto [found, inserted] = m_values.try_emplace(std::move(*key));
     if (inserted)
         found->second = std::make_shared<Element const>(std::move(element));

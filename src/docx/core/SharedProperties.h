@@ -3,6 +3,7 @@
 #include "docx/core/ElementSlot.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -14,6 +15,7 @@ using SharedElement = std::shared_ptr<Element const>;
 
 // One copy of each distinct value of properties, told apart by how they are written; a
 // styled copy of a long document holds few distinct values among many runs and paragraphs.
+// Copies on several threads may take values from one pool at once.
 class PropertiesPool {
 public:
     // The pool's value equal to `element`, made from a copy of it the first time; null when
@@ -22,9 +24,14 @@ public:
     // The same, keeping `element` itself when it is the first of its value.
     SharedElement intern(Element&&);
 
-    size_t size() const { return m_values.size(); }
+    size_t size() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_values.size();
+    }
 
 private:
+    mutable std::mutex m_mutex;
     std::unordered_map<std::string, SharedElement> m_values;
 };
 

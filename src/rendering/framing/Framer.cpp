@@ -559,6 +559,59 @@ void Framer::reframe_block(BlockReference const& reference, Framed& framed, docx
     section.body.push_back(frame_element(section.body_area(), element, *relationships));
 }
 
+Framer::BodyEntry Framer::entry_at(Framed& framed, uint64_t index)
+{
+    count_notes_before(framed, index, true);
+    return BodyEntry { m_in_field, m_footnote_count, m_endnote_count };
+}
+
+Framer::FramedApart Framer::frame_apart(Framed const& framed, uint64_t section_i, docx::Element const& element, BodyEntry entry)
+{
+    FramedApart apart;
+    apart.entry = entry;
+    apart.section_i = section_i;
+    if (section_i >= framed.sections.size())
+        return apart;
+    auto const& section = framed.sections[section_i];
+    m_in_field = entry.in_field;
+    m_footnote_count = m_footnote_number = entry.footnotes;
+    m_endnote_count = m_endnote_number = entry.endnotes;
+    m_geometry = section.geometry;
+    auto const counters = std::array { m_footnote_count, m_footnote_number, m_endnote_count, m_endnote_number, m_note_marks };
+    apart.block = frame_element(section.body_area(), element, m_document.document.relationships);
+    auto const notes = apart.block.note_counts();
+    apart.numbers_notes = notes.footnotes > 0 || notes.endnotes > 0 || counters != std::array { m_footnote_count, m_footnote_number, m_endnote_count, m_endnote_number, m_note_marks };
+    apart.in_field_after = m_in_field;
+    return apart;
+}
+
+bool Framer::place_apart(BlockReference const& reference, Framed& framed, FramedApart& apart)
+{
+    if (reference.story.kind != StoryKind::Body)
+        return false;
+    BodyEntry const entry = entry_at(framed, reference.index);
+    if (entry.in_field != apart.entry.in_field || (apart.numbers_notes && entry != apart.entry))
+        return false;
+    // The section the block goes into, as `reframe_block` finds it.
+    uint64_t index = reference.index;
+    for (uint64_t i = 0; i < framed.sections.size() && i <= reference.section_i; ++i) {
+        auto& section = framed.sections[i];
+        if (index < section.body.size()) {
+            if (i != apart.section_i)
+                return false;
+            section.body.insert(section.body.begin() + static_cast<std::ptrdiff_t>(index), std::move(apart.block));
+            m_in_field = apart.in_field_after;
+            return true;
+        }
+        index -= section.body.size();
+    }
+    if (reference.section_i >= framed.sections.size() || reference.section_i != apart.section_i)
+        return false;
+    framed.sections[reference.section_i].body.push_back(std::move(apart.block));
+    m_in_field = apart.in_field_after;
+    return true;
+}
+
 bool Framer::reframe_within(BlockReference const& reference, Framed& framed, docx::Element const& block, std::span<uint64_t const> within)
 {
     if (reference.story.kind != StoryKind::Body || within.empty())

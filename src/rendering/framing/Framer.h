@@ -12,6 +12,7 @@
 #include "rendering/text/RunStyle.h"
 
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -98,6 +99,38 @@ public:
     // tables to a paragraph, or when the paragraph holds notes or comments or leaves a field
     // open or closed otherwise than before: what follows it would change too.
     bool reframe_within(BlockReference const&, Framed&, docx::Element const& block, std::span<uint64_t const> within);
+
+    // An edit of many body blocks frames them apart on several framers at once, each block in
+    // the state it is expected to meet in body order, then puts them in place in that order;
+    // one that meets another state there is framed again in place (`reframe_block`), so the
+    // stage comes out as one framer would leave it.
+    // What a body block's framing takes from the blocks before it: whether a field is open,
+    // and the notes before it.
+    struct BodyEntry {
+        bool in_field { false };
+        uint64_t footnotes { 0 };
+        uint64_t endnotes { 0 };
+
+        bool operator==(BodyEntry const&) const = default;
+    };
+    struct FramedApart {
+        FramedBlock block;
+        BodyEntry entry;
+        // The section whose geometry it was framed in.
+        uint64_t section_i { 0 };
+        // Its framing numbered notes (what it shows depends on the counts it met).
+        bool numbers_notes { false };
+        bool in_field_after { false };
+    };
+    FramedApart frame_apart(Framed const&, uint64_t section_i, docx::Element const&, BodyEntry entry);
+    // What body block `index` meets from the blocks before it, this framer's field state
+    // with the notes counted before it, as `reframe_block` counts them.
+    BodyEntry entry_at(Framed&, uint64_t index);
+    // Puts a block framed apart in at body block `reference.index` when it meets the state it
+    // was framed in and lands in its section; else false, with nothing put in.
+    bool place_apart(BlockReference const&, Framed&, FramedApart&);
+    // Framers on several threads over one layout context.
+    void share_font_lookups(std::mutex& lock) { m_fonts.share_lookups(lock); }
 
     // A header or footer part (`root_kind` w:hdr or w:ftr) in the current page geometry; none
     // for an id that names no such part. A part is framed once per page geometry (and field

@@ -144,8 +144,12 @@ std::optional<FontFamily> FontChooser::family(std::string_view name, bool bold, 
         m_last_name.assign(name);
     }
     auto& answer = m_last->faces[face];
-    if (!answer)
+    if (!answer) {
+        std::unique_lock<std::mutex> lock;
+        if (m_lookups)
+            lock = std::unique_lock(*m_lookups);
         answer = choose(lower_font_name(name), bold, italic);
+    }
     return *answer;
 }
 
@@ -176,7 +180,14 @@ std::optional<FontFamily> FontChooser::east_asian_family(std::string_view name, 
 {
     // Only a face the machine has: a name it lacks would take a Latin stand-in.
     auto const chosen = FontSubstitutes::for_language(lower_font_name(name), east_asian_language(text));
-    if (chosen && (is_known(*chosen) || m_context.font_registry.system_families.contains(*chosen))) {
+    bool installed = false;
+    if (chosen) {
+        std::unique_lock<std::mutex> lock;
+        if (m_lookups)
+            lock = std::unique_lock(*m_lookups);
+        installed = is_known(*chosen) || m_context.font_registry.system_families.contains(*chosen);
+    }
+    if (installed) {
         if (auto found = family(*chosen, bold, italic))
             return found;
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,9 @@ public:
     // the name and the text's language among the machine's fonts (the named one when the
     // machine has it and it covers the language), else `family`.
     std::optional<FontFamily> east_asian_family(std::string_view name, bool bold, bool italic, std::string_view text);
+    // Choosers on several threads over one context: what they look up in its fonts, and the
+    // fonts they load into it, go one at a time under `lock`.
+    void share_lookups(std::mutex& lock) { m_lookups = &lock; }
 
 private:
     struct Choices {
@@ -93,6 +97,7 @@ private:
     // The last name asked for: runs in a row mostly share their font.
     std::string m_last_name;
     Choices* m_last { nullptr };
+    std::mutex* m_lookups { nullptr };
 };
 
 }
