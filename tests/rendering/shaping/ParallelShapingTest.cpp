@@ -134,7 +134,7 @@ ThreadedLayout lay_out_on_threads(docx::Docx& document, size_t threads)
 // One table of `row_count` rows between two paragraphs: two header rows repeated on every
 // page, cells merged down and across, tables inside cells, rows taller than a page that split
 // over pages, and texts met in many rows.
-docx::Docx long_table_document(int row_count)
+docx::Docx long_merged_table_document(int row_count)
 {
     auto cell = [](std::string const& properties, std::string const& content) {
         return "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/>" + properties + "</w:tcPr>" + content + "</w:tc>";
@@ -194,7 +194,7 @@ docx::Docx long_table_document(int row_count)
 
 TEST(ParallelShaping, ShapesALongTableRowByRowAsOneThreadWould)
 {
-    docx::Docx document = long_table_document(400);
+    docx::Docx document = long_merged_table_document(400);
     auto const serial = lay_out_on_threads(document, 1);
     auto const parallel = lay_out_on_threads(document, 4);
     // Forty rows taller than a page: every one of them splits.
