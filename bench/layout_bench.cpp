@@ -14,6 +14,7 @@
 #include "rendering/fonts/FontSet.h"
 #include "rendering/framing/Framer.h"
 #include "rendering/shaping/Shaper.h"
+#include "rendering/shaping/ShapingThreads.h"
 #include "rendering/shaping/TextCache.h"
 #include "rendering/typesetting/LineFeed.h"
 #include "rendering/typesetting/Paginator.h"
@@ -193,7 +194,7 @@ std::optional<FramedLargeDocument> frame_large_document(benchmark::State& state)
 
 std::vector<rendering::ShapedSection> shape_sections(FramedLargeDocument& large)
 {
-    rendering::Shaper shaper(*large.slot, 1.0f, false);
+    rendering::Shaper shaper(*large.slot, 1.0f, false, rendering::shaping_threads(large.document->context.shaping_threads));
     return shaper.shape_sections(large.framed.sections);
 }
 

@@ -165,9 +165,35 @@ std::vector<LayoutNode> Shaper::shape_each(std::span<FramedBlock const* const> b
     nodes.reserve(blocks.size());
     for (size_t i = 0; i < blocks.size(); ++i)
         nodes.push_back(LayoutNode::empty());
+    // What the threads take: whole blocks, and the rows of a long table one by one (a table
+    // is one block, and a long one would keep a single thread busy after the rest are done).
+    constexpr size_t rows_apart_from = 32;
+    constexpr size_t whole_block = SIZE_MAX;
+    struct Work {
+        size_t block;
+        size_t row;
+    };
+    std::vector<Work> work;
+    work.reserve(blocks.size());
+    // The rows shaped apart, per block (empty for the blocks shaped whole).
+    std::vector<std::vector<LayoutNode>> rows_of(blocks.size());
+    size_t tables_apart = 0;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        auto const* box = blocks[i]->kind == FramedBlockKind::Table ? blocks[i]->as_box() : nullptr;
+        if (!box || box->children.size() < rows_apart_from) {
+            work.push_back(Work { i, whole_block });
+            continue;
+        }
+        ++tables_apart;
+        rows_of[i].reserve(box->children.size());
+        for (size_t r = 0; r < box->children.size(); ++r) {
+            rows_of[i].push_back(LayoutNode::empty());
+            work.push_back(Work { i, r });
+        }
+    }
     // Fewer blocks than this cost less shaped on one thread than the threads cost to start.
     constexpr size_t parallel_from = 64;
-    size_t const threads = threads_for(blocks.size(), blocks.size() >= parallel_from ? m_threads : 1);
+    size_t const threads = threads_for(work.size(), work.size() >= parallel_from ? m_threads : 1);
     auto options_of = [&](size_t i) { return ShapeOptions { i < section_indices.size() ? section_indices[i] : 0, PageNumbers::AsFramed, 0 }; };
     if (threads == 1) {
         for (size_t i = 0; i < blocks.size(); ++i)
@@ -186,20 +212,50 @@ std::vector<LayoutNode> Shaper::shape_each(std::span<FramedBlock const* const> b
     // the threads start: a text met again on another thread is laid out once, and its rows
     // are the cache's, not a copy that only the stage holds.
     // Their keys only: a whole body's inputs held through the pass are part of its peak.
-    std::vector<uint64_t> known;
+    // Hashed on the threads too, each part's keys apart, then put together.
+    auto block_of = [&](Work const& item) -> FramedBlock const& { return item.row == whole_block ? *blocks[item.block] : blocks[item.block]->as_box()->children[item.row]; };
+    std::vector<std::vector<uint64_t>> known_parts(work.size());
     bool const hashed = m_slot.keying == TextCacheKeying::Hash;
-    for (auto const* block : blocks) {
-        block->for_each_paragraph([&](FramedParagraph const& paragraph) {
+    for_each_index_in_parallel(work.size(), threads, [&](size_t k, size_t) {
+        block_of(work[k]).for_each_paragraph([&](FramedParagraph const& paragraph) {
             for (auto const& segment : paragraph.segments)
-                known.push_back(hashed ? TextCache::key(text_inputs(paragraph, segment)) : 0);
+                known_parts[k].push_back(hashed ? TextCache::key(text_inputs(paragraph, segment)) : 0);
         });
+    });
+    std::vector<uint64_t> known;
+    {
+        size_t count = 0;
+        for (auto const& part : known_parts)
+            count += part.size();
+        known.reserve(count);
+        for (auto& part : known_parts) {
+            known.insert(known.end(), part.begin(), part.end());
+            part = {};
+        }
     }
     TextCache::Sharing sharing(m_slot, threads, known);
-    size_t const worked = for_each_index_in_parallel(blocks.size(), threads, [&](size_t i, size_t thread) {
+    known = {};
+    size_t const worked = for_each_index_in_parallel(work.size(), threads, [&](size_t k, size_t thread) {
         TextCache::Sharing::Joined const joined(sharing, thread);
-        nodes[i] = shapers[thread].shape_block(*blocks[i], options_of(i));
+        auto const [i, row] = work[k];
+        if (row == whole_block)
+            nodes[i] = shapers[thread].shape_block(*blocks[i], options_of(i));
+        else {
+            rows_of[i][row] = shapers[thread].shape_block(block_of(work[k]), options_of(i));
+            // Measured here rather than when the table settles its row spans.
+            rows_of[i][row].height();
+        }
     });
     sharing.apply(m_slot);
+    // The tables shaped a row at a time are put together as one shaping of the table would.
+    for (size_t i = 0; i < blocks.size() && tables_apart > 0; ++i) {
+        if (rows_of[i].empty())
+            continue;
+        ++m_counts.blocks;
+        ShapedContainer container = bare_container(*blocks[i]->as_box());
+        container.children = std::move(rows_of[i]);
+        nodes[i] = settled(std::move(container), FramedBlockKind::Table);
+    }
     for (auto const& shaper : shapers)
         m_counts.blocks += shaper.m_counts.blocks;
     m_counts.threads = std::max(m_counts.threads, worked);
@@ -269,15 +325,7 @@ LayoutNode Shaper::shape_block(FramedBlock const& block, ShapeOptions const& opt
     case FramedBlockKind::Row:
     case FramedBlockKind::Cell:
     case FramedBlockKind::Group: {
-        ShapedContainer container = shape_container(*block.as_box(), options);
-        container.kind = block.kind;
-        if (block.kind == FramedBlockKind::Table)
-            container.settle_row_spans();
-        else if (block.kind == FramedBlockKind::Cell)
-            container.settle_cell_spacing();
-        // Measured while its content is at hand, as paragraphs are.
-        container.horizontal_extent();
-        return LayoutNode(std::move(container));
+        return settled(shape_container(*block.as_box(), options), block.kind);
     }
     case FramedBlockKind::Image: {
         auto const& image = *block.as_image();
@@ -300,10 +348,28 @@ LayoutNode Shaper::shape_block(FramedBlock const& block, ShapeOptions const& opt
     return LayoutNode::empty();
 }
 
+LayoutNode Shaper::settled(ShapedContainer&& container, FramedBlockKind kind)
+{
+    container.kind = kind;
+    if (kind == FramedBlockKind::Table)
+        container.settle_row_spans();
+    else if (kind == FramedBlockKind::Cell)
+        container.settle_cell_spacing();
+    // Measured while its content is at hand, as paragraphs are.
+    container.horizontal_extent();
+    return LayoutNode(std::move(container));
+}
+
 ShapedContainer Shaper::shape_container(FramedBox const& box, ShapeOptions const& options)
 {
-    ShapedContainer container;
+    ShapedContainer container = bare_container(box);
     shape_blocks(box.children, options, container.children);
+    return container;
+}
+
+ShapedContainer Shaper::bare_container(FramedBox const& box)
+{
+    ShapedContainer container;
     container.fill = box.fill;
     container.min_height = box.min_height;
     container.max_height = box.max_height;

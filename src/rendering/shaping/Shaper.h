@@ -103,6 +103,11 @@ private:
     TextLayoutInputs text_inputs(FramedParagraph const&, FramedSegment const&) const;
     ShapedParagraph shape_paragraph(FramedParagraph const&, ShapeOptions const&, WrapPlan const*);
     ShapedNote shape_note(FramedNote const&, ShapeOptions const&);
+    // A box's edges, margins and flags, without its content.
+    static ShapedContainer bare_container(FramedBox const&);
+    // A container of `kind` with its content shaped: its row spans or cell spacing settled and
+    // its extent measured.
+    static LayoutNode settled(ShapedContainer&&, FramedBlockKind kind);
     // Shapes the objects of the line's object glyphs, from `next` on among the segment's, and
     // stands each on its glyph.
     void place_inline_objects(ShapedLine&, std::span<FramedBlock const> objects, size_t& next, ShapeOptions const&);

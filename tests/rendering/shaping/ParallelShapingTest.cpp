@@ -72,8 +72,9 @@ struct ThreadedLayout {
     // The rows of the shaped stage's lines that the cache does not hold: a text laid out
     // again on another thread rather than taken from the one that laid it out first.
     size_t rows_outside_cache { 0 };
-    // The most threads that took blocks of one list.
+    // The most threads that took blocks of one list, and the blocks shaped.
     size_t threads_worked { 0 };
+    uint64_t blocks_shaped { 0 };
 };
 
 // A whole layout in a context of its own (its own font set and text cache), shaped on
@@ -102,6 +103,7 @@ ThreadedLayout lay_out_on_threads(docx::Docx& document, size_t threads)
     result.pages = LayoutDump::dump(pages);
     result.page_count = pages.size();
     result.threads_worked = layout.shaping.threads;
+    result.blocks_shaped = layout.shaping.blocks;
     std::set<LaidOutText const*> cached_rows;
     if (auto slot = context.font_set(font_set_key(1.0f))) {
         std::lock_guard lock(slot->mutex);
@@ -129,6 +131,87 @@ ThreadedLayout lay_out_on_threads(docx::Docx& document, size_t threads)
     return result;
 }
 
+// One table of `row_count` rows between two paragraphs: two header rows repeated on every
+// page, cells merged down and across, tables inside cells, rows taller than a page that split
+// over pages, and texts met in many rows.
+docx::Docx long_merged_table_document(int row_count)
+{
+    auto cell = [](std::string const& properties, std::string const& content) {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/>" + properties + "</w:tcPr>" + content + "</w:tc>";
+    };
+    std::string const grid = "<w:tblGrid><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid>";
+    std::string const borders = "<w:tblBorders><w:top w:val=\"single\"/><w:left w:val=\"single\"/><w:bottom w:val=\"single\"/><w:right w:val=\"single\"/>"
+                                "<w:insideH w:val=\"single\"/><w:insideV w:val=\"single\"/></w:tblBorders>";
+    std::string const nested = "<w:tbl><w:tblPr>" + borders + "</w:tblPr><w:tblGrid><w:gridCol w:w=\"1400\"/><w:gridCol w:w=\"1400\"/></w:tblGrid>"
+        + "<w:tr>" + cell("", run_paragraph("Inner a")) + cell("", run_paragraph("Inner b")) + "</w:tr>"
+        + "<w:tr>" + cell("", run_paragraph("Inner c")) + cell("", run_paragraph("Inner d with a longer text that wraps in its narrow cell")) + "</w:tr></w:tbl>"
+        + run_paragraph("");
+    std::string rows;
+    for (int h = 0; h < 2; ++h)
+        rows += "<w:tr><w:trPr><w:tblHeader/></w:trPr>" + cell("", run_paragraph("Heading " + std::to_string(h))) + cell("", run_paragraph("Party")) + cell("", run_paragraph("Terms")) + "</w:tr>";
+    for (int r = 0; r < row_count; ++r) {
+        std::string const name = "Row " + std::to_string(r);
+        std::string const same = run_paragraph("The same clause in many rows");
+        std::string cells;
+        switch (r % 10) {
+        case 0:
+        {
+            // Taller than the three rows it spans: the last of them grows.
+            std::string merged;
+            for (int k = 0; k < 6; ++k)
+                merged += run_paragraph(name + " merged down three rows, line " + std::to_string(k));
+            cells = cell("<w:vMerge w:val=\"restart\"/>", merged) + cell("", run_paragraph(name)) + cell("", same);
+        }
+            break;
+        case 1:
+        case 2:
+            cells = cell("<w:vMerge/>", run_paragraph("")) + cell("", run_paragraph(name)) + cell("", same);
+            break;
+        case 4:
+            cells = cell("<w:gridSpan w:val=\"2\"/>", run_paragraph(name + " across two columns")) + cell("", same);
+            break;
+        case 5:
+            cells = cell("", run_paragraph(name)) + cell("", nested) + cell("", same);
+            break;
+        case 7: {
+            std::string tall;
+            for (int k = 0; k < 70; ++k)
+                tall += run_paragraph(name + " line " + std::to_string(k) + " of a row taller than a page");
+            cells = cell("", run_paragraph(name)) + cell("", same) + cell("", tall);
+            break;
+        }
+        default:
+            cells = cell("", run_paragraph(name)) + cell("", run_paragraph(name + " party")) + cell("", same);
+        }
+        rows += "<w:tr>" + cells + "</w:tr>";
+    }
+    PackageParts parts;
+    parts.body = run_paragraph("Before the table") + "<w:tbl><w:tblPr>" + borders + "</w:tblPr>" + grid + rows + "</w:tbl>" + run_paragraph("After the table");
+    return open_package(parts);
+}
+
+}
+
+TEST(ParallelShaping, ShapesALongTableRowByRowAsOneThreadWould)
+{
+    docx::Docx document = long_merged_table_document(400);
+    auto const serial = lay_out_on_threads(document, 1);
+    auto const parallel = lay_out_on_threads(document, 4);
+    // Forty rows taller than a page: every one of them splits.
+    ASSERT_GE(serial.page_count, 40u);
+    ASSERT_FALSE(serial.glyphs.empty());
+    EXPECT_EQ(serial.page_count, parallel.page_count);
+    EXPECT_TRUE(serial.shaped == parallel.shaped) << "the shaped stages differ";
+    EXPECT_TRUE(serial.glyphs == parallel.glyphs) << "the glyphs differ";
+    EXPECT_TRUE(serial.pages == parallel.pages) << "the pages differ";
+    EXPECT_EQ(serial.blocks_shaped, parallel.blocks_shaped);
+    EXPECT_EQ(serial.cached, parallel.cached);
+    EXPECT_EQ(serial.rows_outside_cache, parallel.rows_outside_cache);
+    // Three blocks in the body: only the table's rows could go to several threads.
+    EXPECT_EQ(serial.threads_worked, 1u);
+    EXPECT_GT(parallel.threads_worked, 1u) << "the table's rows were shaped on one thread";
+    // The header rows stand at the top of the later pages.
+    EXPECT_NE(parallel.pages.find("Heading 1"), parallel.pages.rfind("Heading 1"));
 }
 
 TEST(ParallelShaping, GivesTheLayoutOfShapingOnOneThread)
