@@ -6,7 +6,6 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <unordered_map>
 #include <utility>
@@ -166,26 +165,6 @@ void build_glyph_piece(cursor::Canvas const& canvas, size_t p, GlyphPiece& piece
 // Pages read on several threads from this many on.
 constexpr size_t parallel_pages_from = 8;
 
-// Calls `work(k)` for every k below `count` on `threads` threads, each taking the next index
-// as it is free: a thread the machine holds back leaves one index behind, not a run of them.
-void for_each_taken_one_at_a_time(size_t count, size_t threads, std::function<void(size_t)> const& work)
-{
-    if (threads <= 1 || count <= 1) {
-        for (size_t k = 0; k < count; ++k)
-            work(k);
-        return;
-    }
-    // Enough calls of the loop below for every thread to start one.
-    size_t calls = threads;
-    while (rendering::threads_for(calls, threads) < threads)
-        calls *= 2;
-    std::atomic<size_t> next { 0 };
-    rendering::for_each_index_in_parallel(calls, threads, [&](size_t, size_t) {
-        for (size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;)
-            work(k);
-    });
-}
-
 // The glyphs of the canvas's items in order as the matcher's text (`GlyphText`): each page's
 // part read on the threads, then the parts put together in order.
 void build_glyph_text(cursor::Canvas const& canvas, GlyphText& result)
@@ -193,7 +172,7 @@ void build_glyph_text(cursor::Canvas const& canvas, GlyphText& result)
     size_t const pages = canvas.counted_pages();
     std::vector<GlyphPiece> pieces(pages);
     size_t const threads = pages >= parallel_pages_from ? rendering::shaping_threads(0) : 1;
-    for_each_taken_one_at_a_time(pages, threads, [&](size_t p) { build_glyph_piece(canvas, p, pieces[p]); });
+    rendering::for_each_index_in_parallel(pages, threads, [&](size_t p, size_t) { build_glyph_piece(canvas, p, pieces[p]); });
 
     size_t glyphs = 0;
     size_t bytes = 0;
@@ -234,7 +213,7 @@ void build_glyph_text(cursor::Canvas const& canvas, GlyphText& result)
 void find_all_in_pieces(stdx::MultiPatternMatcher const& matcher, std::string_view text, std::vector<stdx::MultiPatternMatcher::Match>& matches)
 {
     // Pieces of at least this many bytes.
-    constexpr size_t piece_bytes = size_t(16) << 10;
+    constexpr size_t piece_bytes = size_t(64) << 10;
     size_t const threads = rendering::shaping_threads(0);
     size_t const wanted = std::min(threads * 4, text.size() / piece_bytes);
     if (wanted < 2) {
@@ -251,7 +230,7 @@ void find_all_in_pieces(stdx::MultiPatternMatcher const& matcher, std::string_vi
     starts.push_back(text.size());
     size_t const count = starts.size() - 1;
     std::vector<std::vector<stdx::MultiPatternMatcher::Match>> found(count);
-    for_each_taken_one_at_a_time(count, threads, [&](size_t k) {
+    rendering::for_each_index_in_parallel(count, threads, [&](size_t k, size_t) {
         matcher.find_all(text.substr(starts[k], starts[k + 1] - starts[k]), found[k]);
         for (auto& match : found[k]) {
             match.start += starts[k];
