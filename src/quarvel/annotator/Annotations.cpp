@@ -89,45 +89,24 @@ void append_character_bytes(std::string& text, uint32_t code_point)
     text.append(bytes, utf8_bytes(code_point, bytes));
 }
 
-// One page's part of the whole text, numbered from its first glyph. What joins it to the
-// pages before is settled when the parts are put together: whether its first item starts a
-// paragraph, and the separator that goes before its text.
-struct GlyphPiece {
-    GlyphText text;
-    std::optional<cursor::Cursor> first_item;
-    std::optional<cursor::Cursor> last_item;
-    // The first item has glyphs: its first glyph took the paragraph start, which stays only
-    // when the first item starts a paragraph.
-    bool first_item_marked { false };
-    // A later item that starts a paragraph while the part's text is still empty: a separator
-    // before that glyph when the text before the part does not end with one.
-    std::optional<uint32_t> separator_before;
-};
-
-// The part of page `p`, read as `build_glyph_text` reads the items.
-void build_glyph_piece(cursor::Canvas const& canvas, size_t p, GlyphPiece& piece)
+void build_glyph_text(cursor::Canvas const& canvas, GlyphText& result)
 {
-    GlyphText& result = piece.text;
-    size_t const glyphs = canvas.page_glyphs(p);
+    size_t const glyphs = canvas.glyphs_before(canvas.item_count());
     result.glyphs.reserve(glyphs);
-    result.text.reserve(glyphs + glyphs / 8 + 64);
-    result.glyph_at.reserve(glyphs + glyphs / 8 + 64);
-    canvas.for_each_item_of_page(p, [&](cursor::CanvasItem const& item) {
-        bool const first_item = !piece.last_item;
-        bool const new_paragraph = first_item || !piece.last_item->same_paragraph(item.cursor);
-        if (first_item) {
-            piece.first_item = item.cursor;
-            piece.first_item_marked = !item.glyphs.empty();
-        } else if (new_paragraph) {
-            if (result.text.empty()) {
-                if (!piece.separator_before)
-                    piece.separator_before = static_cast<uint32_t>(result.glyphs.size());
-            } else if (result.text.back() != paragraph_separator) {
-                result.glyph_at.push_back(static_cast<uint32_t>(result.glyphs.size()));
-                result.text += paragraph_separator;
-            }
+    // Nearly every glyph is one byte of text, and a paragraph's end one more.
+    result.text.reserve(glyphs + glyphs / 8 + 4096);
+    result.glyph_at.reserve(glyphs + glyphs / 8 + 4096);
+    // Pages are walked one at a time: the paragraph is kept, not the item.
+    std::optional<cursor::Cursor> paragraph;
+    canvas.for_each_item([&](cursor::CanvasItem const& item) {
+        // A line of another paragraph (a header between two pages of one, say) never joins
+        // the one before.
+        bool const new_paragraph = !paragraph || !paragraph->same_paragraph(item.cursor);
+        if (new_paragraph && !result.text.empty() && result.text.back() != paragraph_separator) {
+            result.glyph_at.push_back(static_cast<uint32_t>(result.glyphs.size()));
+            result.text += paragraph_separator;
         }
-        piece.last_item = item.cursor;
+        paragraph = item.cursor;
         // The line's codes, bytes and byte owners are written in place, past room for four
         // bytes a glyph, and the room not taken given back.
         size_t const count = item.glyphs.size();
@@ -160,91 +139,9 @@ void build_glyph_piece(cursor::Canvas const& canvas, size_t p, GlyphPiece& piece
         result.text.resize(static_cast<size_t>(text - text_start));
         result.glyph_at.resize(static_cast<size_t>(at - at_start));
     }, cursor::Canvas::ItemGlyphs::TextOnly);
-}
-
-// Pages read on several threads from this many on.
-constexpr size_t parallel_pages_from = 8;
-
-// The glyphs of the canvas's items in order as the matcher's text (`GlyphText`): each page's
-// part read on the threads, then the parts put together in order.
-void build_glyph_text(cursor::Canvas const& canvas, GlyphText& result)
-{
-    size_t const pages = canvas.counted_pages();
-    std::vector<GlyphPiece> pieces(pages);
-    size_t const threads = pages >= parallel_pages_from ? rendering::shaping_threads(0) : 1;
-    rendering::for_each_index_in_parallel(pages, threads, [&](size_t p, size_t) { build_glyph_piece(canvas, p, pieces[p]); });
-
-    size_t glyphs = 0;
-    size_t bytes = 0;
-    for (auto const& piece : pieces) {
-        glyphs += piece.text.glyphs.size();
-        bytes += piece.text.text.size() + 1;
-    }
-    result.glyphs.reserve(glyphs);
-    result.text.reserve(bytes);
-    result.glyph_at.reserve(bytes + 1);
-    // The item before the part's first, across pages without items.
-    std::optional<cursor::Cursor> paragraph;
-    for (auto& piece : pieces) {
-        if (!piece.first_item)
-            continue;
-        auto const base = static_cast<uint32_t>(result.glyphs.size());
-        bool const new_paragraph = !paragraph || !paragraph->same_paragraph(*piece.first_item);
-        if (!result.text.empty() && result.text.back() != paragraph_separator && (new_paragraph || piece.separator_before)) {
-            result.glyph_at.push_back(base + (new_paragraph ? 0 : *piece.separator_before));
-            result.text += paragraph_separator;
-        }
-        if (piece.first_item_marked && !new_paragraph)
-            piece.text.glyphs.front() &= ~GlyphText::paragraph_start;
-        paragraph = piece.last_item;
-        result.glyphs.insert(result.glyphs.end(), piece.text.glyphs.begin(), piece.text.glyphs.end());
-        result.text += piece.text.text;
-        size_t const at_from = result.glyph_at.size();
-        result.glyph_at.insert(result.glyph_at.end(), piece.text.glyph_at.begin(), piece.text.glyph_at.end());
-        for (size_t k = at_from; k < result.glyph_at.size(); ++k)
-            result.glyph_at[k] += base;
-        piece.text = {};
-    }
     result.glyph_at.push_back(static_cast<uint32_t>(result.glyphs.size()));
 }
 
-// The matches in `text`, found in pieces on the threads: the text is cut at paragraph
-// separators, which no term runs across, so each piece's matches are those of the whole.
-void find_all_in_pieces(stdx::MultiPatternMatcher const& matcher, std::string_view text, std::vector<stdx::MultiPatternMatcher::Match>& matches)
-{
-    // Pieces of at least this many bytes.
-    constexpr size_t piece_bytes = size_t(64) << 10;
-    size_t const threads = rendering::shaping_threads(0);
-    size_t const wanted = std::min(threads * 4, text.size() / piece_bytes);
-    if (wanted < 2) {
-        matcher.find_all(text, matches);
-        return;
-    }
-    std::vector<size_t> starts { 0 };
-    for (size_t k = 1; k < wanted; ++k) {
-        size_t const at = text.find(paragraph_separator, std::max(starts.back() + 1, text.size() * k / wanted));
-        if (at == std::string_view::npos)
-            break;
-        starts.push_back(at);
-    }
-    starts.push_back(text.size());
-    size_t const count = starts.size() - 1;
-    std::vector<std::vector<stdx::MultiPatternMatcher::Match>> found(count);
-    rendering::for_each_index_in_parallel(count, threads, [&](size_t k, size_t) {
-        matcher.find_all(text.substr(starts[k], starts[k + 1] - starts[k]), found[k]);
-        for (auto& match : found[k]) {
-            match.start += starts[k];
-            match.end += starts[k];
-        }
-    });
-    size_t total = 0;
-    for (auto const& piece : found)
-        total += piece.size();
-    matches.clear();
-    matches.reserve(total);
-    for (auto const& piece : found)
-        matches.insert(matches.end(), piece.begin(), piece.end());
-}
 
 // The page-by-page pass: each page's glyphs are read as the whole pass reads them, numbered
 // from the page's first. A paragraph that starts on the page after its first item is a break;
@@ -553,7 +450,7 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
     GlyphText text;
     std::vector<stdx::MultiPatternMatcher::Match> matches;
     build_glyph_text(record.canvas, text);
-    find_all_in_pieces(*matcher, text.text, matches);
+    matcher->find_all(text.text, matches);
     // Nearly every match is a use: one block of their number, not the doublings before it.
     annotations.reserve(matches.size());
     Links links(terms, self, {});
