@@ -12,9 +12,14 @@ UNITY=OFF
 if [[ -n "${CI:-}" || "${QUARVEL_UNITY_BUILD:-}" == 1 ]]; then
   UNITY=ON
 fi
+# CI builds the benchmarks so that none falls behind the code, but runs none: -O1 will do.
+BENCH_CHECK_ONLY=OFF
+if [[ -n "${CI:-}" ]]; then
+  BENCH_CHECK_ONLY=ON
+fi
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARVEL_WERROR=ON \
-  -DQUARVEL_UNITY_BUILD="$UNITY" >/dev/null
+  -DQUARVEL_UNITY_BUILD="$UNITY" -DQUARVEL_BENCH_CHECK_ONLY="$BENCH_CHECK_ONLY" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 cd "$BUILD_DIR"
