@@ -1008,17 +1008,7 @@ std::optional<CanvasLocation> Canvas::locate_character(Cursor const& cursor) con
             ++p;
         while (p + 1 < count && starts_before(p + 1))
             ++p;
-        for (; p < count; ++p) {
-            if (!page_may_hold(p, cursor))
-                continue;
-            auto const& items = page_items(p).items;
-            for (size_t k = 0; k < items.size(); ++k) {
-                if (same_paragraph(items[k].cursor, cursor) && visit(m_first_item[p] + k)) {
-                    m_paragraph_page.page.store(p, std::memory_order_relaxed);
-                    return found;
-                }
-            }
-        }
+        visit_paragraph_items_from(p, cursor, visit);
         return found;
     }
     for_each_paragraph_item(cursor, visit);

@@ -407,6 +407,10 @@ private:
     // Calls `visit(i)` for each item of the cursor's paragraph in order until it returns true.
     template<typename Visit>
     void for_each_paragraph_item(Cursor const&, Visit&& visit) const;
+    // Visits the paragraph's items from page `first` on, until `visit` answers true; the page
+    // that answered is kept as the next search's hint.
+    template<typename Visit>
+    void visit_paragraph_items_from(size_t first, Cursor const&, Visit&& visit) const;
 
     // What counting a page reads of its blocks, copied into one array ahead of the count (pages
     // apart, on several threads) so that the count, which goes from page to page, walks it in
@@ -525,7 +529,13 @@ void Canvas::for_each_paragraph_item(Cursor const& cursor, Visit&& visit) const
         while (first > 0 && holds(first - 1))
             --first;
     }
-    for (size_t p = first; p < count; ++p) {
+    visit_paragraph_items_from(first, cursor, visit);
+}
+
+template<typename Visit>
+void Canvas::visit_paragraph_items_from(size_t first, Cursor const& cursor, Visit&& visit) const
+{
+    for (size_t p = first; p < m_page_items.size(); ++p) {
         if (!page_may_hold(p, cursor))
             continue;
         auto const& items = page_items(p).items;

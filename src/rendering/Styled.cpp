@@ -106,16 +106,26 @@ std::vector<Story> referenced_notes(docx::Element const& root)
 
 }
 
-bool Styled::restyle_block(docx::StylePass& pass, docx::Docx const& open, BlockReference const& reference, BlockPlacement placement)
+// The open document's block at `reference` and its story in the styled copy, when both resolve
+// and the copy has the place for it.
+static std::pair<docx::Element const*, docx::ElementList*> block_and_place(docx::Docx const& open, docx::Docx& document, BlockReference const& reference, BlockPlacement placement)
 {
     auto const* source = story_elements(open, reference.story);
     auto* target = story_elements(document, reference.story);
     if (!source || !target || reference.index >= source->size())
-        return false;
+        return {};
     uint64_t const limit = placement == BlockPlacement::Insert ? target->size() + 1 : target->size();
     if (reference.index >= limit)
+        return {};
+    return { &(*source)[reference.index], target };
+}
+
+bool Styled::restyle_block(docx::StylePass& pass, docx::Docx const& open, BlockReference const& reference, BlockPlacement placement)
+{
+    auto const* block = block_and_place(open, document, reference, placement).first;
+    if (!block)
         return false;
-    return put_block(pass, open, reference, placement, styled_copy(pass, (*source)[reference.index]));
+    return put_block(pass, open, reference, placement, styled_copy(pass, *block));
 }
 
 Styled::BlockCopy Styled::styled_copy(docx::StylePass& pass, docx::Element const& source)
@@ -125,12 +135,8 @@ Styled::BlockCopy Styled::styled_copy(docx::StylePass& pass, docx::Element const
 
 bool Styled::put_block(docx::StylePass& pass, docx::Docx const& open, BlockReference const& reference, BlockPlacement placement, BlockCopy copy)
 {
-    auto const* source = story_elements(open, reference.story);
-    auto* target = story_elements(document, reference.story);
-    if (!source || !target || reference.index >= source->size())
-        return false;
-    uint64_t const limit = placement == BlockPlacement::Insert ? target->size() + 1 : target->size();
-    if (reference.index >= limit)
+    auto const [block, target] = block_and_place(open, document, reference, placement);
+    if (!block)
         return false;
     auto at = target->begin() + static_cast<std::ptrdiff_t>(reference.index);
     if (placement == BlockPlacement::Insert)

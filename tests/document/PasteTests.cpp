@@ -527,14 +527,12 @@ TEST(Paste, APastedShortParagraphCostsTheModelAndItsHistoryFewBytes)
 
 namespace quarvel::document {
 
-// A paste that went in pieces leaves the layout's block lists at their sizes: they grew by
-// doubling while the pieces went in, by as much as half of what they held.
-TEST(Paste, APasteInPiecesLeavesTheLayoutsBlockListsAtTheirSizes)
+namespace {
+
+// Pastes the text in pieces, as the editor does, into a document of one paragraph, laying it
+// out to pages after each piece; `pieces` counts them.
+DocumentHandle paste_in_pieces(rendering::LayoutContext& context, std::string const& text, size_t* pieces = nullptr)
 {
-    auto context = rendering::LayoutContext::with_builtin_fonts();
-    std::string text;
-    for (size_t n = 0; n < 3 * Editor::paste_piece_paragraphs + 100; ++n)
-        text += "Line " + std::to_string(n) + "\n";
     auto handle = paste_document("<w:p><w:r><w:t>Before</w:t></w:r></w:p>");
     auto lay_out = [&] {
         auto document = handle.write();
@@ -547,11 +545,38 @@ TEST(Paste, APasteInPiecesLeavesTheLayoutsBlockListsAtTheirSizes)
     Editor editor;
     editor.queue_paste(handle, pasteboard, false);
     EXPECT_FALSE(editor.take_ended_paste());
-    size_t pieces = 0;
-    for (; editor.applying_paste() && pieces < 100; ++pieces) {
+    size_t count = 0;
+    for (; editor.applying_paste() && count < 100; ++count) {
         editor.drain();
         lay_out();
     }
+    EXPECT_FALSE(editor.applying_paste());
+    if (pieces)
+        *pieces = count;
+    return handle;
+}
+
+// Short paragraphs numbered from 0, pasted in pieces.
+DocumentHandle paste_short_paragraphs(rendering::LayoutContext& context, size_t paragraphs)
+{
+    std::string text;
+    for (size_t n = 0; n < paragraphs; ++n)
+        text += std::to_string(n) + "\n";
+    return paste_in_pieces(context, text);
+}
+
+}
+
+// A paste that went in pieces leaves the layout's block lists at their sizes: they grew by
+// doubling while the pieces went in, by as much as half of what they held.
+TEST(Paste, APasteInPiecesLeavesTheLayoutsBlockListsAtTheirSizes)
+{
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    std::string text;
+    for (size_t n = 0; n < 3 * Editor::paste_piece_paragraphs + 100; ++n)
+        text += "Line " + std::to_string(n) + "\n";
+    size_t pieces = 0;
+    auto handle = paste_in_pieces(context, text, &pieces);
     EXPECT_GE(pieces, 3u);
     auto document = handle.read();
     ASSERT_EQ(document->layout->package.stage(), rendering::LayoutStage::Paginated);
@@ -570,37 +595,6 @@ TEST(Paste, APasteInPiecesLeavesTheLayoutsBlockListsAtTheirSizes)
 }
 
 namespace quarvel::document {
-
-namespace {
-
-// Pastes short paragraphs numbered from 0 in pieces, as the editor does, into a document of
-// one paragraph, and lays them out to pages.
-DocumentHandle paste_short_paragraphs(rendering::LayoutContext& context, size_t paragraphs)
-{
-    std::string text;
-    for (size_t n = 0; n < paragraphs; ++n)
-        text += std::to_string(n) + "\n";
-    auto handle = paste_document("<w:p><w:r><w:t>Before</w:t></w:r></w:p>");
-    auto lay_out = [&] {
-        auto document = handle.write();
-        rendering::LayoutPackage::update_until_paginated(context, *document->layout, document->docx, document->canvas, 2048);
-    };
-    handle.write()->layout.emplace();
-    lay_out();
-    platform::MemoryPasteboard pasteboard;
-    pasteboard.hold(platform::PasteboardFlavour::Text, text);
-    Editor editor;
-    editor.queue_paste(handle, pasteboard, false);
-    EXPECT_FALSE(editor.take_ended_paste());
-    for (size_t pieces = 0; editor.applying_paste() && pieces < 100; ++pieces) {
-        editor.drain();
-        lay_out();
-    }
-    EXPECT_FALSE(editor.applying_paste());
-    return handle;
-}
-
-}
 
 // The shaped stage of many pasted short paragraphs costs what their one-line paragraphs need:
 // the paragraph and its line, the row's text, and one block holding what the row is laid out
