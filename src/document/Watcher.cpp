@@ -452,6 +452,24 @@ stdx::ErrorOr<void> Watcher::scan_zip(std::shared_ptr<std::string const> const& 
         m_reported_any = true;
         wake_application();
     };
+    // While the application has not taken what was handed over, the scan waits (what it holds
+    // stays a few batches, whatever the archive holds); it stops for another location. An
+    // application that takes nothing for a while is not waited for.
+    constexpr size_t waiting_most = 5 * batch_size;
+    auto const wait_for_taking = [&] {
+        auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < give_up) {
+            {
+                std::lock_guard lock(m_shared->mutex);
+                if (!(m_shared->location == m_location))
+                    return false;
+                if (m_shared->found.size() < waiting_most)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    };
     for (auto const& entry : archive.entries()) {
         std::string_view name = entry.name;
         if (!listed(entry))
@@ -478,8 +496,11 @@ stdx::ErrorOr<void> Watcher::scan_zip(std::shared_ptr<std::string const> const& 
             file.entry = ArchiveEntry { archive, entry.name };
         }
         batch.push_back(std::move(file));
-        if (batch.size() >= batch_size)
+        if (batch.size() >= batch_size) {
             hand_over();
+            if (!wait_for_taking())
+                return {};
+        }
     }
     hand_over();
     return {};
