@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <map>
 #include <pthread.h>
 #include <poll.h>
@@ -20,6 +21,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace quarvel::document {
 
@@ -408,26 +410,84 @@ stdx::ErrorOr<void> Watcher::scan_zip(std::shared_ptr<std::string const> const& 
         return !name.ends_with('/') && !name.ends_with('\\') && !entry.symbolic_link && is_supported_file(name);
     };
     // A document's name held twice (or two names of one path) reads as another entry in other
-    // programs than it would here: neither is opened.
-    std::map<std::string_view, size_t, stdx::PathLess> held;
-    for (auto const& entry : archive.entries()) {
-        if (listed(entry))
-            ++held[entry.name];
+    // programs than it would here: neither is opened. The names are viewed in the archive's own
+    // index and sorted once; only those held more than once are kept after, so a library of a
+    // million entries keeps no second copy of its names.
+    struct Held {
+        size_t count { 0 };
+        bool looked_at { false };
+    };
+    std::map<std::string_view, Held, stdx::PathLess> held_twice;
+    {
+        std::vector<std::string_view> names;
+        for (auto const& entry : archive.entries()) {
+            if (listed(entry))
+                names.push_back(entry.name);
+        }
+        std::sort(names.begin(), names.end(), stdx::PathLess {});
+        for (size_t i = 0; i < names.size();) {
+            size_t next = i + 1;
+            while (next < names.size() && !stdx::PathLess {}(names[i], names[next]))
+                ++next;
+            if (next - i > 1)
+                held_twice.emplace(names[i], Held { next - i, false });
+            i = next;
+        }
     }
+    // Handed over in batches, each as the application may take it: the list never waits whole
+    // in a second copy.
+    constexpr size_t batch_size = 10'000;
+    std::vector<PendingFile> batch;
+    auto const hand_over = [&] {
+        if (batch.empty())
+            return;
+        {
+            std::lock_guard lock(m_shared->mutex);
+            if (m_shared->found.empty())
+                m_shared->found.swap(batch);
+            else
+                std::move(batch.begin(), batch.end(), std::back_inserter(m_shared->found));
+        }
+        batch.clear();
+        m_reported_any = true;
+        wake_application();
+    };
+    // While the application has not taken what was handed over, the scan waits (what it holds
+    // stays a few batches, whatever the archive holds); it stops for another location. An
+    // application that takes nothing for a while is not waited for.
+    constexpr size_t waiting_most = 5 * batch_size;
+    auto const wait_for_taking = [&] {
+        auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < give_up) {
+            {
+                std::lock_guard lock(m_shared->mutex);
+                if (!(m_shared->location == m_location))
+                    return false;
+                if (m_shared->found.size() < waiting_most)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    };
     for (auto const& entry : archive.entries()) {
         std::string_view name = entry.name;
         if (!listed(entry))
             continue;
-        // Each name is looked at once per location.
-        if (!m_reported.insert(entry.name).second)
-            continue;
+        // Each name is looked at once: the archive is listed once per location.
+        size_t count = 1;
+        if (auto twice = held_twice.find(name); twice != held_twice.end()) {
+            if (std::exchange(twice->second.looked_at, true))
+                continue;
+            count = twice->second.count;
+        }
         if (!docx::Archive::is_safe_name(name)) {
             report_error(translations::file_text("errors.library.entry_refused", name));
             continue;
         }
         PendingFile file { stdx::join_path(prefix, name), std::nullopt, false, std::nullopt, std::nullopt };
         // The refusal goes with the entry: the application lists it and says why.
-        if (size_t const count = held[name]; count > 1) {
+        if (count > 1) {
             file.refusal = translations::file_text("errors.library.entry_held_twice", name, std::to_string(count));
         } else if (auto readable = archive.check_inflatable(entry); readable.is_error()) {
             report_error(translations::file_text("errors.library.entry_unreadable", name, readable.error().chain()));
@@ -435,10 +495,14 @@ stdx::ErrorOr<void> Watcher::scan_zip(std::shared_ptr<std::string const> const& 
         } else {
             file.entry = ArchiveEntry { archive, entry.name };
         }
-        std::lock_guard lock(m_shared->mutex);
-        m_shared->found.push_back(std::move(file));
-        m_reported_any = true;
+        batch.push_back(std::move(file));
+        if (batch.size() >= batch_size) {
+            hand_over();
+            if (!wait_for_taking())
+                return {};
+        }
     }
+    hand_over();
     return {};
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -20,7 +21,13 @@ namespace quarvel::docx {
 namespace {
 
 constexpr std::size_t read_chunk_size = 64 * 1024;
-constexpr std::size_t max_idle_handles = 8;
+constexpr std::size_t max_handles = 8;
+// What the libzip handles of one archive may hold together. Each holds the whole central
+// directory, so an archive of a million entries gets one, shared by its readers in turn.
+constexpr std::uint64_t handles_budget = 64ull << 20;
+// What a libzip handle holds for each entry besides its name (its directory record, the name's
+// string and hash slot, with the allocator's overhead).
+constexpr std::uint64_t handle_bytes_per_entry = 320;
 
 // produced > ratio * compressed, without overflow. A ratio of 0 disables the check.
 bool exceeds_ratio(std::uint64_t produced, std::uint64_t compressed, std::uint64_t ratio)
@@ -79,7 +86,11 @@ struct Archive::State {
     mutable std::atomic<std::uint64_t> charged_total { 0 };
 
     mutable std::mutex pool_mutex;
+    mutable std::condition_variable handle_returned;
     mutable std::vector<zip_t*> idle_handles;
+    // Handles open, idle or lent, and how many may be.
+    mutable std::size_t open_handles { 0 };
+    std::size_t max_open_handles { 1 };
 
     ~State()
     {
@@ -131,19 +142,43 @@ Archive::Handle::~Handle()
     give_back();
 }
 
+namespace {
+
+// The archives whose handles this thread holds, once per handle: a thread reading a second entry
+// while it reads one is never made to wait for itself.
+thread_local std::vector<void const*> held_by_this_thread;
+
+bool holds_a_handle(void const* state)
+{
+    return std::find(held_by_this_thread.begin(), held_by_this_thread.end(), state) != held_by_this_thread.end();
+}
+
+void note_returned(void const* state)
+{
+    auto it = std::find(held_by_this_thread.begin(), held_by_this_thread.end(), state);
+    if (it != held_by_this_thread.end())
+        held_by_this_thread.erase(it);
+}
+
+}
+
 void Archive::Handle::give_back()
 {
     if (!m_handle)
         return;
     auto* handle = std::exchange(m_handle, nullptr);
     zip_error_clear(handle);
+    note_returned(m_state.get());
     {
         std::lock_guard lock(m_state->pool_mutex);
-        if (m_state->idle_handles.size() < max_idle_handles) {
+        if (m_state->idle_handles.size() < m_state->max_open_handles) {
             m_state->idle_handles.push_back(handle);
             handle = nullptr;
+        } else {
+            --m_state->open_handles;
         }
     }
+    m_state->handle_returned.notify_one();
     if (handle)
         zip_discard(handle);
     m_state.reset();
@@ -181,6 +216,26 @@ bool Archive::is_safe_name(std::string_view name)
     return true;
 }
 
+std::size_t Archive::handle_cost(std::span<Entry const> entries)
+{
+    std::uint64_t cost = 0;
+    for (auto const& entry : entries)
+        cost += handle_bytes_per_entry + entry.name.size();
+    return static_cast<std::size_t>(cost);
+}
+
+std::size_t Archive::handles_allowed(std::span<Entry const> entries)
+{
+    auto const cost = std::max<std::uint64_t>(handle_cost(entries), 1);
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(handles_budget / cost, 1, max_handles));
+}
+
+std::size_t Archive::open_handles() const
+{
+    std::lock_guard lock(m_state->pool_mutex);
+    return m_state->open_handles;
+}
+
 stdx::ErrorOr<Archive> Archive::open(std::shared_ptr<std::string const> bytes)
 {
     return open(std::move(bytes), Limits {});
@@ -205,6 +260,7 @@ stdx::ErrorOr<Archive> Archive::open(std::shared_ptr<std::string const> bytes, L
     state->limits = limits;
     // The first handle joins the pool once the index is built.
     state->idle_handles.push_back(opened.handle);
+    state->open_handles = 1;
     zip_t* handle = opened.handle;
 
     auto count = zip_get_num_entries(handle, 0);
@@ -240,6 +296,7 @@ stdx::ErrorOr<Archive> Archive::open(std::shared_ptr<std::string const> bytes, L
             state->duplicated_names.emplace_back(first->first);
     }
     state->charged = std::make_unique<std::atomic<std::uint64_t>[]>(state->entries.size());
+    state->max_open_handles = handles_allowed(state->entries);
 
     return Archive(std::move(state));
 }
@@ -288,17 +345,33 @@ Archive::Limits const& Archive::limits() const
 
 stdx::ErrorOr<Archive::Handle> Archive::borrow_handle() const
 {
+    auto* state = m_state.get();
     {
-        std::lock_guard lock(m_state->pool_mutex);
-        if (!m_state->idle_handles.empty()) {
-            auto* handle = m_state->idle_handles.back();
-            m_state->idle_handles.pop_back();
+        std::unique_lock lock(state->pool_mutex);
+        // Past the allowance a reader waits for a handle to come back, unless it holds one
+        // itself already.
+        bool const nested = holds_a_handle(state);
+        state->handle_returned.wait(lock, [&] {
+            return !state->idle_handles.empty() || state->open_handles < state->max_open_handles || nested;
+        });
+        if (!state->idle_handles.empty()) {
+            auto* handle = state->idle_handles.back();
+            state->idle_handles.pop_back();
+            held_by_this_thread.push_back(state);
             return Handle(m_state, handle);
         }
+        ++state->open_handles;
     }
-    auto opened = open_handle(*m_state->bytes);
-    if (!opened.handle)
+    auto opened = open_handle(*state->bytes);
+    if (!opened.handle) {
+        {
+            std::lock_guard lock(state->pool_mutex);
+            --state->open_handles;
+        }
+        state->handle_returned.notify_one();
         return stdx::Report("could not reopen the ZIP archive", stdx::Report(std::move(opened.error)));
+    }
+    held_by_this_thread.push_back(state);
     return Handle(m_state, opened.handle);
 }
 

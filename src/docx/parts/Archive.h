@@ -16,7 +16,8 @@ namespace quarvel::docx {
 
 // A read-only ZIP archive over bytes held in memory. Copies share the bytes, the
 // index of entries and the decompression budget; reads from several threads at
-// once are safe, each borrowing a libzip handle of its own.
+// once are safe, each borrowing a libzip handle of its own, or waiting for one when
+// the archive's handles would hold too much together.
 class Archive {
 public:
     // Bounds on what reading may inflate. A read stops as soon as one is passed,
@@ -90,6 +91,13 @@ public:
 
     std::shared_ptr<std::string const> const& bytes() const;
     Limits const& limits() const;
+
+    // What one libzip handle over these entries holds, about; and how many handles an archive of
+    // them keeps open at most, idle or reading, so that together they stay within a budget.
+    static std::size_t handle_cost(std::span<Entry const> entries);
+    static std::size_t handles_allowed(std::span<Entry const> entries);
+    // The libzip handles open now, idle or lent to a reader.
+    std::size_t open_handles() const;
 
 private:
     friend class ArchiveWriter;

@@ -621,19 +621,25 @@ bool Application::take_watcher_reports()
             document_manager.open_or_focus(*held);
         document_manager.library.root.remove_document(path);
     }
-    // Listed in the library, not opened: a document loads when the user opens it.
-    std::vector<document::PendingFile> listed;
-    for (auto& found : reports.found) {
+    // Listed in the library, not opened: a document loads when the user opens it. They stay
+    // where they came, moved up over those taken otherwise: a million of them are not copied.
+    auto& listed = reports.found;
+    size_t kept = 0;
+    for (auto& found : listed) {
         // A file back under the name of a document open in a tab is that document, not another.
         if (auto tab = tab_of(found.path)) {
             document_manager.refile_in_library(*tab);
             continue;
         }
-        if (found.focus)
+        if (found.focus) {
             open_file_bytes(std::move(found.path), std::move(found.content), true);
-        else
-            listed.push_back(std::move(found));
+            continue;
+        }
+        if (&listed[kept] != &found)
+            listed[kept] = std::move(found);
+        ++kept;
     }
+    listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(kept), listed.end());
     m_listing_backlog = std::move(listed);
     m_backlog_next = 0;
     (void)list_from_backlog();
