@@ -270,7 +270,7 @@ Canvas::PageItems Canvas::count_page(size_t i, PageLayout const& layout, std::sh
     counted.start = state;
     counted.last_used = m_laid_out_at;
     BuildState running = *state;
-    PageBuild const out { nullptr, nullptr, &counted.counts };
+    PageBuild const out { nullptr, nullptr, &counted.counts, nullptr };
     if (flat && flat->complete)
         build_page(*flat, counted.number, running, out);
     else
@@ -329,7 +329,8 @@ Canvas::BuiltItems const& Canvas::page_items(size_t p) const
     built->layout = page.page->layout();
     built->items.reserve(page.counts.items);
     BuildState state = *page.start;
-    build_page(*built->layout, page.number, state, PageBuild { &built->items, &built->glyph_memory, nullptr });
+    std::span<LineEntries const> lines = page.counts.lines;
+    build_page(*built->layout, page.number, state, PageBuild { &built->items, &built->glyph_memory, nullptr, &lines });
     built->glyphs_before.reserve(built->items.size());
     size_t glyphs = 0;
     for (auto const& item : built->items) {
@@ -379,7 +380,8 @@ void Canvas::for_each_item_of_page(size_t p, std::function<void(CanvasItem const
     std::vector<CanvasItem> items;
     items.reserve(page.counts.items);
     BuildState state = *page.start;
-    build_page(*layout, page.number, state, PageBuild { &items, &glyph_memory, nullptr });
+    std::span<LineEntries const> lines = page.counts.lines;
+    build_page(*layout, page.number, state, PageBuild { &items, &glyph_memory, nullptr, &lines });
     visit_items(items, visit);
 }
 
@@ -439,27 +441,28 @@ std::span<Block const> children_of(Block const& block)
     return block.children;
 }
 
-// What a block's walk reads first: its children, or a line's glyphs.
-void prefetch_children(LayoutBlock const& block)
+// What a block's walk reads first: its children, or a line's glyphs when it reads them (a
+// build that takes over the count's lines does not).
+void prefetch_children(LayoutBlock const& block, bool glyphs)
 {
     if (!block.children.empty())
-        __builtin_prefetch(block.children.data());
-    if (!block.glyphs.empty())
+        prefetch_span(block.children.data(), block.children.size() * sizeof(LayoutBlock));
+    if (glyphs && !block.glyphs.empty())
         prefetch_span(block.glyphs.data(), block.glyphs.size() * sizeof(LayoutGlyph));
 }
 
 // For the block after block `k`, the children of its first child; for the one after that,
 // its own (read at the step before).
-void prefetch_ahead(std::span<LayoutBlock const> blocks, size_t k)
+void prefetch_ahead(std::span<LayoutBlock const> blocks, size_t k, bool glyphs)
 {
     if (k + 2 < blocks.size())
-        prefetch_children(blocks[k + 2]);
+        prefetch_children(blocks[k + 2], glyphs);
     if (k + 1 < blocks.size() && !blocks[k + 1].children.empty())
-        prefetch_children(blocks[k + 1].children.front());
+        prefetch_children(blocks[k + 1].children.front(), glyphs);
 }
 
 template<typename Block>
-void prefetch_ahead(std::span<Block const>, size_t)
+void prefetch_ahead(std::span<Block const>, size_t, bool)
 {
 }
 
@@ -491,6 +494,16 @@ LineGlyphs line_glyphs(std::span<LayoutGlyph const> all)
     return line;
 }
 
+// What the build takes over of a line's count.
+template<typename Entries>
+void keep_line_entries(LineGlyphs const& glyphs, Entries& kept)
+{
+    kept.known = glyphs.end <= std::numeric_limits<uint32_t>::max();
+    kept.first = kept.known ? static_cast<uint32_t>(glyphs.first) : 0;
+    kept.end = kept.known ? static_cast<uint32_t>(glyphs.end) : 0;
+    kept.one_entry_each = glyphs.one_entry_each;
+}
+
 // Deeper blocks are counted where they lie.
 constexpr size_t flat_depth = 64;
 
@@ -512,8 +525,11 @@ std::optional<uint32_t> flatten(std::vector<LayoutBlock> const& list, std::vecto
         copy.block_id = block.block_id;
         copy.section_index = block.section_index;
         copy.comment_id = block.comment_id;
-        if (block.kind == LayoutBlockKind::Line)
-            copy.entries = static_cast<uint32_t>(line_glyphs(block.glyphs).entries);
+        if (block.kind == LayoutBlockKind::Line) {
+            LineGlyphs const glyphs = line_glyphs(block.glyphs);
+            copy.entries = static_cast<uint32_t>(glyphs.entries);
+            keep_line_entries(glyphs, copy.line);
+        }
     }
     for (size_t k = 0; k < list.size(); ++k) {
         LayoutBlock const& block = list[k];
@@ -623,7 +639,7 @@ void Canvas::add_blocks(std::span<Block const> blocks, Cursor& tmpl, BuildState&
         Block const& block = blocks[k];
         // The walk waits on each block's children where they lie: those of the blocks after
         // it are asked for while this one's are read.
-        prefetch_ahead(blocks, k);
+        prefetch_ahead(blocks, k, out.lines == nullptr);
         switch (block.kind) {
         case LayoutBlockKind::Paragraph:
             add_element_block(block, tmpl, state, out);
@@ -673,7 +689,7 @@ void Canvas::add_element_block(Block const& block, Cursor& tmpl, BuildState& sta
     auto const children = children_of(block);
     for (size_t k = 0; k < children.size(); ++k) {
         auto const& child = children[k];
-        prefetch_ahead(children, k);
+        prefetch_ahead(children, k, out.lines == nullptr);
         if (child.kind == LayoutBlockKind::Line) {
             add_line(child, running, out);
             continue;
@@ -696,10 +712,11 @@ void Canvas::add_element_block(Block const& block, Cursor& tmpl, BuildState& sta
     }
 }
 
-void Canvas::add_counted_line(size_t entries, Cursor& running, PageCounts& counts)
+void Canvas::add_counted_line(size_t entries, LineEntries const& line, Cursor& running, PageCounts& counts)
 {
     // What the built item will hold.
     ++counts.items;
+    counts.lines.push_back(line);
     counts.glyphs += entries;
     if (running.container.kind == StoryKind::Body) {
         uint32_t const top = running.path.offsets[0];
@@ -715,19 +732,36 @@ void Canvas::add_counted_line(size_t entries, Cursor& running, PageCounts& count
 void Canvas::add_line(FlatBlock const& line, Cursor& running, PageBuild out) const
 {
     if (out.counts)
-        add_counted_line(line.entries, running, *out.counts);
+        add_counted_line(line.entries, line.line, running, *out.counts);
 }
 
 void Canvas::add_line(LayoutBlock const& line, Cursor& running, PageBuild out) const
 {
     std::span<LayoutGlyph const> const all = line.glyphs;
-    LineGlyphs const glyphs = line_glyphs(all);
     if (!out.items) {
-        if (out.counts)
-            add_counted_line(glyphs.entries, running, *out.counts);
+        LineGlyphs const glyphs = line_glyphs(all);
+        if (out.counts) {
+            LineEntries kept;
+            keep_line_entries(glyphs, kept);
+            add_counted_line(glyphs.entries, kept, running, *out.counts);
+        }
         return;
     }
-    CanvasItem& item = out.items->emplace_back(CanvasItem { running, {}, line.rect, line.text_bottom });
+    // Most lines are built as counted without reading their glyphs again.
+    std::optional<LineEntries> counted;
+    if (out.lines && !out.lines->empty()) {
+        counted = out.lines->front();
+        *out.lines = out.lines->subspan(1);
+    }
+    LineGlyphs glyphs;
+    if (counted && counted->known && counted->one_entry_each && counted->first <= counted->end && counted->end <= all.size()) {
+        glyphs.first = counted->first;
+        glyphs.end = counted->end;
+        glyphs.entries = glyphs.end - glyphs.first;
+    } else {
+        glyphs = line_glyphs(all);
+    }
+    CanvasItem& item = out.items->emplace_back(running, std::span<LayoutGlyph const> {}, line.rect, line.text_bottom);
     for (size_t i = running.path.depth + 1u; i < max_path_depth; ++i)
         item.cursor.path.offsets[i] = 0;
     if (glyphs.one_entry_each) {

@@ -327,10 +327,20 @@ private:
         std::map<ContinuationKey, Cursor> continued;
         bool operator==(BuildState const&) const = default;
     };
-    // What counting a page finds: its items, their glyph entries and the stories they show.
+    // Where a line's entries stand among its glyphs, as the count found them: the build takes
+    // them over instead of reading the glyphs again (`known` unless the line is too long).
+    struct LineEntries {
+        uint32_t first { 0 };
+        uint32_t end { 0 };
+        bool one_entry_each { true };
+        bool known { false };
+    };
+    // What counting a page finds: its items, their glyph entries and the stories they show,
+    // each line's entries in the walk's order.
     struct PageCounts {
         size_t items { 0 };
         size_t glyphs { 0 };
+        std::vector<LineEntries> lines;
         // The stories other than the body, each once, and the range of the body's top-level
         // entries that the page's body items stand in.
         std::vector<Story> stories;
@@ -422,8 +432,9 @@ private:
         bool repeated { false };
         uint32_t block_id { 0 };
         uint32_t section_index { 0 };
-        // Lines: their glyph entries.
+        // Lines: their glyph entries and where they stand.
         uint32_t entries { 0 };
+        LineEntries line;
         std::optional<int64_t> comment_id;
         std::span<FlatBlock const> children;
         // Where the children stand in the page's array while it is filled.
@@ -454,6 +465,8 @@ private:
         std::vector<CanvasItem>* items;
         std::pmr::memory_resource* glyph_memory;
         PageCounts* counts;
+        // While built, the lines as counted, those not reached yet.
+        std::span<LineEntries const>* lines { nullptr };
     };
     template<typename Page>
     void build_page(Page const&, uint64_t number, BuildState&, PageBuild) const;
@@ -463,7 +476,7 @@ private:
     void add_element_block(Block const&, Cursor& tmpl, BuildState&, PageBuild) const;
     void add_line(LayoutBlock const& line, Cursor& running, PageBuild) const;
     void add_line(FlatBlock const& line, Cursor& running, PageBuild) const;
-    static void add_counted_line(size_t entries, Cursor& running, PageCounts&);
+    static void add_counted_line(size_t entries, LineEntries const&, Cursor& running, PageCounts&);
     // Counts page `i` from the state before it, from its blocks copied ahead if they were;
     // `state` becomes the state after it.
     PageItems count_page(size_t i, PageLayout const&, std::shared_ptr<BuildState const>& state, FlatPage const*) const;

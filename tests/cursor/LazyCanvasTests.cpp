@@ -678,6 +678,70 @@ TEST(RenderedPages, ABlockInALongTableIsFoundOnThePagesOfItsRowAlone)
     EXPECT_LE(rendered_count(canvas.pages()), 2u);
 }
 
+// A page's items are built from what its count found of each line: counted from the text of
+// lines whose glyphs were shed, built from the glyphs laid out again, a character laid out as
+// several glyphs among them, they answer as items built from the glyphs themselves.
+TEST(RenderedPages, ItemsBuiltAfterACountOfShedLinesAnswerAsItemsReadFromTheirGlyphs)
+{
+    auto paragraph = [](std::string const& runs) { return "<w:p>" + runs + "</w:p>"; };
+    auto run = [](std::string const& text, std::string const& properties = {}) { return "<w:r><w:rPr>" + properties + "</w:rPr><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; };
+    LaidOutDocument laid;
+    laid.document = docx::new_package();
+    auto& body = laid.document.document.body.children;
+    body.clear();
+    for (int k = 0; k < 90; ++k) {
+        std::string runs = run("Clause " + std::to_string(k) + " binds the parties to the terms set out below, as amended from time to time. ");
+        // Capitals: each ß laid out as two glyphs, the second of them no character of its own.
+        if (k % 3 == 1)
+            runs += run("Große Straße ", "<w:caps/>") + run("and the rest of the sentence.");
+        body.push_back(docx::parse_fixed_element(paragraph(runs)));
+    }
+    laid.update();
+    auto const pages = std::vector<SharedPage>(laid.canvas.pages().begin(), laid.canvas.pages().end());
+    ASSERT_GE(pages.size(), 3u);
+    Canvas rendered = counted(rendered_copies(pages));
+    release_every_page(laid.canvas);
+    ASSERT_EQ(rendered_count(pages), 0u);
+
+    // Lines whose glyphs were shed: their text alone has no glyph places.
+    size_t shed = 0;
+    size_t continued = 0;
+    for (auto const& page : pages) {
+        auto const text = page->text_layout();
+        auto const placed = page->transient_layout();
+        std::function<void(std::vector<LayoutBlock> const&, std::vector<LayoutBlock> const&)> compare = [&](auto const& a, auto const& b) {
+            ASSERT_EQ(a.size(), b.size());
+            for (size_t k = 0; k < a.size(); ++k) {
+                ASSERT_EQ(a[k].glyphs.size(), b[k].glyphs.size());
+                for (size_t g = 0; g < a[k].glyphs.size(); ++g) {
+                    EXPECT_EQ(a[k].glyphs[g].kind, b[k].glyphs[g].kind);
+                    EXPECT_EQ(a[k].glyphs[g].continues_character, b[k].glyphs[g].continues_character);
+                    continued += b[k].glyphs[g].continues_character ? 1 : 0;
+                }
+                shed += !a[k].glyphs.empty() && !(a[k].glyphs.back().rect == b[k].glyphs.back().rect) ? 1 : 0;
+                compare(a[k].children, b[k].children);
+            }
+        };
+        compare(text->body, placed->body);
+    }
+    ASSERT_EQ(rendered_count(pages), 0u);
+    EXPECT_GT(shed, 20u) << "lines counted from their text alone";
+    EXPECT_GT(continued, 20u) << "characters laid out as several glyphs";
+
+    auto const cursors = every_cursor(rendered);
+    auto const stories = every_story(rendered);
+    for (auto const& [query, answers] : queries()) {
+        // Counted from the pages' text, built from their glyphs laid out again; then built
+        // once more after the pages went again.
+        Canvas lazy = counted(pages);
+        EXPECT_EQ(answers(lazy, cursors, stories), answers(rendered, cursors, stories)) << query;
+        release_every_page(lazy);
+        ASSERT_EQ(rendered_count(pages), 0u) << query;
+        EXPECT_EQ(answers(lazy, cursors, stories), answers(rendered, cursors, stories)) << query << ", rendered again";
+        release_every_page(lazy);
+    }
+}
+
 TEST(RenderedPages, PagesUnreadForTheirLifetimeAreReleasedAndRenderedAgainAlike)
 {
     auto laid = lay_out("legal/common-paper-design-partner-agreement.docx");
