@@ -10,10 +10,10 @@
 #include "document/Statistics.h"
 #include "pdf/MuPdfBackend.h"
 #include "pdf/ParsedPdf.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 
 namespace quarvel::pdf {
 namespace {
@@ -23,12 +23,7 @@ using document::test::LoaderFixture;
 namespace request = document::request;
 namespace response = document::response;
 
-// The heap's bytes in use (the allocator's own count, the blocks it mapped included).
-size_t heap_in_use()
-{
-    auto const info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
+using quarvel::test::heap_in_use;
 
 struct ManyPages {
     std::unique_ptr<document::OpenDocument> document;

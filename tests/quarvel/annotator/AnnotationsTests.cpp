@@ -2,12 +2,12 @@
 
 #include "AnnotatorFixture.h"
 #include "stdx/Utf8.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include <malloc.h>
 
 namespace quarvel::annotator {
 
@@ -340,10 +340,7 @@ TEST(Annotations, ABuildKeepsNoneOfTheTextItRead)
     DocumentHandle const open[] = { here };
     update_defined_terms(terms, open);
     ASSERT_NE(terms.matcher(), nullptr);
-    auto heap_in_use = [] {
-        auto const info = mallinfo2();
-        return info.uordblks + info.hblkhd;
-    };
+    using quarvel::test::heap_in_use;
     // Every page's items read once first, so that what the canvas builds for its pages stays
     // out of the measure.
     size_t const glyphs = all_glyphs(*here.read()).size();

@@ -8,10 +8,10 @@
 #include "rendering/fonts/FontSet.h"
 #include "rendering/fonts/FontSetSlot.h"
 #include "support/HostileFiles.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -23,13 +23,6 @@
 namespace quarvel::annotator {
 
 namespace {
-
-// The bytes the heap holds now: in use in every arena and mapped for large blocks.
-size_t heap_held_bytes()
-{
-    struct mallinfo2 const info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 size_t resident_bytes()
 {
@@ -75,7 +68,7 @@ TEST(LongParagraphMemory, AParagraphOfMillionsOfCharactersHoldsAFewBytesACharact
 
     auto package = std::make_shared<std::string const>(quarvel::test::small_package(escaped_ampersands(characters)));
     rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
-    size_t const held_before = heap_held_bytes();
+    size_t const held_before = quarvel::test::heap_in_use();
     size_t const resident_before = resident_bytes();
 
     document::DocumentHandle handle;
@@ -123,7 +116,7 @@ TEST(LongParagraphMemory, AParagraphOfMillionsOfCharactersHoldsAFewBytesACharact
     ASSERT_TRUE(handle.read()->annotations);
     EXPECT_TRUE(handle.read()->annotations->uses.empty());
 
-    size_t const held = heap_held_bytes() - std::min(heap_held_bytes(), held_before);
+    size_t const held = quarvel::test::heap_in_use() - std::min(quarvel::test::heap_in_use(), held_before);
     RecordProperty("held_bytes_per_character", std::to_string(double(held) / characters));
     EXPECT_LE(held, held_per_character * characters) << "held: " << (held >> 20) << " MiB over " << pages << " pages";
     // The process's peak means something only in a process of its own, as ctest runs each test.

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <malloc.h>
 #include <imgui_internal.h>
 #include <sys/stat.h>
 
@@ -214,10 +213,7 @@ TEST_F(FrameLoop, WhatTheCountsAfterAWholeLayoutLetGoIsDueToGoBack)
 
 TEST_F(FrameLoop, AClosedDocumentGivesBackItsMemory)
 {
-    auto heap_in_use = [] {
-        auto const info = mallinfo2();
-        return info.uordblks + info.hblkhd;
-    };
+    using quarvel::test::heap_in_use;
     auto const path = quarvel::test::shared_corpus_file("docx/poi/bug65649.docx").string();
     // A first open and close, so that the fonts and glyphs it needs stay out of the measure.
     for (int round = 0; round < 2; ++round) {
