@@ -2,6 +2,7 @@
 
 #include "stdx/Utf8.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quarvel::cursor {
@@ -22,6 +23,47 @@ void append_blocks(BlockList& out, std::vector<LayoutBlock> const& blocks)
 {
     for (auto const& block : blocks)
         out.push_back(&block);
+}
+
+// Numbers the blocks of a list as the canvas numbers the elements they show. A piece of an
+// element split over pages goes on in the next piece of its kind and id, which need not be the
+// next block: the cells of a row cut at a page's foot stand side by side, each split, and the
+// cells of the row's rest follow them. An element takes its index where its first piece stands.
+class ElementNumbers {
+public:
+    uint64_t index_of(LayoutBlock const& block)
+    {
+        bool const pieced = block.has_children();
+        if (pieced && !m_open.empty()) {
+            auto const piece = std::find_if(m_open.begin(), m_open.end(), [&](OpenPiece const& open) { return open.kind == block.kind && open.block_id == block.block_id; });
+            if (piece != m_open.end()) {
+                uint64_t const index = piece->index;
+                if (!block.is_split)
+                    m_open.erase(piece);
+                return index;
+            }
+        }
+        if (pieced && block.is_split)
+            m_open.push_back(OpenPiece { block.kind, block.block_id, m_next });
+        return m_next++;
+    }
+    // The index the next element takes.
+    uint64_t next() const { return m_next; }
+
+private:
+    struct OpenPiece {
+        LayoutBlockKind kind;
+        docx::BlockId block_id;
+        uint64_t index;
+    };
+    std::vector<OpenPiece> m_open;
+    uint64_t m_next { 0 };
+};
+
+// A repeated header row is the row met on the table's first page, as the canvas counts them.
+bool is_repeated_row(LayoutBlock const& block)
+{
+    return block.kind == LayoutBlockKind::Container && block.repeated;
 }
 
 }
@@ -97,18 +139,13 @@ LayoutBlock const* block_at_path(BlockList const& blocks, ElementPath const& pat
             return nullptr;
         uint32_t const wanted = path.offsets[level];
         BlockList collected;
-        uint64_t index = 0;
+        ElementNumbers numbers;
         for (auto const* block : current) {
-            if (index > wanted)
+            // Past the wanted element, only the pieces of it that go on are left to gather.
+            if (numbers.next() > wanted && !collected.back()->is_split)
                 break;
-            // A repeated header row is the row met on the table's first page, as the canvas
-            // counts them.
-            if (block->kind == LayoutBlockKind::Container && block->repeated)
-                continue;
-            if (index == wanted)
+            if (!is_repeated_row(*block) && numbers.index_of(*block) == wanted)
                 collected.push_back(block);
-            if (advances_index(*block))
-                ++index;
         }
         if (collected.empty())
             return nullptr;
@@ -141,25 +178,42 @@ enum class Direction : uint8_t {
 
 void walk_block_starts(Direction direction, Cursor& running, BlockList const& blocks, Cursor const& target, std::optional<Cursor>& result)
 {
-    running.path.last() = 0;
-    running.char_i = 0;
+    // Each element's first piece, and the pieces after the first, by the element's index: a
+    // piece goes on where the canvas numbers it, not always in the block after it.
+    BlockList firsts;
+    std::vector<std::pair<uint64_t, LayoutBlock const*>> later;
+    ElementNumbers numbers;
     for (auto const* block : blocks) {
-        if (block->kind == LayoutBlockKind::Paragraph) {
+        if (is_repeated_row(*block))
+            continue;
+        uint64_t const index = numbers.index_of(*block);
+        if (index == firsts.size())
+            firsts.push_back(block);
+        else
+            later.emplace_back(index, block);
+    }
+    std::stable_sort(later.begin(), later.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
+    auto more = later.begin();
+    for (size_t k = 0; k < firsts.size(); ++k) {
+        LayoutBlock const& block = *firsts[k];
+        running.path.last() = static_cast<uint32_t>(k);
+        running.char_i = 0;
+        if (block.kind == LayoutBlockKind::Paragraph) {
             if (running.container.kind == StoryKind::Body)
-                running.section_i = block->section_index;
+                running.section_i = block.section_index;
             if (direction == Direction::Previous && running < target)
                 result = running;
             else if (direction == Direction::Next && !result && running > target)
                 result = running;
         }
-        if (block->has_children() && running.path.push(0)) {
-            BlockList children;
-            append_blocks(children, block->children);
+        BlockList children;
+        append_blocks(children, block.children);
+        for (; more != later.end() && more->first == k; ++more)
+            append_blocks(children, more->second->children);
+        if (!children.empty() && running.path.push(0)) {
             walk_block_starts(direction, running, children, target, result);
             running.path.pop();
         }
-        if (advances_index(*block))
-            ++running.path.last();
     }
 }
 

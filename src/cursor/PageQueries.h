@@ -42,7 +42,8 @@ bool advances_index(LayoutBlock const&);
 std::optional<BlockList> story_blocks(Cursor const&, std::span<SharedPage const>);
 
 // The block at `path`'s entries from `level` to `depth`: the first piece of an element split
-// over pages; below it, the children of all its pieces joined.
+// over pages (its pieces known by their kind and block id); below it, the children of all its
+// pieces joined.
 LayoutBlock const* block_at_path(BlockList const& blocks, ElementPath const&, uint8_t level, uint8_t depth);
 // block_at_path of the cursor's story blocks down to its depth.
 LayoutBlock const* layout_block(Cursor const&, std::span<SharedPage const>);

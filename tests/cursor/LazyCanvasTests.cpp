@@ -18,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 #include <thread>
 #include <string>
 #include <vector>
@@ -614,8 +616,10 @@ TEST(RenderedPages, PagesRenderedWhenReadAnswerAsPagesRenderedInAdvance)
 }
 
 // A table over many pages, its header row repeated on each, rows split over page feet: the
-// block of each line's paragraph is the one a walk over every page finds, holds the line, and
-// is found from the pages of its row alone.
+// block of each line's paragraph, in a cut row's cells on both of its pages too, is the one a
+// walk over every page finds, holds the line (its first piece, for a paragraph that goes on
+// from the page before), and is found from the pages of its row alone; a click on a cut row's
+// line finds that line.
 TEST(RenderedPages, ABlockInALongTableIsFoundOnThePagesOfItsRowAlone)
 {
     auto cell = [](std::string const& text) { return "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr>" + text + "</w:tc>"; };
@@ -647,26 +651,82 @@ TEST(RenderedPages, ABlockInALongTableIsFoundOnThePagesOfItsRowAlone)
         if (canvas.item(i).cursor.path.depth > 0)
             pages_of_row[canvas.item(i).cursor.path.offsets[1]].insert(canvas.page_of_item(i));
     }
+    // Per page and line, the paragraph piece that holds it; per paragraph, its first piece.
+    std::map<std::tuple<size_t, float, float>, LayoutBlock const*> paragraph_of_line;
+    std::map<docx::BlockId, LayoutBlock const*> first_piece;
+    for (size_t p = 0; p < canvas.pages().size(); ++p) {
+        std::function<void(std::vector<LayoutBlock> const&)> walk = [&](std::vector<LayoutBlock> const& blocks) {
+            for (auto const& block : blocks) {
+                if (block.kind == LayoutBlockKind::Container && block.repeated)
+                    continue;
+                if (block.kind == LayoutBlockKind::Paragraph) {
+                    first_piece.try_emplace(block.block_id, &block);
+                    for (auto const& line : block.children)
+                        paragraph_of_line[{ p, line.rect.min_x, line.rect.min_y }] = &block;
+                }
+                walk(block.children);
+            }
+        };
+        walk(canvas.pages()[p]->layout()->body);
+    }
     size_t checked = 0;
-    size_t cut_rows = 0;
+    size_t cut_row_lines = 0;
+    size_t lines_going_on = 0;
     std::optional<Cursor> last_row;
     for (size_t i = 0; i < canvas.item_count(); ++i) {
         CanvasItem const item = canvas.item(i);
         if (item.cursor.container.kind != StoryKind::Body || item.cursor.path.depth == 0)
             continue;
+        size_t const page = canvas.page_of_item(i);
+        auto const own = paragraph_of_line.find({ page, item.rect.min_x, item.rect.min_y });
+        ASSERT_NE(own, paragraph_of_line.end()) << describe(item.cursor);
+        // The line's paragraph: its first piece when it goes on from an earlier page.
         auto const* block = canvas.layout_block(item.cursor);
         EXPECT_EQ(block, cursor::layout_block(item.cursor, canvas.pages())) << describe(item.cursor);
+        ASSERT_NE(block, nullptr) << describe(item.cursor);
+        EXPECT_EQ(block, first_piece[own->second->block_id]) << describe(item.cursor) << " " << describe(item.rect) << " in " << describe(block->rect);
+        if (block == own->second) {
+            float const middle = (item.rect.min_y + item.rect.max_y) / 2;
+            EXPECT_TRUE(block->rect.min_y <= middle && middle <= block->rect.max_y) << describe(item.cursor) << " " << describe(item.rect) << " in " << describe(block->rect);
+        }
         last_row = item.cursor;
         ++checked;
-        if (pages_of_row[item.cursor.path.offsets[1]].size() > 1) {
-            ++cut_rows;
+        auto const& row_pages = pages_of_row[item.cursor.path.offsets[1]];
+        if (row_pages.size() < 2)
             continue;
-        }
-        ASSERT_NE(block, nullptr) << describe(item.cursor);
-        float const middle = (item.rect.min_y + item.rect.max_y) / 2;
-        EXPECT_TRUE(block->rect.min_y <= middle && middle <= block->rect.max_y) << describe(item.cursor) << " " << describe(item.rect) << " in " << describe(block->rect);
+        ++cut_row_lines;
+        lines_going_on += page != *row_pages.begin() ? 1 : 0;
+        // A click on the line's first letter, on either page of the row, finds that letter.
+        ASSERT_FALSE(item.glyphs.empty()) << describe(item.cursor);
+        Rect const letter = canvas.to_view(item.glyphs.front().rect);
+        auto const clicked = canvas.pointer_at_point((3 * letter.min_x + letter.max_x) / 4, (letter.min_y + letter.max_y) / 2);
+        ASSERT_TRUE(clicked) << describe(item.cursor);
+        EXPECT_EQ(clicked->path, item.cursor.path) << describe(item.cursor) << " clicked at " << describe(*clicked);
+        EXPECT_EQ(clicked->char_i, item.cursor.char_i) << describe(item.cursor) << " clicked at " << describe(*clicked);
     }
-    EXPECT_GT(cut_rows, 0u) << "no row is cut at a page's foot";
+    EXPECT_GT(lines_going_on, 0u) << "no row is cut at a page's foot";
+    EXPECT_GT(cut_row_lines, lines_going_on);
+    // Paragraph navigation meets every paragraph's start in order, over the pages' feet too.
+    std::vector<Cursor> starts;
+    for (size_t i = 0; i < canvas.item_count(); ++i) {
+        if (canvas.item(i).cursor.container.kind == StoryKind::Body && canvas.item(i).cursor.char_i == 0)
+            starts.push_back(canvas.item(i).cursor);
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    ASSERT_GT(starts.size(), 600u);
+    auto const blocks = story_blocks(starts.front(), canvas.pages());
+    ASSERT_TRUE(blocks);
+    for (size_t k = 0; k + 1 < starts.size(); ++k) {
+        Cursor running = Cursor::start_of(Story::body());
+        std::optional<Cursor> next;
+        next_block_start(running, *blocks, starts[k], next);
+        EXPECT_EQ(next, starts[k + 1]) << "after " << describe(starts[k]);
+        running = Cursor::start_of(Story::body());
+        std::optional<Cursor> previous;
+        previous_block_start(running, *blocks, starts[k + 1], previous);
+        EXPECT_EQ(previous, starts[k]) << "before " << describe(starts[k + 1]);
+    }
     EXPECT_GT(checked, 300u);
     ASSERT_TRUE(last_row);
     auto const* before = canvas.layout_block(*last_row);

@@ -1,9 +1,12 @@
 #include "CursorFixture.h"
 #include "PageFixture.h"
 
+#include "cursor/Canvas.h"
 #include "cursor/PageQueries.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quarvel;
 using namespace quarvel::cursor;
@@ -47,6 +50,77 @@ TEST(PageQueries, BlockAtPathJoinsTheLinesOfASplitParagraph)
     EXPECT_EQ(block_text(*layout_block(body_at({ 1 }), pages)), "second") << "comment blocks take no index";
     EXPECT_EQ(block_text(*layout_block(body_at({ 2, 1, 0, 0 }), pages)), "cell");
     EXPECT_EQ(layout_block(body_at({ 7 }), pages), nullptr);
+}
+
+// A table over two pages whose second row is cut at the first page's foot: each of its cells
+// split, the second cell's last paragraph on the first page too, the rest of each cell on the
+// next page. Each paragraph is found at the path the canvas gives it, and paragraph navigation
+// meets them in order.
+TEST(PageQueries, TheCellsOfARowCutAtAPagesFootAreFoundOnBothPages)
+{
+    float const foot = top_of(0) + 860;
+    float const top = top_of(1);
+    std::vector<PageLayout> built;
+    built.push_back(page(0, { container(10, {
+        container(20, { container(21, { paragraph(1, { line(U"one", 0, foot - 40) }) }), container(22, { paragraph(2, { line(U"uno", 300, foot - 40) }) }) }),
+        container(30, { container(31, { paragraph(3, { line(U"left", 0, foot - 20) }) }, true),
+            container(32, { paragraph(4, { line(U"top", 300, foot - 20) }), paragraph(5, { line(U"tail", 300, foot) }, true) }, true) }, true),
+    }, true) }));
+    built.push_back(page(1, { container(10, {
+        container(30, { container(31, {}), container(32, { paragraph(5, { line(U"more", 300, top) }), paragraph(6, { line(U"end", 300, top + 20) }) }) }),
+        container(40, { container(41, { paragraph(7, { line(U"last", 0, top + 40) }) }), container(42, { paragraph(8, { line(U"fin", 300, top + 40) }) }) }),
+    }) }));
+    auto pages = shared(std::move(built));
+    struct Case {
+        Cursor at;
+        char const* text;
+    };
+    // Every paragraph, in order.
+    Case const cases[] = {
+        { body_at({ 0, 0, 0, 0 }), "one" },
+        { body_at({ 0, 0, 1, 0 }), "uno" },
+        { body_at({ 0, 1, 0, 0 }), "left" },
+        { body_at({ 0, 1, 1, 0 }), "top" },
+        { body_at({ 0, 1, 1, 1 }), "tail" },
+        { body_at({ 0, 1, 1, 2 }), "end" },
+        { body_at({ 0, 2, 0, 0 }), "last" },
+        { body_at({ 0, 2, 1, 0 }), "fin" },
+    };
+    // Paragraph navigation goes from each paragraph to the next and back, through the cut row.
+    auto const blocks = story_blocks(body_at({ 0 }), pages);
+    ASSERT_TRUE(blocks);
+    for (size_t k = 0; k + 1 < std::size(cases); ++k) {
+        Cursor running = body_at({ 0 });
+        std::optional<Cursor> next;
+        next_block_start(running, *blocks, cases[k].at, next);
+        EXPECT_EQ(next, cases[k + 1].at) << "after " << cases[k].text;
+        running = body_at({ 0 });
+        std::optional<Cursor> previous;
+        previous_block_start(running, *blocks, cases[k + 1].at, previous);
+        EXPECT_EQ(previous, cases[k].at) << "before " << cases[k + 1].text;
+    }
+    // The paths are the ones the canvas gives the lines it builds.
+    Canvas canvas;
+    canvas.set_pages(pages, rendering::monotonic_now());
+    canvas.rebuild_items();
+    for (auto const& c : cases) {
+        auto const* block = layout_block(c.at, pages);
+        ASSERT_NE(block, nullptr) << c.text;
+        EXPECT_EQ(block_text(*block), c.text);
+        EXPECT_EQ(canvas.layout_block(c.at), block) << c.text;
+        auto const items = canvas.items();
+        auto const line = std::find_if(items.begin(), items.end(), [&](CanvasItem const& item) { return line_glyphs_text(item.glyphs) == c.text; });
+        ASSERT_NE(line, items.end()) << c.text;
+        EXPECT_EQ(line->cursor.path, c.at.path) << c.text;
+    }
+    EXPECT_EQ(layout_block(body_at({ 0, 1, 0, 1 }), pages), nullptr);
+    EXPECT_EQ(layout_block(body_at({ 0, 1, 1, 3 }), pages), nullptr);
+    // The paragraph over both pages joins its lines; the cut cell, its paragraphs.
+    EXPECT_EQ(lines_text(std::span(block_at_path(*story_blocks(body_at({ 0 }), pages), body_at({ 0, 1, 1, 1, 1 }).path, 0, 4), 1)), "more\n");
+    auto const* cell = layout_block(body_at({ 0, 1, 1 }), pages);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->block_id, 32u);
+    EXPECT_EQ(cell, &pages[0]->layout()->body[0].children[1].children[1]) << "the first piece";
 }
 
 TEST(PageQueries, PageOfPointer)
