@@ -619,7 +619,7 @@ TEST(RenderedPages, PagesRenderedWhenReadAnswerAsPagesRenderedInAdvance)
 // block of each line's paragraph, in a cut row's cells on both of its pages too, is the one a
 // walk over every page finds, holds the line (its first piece, for a paragraph that goes on
 // from the page before), and is found from the pages of its row alone; a click on a cut row's
-// line finds that line.
+// line finds that line, and paragraph navigation meets every paragraph in order.
 TEST(RenderedPages, ABlockInALongTableIsFoundOnThePagesOfItsRowAlone)
 {
     auto cell = [](std::string const& text) { return "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr>" + text + "</w:tc>"; };
@@ -670,7 +670,7 @@ TEST(RenderedPages, ABlockInALongTableIsFoundOnThePagesOfItsRowAlone)
         walk(canvas.pages()[p]->layout()->body);
     }
     size_t checked = 0;
-    size_t cut_row_lines = 0;
+    std::vector<size_t> cut_row_lines;
     size_t lines_going_on = 0;
     std::optional<Cursor> last_row;
     for (size_t i = 0; i < canvas.item_count(); ++i) {
@@ -694,9 +694,17 @@ TEST(RenderedPages, ABlockInALongTableIsFoundOnThePagesOfItsRowAlone)
         auto const& row_pages = pages_of_row[item.cursor.path.offsets[1]];
         if (row_pages.size() < 2)
             continue;
-        ++cut_row_lines;
+        cut_row_lines.push_back(i);
         lines_going_on += page != *row_pages.begin() ? 1 : 0;
-        // A click on the line's first letter, on either page of the row, finds that letter.
+    }
+    EXPECT_GT(lines_going_on, 0u) << "no row is cut at a page's foot";
+    EXPECT_GT(cut_row_lines.size(), lines_going_on);
+    // A click on the first letter of a cut row's line, on either page of the row, finds that
+    // letter, the pages rendered as the clicks read them.
+    release_every_page(canvas);
+    ASSERT_EQ(rendered_count(canvas.pages()), 0u);
+    for (size_t i : cut_row_lines) {
+        CanvasItem const item = canvas.item(i);
         ASSERT_FALSE(item.glyphs.empty()) << describe(item.cursor);
         Rect const letter = canvas.to_view(item.glyphs.front().rect);
         auto const clicked = canvas.pointer_at_point((3 * letter.min_x + letter.max_x) / 4, (letter.min_y + letter.max_y) / 2);
@@ -704,8 +712,6 @@ TEST(RenderedPages, ABlockInALongTableIsFoundOnThePagesOfItsRowAlone)
         EXPECT_EQ(clicked->path, item.cursor.path) << describe(item.cursor) << " clicked at " << describe(*clicked);
         EXPECT_EQ(clicked->char_i, item.cursor.char_i) << describe(item.cursor) << " clicked at " << describe(*clicked);
     }
-    EXPECT_GT(lines_going_on, 0u) << "no row is cut at a page's foot";
-    EXPECT_GT(cut_row_lines, lines_going_on);
     // Paragraph navigation meets every paragraph's start in order, over the pages' feet too.
     std::vector<Cursor> starts;
     for (size_t i = 0; i < canvas.item_count(); ++i) {
