@@ -87,6 +87,42 @@ TEST_F(EditingWindow, TextTypedIntoAnEmptyCellLandsInThatCell)
     EXPECT_EQ(saved_text(path), "Lease Summary|Tenant\nJane Roe\nLandlord\nAcme Ltd\nTerm\nFive years||");
 }
 
+// A table on small pages, its third row cut at the first page's foot: a click past the end of
+// a paragraph of the row's part on the next page puts the caret there, and Ctrl+Down goes on to
+// the start of the cell's next paragraph, then to the next row's first.
+TEST_F(EditingWindow, TextTypedIntoACutRowsPartOnTheNextPageLandsInThatCell)
+{
+    std::string rows;
+    for (int r = 0; r < 6; ++r) {
+        std::string amount = text_paragraph("Amount " + std::to_string(r));
+        if (r == 2) {
+            for (int k = 1; k <= 10; ++k)
+                amount += text_paragraph("Clause " + std::to_string(k));
+        }
+        rows += "<w:tr>" + table_cell(text_paragraph("Row " + std::to_string(r))) + table_cell(amount) + "</w:tr>";
+    }
+    std::string const body = "<w:tbl><w:tblPr><w:tblW w:w=\"9000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4500\"/><w:gridCol w:w=\"4500\"/></w:tblGrid>" + rows
+        + "</w:tbl><w:p><w:r><w:t>After</w:t></w:r></w:p>"
+          "<w:sectPr><w:pgSz w:w=\"10800\" w:h=\"4320\"/><w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" w:left=\"720\" w:header=\"360\" w:footer=\"360\" w:gutter=\"0\"/></w:sectPr>";
+    auto path = document_with_body("schedule.docx", body);
+    // Clauses 8 to 10 stand at the top of the second page, Clause 9 on its second line.
+    std::string const script = "wait laid-out\n"
+                               "click 900 438\n"
+                               "text X\n"
+                               "wait laid-out\n"
+                               "key Ctrl+ArrowDown\n"
+                               "text Y\n"
+                               "wait laid-out\n"
+                               "key Ctrl+ArrowDown\n"
+                               "text Z\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    EXPECT_EQ(saved_text(path), "Row 0\nAmount 0\nRow 1\nAmount 1\nRow 2\nAmount 2\nClause 1\nClause 2\nClause 3\nClause 4\nClause 5\nClause 6\nClause 7\nClause 8\nClause 9X\nYClause 10\nZRow 3\nAmount 3\nRow 4\nAmount 4\nRow 5\nAmount 5|After|");
+}
+
 namespace {
 
 // The run properties of the first run of the saved body that holds `text`, as written; "none"
