@@ -154,3 +154,33 @@ TEST_F(LongParagraphWindow, PastingOneHugeLineAnswersAndStaysSmall)
         expect_ink_on_the_page(test_case.name);
     }
 }
+
+// A document of one paragraph of 50 MB of one letter, no space in it (stored without
+// compression, as no reader takes text that compresses a thousand times): a key typed at its
+// start and one at its end are each drawn, both land in the paragraph, and the memory stays
+// small.
+TEST_F(LongParagraphWindow, KeysAtBothEndsOfFiftyMegabytesOfOneLetterAreDrawn)
+{
+    constexpr size_t count = 50'000'000;
+    auto const document = home.path() / "letters.docx";
+    quarvel::test::write_text(document, quarvel::test::stored_package(std::string(count, 'a')));
+    std::string const script = std::string("wait laid-out\n")
+        + "text Z\n"
+          "expect-answers " + answer_guard_ms + "\n"
+        + "key Ctrl+End\n"
+          "text Y\n"
+          "expect-answers " + answer_guard_ms + "\n"
+        + "wait laid-out\n"
+          "key Ctrl+S\n"
+          "wait laid-out\n";
+    auto const outcome = run_measured(document, script);
+    EXPECT_EQ(outcome.status, 0);
+    ASSERT_TRUE(outcome.peak);
+    RecordProperty("peak_megabytes", std::to_string(*outcome.peak));
+    EXPECT_LT(*outcome.peak, peak_limit_megabytes);
+    std::string const saved = saved_text(document);
+    EXPECT_TRUE(saved.starts_with("Z")) << saved.substr(0, 40);
+    EXPECT_TRUE(saved.ends_with("Y") || saved.ends_with("Y\n")) << saved.substr(saved.size() - std::min<size_t>(saved.size(), 40));
+    EXPECT_EQ(size_t(std::count(saved.begin(), saved.end(), 'a')), count);
+    expect_ink_on_the_page("fifty megabytes of one letter");
+}
