@@ -3,7 +3,6 @@
 #include "stdx/Panic.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -213,7 +212,10 @@ uint64_t word_at(char const* bytes)
 // its high bit set and the next one clear).
 size_t starts_in(uint64_t word)
 {
-    return 8 - static_cast<size_t>(std::popcount(word & high_bits & ~(word << 1)));
+    // One bit in each byte's lowest place for a continuation byte, summed by one multiply
+    // (no population-count instruction is assumed).
+    uint64_t const continuations = (word & high_bits & ~(word << 1)) >> 7;
+    return 8 - static_cast<size_t>((continuations * 0x0101010101010101ull) >> 56);
 }
 
 }
