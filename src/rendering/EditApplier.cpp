@@ -800,7 +800,7 @@ struct RowsBefore {
 
 constexpr size_t many_lines = 256;
 
-std::optional<RowsBefore> rows_before(Shaped const& shaped, StoryEdits const& edits)
+std::optional<RowsBefore> paragraph_rows_before(Shaped const& shaped, StoryEdits const& edits)
 {
     if (!edits.removed.empty() || !edits.inserted.empty() || edits.changed.size() != 1 || edits.within_of(edits.changed.front()))
         return std::nullopt;
@@ -819,7 +819,7 @@ std::optional<RowsBefore> rows_before(Shaped const& shaped, StoryEdits const& ed
     return before;
 }
 
-bool same_properties(ShapedParagraph const& a, ShapedParagraph const& b)
+bool same_paragraph_properties(ShapedParagraph const& a, ShapedParagraph const& b)
 {
     bool const same_borders = a.borders == b.borders || (a.borders && b.borders && *a.borders == *b.borders);
     return same_borders && a.style_id == b.style_id && a.shading == b.shading && a.joined_above == b.joined_above && a.joined_below == b.joined_below
@@ -836,7 +836,7 @@ std::optional<uint64_t> first_changed_item(Shaped const& shaped, RowsBefore cons
 {
     auto const* node = body_at(shaped.sections, before.index);
     auto const* paragraph = node ? node->as_paragraph() : nullptr;
-    if (!paragraph || !same_properties(*paragraph, before.properties))
+    if (!paragraph || !same_paragraph_properties(*paragraph, before.properties))
         return std::nullopt;
     size_t const count = std::min(paragraph->items.size(), before.rows.size());
     size_t i = 0;
@@ -989,7 +989,7 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
             pixels_per_point = slot->font_set->pixels_per_point();
         }
         Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks, shaping_threads(context.shaping_threads));
-        auto const before = rows_before(*shaped, plan->body);
+        auto const before = paragraph_rows_before(*shaped, plan->body);
         bool const patched = patch_shaped(*shaped, shaper, plan->body, sections);
         layout.shaping.add(shaper.counts());
         if (!patched) {
