@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -507,6 +508,44 @@ void BM_FrameLongParagraph(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FrameLongParagraph)->ArgName("thousand_words")->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A document of one paragraph of `state.range(0)` megabytes of one letter, no space in it:
+// one character a frame typed at its start (`at_end` 0) or its end (1), shown. Every row after
+// the key shifts by a character, none changes its height.
+void BM_FrameKeystrokeInLongParagraph(benchmark::State& state)
+{
+    size_t const length = size_t(state.range(0)) << 20;
+    bool const at_end = state.range(1) == 1;
+    Session session(Opened::Package, quarvel::test::stored_package(std::string(length, 'a')));
+    for (int i = 0; i < 2000 && !session.application->focused_document_laid_out(); ++i) {
+        session.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (session.page_count() < 3) {
+        state.SkipWithError("the paragraph did not lay out");
+        return;
+    }
+    {
+        auto document = session.document.write();
+        auto const& canvas = document->canvas;
+        cursor::Cursor caret = cursor::Cursor::start_of(cursor::Story::body());
+        if (at_end) {
+            caret.char_i = length - 1;
+            caret.is_after_character = true;
+        }
+        document->cursor = caret;
+        size_t const page_index = at_end ? canvas.pages().size() - 1 : 0;
+        session.application->document_views.of(session.document).scroll_offset[1] = canvas.to_view(canvas.pages()[page_index]->page_rect).min_y - canvas.to_view(canvas.pages()[0]->page_rect).min_y;
+        document->needs_redraw = true;
+    }
+    session.frame();
+    session.frame();
+    type_keys(state, session);
+    state.counters["pages"] = double(session.page_count());
+    state.counters["pages_built"] = double(session.page_count() - session.document.read()->canvas.reused_pages());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameKeystrokeInLongParagraph)->ArgNames({ "megabytes", "at_end" })->Args({ 8, 0 })->Args({ 8, 1 })->Args({ 50, 0 })->Args({ 50, 1 })->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }
 

@@ -788,6 +788,67 @@ bool patch_shaped(Shaped& shaped, Shaper& shaper, StoryEdits const& edits, Secti
     return true;
 }
 
+// A paragraph of many lines edited alone: its properties and the rows of its lines before the
+// edit, to find the first line the edit changed. Rows of pieces the edit left are shared, not
+// laid out again, so an unchanged line holds the very row it held.
+struct RowsBefore {
+    uint64_t index { 0 };
+    ShapedParagraph properties;
+    std::vector<std::shared_ptr<LaidOutText const>> rows;
+    std::vector<float> xs;
+};
+
+constexpr size_t many_lines = 256;
+
+std::optional<RowsBefore> paragraph_rows_before(Shaped const& shaped, StoryEdits const& edits)
+{
+    if (!edits.removed.empty() || !edits.inserted.empty() || edits.changed.size() != 1 || edits.within_of(edits.changed.front()))
+        return std::nullopt;
+    auto const* node = body_at(shaped.sections, edits.changed.front());
+    auto const* paragraph = node ? node->as_paragraph() : nullptr;
+    if (!paragraph || paragraph->items.size() < many_lines || paragraph->keep_lines || paragraph->keep_next)
+        return std::nullopt;
+    RowsBefore before { edits.changed.front(), paragraph->clone_properties(), {}, {} };
+    before.rows.reserve(paragraph->items.size());
+    before.xs.reserve(paragraph->items.size());
+    for (auto const& item : paragraph->items) {
+        auto const* line = item.as_line();
+        before.rows.push_back(line ? line->row_text : nullptr);
+        before.xs.push_back(line ? line->x : 0.0f);
+    }
+    return before;
+}
+
+bool same_paragraph_properties(ShapedParagraph const& a, ShapedParagraph const& b)
+{
+    bool const same_borders = a.borders == b.borders || (a.borders && b.borders && *a.borders == *b.borders);
+    return same_borders && a.style_id == b.style_id && a.shading == b.shading && a.joined_above == b.joined_above && a.joined_below == b.joined_below
+        && a.border_above == b.border_above && a.border_below == b.border_below && a.section_index == b.section_index && a.block_id == b.block_id
+        && a.space_before == b.space_before && a.space_after == b.space_after && a.list == b.list && a.x0 == b.x0 && a.x1 == b.x1
+        && a.contextual_spacing == b.contextual_spacing && a.auto_before == b.auto_before && a.auto_after == b.auto_after && a.is_split == b.is_split
+        && a.widow_control == b.widow_control && a.keep_lines == b.keep_lines && a.keep_next == b.keep_next && a.page_break_before == b.page_break_before;
+}
+
+// The first item of the paragraph shaped again that differs from before: the items before it
+// are lines of the same rows at the same places, holding nothing else. Nothing when the
+// paragraph's properties changed.
+std::optional<uint64_t> first_changed_item(Shaped const& shaped, RowsBefore const& before)
+{
+    auto const* node = body_at(shaped.sections, before.index);
+    auto const* paragraph = node ? node->as_paragraph() : nullptr;
+    if (!paragraph || !same_paragraph_properties(*paragraph, before.properties))
+        return std::nullopt;
+    size_t const count = std::min(paragraph->items.size(), before.rows.size());
+    size_t i = 0;
+    for (; i < count; ++i) {
+        auto const* line = paragraph->items[i].as_line();
+        if (!line || !line->row_text || line->row_text != before.rows[i] || line->x != before.xs[i] || line->closes_segment || !line->comments.empty()
+            || !line->footnotes.empty() || !line->endnotes.empty() || !line->objects.empty())
+            break;
+    }
+    return i;
+}
+
 void cut_back(LayoutPackage& package, LayoutStage stage)
 {
     if (stage == LayoutStage::Empty)
@@ -914,6 +975,8 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
         }
     }
 
+    std::optional<uint64_t> edited_item;
+    uint64_t edited_items_before = 0;
     if (auto* shaped = package.shaped(); shaped && !plan->body.empty()) {
         auto slot = context.font_set(font_set_key);
         if (!slot) {
@@ -926,6 +989,7 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
             pixels_per_point = slot->font_set->pixels_per_point();
         }
         Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks, shaping_threads(context.shaping_threads));
+        auto const before = paragraph_rows_before(*shaped, plan->body);
         bool const patched = patch_shaped(*shaped, shaper, plan->body, sections);
         layout.shaping.add(shaper.counts());
         if (!patched) {
@@ -933,6 +997,11 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
             return;
         }
         shaped->shaped_at = monotonic_now();
+        if (before) {
+            edited_item = first_changed_item(*shaped, *before);
+            if (auto const* node = body_at(shaped->sections, before->index))
+                edited_items_before = std::min<uint64_t>(before->rows.size(), node->as_paragraph() ? node->as_paragraph()->items.size() : 0);
+        }
     }
 
     if (auto previous = package.take_paginated(); previous && plan->parts.empty() && !plan->body.empty()) {
@@ -954,6 +1023,10 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
                 layout.page_reuse->edited_child = within->front();
                 layout.page_reuse->edited_within = *within;
             }
+        }
+        if (edited_item && edits.first() == edits.changed.front()) {
+            layout.page_reuse->edited_item = edited_item;
+            layout.page_reuse->edited_items_before = edited_items_before;
         }
     }
 }

@@ -196,11 +196,38 @@ std::string utf16_to_utf8(std::string_view bytes, ByteOrder order)
     return out;
 }
 
+namespace {
+
+// Texts are read eight bytes at a time: a paragraph may hold tens of megabytes.
+constexpr uint64_t high_bits = 0x8080808080808080ull;
+
+uint64_t word_at(char const* bytes)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The code points that start in eight bytes: those that are no continuation byte (10xxxxxx,
+// its high bit set and the next one clear).
+size_t starts_in(uint64_t word)
+{
+    // One bit in each byte's lowest place for a continuation byte, summed by one multiply
+    // (no population-count instruction is assumed).
+    uint64_t const continuations = (word & high_bits & ~(word << 1)) >> 7;
+    return 8 - static_cast<size_t>((continuations * 0x0101010101010101ull) >> 56);
+}
+
+}
+
 size_t count_code_points(std::string_view text)
 {
     size_t count = 0;
-    for (char c : text) {
-        if (!is_continuation(static_cast<unsigned char>(c)))
+    size_t offset = 0;
+    for (; offset + 8 <= text.size(); offset += 8)
+        count += starts_in(word_at(text.data() + offset));
+    for (; offset < text.size(); ++offset) {
+        if (!is_continuation(static_cast<unsigned char>(text[offset])))
             ++count;
     }
     return count;
@@ -217,7 +244,15 @@ size_t character_boundary(std::string_view text, size_t limit)
 size_t code_point_offset(std::string_view text, size_t index)
 {
     size_t seen = 0;
-    for (size_t offset = 0; offset < text.size(); ++offset) {
+    size_t offset = 0;
+    // Whole words before the one where code point `index` starts.
+    for (; offset + 8 <= text.size(); offset += 8) {
+        size_t const starts = starts_in(word_at(text.data() + offset));
+        if (seen + starts > index)
+            break;
+        seen += starts;
+    }
+    for (; offset < text.size(); ++offset) {
         if (is_continuation(static_cast<unsigned char>(text[offset])))
             continue;
         if (seen == index)

@@ -5,6 +5,7 @@
 // program's memory stays small.
 #include "ProgramWindowFixture.h"
 
+#include "docx/parts/Archive.h"
 #include "platform/SelectionPeer.h"
 #include "support/HostileFiles.h"
 
@@ -153,4 +154,44 @@ TEST_F(LongParagraphWindow, PastingOneHugeLineAnswersAndStaysSmall)
         EXPECT_EQ(size_t(std::count(saved.begin(), saved.end(), test_case.character)), before + test_case.count);
         expect_ink_on_the_page(test_case.name);
     }
+}
+
+// A document of one paragraph of 20 MB of one letter, no space in it (stored without
+// compression, as no reader takes text that compresses a thousand times): a key typed at its
+// start and one at its end are each drawn, both land in the paragraph, and the memory stays
+// small. Every row after the first key moves by a character.
+TEST_F(LongParagraphWindow, KeysAtBothEndsOfTwentyMegabytesOfOneLetterAreDrawn)
+{
+    constexpr size_t count = 20'000'000;
+    auto const document = home.path() / "letters.docx";
+    quarvel::test::write_text(document, quarvel::test::stored_package(std::string(count, 'a')));
+    std::string const script = std::string("wait laid-out\n")
+        + "text Z\n"
+          "expect-answers " + answer_guard_ms + "\n"
+        + "key Ctrl+End\n"
+          "text Y\n"
+          "expect-answers " + answer_guard_ms + "\n"
+        + "wait laid-out\n"
+          "key Ctrl+S\n"
+          "wait laid-out\n";
+    auto const outcome = run_measured(document, script);
+    EXPECT_EQ(outcome.status, 0);
+    ASSERT_TRUE(outcome.peak);
+    RecordProperty("peak_megabytes", std::to_string(*outcome.peak));
+    EXPECT_LT(*outcome.peak, peak_limit_megabytes);
+    // The saved text read from the package itself: deflated, it inflates past the ratio the
+    // program's reader allows.
+    auto saved = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(document)), quarvel::docx::Archive::Limits { .max_ratio = 0 });
+    ASSERT_FALSE(saved.is_error()) << saved.error().chain();
+    auto xml = saved->read("word/document.xml");
+    ASSERT_FALSE(xml.is_error()) << xml.error().chain();
+    std::string const letters(16, 'a');
+    size_t const first = xml->find(letters);
+    size_t const last = xml->rfind(letters) + letters.size() - 1;
+    ASSERT_NE(xml->find(letters), std::string::npos);
+    ASSERT_GT(first, 0u);
+    EXPECT_EQ(xml->substr(first - 1, 1), "Z") << xml->substr(first - std::min<size_t>(first, 40), 41);
+    EXPECT_EQ(xml->substr(last + 1, 1), "Y") << xml->substr(last, 40);
+    EXPECT_EQ(size_t(std::count(xml->begin() + std::ptrdiff_t(first), xml->begin() + std::ptrdiff_t(last) + 1, 'a')), count);
+    expect_ink_on_the_page("twenty megabytes of one letter");
 }

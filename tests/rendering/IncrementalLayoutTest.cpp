@@ -1356,6 +1356,60 @@ TEST(IncrementalLayout, AParagraphAtTheStartGrowingByALineMovesEveryPageBreak)
     expect_rebuild_equal(session, "the first paragraph grown by a line");
 }
 
+// One paragraph of a single letter without spaces, many pages long, then a short one: a key
+// at any place shifts every later row by one character, but no row changes its height. Each
+// edit gives the pages, lines and canvas of a whole layout, and the pages before the edit's
+// page are kept.
+TEST(IncrementalLayout, EditsInALongParagraphWithoutSpacesEqualWholeLayouts)
+{
+    constexpr size_t length = 200'000;
+    PackageParts parts;
+    parts.body = run_paragraph(std::string(length, 'a')) + run_paragraph("After the long paragraph.") + "<w:sectPr/>";
+    docx::Docx document = open_package(parts);
+    Session session(document);
+    ASSERT_TRUE(session.layout.package.paginated());
+    size_t const pages = session.layout.package.paginated()->pages.size();
+    ASSERT_GE(pages, 20u);
+
+    struct Case {
+        char const* what;
+        size_t at;
+        // Characters taken out at `at`; none: one typed there.
+        size_t removed;
+        // The share of the pages before the edit's that stay as they were, at least (in
+        // hundredths of the pages before it).
+        size_t kept_percent;
+    };
+    Case const cases[] = {
+        { "a key at the start", 0, 0, 0 },
+        { "a key in the middle", length / 2, 0, 90 },
+        { "a key at the end", length, 0, 90 },
+        { "a key at a piece boundary", 8192, 0, 50 },
+        { "a key just past a piece boundary", 8193, 0, 50 },
+        { "a deletion in the middle", length / 2 + 7, 1, 90 },
+        { "a deletion of the last character", length - 1, 1, 90 },
+        { "a deletion of a thousand characters", length / 3, 1000, 90 },
+    };
+    for (auto const& test_case : cases) {
+        SCOPED_TRACE(test_case.what);
+        auto* text = first_text(document.document.body.children[0]);
+        ASSERT_TRUE(text);
+        std::string edited = text->text.str();
+        size_t const at = std::min(test_case.at, edited.size());
+        if (test_case.removed > 0)
+            edited.erase(at, test_case.removed);
+        else
+            edited.insert(at, "b");
+        text->text = edited;
+        auto const laid_out = pages_laid_out_by(session, EditSummary { {}, {}, { body_at(document, 0) } });
+        ASSERT_FALSE(laid_out.empty());
+        // Where the edit falls among the pages, as the share of the text before it.
+        size_t const edit_page = pages * at / edited.size();
+        EXPECT_GE(laid_out.front() * 100, edit_page * test_case.kept_percent) << "first page laid out again " << laid_out.front() << " of " << session.canvas.pages.size();
+        expect_rebuild_equal(session, test_case.what);
+    }
+}
+
 namespace {
 
 // A table whose first column is one cell merged down every row, beside a column merged in

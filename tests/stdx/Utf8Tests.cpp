@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace quarvel::stdx;
 
@@ -165,6 +167,30 @@ TEST(Utf8, CountsCodePointsAndFindsOffsets)
     size_t const offsets[] = { 0, 1, 3, 6, 10, 11, 11, 11 };
     for (size_t index = 0; index < std::size(offsets); ++index)
         EXPECT_EQ(code_point_offset(text, index), offsets[index]) << index;
+}
+
+// Long texts are read a word at a time: characters of every length that straddle the words'
+// bounds, and a malformed continuation byte alone, count as a byte at a time counts them.
+TEST(Utf8, CountsAndFindsOffsetsInLongTextsAcrossWordBounds)
+{
+    std::string const pieces[] = { "a", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\x80", "bcdefgh" };
+    std::string text;
+    std::vector<size_t> starts;
+    for (size_t i = 0; text.size() < 600; ++i) {
+        std::string const& piece = pieces[(i * 7 + i / 5) % std::size(pieces)];
+        for (size_t k = 0; k < piece.size(); ++k) {
+            if ((static_cast<unsigned char>(piece[k]) & 0xC0) != 0x80)
+                starts.push_back(text.size() + k);
+        }
+        text += piece;
+    }
+    for (size_t length = 0; length <= text.size(); length += 13) {
+        std::string_view const prefix(text.data(), length);
+        size_t const expected = static_cast<size_t>(std::count_if(starts.begin(), starts.end(), [&](size_t start) { return start < length; }));
+        EXPECT_EQ(count_code_points(prefix), expected) << length;
+    }
+    for (size_t index = 0; index < starts.size() + 3; ++index)
+        EXPECT_EQ(code_point_offset(text, index), index < starts.size() ? starts[index] : text.size()) << index;
 }
 
 TEST(Utf8, RemovesCharacterRanges)

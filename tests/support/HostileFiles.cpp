@@ -18,13 +18,13 @@ constexpr char const* declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" st
 constexpr char const* namespaces = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
                                    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
 
-std::string package_of(std::vector<std::pair<std::string, std::string>> entries)
+std::string package_of(std::vector<std::pair<std::string, std::string>> entries, docx::ArchiveWriter::Compression compression = docx::ArchiveWriter::Compression::Deflate)
 {
     auto writer = docx::ArchiveWriter::create();
     if (writer.is_error())
         return {};
     for (auto& [name, bytes] : entries)
-        (void)writer->add(name, std::move(bytes));
+        (void)writer->add(name, std::move(bytes), compression);
     auto bytes = writer->finish();
     return bytes.is_error() ? std::string() : bytes.release_value();
 }
@@ -89,6 +89,16 @@ std::string small_package(std::string_view text)
         { "_rels/.rels", package_relationships() },
         { "word/document.xml", std::string(declaration) + "<w:document " + namespaces + "><w:body>" + paragraph(text) + "</w:body></w:document>" },
     });
+}
+
+std::string stored_package(std::string_view text)
+{
+    return package_of({
+                          { "[Content_Types].xml", content_types(false) },
+                          { "_rels/.rels", package_relationships() },
+                          { "word/document.xml", std::string(declaration) + "<w:document " + namespaces + "><w:body>" + paragraph(text) + "</w:body></w:document>" },
+                      },
+        docx::ArchiveWriter::Compression::Stored);
 }
 
 std::string broken_layout_data_package(size_t& paragraph_count)

@@ -23,6 +23,9 @@ std::string shared_header_package(size_t sections, size_t header_paragraphs, Pag
 
 // A small document whose one paragraph says `text`.
 std::string small_package(std::string_view text);
+// The same stored without compression: a text of one letter repeated compresses past the
+// ratio any reader allows a package.
+std::string stored_package(std::string_view text);
 
 // A small document whose numbering, tab stops and fonts are broken every way a careless or
 // hostile producer could break them; each of its `paragraph_count` paragraphs ends with its

@@ -5,6 +5,8 @@
 #include "cursor/ops/Insert.h"
 #include "stdx/Utf8.h"
 
+#include <cstring>
+
 namespace quarvel::cursor {
 
 namespace {
@@ -75,14 +77,19 @@ bool remove_inside(docx::Element& child, uint64_t a, uint64_t b, docx::ElementLi
     if (values::text_of(child)) {
         docx::Element piece = child.clone();
         docx::Text& held = *values::text_of(child);
-        std::string whole = held.str();
-        size_t from = stdx::code_point_offset(whole, a);
-        size_t to = stdx::code_point_offset(whole, b);
-        *values::text_of(piece) = std::string_view(whole).substr(from, to - from);
-        whole.erase(from, to - from);
-        held = whole;
+        // The text kept is copied once: a run may hold tens of megabytes.
+        std::string_view const whole = held.view();
+        size_t const from = stdx::code_point_offset(whole, a);
+        size_t const to = from + stdx::code_point_offset(whole.substr(from), b > a ? b - a : 0);
+        *values::text_of(piece) = whole.substr(from, to - from);
+        size_t const kept = whole.size() - (to - from);
+        held = docx::Text::build(kept, [&](char* bytes) {
+            std::memcpy(bytes, whole.data(), from);
+            std::memcpy(bytes + from, whole.data() + to, whole.size() - to);
+            return kept;
+        });
         removed.push_back(std::move(piece));
-        return whole.empty();
+        return held.empty();
     }
     if (is_divisible_container(child.kind())) {
         remove_in(*child.children_mut(), a, b, removed);

@@ -7,6 +7,7 @@
 #include "stdx/Utf8.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quarvel::cursor {
 
@@ -119,9 +120,15 @@ bool insert_into_text(docx::Element& element, std::string_view text, uint64_t of
     docx::Text* held = values::text_of(element);
     if (!held)
         return false;
-    std::string whole = held->str();
-    whole.insert(stdx::code_point_offset(whole, offset), text);
-    *held = whole;
+    // One copy into the new text, not three: a paragraph's run may hold tens of megabytes.
+    std::string_view const whole = held->view();
+    size_t const cut = stdx::code_point_offset(whole, offset);
+    *held = docx::Text::build(whole.size() + text.size(), [&](char* bytes) {
+        std::memcpy(bytes, whole.data(), cut);
+        std::memcpy(bytes + cut, text.data(), text.size());
+        std::memcpy(bytes + cut + text.size(), whole.data() + cut, whole.size() - cut);
+        return whole.size() + text.size();
+    });
     return true;
 }
 

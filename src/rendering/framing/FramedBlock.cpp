@@ -1,5 +1,7 @@
 #include "rendering/framing/FramedBlock.h"
 
+#include <algorithm>
+
 namespace quarvel::rendering {
 
 void FramedSegment::append_run(std::string_view piece, RunFormat const& format)
@@ -8,6 +10,10 @@ void FramedSegment::append_run(std::string_view piece, RunFormat const& format)
     if (piece.size() > std::numeric_limits<uint32_t>::max() - text.size())
         return;
     auto const start = static_cast<uint32_t>(text.size());
+    // A long piece makes room for what follows it (the paragraph mark, a short run) at once,
+    // so the text is not copied again as it grows.
+    if (size_t const needed = text.size() + piece.size(); piece.size() >= long_text && needed > text.capacity())
+        text.reserve(std::max(needed + long_text_room, text.capacity() + text.capacity() / 2));
     text.append(piece);
     sections.emplace_back(TextSection { SharedRunFormat::shared(format), start, static_cast<uint32_t>(text.size()), 0 });
 }

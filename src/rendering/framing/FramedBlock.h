@@ -135,6 +135,11 @@ struct FramedSegment {
     // The break that closed it goes to the next column, not to the next page.
     bool column_break { false };
 
+    // A text at least this long is kept with a little room to spare (at most `long_text_room`
+    // bytes past it) rather than copied to fit.
+    static constexpr size_t long_text = size_t(1) << 20;
+    static constexpr size_t long_text_room = 256;
+
     // Appends a text with its format as one section (an empty text gives an empty section);
     // sections of equal formats share one record.
     void append_run(std::string_view text, RunFormat const& format);

@@ -457,7 +457,8 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     for (auto& segment : paragraph.segments) {
         if (segment.sections.capacity() > segment.sections.size())
             segment.sections.shrink_to_fit();
-        if (segment.text.capacity() > segment.text.size())
+        // A long text keeps the little room its reserve left: trimming it is one more copy.
+        if (segment.text.capacity() > segment.text.size() && (segment.text.size() < FramedSegment::long_text || segment.text.capacity() - segment.text.size() > segment.text.size() / 64))
             segment.text.shrink_to_fit();
     }
 }

@@ -105,6 +105,22 @@ bool starts_past_edit(PageReuse const& previous, PageStart const& start)
     return start.row_cut && within.size() >= 3 && start.row_cut->stands_after(within[1], within[2]);
 }
 
+// Whether a page start lies inside the edited paragraph before what the edit changed, so
+// that the page breaks up to it, and the pages before it, are as they were: the lines before
+// it (and the one it starts with, whose height ended the page before) are unchanged, no line
+// that widow control may move lies past it, and no chain measured the paragraph ahead. The
+// page the paragraph starts on counts when its first lines, all a break above it reads of it,
+// are unchanged.
+bool starts_inside_before_edit(PageReuse const& previous, PageStart const& start)
+{
+    if (!previous.edited_item || start.node != previous.first_edited || start.looked_ahead_to != start.node || start.looked_ahead_end != 0 || start.long_chain_end)
+        return false;
+    uint64_t const edited = *previous.edited_item;
+    if (start.item == 0)
+        return !start.row_cut && edited >= 3;
+    return start.item < edited && start.item + 2 <= previous.edited_items_before;
+}
+
 // The body node a page starts with, if the sections have it.
 LayoutNode const* body_node(std::vector<ShapedSection> const& sections, PageStart const& start)
 {
@@ -593,8 +609,12 @@ Pagination Paginator::paginate_with_starts(Shaped const& shaped, FontSetSlot& sl
         std::optional<size_t> restart;
         for (size_t j = 0; j < previous->starts.size(); ++j) {
             auto const& start = previous->starts[j];
-            if (!starts_before_edit(*previous, start, shaped.sections) && (start.node >= previous->first_edited || start.looked_ahead_to >= previous->first_edited))
+            bool const inside = starts_inside_before_edit(*previous, start);
+            if (!inside && !starts_before_edit(*previous, start, shaped.sections) && (start.node >= previous->first_edited || start.looked_ahead_to >= previous->first_edited))
                 break;
+            // Inside the edited paragraph only a page that starts with its rest is taken up.
+            if (inside && start.item == 0)
+                continue;
             if (start.resumable && start.section < shaped.sections.size() && resumes_in(shaped.sections, start))
                 restart = j;
         }
@@ -760,12 +780,17 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
                 ++i;
             } else if (start.item > 0) {
                 // The page starts with the rest of a paragraph that earlier pages split.
-                auto rest = body[i].as_paragraph()->clone().split(ParagraphSplit { SplitResult::Overflow, 0, 0, start.item });
+                // Only the items from there on are copied: the paragraph may have many pages.
+                auto const& whole = *body[i].as_paragraph();
+                ShapedParagraph rest = whole.clone_properties();
+                rest.items.reserve(whole.items.size() - start.item);
+                for (size_t k = start.item; k < whole.items.size(); ++k)
+                    rest.items.push_back(whole.items[k].clone());
                 m_cursor.new_page(section, framed_section, start.opened_by_flow ? PageOpening::Flow : PageOpening::Asked);
                 m_section_first_page = false;
-                if (rest) {
-                    rest->space_before = 0;
-                    flow_lines(section, framed_section, std::move(*rest));
+                if (!rest.items.empty()) {
+                    rest.space_before = 0;
+                    flow_lines(section, framed_section, std::move(rest));
                 }
                 ++i;
             } else {

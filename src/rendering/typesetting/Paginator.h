@@ -46,6 +46,13 @@ struct PageReuse {
     // The child indices from that table down to the one paragraph edited (that row, its cell,
     // the cell's child, ...), for pages that start inside the row.
     std::vector<uint64_t> edited_within;
+    // The edit changed the one paragraph at `first_edited`, from its item of this index on
+    // (the items before it, and its properties, are as they were; it neither keeps its lines
+    // together nor with the next node): a page that starts inside it before that item is
+    // laid out as before.
+    std::optional<uint64_t> edited_item;
+    // The fewer of the items the paragraph had and has.
+    uint64_t edited_items_before { 0 };
 };
 
 // The children of a table not yet cloned into the container in flow: those of `original`
