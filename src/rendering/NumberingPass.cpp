@@ -198,12 +198,12 @@ std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutCo
     NumberingState state(document, fonts);
     auto const& body = document.document.body.children;
     // The counters go through every numbered paragraph in order; the labels from block
-    // `first` on are given their looks after, many on several threads.
+    // `first` on are given their texts and looks after, many on several threads.
     struct Numbered {
         uint64_t index;
         uint64_t section;
         docx::P const* paragraph;
-        std::optional<NumberingState::LabelText> text;
+        std::optional<NumberingState::LabelNumbers> numbers;
     };
     std::vector<Numbered> numbered;
     uint64_t section = 0;
@@ -212,9 +212,9 @@ std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutCo
             docx::PPr const* properties = paragraph.ppr();
             if (!properties || !properties->num_pr())
                 return;
-            auto text = numbered_properties(paragraph) ? state.next_label_text(*properties) : std::nullopt;
+            auto numbers = numbered_properties(paragraph) ? state.next_label_numbers(*properties) : std::nullopt;
             if (index >= first)
-                numbered.push_back(Numbered { index, section, &paragraph, std::move(text) });
+                numbered.push_back(Numbered { index, section, &paragraph, numbers });
         });
         if (docx::ends_section(body[index]))
             ++section;
@@ -225,7 +225,10 @@ std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutCo
     std::mutex font_lookups;
     std::vector<std::optional<FontChooser>> choosers(threads);
     for_each_index_in_parallel(numbered.size(), threads, [&](size_t k, size_t thread) {
-        auto& text = numbered[k].text;
+        auto const& numbers = numbered[k].numbers;
+        if (!numbers)
+            return;
+        auto text = NumberingState::label_text_of(*numbers);
         if (!text)
             return;
         FontChooser* chooser = &fonts;
