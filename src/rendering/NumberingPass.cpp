@@ -247,18 +247,24 @@ std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutCo
         bool changed = false;
         for (; k < numbered.size() && numbered[k].index == index; ++k) {
             auto& label = styles[k];
-            auto entry = labels.find(numbered[k].paragraph->block_id);
+            docx::BlockId const id = numbered[k].paragraph->block_id;
+            // One walk of the labels for each: a paste puts in many.
+            auto entry = labels.lower_bound(id);
+            bool const found = entry != labels.end() && entry->first == id;
             if (!label) {
-                if (entry != labels.end()) {
+                if (found) {
                     labels.erase(entry);
                     changed = true;
                 }
                 continue;
             }
-            if (entry != labels.end() && entry->second == *label)
+            if (found && entry->second == *label)
                 continue;
-            changed |= entry != labels.end();
-            labels.insert_or_assign(numbered[k].paragraph->block_id, std::move(*label));
+            changed |= found;
+            if (found)
+                entry->second = std::move(*label);
+            else
+                labels.emplace_hint(entry, id, std::move(*label));
         }
         if (changed)
             relabelled.push_back(BlockLocation { StoryKind::Body, {}, numbered[k - 1].section, index });

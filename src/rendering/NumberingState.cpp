@@ -214,21 +214,18 @@ std::optional<NumberingState::LabelNumbers> NumberingState::label_numbers(uint64
     numbers.level = static_cast<uint8_t>(level);
     auto& counters = m_counters[abstract_id];
     auto& overridden = m_overridden[num_id];
-    auto instance = m_instances.find(num_id);
-    docx::Num const* own = instance == m_instances.end() ? nullptr : instance->second;
     for (uint64_t i = 0; i <= level; ++i) {
-        auto definition_i = m_numbering.level(num_id, static_cast<int64_t>(i));
-        if (!definition_i)
+        LevelStarts const& starts = level_starts(num_id, i);
+        if (!starts.lvl)
             return std::nullopt;
-        if (auto start = definition_i->lvl->start()) {
+        if (auto start = starts.start) {
             uint64_t value = counter_value(*start);
             if (!counters.started[i] || counters.values[i] < value) {
                 counters.started[i] = true;
                 counters.values[i] = value;
             }
         }
-        docx::LvlOverride const* override = own ? own->lvl_override(i) : nullptr;
-        if (auto start = override ? override->start_override() : std::nullopt) {
+        if (auto start = starts.start_override) {
             uint64_t value = counter_value(*start);
             if (!overridden[i] || counters.values[i] < value) {
                 overridden[i] = true;
@@ -236,9 +233,27 @@ std::optional<NumberingState::LabelNumbers> NumberingState::label_numbers(uint64
             }
         }
         numbers.values[i] = counters.values[i];
-        numbers.levels[i] = definition_i->lvl;
+        numbers.levels[i] = starts.lvl;
     }
     return numbers;
+}
+
+NumberingState::LevelStarts const& NumberingState::level_starts(uint64_t num_id, uint64_t level)
+{
+    LevelStarts& starts = m_level_starts[num_id][level];
+    if (starts.known)
+        return starts;
+    starts.known = true;
+    auto definition = m_numbering.level(num_id, static_cast<int64_t>(level));
+    if (!definition)
+        return starts;
+    starts.lvl = definition->lvl;
+    starts.start = definition->lvl->start();
+    auto instance = m_instances.find(num_id);
+    docx::Num const* own = instance == m_instances.end() ? nullptr : instance->second;
+    docx::LvlOverride const* override = own ? own->lvl_override(level) : nullptr;
+    starts.start_override = override ? override->start_override() : std::nullopt;
+    return starts;
 }
 
 std::optional<NumberingState::LabelText> NumberingState::label_text_of(LabelNumbers const& numbers)

@@ -75,8 +75,19 @@ private:
         std::array<bool, level_count> started {};
     };
 
+    // What labelling reads of level `level` of an instance, read once a pass: its definition
+    // (none when it has none), its w:start and the instance's start override.
+    struct LevelStarts {
+        bool known { false };
+        docx::Lvl const* lvl { nullptr };
+        std::optional<int64_t> start;
+        std::optional<int64_t> start_override;
+    };
+    LevelStarts const& level_starts(uint64_t num_id, uint64_t level);
+
     docx::StyleSheet m_styles;
     docx::NumberingIndex m_numbering;
+    std::unordered_map<uint64_t, std::array<LevelStarts, level_count>> m_level_starts;
     FontChooser& m_fonts;
     std::unordered_map<uint64_t, Counters> m_counters;
     std::unordered_map<uint64_t, std::array<bool, level_count>> m_overridden;
