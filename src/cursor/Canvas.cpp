@@ -172,7 +172,8 @@ void Canvas::rebuild_items()
         return rendered;
     };
     // While this thread counts a batch (a page's count follows from the pages before it), the
-    // next one is rendered on the other threads.
+    // next one is rendered on as many threads: counting a page takes a fraction of rendering
+    // it, and this thread mostly waits.
     size_t taken_from = new_count;
     std::optional<Batch> current;
     if (prefix < new_count)
@@ -187,7 +188,7 @@ void Canvas::rebuild_items()
         if (current->to < std::min(new_count, suffix)) {
             ahead = std::jthread([&, from = current->to] {
                 try {
-                    next = render_batch(from, rendering::shaping_threads(0) - 1);
+                    next = render_batch(from, rendering::shaping_threads(0));
                 } catch (...) {
                     failure = std::current_exception();
                 }
