@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <tuple>
 
 namespace quarvel::rendering {
 
@@ -199,13 +200,19 @@ std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutCo
     auto const& body = document.document.body.children;
     // The counters go through every numbered paragraph in order; the labels from block
     // `first` on are given their texts and looks after, many on several threads.
+    // A label's numbers are kept as its levels' values and definitions, up to its own, one
+    // after another for all labels: most labels are of the first levels.
     struct Numbered {
         uint64_t index;
         uint64_t section;
         docx::P const* paragraph;
-        std::optional<NumberingState::LabelNumbers> numbers;
+        // Where its levels start in `levels`; none without a label.
+        std::optional<size_t> first_level;
+        uint8_t level { 0 };
+        docx::Lvl const* look { nullptr };
     };
     std::vector<Numbered> numbered;
+    std::vector<std::pair<uint64_t, docx::Lvl const*>> levels;
     uint64_t section = 0;
     for (uint64_t index = 0; index < body.size(); ++index) {
         for_each_paragraph(std::span<docx::Element const>(&body[index], 1), [&](docx::P const& paragraph) {
@@ -213,8 +220,16 @@ std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutCo
             if (!properties || !properties->num_pr())
                 return;
             auto numbers = numbered_properties(paragraph) ? state.next_label_numbers(*properties) : std::nullopt;
-            if (index >= first)
-                numbered.push_back(Numbered { index, section, &paragraph, numbers });
+            if (index < first)
+                return;
+            Numbered& entry = numbered.emplace_back(Numbered { index, section, &paragraph, std::nullopt });
+            if (!numbers)
+                return;
+            entry.first_level = levels.size();
+            entry.level = numbers->level;
+            entry.look = numbers->look;
+            for (size_t i = 0; i <= numbers->level; ++i)
+                levels.emplace_back(numbers->values[i], numbers->levels[i]);
         });
         if (docx::ends_section(body[index]))
             ++section;
@@ -225,10 +240,15 @@ std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutCo
     std::mutex font_lookups;
     std::vector<std::optional<FontChooser>> choosers(threads);
     for_each_index_in_parallel(numbered.size(), threads, [&](size_t k, size_t thread) {
-        auto const& numbers = numbered[k].numbers;
-        if (!numbers)
+        Numbered const& entry = numbered[k];
+        if (!entry.first_level)
             return;
-        auto text = NumberingState::label_text_of(*numbers);
+        NumberingState::LabelNumbers numbers;
+        numbers.level = entry.level;
+        numbers.look = entry.look;
+        for (size_t i = 0; i <= entry.level; ++i)
+            std::tie(numbers.values[i], numbers.levels[i]) = levels[*entry.first_level + i];
+        auto text = NumberingState::label_text_of(numbers);
         if (!text)
             return;
         FontChooser* chooser = &fonts;
