@@ -552,6 +552,27 @@ auto body_run_aside(Sections& sections)
     });
 }
 
+// Edits that put in fewer blocks let the bodies grow as they go in.
+constexpr size_t reserve_from = 256;
+
+// Room in each section's body for the blocks the edit puts in, made at once: a paste's
+// blocks would otherwise move with every doubling of the body they go into.
+template<typename Sections>
+void reserve_for_insertions(Sections& sections, StoryEdits const& edits, SectionMap const& map)
+{
+    if (edits.inserted.size() < reserve_from)
+        return;
+    std::vector<size_t> added(sections.size(), 0);
+    for (auto index : edits.inserted) {
+        if (auto const s = map.section_of(index); s < added.size())
+            ++added[s];
+    }
+    for (size_t s = 0; s < sections.size(); ++s) {
+        if (added[s] > 0)
+            sections[s].body.reserve(sections[s].body.size() + added[s]);
+    }
+}
+
 // Framers for the blocks of a large edit, one a thread.
 struct ApartFramers {
     std::function<Framer()> make;
@@ -663,6 +684,7 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
                     framed_again.emplace_back(index, placement);
             });
             auto apart = frame_apart(framed, framer, body, framed_again, sections, framers);
+            reserve_for_insertions(framed.sections, edits, sections);
             auto aside = body_run_aside(framed.sections);
             for (size_t k = 0; k < framed_again.size(); ++k) {
                 auto const [index, placement] = framed_again[k];
@@ -760,6 +782,7 @@ bool patch_shaped(Shaped& shaped, Shaper& shaper, StoryEdits const& edits, Secti
     auto nodes = shaper.shape_each(blocks, section_indices);
 
     remove_body_runs(shaped.sections, edits.removed);
+    reserve_for_insertions(shaped.sections, edits, sections);
     bool ok = true;
     {
         auto aside = body_run_aside(shaped.sections);

@@ -208,11 +208,14 @@ bool has_page_count(std::vector<PageField> const& fields)
 
 // Only headers and footers hold the fields written: the pages of before with those laid out
 // again, when that leaves their bodies as they were.
-bool relay_parts(LayoutContext& context, LayoutPackage& package, Paginated& before, Scale scale)
+bool relay_parts(LayoutContext& context, DocumentLayout& layout, Paginated& before, Scale scale)
 {
     float pixels_per_point = 1;
     auto slot = frame_slot(context, scale.font_set_key, pixels_per_point);
-    return slot && Paginator::relay_headers_and_footers(before.pages, before.starts, *package.shaped(), *slot, pixels_per_point, context.show_formatting_marks);
+    if (!slot || !Paginator::relay_headers_and_footers(before.pages, before.starts, *layout.package.shaped(), *slot, pixels_per_point, context.show_formatting_marks, shaping_threads(context.shaping_threads)))
+        return false;
+    layout.pages_relaid += before.pages.size();
+    return true;
 }
 
 // Page-number results, written into the model and the styled copy. After the first pagination
@@ -252,7 +255,7 @@ Progress fill_page_fields(LayoutContext& context, DocumentLayout& layout, docx::
         auto before = package.take_paginated();
         if (!LayoutUpdate::reframe_field_blocks(context, package, *layout.page_fields, scale.twips_per_unit))
             package.invalidate_framed();
-        if (before && package.stage() == LayoutStage::Shaped && relay_parts(context, package, *before, scale)) {
+        if (before && package.stage() == LayoutStage::Shaped && relay_parts(context, layout, *before, scale)) {
             // Every page shows other headers or footers: none is handed over as rendered.
             layout.page_origins.clear();
             package.set_paginated(std::move(before->pages), std::move(before->starts));

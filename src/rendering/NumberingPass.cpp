@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <tuple>
 
 namespace quarvel::rendering {
 
@@ -198,23 +199,37 @@ std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutCo
     NumberingState state(document, fonts);
     auto const& body = document.document.body.children;
     // The counters go through every numbered paragraph in order; the labels from block
-    // `first` on are given their looks after, many on several threads.
+    // `first` on are given their texts and looks after, many on several threads.
+    // A label's numbers are kept as its levels' values and definitions, up to its own, one
+    // after another for all labels: most labels are of the first levels.
     struct Numbered {
         uint64_t index;
         uint64_t section;
         docx::P const* paragraph;
-        std::optional<NumberingState::LabelText> text;
+        // Where its levels start in `levels`; none without a label.
+        std::optional<size_t> first_level;
+        uint8_t level { 0 };
+        docx::Lvl const* look { nullptr };
     };
     std::vector<Numbered> numbered;
+    std::vector<std::pair<uint64_t, docx::Lvl const*>> levels;
     uint64_t section = 0;
     for (uint64_t index = 0; index < body.size(); ++index) {
         for_each_paragraph(std::span<docx::Element const>(&body[index], 1), [&](docx::P const& paragraph) {
             docx::PPr const* properties = paragraph.ppr();
             if (!properties || !properties->num_pr())
                 return;
-            auto text = numbered_properties(paragraph) ? state.next_label_text(*properties) : std::nullopt;
-            if (index >= first)
-                numbered.push_back(Numbered { index, section, &paragraph, std::move(text) });
+            auto numbers = numbered_properties(paragraph) ? state.next_label_numbers(*properties) : std::nullopt;
+            if (index < first)
+                return;
+            Numbered& entry = numbered.emplace_back(Numbered { index, section, &paragraph, std::nullopt });
+            if (!numbers)
+                return;
+            entry.first_level = levels.size();
+            entry.level = numbers->level;
+            entry.look = numbers->look;
+            for (size_t i = 0; i <= numbers->level; ++i)
+                levels.emplace_back(numbers->values[i], numbers->levels[i]);
         });
         if (docx::ends_section(body[index]))
             ++section;
@@ -225,7 +240,15 @@ std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutCo
     std::mutex font_lookups;
     std::vector<std::optional<FontChooser>> choosers(threads);
     for_each_index_in_parallel(numbered.size(), threads, [&](size_t k, size_t thread) {
-        auto& text = numbered[k].text;
+        Numbered const& entry = numbered[k];
+        if (!entry.first_level)
+            return;
+        NumberingState::LabelNumbers numbers;
+        numbers.level = entry.level;
+        numbers.look = entry.look;
+        for (size_t i = 0; i <= entry.level; ++i)
+            std::tie(numbers.values[i], numbers.levels[i]) = levels[*entry.first_level + i];
+        auto text = NumberingState::label_text_of(numbers);
         if (!text)
             return;
         FontChooser* chooser = &fonts;
@@ -244,18 +267,24 @@ std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutCo
         bool changed = false;
         for (; k < numbered.size() && numbered[k].index == index; ++k) {
             auto& label = styles[k];
-            auto entry = labels.find(numbered[k].paragraph->block_id);
+            docx::BlockId const id = numbered[k].paragraph->block_id;
+            // One walk of the labels for each: a paste puts in many.
+            auto entry = labels.lower_bound(id);
+            bool const found = entry != labels.end() && entry->first == id;
             if (!label) {
-                if (entry != labels.end()) {
+                if (found) {
                     labels.erase(entry);
                     changed = true;
                 }
                 continue;
             }
-            if (entry != labels.end() && entry->second == *label)
+            if (found && entry->second == *label)
                 continue;
-            changed |= entry != labels.end();
-            labels.insert_or_assign(numbered[k].paragraph->block_id, std::move(*label));
+            changed |= found;
+            if (found)
+                entry->second = std::move(*label);
+            else
+                labels.emplace_hint(entry, id, std::move(*label));
         }
         if (changed)
             relabelled.push_back(BlockLocation { StoryKind::Body, {}, numbered[k - 1].section, index });

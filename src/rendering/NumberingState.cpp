@@ -118,6 +118,12 @@ std::optional<RunStyle> NumberingState::label(docx::PPr const& properties)
 
 std::optional<NumberingState::LabelText> NumberingState::next_label_text(docx::PPr const& properties)
 {
+    auto numbers = next_label_numbers(properties);
+    return numbers ? label_text_of(*numbers) : std::nullopt;
+}
+
+std::optional<NumberingState::LabelNumbers> NumberingState::next_label_numbers(docx::PPr const& properties)
+{
     docx::NumPr const* reference = properties.num_pr();
     auto num_id = reference ? reference->num_id() : std::nullopt;
     if (!num_id || *num_id == 0)
@@ -140,11 +146,10 @@ std::optional<NumberingState::LabelText> NumberingState::next_label_text(docx::P
         if (values[deeper] != 0 && restarts_after(*num_id, deeper, level->index))
             values[deeper] = 0;
     }
-
-    auto text = label_text(*abstract_id, *num_id, level->index);
-    if (!text)
-        return std::nullopt;
-    return LabelText { std::move(*text), level->lvl };
+    auto numbers = label_numbers(*abstract_id, *num_id, level->index);
+    if (numbers)
+        numbers->look = level->lvl;
+    return numbers;
 }
 
 RunStyle NumberingState::label_style(LabelText label, docx::PPr const& properties, FontChooser& fonts) const
@@ -188,45 +193,86 @@ bool NumberingState::restarts_after(uint64_t num_id, uint64_t level, uint64_t nu
 
 std::optional<std::string> NumberingState::label_text(uint64_t abstract_id, uint64_t num_id, uint64_t level)
 {
+    auto numbers = label_numbers(abstract_id, num_id, level);
+    if (!numbers)
+        return std::nullopt;
+    auto text = label_text_of(*numbers);
+    if (!text)
+        return std::nullopt;
+    return std::move(text->text);
+}
+
+std::optional<NumberingState::LabelNumbers> NumberingState::label_numbers(uint64_t abstract_id, uint64_t num_id, uint64_t level)
+{
     if (level >= level_count)
         return std::nullopt;
     auto definition = m_numbering.level(num_id, static_cast<int64_t>(level));
-    if (!definition)
+    if (!definition || !definition->lvl->lvl_text())
         return std::nullopt;
-    auto level_text = values::level_text(*definition->lvl);
-    if (!level_text)
-        return std::nullopt;
-    std::string text = std::move(*level_text);
-    bool const legal = definition->lvl->is_legal();
 
+    LabelNumbers numbers;
+    numbers.level = static_cast<uint8_t>(level);
     auto& counters = m_counters[abstract_id];
     auto& overridden = m_overridden[num_id];
-    auto instance = m_instances.find(num_id);
-    docx::Num const* own = instance == m_instances.end() ? nullptr : instance->second;
     for (uint64_t i = 0; i <= level; ++i) {
-        auto definition_i = m_numbering.level(num_id, static_cast<int64_t>(i));
-        if (!definition_i)
+        LevelStarts const& starts = level_starts(num_id, i);
+        if (!starts.lvl)
             return std::nullopt;
-        if (auto start = definition_i->lvl->start()) {
+        if (auto start = starts.start) {
             uint64_t value = counter_value(*start);
             if (!counters.started[i] || counters.values[i] < value) {
                 counters.started[i] = true;
                 counters.values[i] = value;
             }
         }
-        docx::LvlOverride const* override = own ? own->lvl_override(i) : nullptr;
-        if (auto start = override ? override->start_override() : std::nullopt) {
+        if (auto start = starts.start_override) {
             uint64_t value = counter_value(*start);
             if (!overridden[i] || counters.values[i] < value) {
                 overridden[i] = true;
                 counters.values[i] = value;
             }
         }
-        auto format = legal && i != level ? std::nullopt : definition_i->lvl->number_format();
-        char const placeholder[2] = { '%', static_cast<char>('1' + i) };
-        replace_all(text, std::string_view(placeholder, 2), format_list_number(counters.values[i], format));
+        numbers.values[i] = counters.values[i];
+        numbers.levels[i] = starts.lvl;
     }
-    switch (definition->lvl->suffix()) {
+    return numbers;
+}
+
+NumberingState::LevelStarts const& NumberingState::level_starts(uint64_t num_id, uint64_t level)
+{
+    LevelStarts& starts = m_level_starts[num_id][level];
+    if (starts.known)
+        return starts;
+    starts.known = true;
+    auto definition = m_numbering.level(num_id, static_cast<int64_t>(level));
+    if (!definition)
+        return starts;
+    starts.lvl = definition->lvl;
+    starts.start = definition->lvl->start();
+    auto instance = m_instances.find(num_id);
+    docx::Num const* own = instance == m_instances.end() ? nullptr : instance->second;
+    docx::LvlOverride const* override = own ? own->lvl_override(level) : nullptr;
+    starts.start_override = override ? override->start_override() : std::nullopt;
+    return starts;
+}
+
+std::optional<NumberingState::LabelText> NumberingState::label_text_of(LabelNumbers const& numbers)
+{
+    uint64_t const level = numbers.level;
+    docx::Lvl const* definition = level < level_count ? numbers.levels[level] : nullptr;
+    if (!definition)
+        return std::nullopt;
+    auto level_text = values::level_text(*definition);
+    if (!level_text)
+        return std::nullopt;
+    std::string text = std::move(*level_text);
+    bool const legal = definition->is_legal();
+    for (uint64_t i = 0; i <= level; ++i) {
+        auto format = legal && i != level ? std::nullopt : numbers.levels[i]->number_format();
+        char const placeholder[2] = { '%', static_cast<char>('1' + i) };
+        replace_all(text, std::string_view(placeholder, 2), format_list_number(numbers.values[i], format));
+    }
+    switch (definition->suffix()) {
     case docx::ST_LevelSuffix::Tab:
         text.push_back('\t');
         break;
@@ -236,7 +282,7 @@ std::optional<std::string> NumberingState::label_text(uint64_t abstract_id, uint
     case docx::ST_LevelSuffix::Nothing:
         break;
     }
-    return text;
+    return LabelText { std::move(text), numbers.look ? numbers.look : definition };
 }
 
 }

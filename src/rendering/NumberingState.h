@@ -35,6 +35,18 @@ public:
     };
     std::optional<LabelText> next_label_text(docx::PPr const&);
     RunStyle label_style(LabelText, docx::PPr const&, FontChooser&) const;
+    // The text's step in two: the numbers, which advance the counters (paragraphs in document
+    // order), then the text written from them (any order, on several threads).
+    struct LabelNumbers {
+        std::array<uint64_t, docx::NumberingIndex::level_count> values {};
+        // The definitions of the levels up to the label's, the label's last (its text).
+        std::array<docx::Lvl const*, docx::NumberingIndex::level_count> levels {};
+        uint8_t level { 0 };
+        // The level the paragraph was found at (the label's look), when not the last above.
+        docx::Lvl const* look { nullptr };
+    };
+    std::optional<LabelNumbers> next_label_numbers(docx::PPr const&);
+    static std::optional<LabelText> label_text_of(LabelNumbers const&);
 
     // The text of level `level` of instance `num_id` (abstract definition `abstract_id`):
     // "%1" to "%9" replaced by the numbers of the levels up to it, then a tab, a space or
@@ -48,6 +60,11 @@ public:
     static constexpr size_t level_count = docx::NumberingIndex::level_count;
 
 private:
+    // The counters of level `level` of instance `num_id` (abstract definition `abstract_id`)
+    // and the levels up to it, with start values and start overrides applied; nothing
+    // without the level or its w:lvlText.
+    std::optional<LabelNumbers> label_numbers(uint64_t abstract_id, uint64_t num_id, uint64_t level);
+
     // Whether numbering a paragraph at level `numbered` restarts the deeper `level`: always,
     // unless the level's w:lvlRestart names a level (counted from 1) it waits for, or 0 for
     // never.
@@ -58,8 +75,19 @@ private:
         std::array<bool, level_count> started {};
     };
 
+    // What labelling reads of level `level` of an instance, read once a pass: its definition
+    // (none when it has none), its w:start and the instance's start override.
+    struct LevelStarts {
+        bool known { false };
+        docx::Lvl const* lvl { nullptr };
+        std::optional<int64_t> start;
+        std::optional<int64_t> start_override;
+    };
+    LevelStarts const& level_starts(uint64_t num_id, uint64_t level);
+
     docx::StyleSheet m_styles;
     docx::NumberingIndex m_numbering;
+    std::unordered_map<uint64_t, std::array<LevelStarts, level_count>> m_level_starts;
     FontChooser& m_fonts;
     std::unordered_map<uint64_t, Counters> m_counters;
     std::unordered_map<uint64_t, std::array<bool, level_count>> m_overridden;

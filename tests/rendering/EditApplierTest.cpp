@@ -513,3 +513,72 @@ TEST(EditApplier, ALargeEditStyledAndFramedOnSeveralThreadsEqualsOneThreadsAndAW
         last_framed = framed;
     }
 }
+
+namespace {
+
+// A paragraph of `label` and a complex field of `instruction` with the result "1".
+std::string field_result_paragraph(std::string const& label, std::string const& instruction)
+{
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + label + "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+        + instruction + " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+}
+
+std::string page_of_its_own(size_t n)
+{
+    return "<w:p><w:r><w:t>Page text " + std::to_string(n) + "</w:t><w:br w:type=\"page\"/></w:r></w:p>";
+}
+
+}
+
+// A paste that adds pages under a header showing the page number and a footer showing the
+// page count: every page's header and footer are laid out again for the new count (many pages
+// on several threads), and the pages are those of a whole layout, whatever the threads.
+TEST(EditApplier, APasteThatAddsPagesGivesEveryPageTheCountOfAWholeLayout)
+{
+    PackageParts parts;
+    constexpr size_t pages_before = 90;
+    constexpr size_t pasted = 120;
+    for (size_t n = 0; n < pages_before; ++n)
+        parts.body += page_of_its_own(n);
+    parts.body += "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
+    parts.headers = { { "rIdH", field_result_paragraph("Agreement, page ", "PAGE") } };
+    parts.footers = { { "rIdF", field_result_paragraph("Pages: ", "NUMPAGES") } };
+
+    std::string last_pages;
+    for (size_t threads : { 1, 4 }) {
+        SCOPED_TRACE(threads);
+        Laid laid(open_package(parts));
+        ASSERT_EQ(laid.canvas.pages.size(), pages_before);
+        laid.context.shaping_threads = threads;
+        uint64_t const relaid_before = laid.layout.pages_relaid;
+        auto& body = laid.model.document.body.children;
+        std::vector<BlockLocation> inserted;
+        for (size_t n = 0; n < pasted; ++n) {
+            body.insert(body.begin() + static_cast<std::ptrdiff_t>(45 + n), docx::parse_fixed_element(page_of_its_own(1'000 + n)));
+            inserted.push_back(BlockLocation { StoryKind::Body, {}, 0, 45 + n });
+        }
+        laid.layout.edit_summary = EditSummary { {}, inserted, {} };
+        laid.frames();
+        ASSERT_EQ(laid.layout.edit_kept, LayoutStage::Shaped) << "the stages were built again instead of patched";
+        size_t const count = pages_before + pasted;
+        ASSERT_EQ(laid.canvas.pages.size(), count);
+        EXPECT_EQ(laid.layout.pages_relaid - relaid_before, count) << "the pages were not laid out again for their headers and footers alone";
+        std::vector<PageLayout> pages;
+        for (auto const& page : laid.canvas.pages)
+            pages.push_back(*page->layout());
+        auto const shown = LayoutDump::dump(pages, DumpIds::InOrderMet);
+        EXPECT_NE(shown.find("Pages: " + std::to_string(count)), std::string::npos);
+        EXPECT_EQ(shown.find("Pages: " + std::to_string(pages_before)), std::string::npos) << "a page kept the count of before";
+
+        Laid whole(laid.model.clone());
+        ASSERT_EQ(whole.canvas.pages.size(), count);
+        std::vector<PageLayout> whole_pages;
+        for (auto const& page : whole.canvas.pages)
+            whole_pages.push_back(*page->layout());
+        EXPECT_EQ(shown, LayoutDump::dump(whole_pages, DumpIds::InOrderMet));
+        if (!last_pages.empty()) {
+            EXPECT_EQ(shown, last_pages);
+        }
+        last_pages = shown;
+    }
+}

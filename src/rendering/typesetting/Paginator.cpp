@@ -3,9 +3,12 @@
 #include "docx/elements/section/NoteProperties.h"
 #include "docx/parts/Docx.h"
 #include "rendering/framing/Framed.h"
+#include "rendering/shaping/ShapingThreads.h"
+#include "rendering/shaping/TextCache.h"
 #include "rendering/typesetting/LineFeed.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -639,12 +642,10 @@ Pagination Paginator::paginate_with_starts(Shaped const& shaped, FontSetSlot& sl
     return pagination;
 }
 
-bool Paginator::relay_headers_and_footers(PageList& pages, std::vector<PageStart> const& starts, Shaped const& shaped, FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks)
+bool Paginator::relay_headers_and_footers(PageList& pages, std::vector<PageStart> const& starts, Shaped const& shaped, FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks, size_t threads)
 {
     if (starts.size() != pages.size())
         return false;
-    Paginator paginator(slot, pagination_settings(shaped, pixels_per_point, show_formatting_marks));
-    std::vector<PaginatedPage> parts(pages.size());
     for (size_t i = 0; i < pages.size(); ++i) {
         auto const& page = pages[i];
         auto const s = static_cast<size_t>(page.section_index);
@@ -655,9 +656,36 @@ bool Paginator::relay_headers_and_footers(PageList& pages, std::vector<PageStart
         }
         if (s >= shaped.sections.size() || s >= shaped.framed.sections.size() || shaped.sections[s].section_index != page.section_index)
             return false;
-        if (!paginator.relay_page_parts(page, starts[i].page_number, shaped.sections[s], shaped.framed.sections[s], parts[i]))
-            return false;
     }
+    PaginationSettings const settings = pagination_settings(shaped, pixels_per_point, show_formatting_marks);
+    std::vector<PaginatedPage> parts(pages.size());
+    // Each page's parts are laid out on their own: a long document's on several threads, each
+    // with a paginator of its own, the text cache shared as the shaper's threads share it.
+    constexpr size_t parallel_from = 64;
+    threads = threads_for(pages.size(), pages.size() >= parallel_from ? threads : 1);
+    std::vector<std::optional<Paginator>> paginators(threads);
+    std::optional<TextCache::Sharing> sharing;
+    if (threads > 1)
+        sharing.emplace(slot, threads, std::span<uint64_t const> {});
+    std::atomic<bool> failed { false };
+    for_each_index_in_parallel(pages.size(), threads, [&](size_t i, size_t thread) {
+        auto const& page = pages[i];
+        if (page.inserted || failed.load(std::memory_order_relaxed))
+            return;
+        std::optional<TextCache::Sharing::Joined> joined;
+        if (sharing)
+            joined.emplace(*sharing, thread);
+        auto& paginator = paginators[thread];
+        if (!paginator)
+            paginator.emplace(slot, settings);
+        auto const s = static_cast<size_t>(page.section_index);
+        if (!paginator->relay_page_parts(page, starts[i].page_number, shaped.sections[s], shaped.framed.sections[s], parts[i]))
+            failed.store(true, std::memory_order_relaxed);
+    });
+    if (sharing)
+        sharing->apply(slot);
+    if (failed.load())
+        return false;
     // The bodies and notes go over to the new pages, moved when nothing else holds a page; a
     // reader holding an old one keeps it.
     for (size_t i = 0; i < pages.size(); ++i) {
@@ -1383,8 +1411,10 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
                 return ParagraphSplit { SplitResult::NoteTooTall, n, available, i };
             available -= height;
         }
-        // Proportional spacing below the page's last line may run past the foot of the body.
-        if (available + line->spacing_extra() < 0)
+        // Proportional spacing below the page's last line may run past the foot of the body
+        // (the extra is not negative while the line's height is not: it is read from the
+        // line's text only when the line itself does not fit).
+        if ((available < 0 || line->row_height() < 0) && available + line->spacing_extra() < 0)
             return ParagraphSplit { SplitResult::Overflow, 0, 0, i };
         if (counts_separator) {
             m_cursor.body_bottom -= separator;

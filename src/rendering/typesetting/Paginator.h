@@ -92,8 +92,9 @@ public:
     // Lays out the headers and footers of paginated pages again, their texts changed (page-count
     // results written): where every one takes the room it took before and anchors no drawing,
     // the bodies and notes flow as they did, and only the headers and footers are replaced.
-    // False, with the pages as they were, when one would not.
-    static bool relay_headers_and_footers(PageList& pages, std::vector<PageStart> const& starts, Shaped const&, FontSetSlot&, float pixels_per_point, bool show_formatting_marks);
+    // False, with the pages as they were, when one would not. Many pages are laid out on up
+    // to `threads` threads.
+    static bool relay_headers_and_footers(PageList& pages, std::vector<PageStart> const& starts, Shaped const&, FontSetSlot&, float pixels_per_point, bool show_formatting_marks, size_t threads);
 
     // The pages that pagination put in only to start a section on an even or odd page.
     static size_t inserted_pages(PageList const&);
