@@ -684,7 +684,7 @@ TEST(Paste, APastedShortParagraphCostsThePaginatedStageFewBytes)
     }
     EXPECT_GE(shared, paragraphs);
     // The pages alone: the canvas's pages, which hold them, go first.
-    document->canvas.clear_pages();
+    document->canvas.forget();
     document->layout->rendered_pages.clear();
     document->layout->page_origins.clear();
     size_t const with_pages = quarvel::test::heap_in_use();

@@ -365,15 +365,10 @@ Rect PlacedParagraph::bounds() const
     return rect;
 }
 
-ShapedParagraph* LayoutNode::as_paragraph()
+void LayoutNode::unshare_paragraph()
 {
-    auto* held = std::get_if<std::shared_ptr<ShapedParagraph>>(&payload);
-    if (!held)
-        return nullptr;
-    // Shared with a page: this node's changes are its own.
-    if (held->use_count() > 1)
-        *held = std::make_shared<ShapedParagraph>((*held)->clone());
-    return held->get();
+    auto& held = std::get<std::shared_ptr<ShapedParagraph>>(payload);
+    held = std::make_shared<ShapedParagraph>(held->clone());
 }
 
 void LayoutNode::own()

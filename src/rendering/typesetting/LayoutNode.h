@@ -134,8 +134,9 @@ private:
     std::shared_ptr<std::string const> m_id;
 };
 
-// Each shaped paragraph is a block of its own, and each page holds copies of those it shows:
-// fields in an order that leaves no room between them.
+// Each shaped paragraph is a block of its own, shared by the page that shows it whole (a page
+// holds copies of those it splits or changes): fields in an order that leaves no room between
+// them.
 struct ShapedParagraph {
     // Per segment its inline objects, then its lines, top to bottom.
     std::vector<LayoutNode> items;
@@ -423,9 +424,9 @@ enum class NoteHeights : uint8_t {
 };
 
 // A node is as large as its largest kind held in place: lines (most of the nodes) and images
-// are; paragraphs, comments and containers are held in a block of their own.
-// A paragraph's record may be shared with the pages that show it (`PlacedParagraph`): changing
-// it through a node that shares it copies it first.
+// are; paragraphs, comments and containers are held in a block of their own. A paragraph's
+// block may be shared with the pages that show it (`PlacedParagraph`): changing it through a
+// node that shares it copies it first.
 struct LayoutNode {
     std::variant<std::shared_ptr<ShapedParagraph>, ShapedLine, std::unique_ptr<ShapedComment>, std::unique_ptr<ShapedContainer>, ShapedImage, std::monostate, PlacedParagraph> payload;
 
@@ -466,7 +467,7 @@ struct LayoutNode {
     LayoutNode clone() const;
 
     LayoutNodeKind kind() const { return static_cast<LayoutNodeKind>(payload.index()); }
-    ShapedParagraph* as_paragraph();
+    inline ShapedParagraph* as_paragraph();
     ShapedParagraph const* as_paragraph() const
     {
         auto const* held = std::get_if<std::shared_ptr<ShapedParagraph>>(&payload);
@@ -535,6 +536,9 @@ struct LayoutNode {
     std::vector<LayoutNode> take_comments();
 
 private:
+    // Gives the node a copy of the paragraph's block of its own.
+    void unshare_paragraph();
+
     template<typename T>
     T* boxed() const
     {
@@ -545,6 +549,17 @@ private:
 
 // The rectangle of a line without text: it takes no part in the boxes around it.
 inline constexpr Rect zero_rect {};
+
+ShapedParagraph* LayoutNode::as_paragraph()
+{
+    auto* held = std::get_if<std::shared_ptr<ShapedParagraph>>(&payload);
+    if (!held)
+        return nullptr;
+    // Shared with a page: this node's changes are its own.
+    if (held->use_count() > 1)
+        unshare_paragraph();
+    return held->get();
+}
 
 template<typename Visit>
 void PlacedParagraph::for_each_item(Visit const& visit) const
