@@ -77,8 +77,12 @@ public:
         using rendering::LayoutNodeKind;
         parts[std::string("node ") + kind_name(node.kind())].records += 1;
         if (auto const* paragraph = node.as_paragraph()) {
-            if (sizeof(rendering::LayoutNode) < sizeof(rendering::ShapedParagraph))
-                record("paragraph records", paragraph);
+            // Made with its shared count, in one block (pages may share it).
+            if (sizeof(rendering::LayoutNode) < sizeof(rendering::ShapedParagraph)) {
+                auto& part = parts["paragraph records"];
+                ++part.allocations;
+                part.bytes += chunk_of_size(sizeof(rendering::ShapedParagraph) + 2 * sizeof(int) + sizeof(void*));
+            }
             nodes("paragraph items", paragraph->items);
             // The style id is shared with the framed paragraph.
         } else if (auto const* line = node.as_line()) {
@@ -289,6 +293,8 @@ private:
             return "image";
         case rendering::LayoutNodeKind::Empty:
             return "empty";
+        case rendering::LayoutNodeKind::Placed:
+            return "placed";
         }
         return "?";
     }

@@ -325,6 +325,8 @@ void BM_StageCensus(benchmark::State& state)
                 auto const* container = node.as_container();
                 if (paragraph || container)
                     ((paragraph ? paragraph->is_split : container->is_split) ? cut : whole).node(node);
+                else if (node.as_placed())
+                    whole.node(node);
             }
         }
         auto without_texts = [&](bench::StageCensus const& census) {

@@ -70,6 +70,9 @@ public:
         case LayoutNodeKind::Empty:
             line(depth, "Empty");
             return;
+        case LayoutNodeKind::Placed:
+            // As the page would hold it.
+            return paragraph(depth, node.as_placed()->materialize());
         }
     }
 

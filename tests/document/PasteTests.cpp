@@ -661,3 +661,40 @@ TEST(Paste, APastedShortParagraphCostsTheFramedStageFewBytes)
 }
 
 }
+
+namespace quarvel::document {
+
+// The pages of pasted short paragraphs share the shaped stage's paragraphs: a page keeps, for
+// each paragraph it shows whole, one node naming the shaped one, its place and its space
+// before (a page held copies of its paragraphs and their lines, 363 bytes a paragraph; now
+// about 90).
+TEST(Paste, APastedShortParagraphCostsThePaginatedStageFewBytes)
+{
+    constexpr size_t paragraphs = 3 * Editor::paste_piece_paragraphs;
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    auto handle = paste_short_paragraphs(context, paragraphs);
+    auto document = handle.write();
+    EXPECT_EQ(document->docx.document.body.children.size(), paragraphs + 1);
+    auto& package = document->layout->package;
+    ASSERT_EQ(package.stage(), rendering::LayoutStage::Paginated);
+    size_t shared = 0;
+    for (auto const& page : package.paginated()->pages) {
+        for (auto const& node : page.body)
+            shared += node.as_placed() ? 1 : 0;
+    }
+    EXPECT_GE(shared, paragraphs);
+    // The pages alone: the canvas's pages, which hold them, go first.
+    document->canvas.forget();
+    document->layout->rendered_pages.clear();
+    document->layout->page_origins.clear();
+    size_t const with_pages = quarvel::test::heap_in_use();
+    (void)package.take_paginated();
+    size_t const without = quarvel::test::heap_in_use();
+    ASSERT_EQ(package.stage(), rendering::LayoutStage::Shaped);
+    ASSERT_GE(with_pages, without);
+    double const per_paragraph = static_cast<double>(with_pages - without) / paragraphs;
+    std::printf("paginated stage: %.1f bytes a pasted paragraph\n", per_paragraph);
+    EXPECT_LE(per_paragraph, 120.0);
+}
+
+}

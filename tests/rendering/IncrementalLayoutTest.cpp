@@ -15,6 +15,7 @@
 #include "rendering/framing/FramedDump.h"
 #include "rendering/framing/FramingFixture.h"
 #include "rendering/typesetting/PageRenderer.h"
+#include "rendering/typesetting/Paginator.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -1685,4 +1686,124 @@ TEST(IncrementalLayout, TypingOnTheFirstAndLastPagesOfARealDocumentLaysOutThatPa
     location.within = typed->within;
     EXPECT_EQ(pages_laid_out_by(session, EditSummary { {}, {}, { location } }), std::vector<size_t> { page });
     expect_rebuild_equal(session, "typing on the last page with text of bug65649.docx");
+}
+
+namespace {
+
+// The body paragraphs of the pages that share the shaped stage's records, and those the pages
+// hold copies of.
+struct PageSharing {
+    size_t shared { 0 };
+    size_t copied { 0 };
+};
+
+PageSharing page_sharing(Paginated const& paginated)
+{
+    PageSharing sharing;
+    for (auto const& page : paginated.pages) {
+        for (auto const& node : page.body) {
+            if (node.as_placed())
+                ++sharing.shared;
+            else if (node.as_paragraph())
+                ++sharing.copied;
+        }
+    }
+    return sharing;
+}
+
+// The session's shaped stage paginated whole with every paragraph a copy of its own, rendered.
+std::string copied_pages(Session& session)
+{
+    auto const* paginated = session.layout.package.paginated();
+    auto slot = session.context.font_set(font_set_key(1.0f));
+    if (!paginated || !slot)
+        return "not paginated";
+    auto const pages = Paginator::paginate(paginated->shaped, *slot, slot->font_set->pixels_per_point(), session.context.show_formatting_marks);
+    std::array<float, 2> extent {};
+    return LayoutDump::dump(PageRenderer::render_pages(pages, extent), DumpIds::AsTheyAre);
+}
+
+std::string shared_pages(Session const& session)
+{
+    std::array<float, 2> extent {};
+    return LayoutDump::dump(PageRenderer::render_pages(session.layout.package.paginated()->pages, extent), DumpIds::AsTheyAre);
+}
+
+}
+
+// The pages share the shaped paragraphs they show whole (a split one is a copy of its own) and
+// give what pages holding copies give, laid out whole and after a key, typing in a paragraph
+// split across a page break, and a deletion that pulls the next page's lines up.
+TEST(IncrementalLayout, PagesSharingTheShapedParagraphsEqualPagesOfCopies)
+{
+    PackageParts parts;
+    std::string const words = "with words enough to fill several lines of the page, so that the page breaks fall inside some of the paragraphs. ";
+    for (int i = 0; i < 80; ++i) {
+        std::string const spacing = i % 3 == 0 ? "<w:pPr><w:spacing w:before=\"240\" w:after=\"120\"/></w:pPr>" : "";
+        parts.body += "<w:p>" + spacing + "<w:r><w:t>Paragraph " + std::to_string(i) + " " + (i % 4 == 0 ? words + words + words + words + words : std::string()) + "</w:t></w:r></w:p>";
+    }
+    parts.body += "<w:sectPr/>";
+    docx::Docx document = open_package(parts);
+    Session session(document);
+    ASSERT_TRUE(session.layout.package.paginated());
+    ASSERT_GT(session.layout.package.paginated()->pages.size(), 2u);
+
+    auto split_page = [&]() -> std::optional<size_t> {
+        auto const& starts = session.layout.package.paginated()->starts;
+        for (size_t p = 1; p < starts.size(); ++p) {
+            if (starts[p].item > 0)
+                return p;
+        }
+        return std::nullopt;
+    };
+    auto typed_into = [&](uint64_t index) -> std::optional<EditSummary> {
+        auto* text = first_text(document.document.body.children[index]);
+        if (!text)
+            return std::nullopt;
+        append(*text, "typed ");
+        return EditSummary { {}, {}, { body_at(document, index) } };
+    };
+    struct Case {
+        char const* what;
+        std::function<std::optional<EditSummary>()> edit;
+    };
+    Case const cases[] = {
+        { "laid out whole", [] { return std::optional<EditSummary>(EditSummary {}); } },
+        { "a key on the second page", [&] { return typed_into(session.layout.package.paginated()->starts[1].node + 1); } },
+        { "typing in a paragraph split across pages",
+            [&]() -> std::optional<EditSummary> {
+                auto const page = split_page();
+                if (!page)
+                    return std::nullopt;
+                return typed_into(session.layout.package.paginated()->starts[*page].node);
+            } },
+        { "a deletion before a page break",
+            [&]() -> std::optional<EditSummary> {
+                uint64_t const index = session.layout.package.paginated()->starts[1].node - 1;
+                auto& body = document.document.body.children;
+                auto location = body_at(document, index);
+                body.erase(body.begin() + static_cast<std::ptrdiff_t>(index));
+                return EditSummary { { location }, {}, {} };
+            } },
+    };
+    for (auto const& c : cases) {
+        auto summary = c.edit();
+        ASSERT_TRUE(summary) << c.what;
+        if (!summary->removed.empty() || !summary->changed.empty())
+            session.apply(std::move(*summary));
+        auto const* paginated = session.layout.package.paginated();
+        ASSERT_TRUE(paginated) << c.what;
+        PageSharing const sharing = page_sharing(*paginated);
+        // Only the rests of split paragraphs and the paragraphs that end a page before a split
+        // one are the pages' own.
+        EXPECT_GT(sharing.shared, 60u) << c.what;
+        EXPECT_LE(sharing.copied, 2 * paginated->pages.size()) << c.what;
+        if (auto const page = split_page()) {
+            auto const& first = paginated->pages[*page].body.front();
+            EXPECT_FALSE(first.as_placed()) << c.what << ": the rest of a split paragraph is the page's own";
+        }
+        auto difference = first_difference(shared_pages(session), copied_pages(session));
+        EXPECT_TRUE(difference.empty()) << c.what << "\n" << difference;
+        expect_rebuild_equal(session, c.what);
+    }
 }

@@ -294,6 +294,10 @@ void paint_layout_node(Tessellator& tessellator, LayoutNode const& node, Painter
     case LayoutNodeKind::Image:
         paint_image(tessellator, *node.as_image(), painter);
         return;
+    case LayoutNodeKind::Placed:
+        // Painted as the page would hold it: its lines at their places.
+        paint_group_node(tessellator, node.as_placed()->materialize(), painter);
+        return;
     case LayoutNodeKind::Empty:
         return;
     }

@@ -1,5 +1,7 @@
 #include "rendering/shaping/Shaped.h"
 
+#include <utility>
+
 namespace quarvel::rendering {
 
 std::vector<LayoutNode>* Shaped::story_blocks(Story const& story, std::vector<ShapedSection>& sections)
@@ -9,6 +11,10 @@ std::vector<LayoutNode>* Shaped::story_blocks(Story const& story, std::vector<Sh
     std::vector<LayoutNode>* found = nullptr;
     for (auto& section : sections) {
         for (auto& node : section.body) {
+            // Only nodes with notes or comments are walked: the others may be shared with the
+            // pages, which a walk for change would copy.
+            if (!std::as_const(node).holds_notes())
+                continue;
             node.for_each_line([&](ShapedLine& line) {
                 if (found)
                     return;

@@ -148,7 +148,7 @@ void clone_into(LayoutNode const& node, LayoutNode& slot)
         return;
     }
     case LayoutNodeKind::Paragraph:
-        slot.payload.emplace<std::unique_ptr<ShapedParagraph>>(std::make_unique<ShapedParagraph>(node.as_paragraph()->clone()));
+        slot.payload.emplace<std::shared_ptr<ShapedParagraph>>(std::make_shared<ShapedParagraph>(node.as_paragraph()->clone()));
         return;
     case LayoutNodeKind::Container:
         slot.payload.emplace<std::unique_ptr<ShapedContainer>>(std::make_unique<ShapedContainer>(node.as_container()->clone()));
@@ -156,6 +156,7 @@ void clone_into(LayoutNode const& node, LayoutNode& slot)
     case LayoutNodeKind::Comment:
     case LayoutNodeKind::Image:
     case LayoutNodeKind::Empty:
+    case LayoutNodeKind::Placed:
         break;
     }
     slot = node.clone();
@@ -176,6 +177,14 @@ std::vector<LayoutNode> clone_nodes(std::span<LayoutNode const> nodes)
     std::vector<LayoutNode> copies(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i)
         clone_into(nodes[i], copies[i]);
+    return copies;
+}
+
+std::vector<LayoutNode> owned_nodes(std::span<LayoutNode const> nodes)
+{
+    std::vector<LayoutNode> copies = clone_nodes(nodes);
+    for (auto& node : copies)
+        node.own();
     return copies;
 }
 
@@ -329,9 +338,50 @@ ShapedContainer ShapedContainer::clone() const
     return copy;
 }
 
+ShapedParagraph PlacedParagraph::materialize() const
+{
+    ShapedParagraph copy = shaped->clone();
+    copy.space_before = space_before;
+    copy.arrange();
+    translate_counted(copy.items, top);
+    return copy;
+}
+
+Rect PlacedParagraph::bounds() const
+{
+    // As `ShapedParagraph::bounds` of the materialized paragraph.
+    Rect rect = box_start(shaped->x0, shaped->x1);
+    for_each_item([&](LayoutNode const& item, float y) {
+        auto const* line = item.as_line();
+        if (!line || !line->row_text || line->row_text->rows.empty())
+            return;
+        Rect const row = line->row_text->rows.front().rect;
+        Rect const placed { row.min_x + line->x, row.min_y + y, row.max_x + line->x, row.max_y + y };
+        if (placed.is_finite() && placed != zero_rect)
+            rect.unite(placed);
+    });
+    rect.min_y -= space_before + shaped->border_above;
+    rect.max_y += shaped->space_after + shaped->border_below;
+    return rect;
+}
+
+void LayoutNode::unshare_paragraph()
+{
+    auto& held = std::get<std::shared_ptr<ShapedParagraph>>(payload);
+    held = std::make_shared<ShapedParagraph>(held->clone());
+}
+
+void LayoutNode::own()
+{
+    if (auto const* placed = as_placed())
+        payload = std::make_shared<ShapedParagraph>(placed->materialize());
+}
+
 LayoutNode LayoutNode::clone() const
 {
     switch (kind()) {
+    case LayoutNodeKind::Placed:
+        return LayoutNode(*as_placed());
     case LayoutNodeKind::Paragraph:
         return LayoutNode(as_paragraph()->clone());
     case LayoutNodeKind::Line:
@@ -374,6 +424,8 @@ float LayoutNode::height() const
         return as_container()->height();
     case LayoutNodeKind::Image:
         return as_image()->rect.height();
+    case LayoutNodeKind::Placed:
+        return as_placed()->materialize().height();
     case LayoutNodeKind::Empty:
         break;
     }
@@ -406,6 +458,8 @@ Rect LayoutNode::bounds() const
         return block_bounds();
     case LayoutNodeKind::Image:
         return as_image()->rect;
+    case LayoutNodeKind::Placed:
+        return as_placed()->bounds();
     case LayoutNodeKind::Empty:
         break;
     }
@@ -432,6 +486,8 @@ HorizontalExtent LayoutNode::horizontal_extent() const
         return extent_of_rect(as_image()->rect);
     case LayoutNodeKind::Empty:
         return left_out_extent();
+    case LayoutNodeKind::Placed:
+        return as_placed()->materialize().horizontal_extent();
     case LayoutNodeKind::Comment:
         break;
     }
@@ -495,6 +551,8 @@ HorizontalExtent ShapedContainer::horizontal_extent() const
 
 Rect LayoutNode::group_bounds() const
 {
+    if (auto const* placed = as_placed())
+        return placed->bounds();
     auto const* paragraph = as_paragraph();
     return paragraph ? paragraph->bounds() : zero_rect;
 }
@@ -582,6 +640,7 @@ Rect ShapedContainer::bounds() const
 
 void LayoutNode::translate_y(float dy)
 {
+    own();
     switch (kind()) {
     case LayoutNodeKind::Paragraph:
         translate_counted(as_paragraph()->items, dy);
@@ -619,6 +678,7 @@ void LayoutNode::translate_y(float dy)
         rect.max_y += dy;
         return;
     }
+    case LayoutNodeKind::Placed:
     case LayoutNodeKind::Empty:
         return;
     }
@@ -626,6 +686,7 @@ void LayoutNode::translate_y(float dy)
 
 void LayoutNode::translate_x(float dx)
 {
+    own();
     switch (kind()) {
     case LayoutNodeKind::Paragraph: {
         auto& paragraph = *as_paragraph();
@@ -675,6 +736,7 @@ void LayoutNode::translate_x(float dx)
         rect.max_x += dx;
         return;
     }
+    case LayoutNodeKind::Placed:
     case LayoutNodeKind::Empty:
         return;
     }
@@ -721,6 +783,8 @@ float LayoutNode::min_height(NoteHeights notes) const
     }
     case LayoutNodeKind::Image:
         return as_image()->rect.height();
+    case LayoutNodeKind::Placed:
+        return LayoutNode(as_placed()->materialize()).min_height(notes);
     case LayoutNodeKind::Comment:
     case LayoutNodeKind::Empty:
         break;
@@ -742,6 +806,8 @@ bool LayoutNode::holds_notes() const
     case LayoutNodeKind::Comment:
     case LayoutNodeKind::Image:
     case LayoutNodeKind::Empty:
+    // A placed paragraph holds none.
+    case LayoutNodeKind::Placed:
         break;
     }
     return false;
@@ -770,6 +836,7 @@ float lines_sum(LayoutNode const& node, float (ShapedLine::*measure)() const)
     case LayoutNodeKind::Comment:
     case LayoutNodeKind::Image:
     case LayoutNodeKind::Empty:
+    case LayoutNodeKind::Placed:
         break;
     }
     return sum;
@@ -784,6 +851,7 @@ float LayoutNode::footnotes_height() const
 
 void LayoutNode::arrange()
 {
+    own();
     if (auto* paragraph = as_paragraph())
         paragraph->arrange();
     else if (auto* comment = as_comment())
@@ -794,6 +862,7 @@ void LayoutNode::arrange()
 
 void LayoutNode::for_each_line(std::function<void(ShapedLine&)> const& visit)
 {
+    own();
     if (auto* line = as_line()) {
         visit(*line);
         // Text boxes standing in the line hold lines of their own.
@@ -814,7 +883,26 @@ void LayoutNode::for_each_line(std::function<void(ShapedLine&)> const& visit)
 
 void LayoutNode::for_each_line(std::function<void(ShapedLine const&)> const& visit) const
 {
-    const_cast<LayoutNode&>(*this).for_each_line([&](ShapedLine& line) { visit(line); });
+    if (auto const* placed = as_placed()) {
+        LayoutNode const materialized(placed->materialize());
+        materialized.for_each_line(visit);
+        return;
+    }
+    if (auto const* line = as_line()) {
+        visit(*line);
+        for (auto const& object : line->objects)
+            object.for_each_line(visit);
+        return;
+    }
+    if (auto const* paragraph = as_paragraph()) {
+        for (auto const& item : paragraph->items)
+            item.for_each_line(visit);
+        return;
+    }
+    if (auto const* container = as_container()) {
+        for (auto const& child : container->children)
+            child.for_each_line(visit);
+    }
 }
 
 namespace {

@@ -134,8 +134,9 @@ private:
     std::shared_ptr<std::string const> m_id;
 };
 
-// Each shaped paragraph is a block of its own, and each page holds copies of those it shows:
-// fields in an order that leaves no room between them.
+// Each shaped paragraph is a block of its own, shared by the page that shows it whole (a page
+// holds copies of those it splits or changes): fields in an order that leaves no room between
+// them.
 struct ShapedParagraph {
     // Per segment its inline objects, then its lines, top to bottom.
     std::vector<LayoutNode> items;
@@ -388,6 +389,24 @@ struct ShapedImage {
     ShapedImage clone() const { return *this; }
 };
 
+// A paragraph a page shows whole and unchanged but for its place: the shaped stage's own
+// record, shared, put at `top` with the page's space before it. Its lines' places on the page
+// are worked out as it is read, as `ShapedParagraph::arrange` and a move down by `top` would
+// give them; it holds lines and empty items only, none with objects, notes or comments.
+struct PlacedParagraph {
+    std::shared_ptr<ShapedParagraph const> shaped;
+    float top { 0 };
+    float space_before { 0 };
+
+    // The paragraph as the page holds it: the shaped one arranged and moved down.
+    ShapedParagraph materialize() const;
+    // Its bounds on the page, as the materialized paragraph's.
+    Rect bounds() const;
+    // Each item with its y on the page (a line's; 0 for a line without text or an empty item).
+    template<typename Visit>
+    void for_each_item(Visit const& visit) const;
+};
+
 enum class LayoutNodeKind : uint8_t {
     Paragraph,
     Line,
@@ -395,6 +414,7 @@ enum class LayoutNodeKind : uint8_t {
     Container,
     Image,
     Empty,
+    Placed,
 };
 
 // Whether a minimum height counts the footnotes that must go on the same page.
@@ -404,16 +424,22 @@ enum class NoteHeights : uint8_t {
 };
 
 // A node is as large as its largest kind held in place: lines (most of the nodes) and images
-// are; paragraphs, comments and containers are held in a block of their own.
+// are; paragraphs, comments and containers are held in a block of their own. A paragraph's
+// block may be shared with the pages that show it (`PlacedParagraph`): changing it through a
+// node that shares it copies it first.
 struct LayoutNode {
-    std::variant<std::unique_ptr<ShapedParagraph>, ShapedLine, std::unique_ptr<ShapedComment>, std::unique_ptr<ShapedContainer>, ShapedImage, std::monostate> payload;
+    std::variant<std::shared_ptr<ShapedParagraph>, ShapedLine, std::unique_ptr<ShapedComment>, std::unique_ptr<ShapedContainer>, ShapedImage, std::monostate, PlacedParagraph> payload;
 
     LayoutNode()
         : payload(std::monostate {})
     {
     }
     LayoutNode(ShapedParagraph value)
-        : payload(std::make_unique<ShapedParagraph>(std::move(value)))
+        : payload(std::make_shared<ShapedParagraph>(std::move(value)))
+    {
+    }
+    LayoutNode(PlacedParagraph value)
+        : payload(std::move(value))
     {
     }
     LayoutNode(ShapedLine value)
@@ -441,8 +467,21 @@ struct LayoutNode {
     LayoutNode clone() const;
 
     LayoutNodeKind kind() const { return static_cast<LayoutNodeKind>(payload.index()); }
-    ShapedParagraph* as_paragraph() { return boxed<ShapedParagraph>(); }
-    ShapedParagraph const* as_paragraph() const { return boxed<ShapedParagraph>(); }
+    inline ShapedParagraph* as_paragraph();
+    ShapedParagraph const* as_paragraph() const
+    {
+        auto const* held = std::get_if<std::shared_ptr<ShapedParagraph>>(&payload);
+        return held ? held->get() : nullptr;
+    }
+    // The paragraph's record, for a page to share.
+    std::shared_ptr<ShapedParagraph const> shared_paragraph() const
+    {
+        auto const* held = std::get_if<std::shared_ptr<ShapedParagraph>>(&payload);
+        return held ? *held : nullptr;
+    }
+    PlacedParagraph const* as_placed() const { return std::get_if<PlacedParagraph>(&payload); }
+    // A placed paragraph becomes a paragraph of the node's own; other nodes stay as they are.
+    void own();
     ShapedLine* as_line() { return std::get_if<ShapedLine>(&payload); }
     ShapedLine const* as_line() const { return std::get_if<ShapedLine>(&payload); }
     ShapedComment* as_comment() { return boxed<ShapedComment>(); }
@@ -497,6 +536,9 @@ struct LayoutNode {
     std::vector<LayoutNode> take_comments();
 
 private:
+    // Gives the node a copy of the paragraph's block of its own.
+    void unshare_paragraph();
+
     template<typename T>
     T* boxed() const
     {
@@ -508,8 +550,34 @@ private:
 // The rectangle of a line without text: it takes no part in the boxes around it.
 inline constexpr Rect zero_rect {};
 
+ShapedParagraph* LayoutNode::as_paragraph()
+{
+    auto* held = std::get_if<std::shared_ptr<ShapedParagraph>>(&payload);
+    if (!held)
+        return nullptr;
+    // Shared with a page: this node's changes are its own.
+    if (held->use_count() > 1)
+        unshare_paragraph();
+    return held->get();
+}
+
+template<typename Visit>
+void PlacedParagraph::for_each_item(Visit const& visit) const
+{
+    // As `ShapedParagraph::arrange` stacks them, then as a move down by `top` moves them.
+    float y = space_before + shaped->border_above;
+    for (auto const& item : shaped->items) {
+        auto const* line = item.as_line();
+        visit(item, line && line->row_text ? y + top : 0.0f);
+        y += item.height();
+    }
+}
+
 std::vector<LayoutNode> clone_nodes(std::span<LayoutNode const>);
 std::vector<ShapedNote> clone_notes(std::span<ShapedNote const>);
+// Copies of the nodes with each placed paragraph a paragraph of its own, its lines at their
+// places: for readers that walk a page's lines.
+std::vector<LayoutNode> owned_nodes(std::span<LayoutNode const>);
 
 // Moves the counted nodes down by `dy`.
 void translate_counted(std::vector<LayoutNode>&, float dy);

@@ -143,6 +143,35 @@ void render_notes(std::vector<ShapedNote> const& notes, Vec2 offset, std::vector
 
 }
 
+namespace {
+
+// A line whose y on the page is `y`.
+void render_line(Vec2 offset, ShapedLine const& line, float y, std::vector<LayoutBlock>& output, RenderedGlyphs glyphs)
+{
+    // A line far from the view when it was shaped has its glyphs laid out again here, unless
+    // only its text is read.
+    bool const text_only = glyphs == RenderedGlyphs::TextOnly && line.row_text && line.row_text->glyphs_shed;
+    auto const text = text_only ? line.row_text : TextCache::row_glyphs(line.row_text);
+    if (!text || text->rows.empty())
+        return;
+    TextRow const& row = text->rows.front();
+    Vec2 const origin { line.x + offset.x, y + offset.y };
+    LayoutBlock& block = output.emplace_back();
+    block.kind = LayoutBlockKind::Line;
+    block.rect = moved(row.rect, origin);
+    if (text_only) {
+        render_characters(*text, origin, block.glyphs);
+    } else {
+        block.text_bottom = text_bottom(*text, row) + origin.y;
+        render_glyphs(row, text->job.get(), origin, block.glyphs);
+    }
+    // The objects in the line follow it, as objects above lines follow their paragraph.
+    for (auto const& object : line.objects)
+        PageRenderer::render_node(offset, object, output, glyphs);
+}
+
+}
+
 void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<LayoutBlock>& output, RenderedGlyphs glyphs)
 {
     switch (node.kind()) {
@@ -159,28 +188,25 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
             render_node(offset, item, block.children, glyphs);
         return;
     }
-    case LayoutNodeKind::Line: {
-        auto const& line = *node.as_line();
-        // A line far from the view when it was shaped has its glyphs laid out again here, unless
-        // only its text is read.
-        bool const text_only = glyphs == RenderedGlyphs::TextOnly && line.row_text && line.row_text->glyphs_shed;
-        auto const text = text_only ? line.row_text : TextCache::row_glyphs(line.row_text);
-        if (!text || text->rows.empty())
-            return;
-        TextRow const& row = text->rows.front();
-        Vec2 const origin { line.x + offset.x, line.y + offset.y };
+    case LayoutNodeKind::Line:
+        render_line(offset, *node.as_line(), node.as_line()->y, output, glyphs);
+        return;
+    case LayoutNodeKind::Placed: {
+        auto const& placed = *node.as_placed();
+        auto const& paragraph = *placed.shaped;
         LayoutBlock& block = output.emplace_back();
-        block.kind = LayoutBlockKind::Line;
-        block.rect = moved(row.rect, origin);
-        if (text_only) {
-            render_characters(*text, origin, block.glyphs);
-        } else {
-            block.text_bottom = text_bottom(*text, row) + origin.y;
-            render_glyphs(row, text->job.get(), origin, block.glyphs);
-        }
-        // The objects in the line follow it, as objects above lines follow their paragraph.
-        for (auto const& object : line.objects)
-            render_node(offset, object, output, glyphs);
+        block.kind = LayoutBlockKind::Paragraph;
+        block.rect = moved(placed.bounds(), offset);
+        block.block_id = paragraph.block_id;
+        block.section_index = static_cast<uint32_t>(paragraph.section_index);
+        block.children.reserve(paragraph.items.size());
+        // Lines and empty items only.
+        placed.for_each_item([&](LayoutNode const& item, float y) {
+            if (auto const* line = item.as_line())
+                render_line(offset, *line, y, block.children, glyphs);
+            else
+                block.children.emplace_back().kind = LayoutBlockKind::Empty;
+        });
         return;
     }
     case LayoutNodeKind::Comment: {

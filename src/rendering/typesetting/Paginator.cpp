@@ -6,6 +6,7 @@
 #include "rendering/shaping/ShapingThreads.h"
 #include "rendering/shaping/TextCache.h"
 #include "rendering/typesetting/LineFeed.h"
+#include "rendering/typesetting/PageSharing.h"
 
 #include <algorithm>
 #include <atomic>
@@ -216,6 +217,8 @@ void lower_floats(LayoutNode& node, float dy)
     case LayoutNodeKind::Comment:
     case LayoutNodeKind::Image:
     case LayoutNodeKind::Empty:
+    // Without objects.
+    case LayoutNodeKind::Placed:
         return;
     }
 }
@@ -604,6 +607,22 @@ void Paginator::record_start(ShapedSection const&)
 }
 
 Pagination Paginator::paginate_with_starts(Shaped const& shaped, FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks, std::optional<PageReuse> previous)
+{
+    Pagination pagination = lay_out_with_starts(shaped, slot, pixels_per_point, show_formatting_marks, std::move(previous));
+    // The pages laid out anew share the shaped paragraphs they show as they are.
+    if (pagination.starts.size() == pagination.pages.size() && pagination.reused_from.size() == pagination.pages.size()) {
+        for (size_t i = 0; i < pagination.pages.size(); ++i) {
+            if (pagination.reused_from[i] >= 0)
+                continue;
+            PaginatedPage page = pagination.pages.take_or_clone(i);
+            share_shaped_paragraphs(page, pagination.starts[i], shaped.sections);
+            pagination.pages.replace(i, std::move(page));
+        }
+    }
+    return pagination;
+}
+
+Pagination Paginator::lay_out_with_starts(Shaped const& shaped, FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks, std::optional<PageReuse> previous)
 {
     Paginator paginator(slot, pagination_settings(shaped, pixels_per_point, show_formatting_marks));
     if (previous && previous->starts.size() == previous->pages.size()) {
@@ -1232,6 +1251,7 @@ void Paginator::handle_node(ShapedSection& section, FramedSection const& framed,
     }
     case LayoutNodeKind::Line:
     case LayoutNodeKind::Comment:
+    case LayoutNodeKind::Placed:
         // The shaper gives the body none of these.
         return;
     }

@@ -101,6 +101,8 @@ public:
     static size_t inserted_pages(std::vector<PaginatedPage> const&);
 
 private:
+    // `paginate_with_starts` before the pages laid out share the shaped paragraphs.
+    static Pagination lay_out_with_starts(Shaped const&, FontSetSlot&, float pixels_per_point, bool show_formatting_marks, std::optional<PageReuse> previous);
     // The flow over every section: the body nodes of section s are cloned one by one from
     // `originals[s]` (so that each is still in the cache when it is placed) or, without
     // originals, taken from the section.

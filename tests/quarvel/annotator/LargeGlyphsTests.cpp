@@ -32,16 +32,19 @@ struct LaidGlyphs {
         : record(test::laid_out(rendering::test::open_package(one_paragraph(run_properties, text)), "fixture.docx", &context))
     {
     }
+    // In a copy of the first page's nodes, at their places, kept with the fixture.
     rendering::ShapedLine const* first_line() const
     {
         auto const* paginated = record.layout->package.paginated();
         rendering::ShapedLine const* found = nullptr;
         if (paginated && !paginated->pages.empty()) {
-            for (auto const& node : paginated->pages.front().body)
+            nodes = rendering::owned_nodes(paginated->pages.front().body);
+            for (auto const& node : nodes)
                 node.for_each_line([&](rendering::ShapedLine const& line) { found = found ? found : &line; });
         }
         return found;
     }
+    mutable std::vector<rendering::LayoutNode> nodes;
 };
 
 size_t count_of(std::string const& text, std::string const& part)

@@ -108,7 +108,7 @@ TEST_F(HostileDocument, BrokenNumberingTabsAndFontsStillLayOutEveryParagraph)
     std::string text;
     std::optional<uint32_t> previous;
     for (auto const& page : paginated->pages) {
-        for (auto const& node : page.body) {
+        for (auto const& node : rendering::owned_nodes(page.body)) {
             auto const* paragraph = node.as_paragraph();
             if (!paragraph || paragraph->block_id != previous)
                 text += ' ';

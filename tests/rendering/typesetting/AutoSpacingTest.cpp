@@ -39,7 +39,7 @@ std::vector<float> paragraph_tops(PackageParts const& parts)
     std::vector<float> tops;
     if (laid.pages().empty())
         return tops;
-    for (auto const& node : laid.pages().front().body) {
+    for (auto const& node : owned_nodes(laid.pages().front().body)) {
         if (!node.as_paragraph())
             continue;
         std::optional<float> top;
@@ -57,7 +57,7 @@ std::vector<float> paragraph_tops(PackageParts const& parts)
 float first_row_height(PackageParts const& parts)
 {
     PaginatedPackage laid(parts);
-    for (auto const& node : laid.pages().front().body) {
+    for (auto const& node : owned_nodes(laid.pages().front().body)) {
         auto const* table = node.as_container();
         if (!table || table->kind != FramedBlockKind::Table)
             continue;

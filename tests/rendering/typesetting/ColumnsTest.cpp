@@ -47,7 +47,7 @@ struct LaidColumns {
 std::vector<std::pair<float, std::string>> line_starts(PaginatedPage const& page)
 {
     std::vector<std::pair<float, std::string>> starts;
-    for (auto const& node : page.body) {
+    for (auto const& node : owned_nodes(page.body)) {
         auto const* paragraph = node.as_paragraph();
         if (!paragraph || paragraph->items.empty() || !paragraph->items.front().as_line())
             continue;
@@ -80,7 +80,7 @@ TEST(Columns, TextFillsTheFirstColumnThenTheNext)
     // The second column takes what the first could not hold.
     EXPECT_EQ(per_column.begin()->second + std::next(per_column.begin())->second, 40);
     // Each line is as wide as a column at most.
-    for (auto const& node : pages[0].body)
+    for (auto const& node : owned_nodes(pages[0].body))
         EXPECT_LE(node.bounds().width(), 105 * 1.25f + 0.01f);
 }
 
@@ -94,7 +94,7 @@ TEST(Columns, AColumnBreakGoesToTheNextColumnAndThenToTheNextPage)
     EXPECT_EQ(line_starts(pages[0]).front().second, "one");
     // "three" stands at the top of the second column.
     bool found = false;
-    for (auto const& node : pages[0].body) {
+    for (auto const& node : owned_nodes(pages[0].body)) {
         node.for_each_line([&](ShapedLine const& line) {
             std::string text;
             for (auto const laid_out = TextCache::row_glyphs(line.row_text); auto const& glyph : laid_out->rows.front().glyphs) {
@@ -129,7 +129,7 @@ TEST(Columns, AContinuousBreakBalancesTheColumnsAndStartsBelowThem)
     }
     float columns_bottom = 0;
     float across_top = 0;
-    for (auto const& node : pages[0].body) {
+    for (auto const& node : owned_nodes(pages[0].body)) {
         std::string first;
         node.for_each_line([&](ShapedLine const& line) {
             for (auto const laid_out = TextCache::row_glyphs(line.row_text); auto const& glyph : laid_out->rows.front().glyphs) {
@@ -176,7 +176,7 @@ TEST(Columns, AParagraphInANarrowerColumnWrapsAtItsWidth)
     float const second_right = second_left + 180;
     size_t in_second = 0;
     size_t rests = 0;
-    for (auto const& node : page.body) {
+    for (auto const& node : owned_nodes(page.body)) {
         auto const* paragraph = node.as_paragraph();
         if (!paragraph || paragraph->is_split)
             continue;

@@ -94,7 +94,7 @@ std::vector<std::vector<std::pair<size_t, size_t>>> paragraph_lines_by_page(Page
     std::vector<uint32_t> seen;
     for (auto const& page : pages) {
         auto& lines = all.emplace_back();
-        for (auto const& node : page.body) {
+        for (auto const& node : owned_nodes(page.body)) {
             auto const* paragraph = node.as_paragraph();
             if (!paragraph)
                 continue;
@@ -138,7 +138,7 @@ TEST(CommentPages, ACommentBoxLengthensItsPageAndMovesNotesAndFooterDown)
             float page_boxes = 0;
             // Body nodes and boxes one below the other.
             float bottom = page.content_rect.min_y;
-            for (auto const& node : page.body) {
+            for (auto const& node : owned_nodes(page.body)) {
                 if (node.as_comment())
                     page_boxes += node.height();
                 EXPECT_GE(node.bounds().min_y, bottom - 0.01f) << "a node runs into the one before it";

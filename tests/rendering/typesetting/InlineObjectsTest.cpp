@@ -55,13 +55,24 @@ ShapedContainer const* filled(LayoutNode const& node)
     return nullptr;
 }
 
-// The lines of the page's body, in order.
-std::vector<ShapedLine const*> shaped_body_lines(PaginatedPage const& page)
-{
+// The lines of the page's body, in order, at their places: copies, held with their nodes.
+struct BodyLines {
+    std::vector<LayoutNode> nodes;
     std::vector<ShapedLine const*> lines;
-    for (auto const& node : page.body)
-        node.for_each_line([&](ShapedLine const& line) { lines.push_back(&line); });
-    return lines;
+
+    size_t size() const { return lines.size(); }
+    ShapedLine const* operator[](size_t i) const { return lines[i]; }
+    auto begin() const { return lines.begin(); }
+    auto end() const { return lines.end(); }
+    ShapedLine const* back() const { return lines.back(); }
+};
+
+BodyLines shaped_body_lines(PaginatedPage const& page)
+{
+    BodyLines body { owned_nodes(page.body), {} };
+    for (auto const& node : body.nodes)
+        node.for_each_line([&](ShapedLine const& line) { body.lines.push_back(&line); });
+    return body;
 }
 
 }

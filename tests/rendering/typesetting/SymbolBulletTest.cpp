@@ -31,13 +31,16 @@ std::string listed_paragraph(std::string const& text)
 // The first page's body lines.
 struct LaidBullets : PaginatedPackage {
     using PaginatedPackage::PaginatedPackage;
+    // Copies at their places, kept with the package.
     std::vector<ShapedLine const*> lines() const
     {
+        nodes = owned_nodes(pages().at(0).body);
         std::vector<ShapedLine const*> found;
-        for (auto const& node : pages().at(0).body)
+        for (auto const& node : nodes)
             node.for_each_line([&](ShapedLine const& line) { found.push_back(&line); });
         return found;
     }
+    mutable std::vector<LayoutNode> nodes;
 };
 
 TextGlyph first_glyph(ShapedLine const& line)

@@ -1,0 +1,109 @@
+#include "rendering/typesetting/PageSharing.h"
+
+#include <utility>
+
+namespace quarvel::rendering {
+
+namespace {
+
+// Every field but the space before, which the page may have dropped or changed.
+bool same_properties(ShapedParagraph const& a, ShapedParagraph const& b)
+{
+    return a.block_id == b.block_id && a.items.size() == b.items.size() && a.style_id == b.style_id && a.shading == b.shading && a.joined_above == b.joined_above
+        && a.joined_below == b.joined_below && a.borders == b.borders && a.border_above == b.border_above && a.border_below == b.border_below && a.section_index == b.section_index
+        && a.space_after == b.space_after && a.list == b.list && a.x0 == b.x0 && a.x1 == b.x1 && a.contextual_spacing == b.contextual_spacing && a.auto_before == b.auto_before
+        && a.auto_after == b.auto_after && !a.is_split && !b.is_split && a.widow_control == b.widow_control && a.keep_lines == b.keep_lines && a.keep_next == b.keep_next
+        && a.page_break_before == b.page_break_before;
+}
+
+bool bare(ShapedLine const& line)
+{
+    return line.comments.empty() && line.footnotes.empty() && line.endnotes.empty() && line.objects.empty();
+}
+
+// The global index of the first node of each section.
+uint64_t first_node_of(std::vector<ShapedSection> const& sections, size_t section)
+{
+    uint64_t first = 0;
+    for (size_t s = 0; s < section && s < sections.size(); ++s)
+        first += sections[s].body.size();
+    return first;
+}
+
+}
+
+bool placed_as_shaped(ShapedParagraph const& placed, ShapedParagraph const& original, float& top)
+{
+    if (!same_properties(placed, original))
+        return false;
+    bool found_top = false;
+    float y = placed.space_before + original.border_above;
+    for (size_t i = 0; i < original.items.size(); ++i) {
+        auto const& item = original.items[i];
+        auto const& copy = placed.items[i];
+        if (item.kind() != copy.kind())
+            return false;
+        if (item.kind() == LayoutNodeKind::Line) {
+            auto const& line = *item.as_line();
+            auto const& moved = *copy.as_line();
+            if (!bare(line) || !bare(moved) || line.row_text != moved.row_text || line.x != moved.x || line.closes_segment != moved.closes_segment
+                || line.breaks_column != moved.breaks_column)
+                return false;
+            if (line.row_text) {
+                if (!found_top) {
+                    top = moved.y - y;
+                    found_top = true;
+                }
+                // The places must come out exactly as the page has them.
+                if (y + top != moved.y)
+                    return false;
+            } else if (moved.y != 0) {
+                return false;
+            }
+        } else if (item.kind() != LayoutNodeKind::Empty) {
+            return false;
+        }
+        y += item.height();
+    }
+    return found_top;
+}
+
+void share_shaped_paragraphs(PaginatedPage& page, PageStart const& start, std::vector<ShapedSection> const& sections)
+{
+    if (start.section >= sections.size())
+        return;
+    size_t section = static_cast<size_t>(start.section);
+    uint64_t first = first_node_of(sections, section);
+    if (start.node < first)
+        return;
+    uint64_t offset = start.node - first;
+    // The rest of a split node is the page's own.
+    bool skip_first = start.item > 0 || start.row_cut;
+    auto original_at = [&]() -> LayoutNode const* {
+        while (section < sections.size() && offset >= sections[section].body.size()) {
+            offset -= sections[section].body.size();
+            ++section;
+        }
+        return section < sections.size() ? &sections[section].body[offset] : nullptr;
+    };
+    for (auto& node : page.body) {
+        // Comment boxes stand after the node that anchors them.
+        if (node.as_comment())
+            continue;
+        LayoutNode const* original = original_at();
+        if (!original)
+            return;
+        ++offset;
+        if (std::exchange(skip_first, false))
+            continue;
+        auto const* placed = std::as_const(node).as_paragraph();
+        auto const* shaped = original->as_paragraph();
+        if (!placed || !shaped || placed->block_id != shaped->block_id)
+            continue;
+        float top = 0;
+        if (placed_as_shaped(*placed, *shaped, top))
+            node = LayoutNode(PlacedParagraph { original->shared_paragraph(), top, placed->space_before });
+    }
+}
+
+}
