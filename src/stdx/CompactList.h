@@ -69,6 +69,10 @@ public:
     iterator end() { return data() + size(); }
     const_iterator begin() const { return data(); }
     const_iterator end() const { return data() + size(); }
+    std::reverse_iterator<iterator> rbegin() { return std::reverse_iterator<iterator>(end()); }
+    std::reverse_iterator<iterator> rend() { return std::reverse_iterator<iterator>(begin()); }
+    std::reverse_iterator<const_iterator> rbegin() const { return std::reverse_iterator<const_iterator>(end()); }
+    std::reverse_iterator<const_iterator> rend() const { return std::reverse_iterator<const_iterator>(begin()); }
     T& operator[](size_t i)
     {
         assert(i < size());
@@ -124,6 +128,12 @@ public:
         return *place;
     }
     void push_back(T&& value) { emplace_back(std::move(value)); }
+    void push_back(T const& value)
+    {
+        // The value may be one of the list's own: copied before the elements move.
+        T copy(value);
+        emplace_back(std::move(copy));
+    }
     // Puts `value` before `at`; returns where it went.
     iterator insert(const_iterator at, T&& value)
     {
@@ -173,6 +183,8 @@ public:
         std::destroy(begin(), end());
         m_block->size = 0;
     }
+    bool operator==(CompactList const& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
+
     // The elements moved out into a vector; the list is left empty.
     std::vector<T> take_all()
     {
