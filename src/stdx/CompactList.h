@@ -148,9 +148,12 @@ public:
     {
         size_t const index = static_cast<size_t>(at - data());
         size_t const old_size = size();
-        reserve(old_size + static_cast<size_t>(std::distance(first, last)));
-        for (; first != last; ++first)
-            emplace_back(*first);
+        size_t const count = static_cast<size_t>(std::distance(first, last));
+        if (count == 0)
+            return begin() + index;
+        reserve(old_size + count);
+        std::uninitialized_copy(first, last, elements(m_block) + old_size);
+        m_block->size = static_cast<uint32_t>(old_size + count);
         std::rotate(begin() + index, begin() + old_size, end());
         return begin() + index;
     }
@@ -224,9 +227,10 @@ private:
     {
         if (values.empty())
             return;
-        reserve(values.size());
-        for (auto& value : values)
-            emplace_back(std::move(value));
+        size_t const old_size = size();
+        reserve(old_size + values.size());
+        std::uninitialized_move(values.begin(), values.end(), elements(m_block) + old_size);
+        m_block->size = static_cast<uint32_t>(old_size + values.size());
         values.clear();
     }
     void copy_from(CompactList const& other)

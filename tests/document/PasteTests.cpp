@@ -602,7 +602,7 @@ namespace quarvel::document {
 // tab stops, style and settings shared, not copied). (While the job and the stops were blocks
 // of their own, the row's empty lists three pointers each and the style id a string, a
 // paragraph took about 1,040 bytes; about 800 while the row, the job's sections and the
-// settings had blocks or room of their own; about 660 now.)
+// settings had blocks or room of their own; about 670 now.)
 TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
 {
     constexpr size_t paragraphs = 30'000;
@@ -623,7 +623,7 @@ TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
     double const per_paragraph = static_cast<double>(before > after ? before - after : 0) / paragraphs;
     std::printf("shaped stage: %.1f bytes a pasted paragraph\n", per_paragraph);
     EXPECT_GE(per_paragraph, 400.0);
-    EXPECT_LE(per_paragraph, 720.0);
+    EXPECT_LE(per_paragraph, 700.0);
 }
 
 // What the framed stage keeps of a pasted short paragraph: its block, its one segment and
