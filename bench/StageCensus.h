@@ -41,6 +41,18 @@ public:
         part.bytes += chunk(block_of(values));
         part.slack += (values.capacity() - values.size()) * sizeof(values[0]);
     }
+    // A list whose first elements stand in place holds a block only past them.
+    template<typename T, size_t N>
+    void vector(std::string const& name, stdx::InlineList<T, N> const& values)
+    {
+        auto& part = parts[name];
+        part.records += values.size();
+        if (values.is_inline())
+            return;
+        ++part.allocations;
+        part.bytes += chunk(values.data());
+        part.slack += (values.capacity() - values.size()) * sizeof(T);
+    }
     void string(std::string const& name, std::string const& value)
     {
         if (value.capacity() <= 15)
@@ -223,9 +235,13 @@ private:
         if (text.source && seen_sources.insert(text.source.get()).second) {
             // With its job.
             shared_block("row sources", sizeof(rendering::RowSource));
-            // Lists of stops are shared, by the framed paragraphs too: each counted once.
-            if (auto const* stops = text.source->tab_stops.shared(); stops && seen_tables.insert(stops).second)
-                vector("row sources' tab stops", *stops);
+            // Settings are shared by the paragraphs of a style, lists of stops by the framed
+            // paragraphs too: each counted once.
+            if (auto const* settings = text.source->settings.get(); settings && seen_tables.insert(settings).second) {
+                shared_block("row settings", sizeof(rendering::RowSettings));
+                if (auto const* stops = settings->tab_stops.shared(); stops && seen_tables.insert(stops).second)
+                    vector("row sources' tab stops", *stops);
+            }
         }
         for (auto const* job : { text.job.get(), text.source ? &text.source->job : nullptr }) {
             if (!job || !seen_jobs.insert(job).second)
@@ -241,9 +257,9 @@ private:
             vector("row tables' sections", text.tables->sections);
             vector("row tables' images", text.tables->images);
         }
-        if (text.large_glyphs && seen_tables.insert(text.large_glyphs.get()).second) {
+        if (text.large_glyphs() && seen_tables.insert(text.large_glyphs()).second) {
             shared_block("row large glyphs", sizeof(std::vector<rendering::LargeGlyph>));
-            vector("row large glyphs' list", *text.large_glyphs);
+            vector("row large glyphs' list", *text.large_glyphs());
         }
     }
     // The chunk the allocator gives for `size` bytes asked, with its header.

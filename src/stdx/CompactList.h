@@ -69,6 +69,10 @@ public:
     iterator end() { return data() + size(); }
     const_iterator begin() const { return data(); }
     const_iterator end() const { return data() + size(); }
+    std::reverse_iterator<iterator> rbegin() { return std::reverse_iterator<iterator>(end()); }
+    std::reverse_iterator<iterator> rend() { return std::reverse_iterator<iterator>(begin()); }
+    std::reverse_iterator<const_iterator> rbegin() const { return std::reverse_iterator<const_iterator>(end()); }
+    std::reverse_iterator<const_iterator> rend() const { return std::reverse_iterator<const_iterator>(begin()); }
     T& operator[](size_t i)
     {
         assert(i < size());
@@ -124,6 +128,12 @@ public:
         return *place;
     }
     void push_back(T&& value) { emplace_back(std::move(value)); }
+    void push_back(T const& value)
+    {
+        // The value may be one of the list's own: copied before the elements move.
+        T copy(value);
+        emplace_back(std::move(copy));
+    }
     // Puts `value` before `at`; returns where it went.
     iterator insert(const_iterator at, T&& value)
     {
@@ -138,9 +148,12 @@ public:
     {
         size_t const index = static_cast<size_t>(at - data());
         size_t const old_size = size();
-        reserve(old_size + static_cast<size_t>(std::distance(first, last)));
-        for (; first != last; ++first)
-            emplace_back(*first);
+        size_t const count = static_cast<size_t>(std::distance(first, last));
+        if (count == 0)
+            return begin() + index;
+        reserve(old_size + count);
+        std::uninitialized_copy(first, last, elements(m_block) + old_size);
+        m_block->size = static_cast<uint32_t>(old_size + count);
         std::rotate(begin() + index, begin() + old_size, end());
         return begin() + index;
     }
@@ -173,6 +186,8 @@ public:
         std::destroy(begin(), end());
         m_block->size = 0;
     }
+    bool operator==(CompactList const& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
+
     // The elements moved out into a vector; the list is left empty.
     std::vector<T> take_all()
     {
@@ -212,9 +227,10 @@ private:
     {
         if (values.empty())
             return;
-        reserve(values.size());
-        for (auto& value : values)
-            emplace_back(std::move(value));
+        size_t const old_size = size();
+        reserve(old_size + values.size());
+        std::uninitialized_move(values.begin(), values.end(), elements(m_block) + old_size);
+        m_block->size = static_cast<uint32_t>(old_size + values.size());
         values.clear();
     }
     void copy_from(CompactList const& other)

@@ -597,10 +597,12 @@ TEST(Paste, APasteInPiecesLeavesTheLayoutsBlockListsAtTheirSizes)
 namespace quarvel::document {
 
 // The shaped stage of many pasted short paragraphs costs what their one-line paragraphs need:
-// the paragraph and its line, the row's text, and one block holding what the row is laid out
-// again from (its job with it, the paragraph's tab stops and style shared, not copied). (While
-// the job and the stops were blocks of their own, the row's empty lists three pointers each and
-// the style id a string, a paragraph took about 1,040 bytes; 800 now.)
+// the paragraph and its line, the row's text holding its one row, and one block holding what
+// the row is laid out again from (its job with it, the job's two sections in it, the paragraph's
+// tab stops, style and settings shared, not copied). (While the job and the stops were blocks
+// of their own, the row's empty lists three pointers each and the style id a string, a
+// paragraph took about 1,040 bytes; about 800 while the row, the job's sections and the
+// settings had blocks or room of their own; about 670 now.)
 TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
 {
     constexpr size_t paragraphs = 30'000;
@@ -621,7 +623,7 @@ TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
     double const per_paragraph = static_cast<double>(before > after ? before - after : 0) / paragraphs;
     std::printf("shaped stage: %.1f bytes a pasted paragraph\n", per_paragraph);
     EXPECT_GE(per_paragraph, 400.0);
-    EXPECT_LE(per_paragraph, 900.0);
+    EXPECT_LE(per_paragraph, 700.0);
 }
 
 // What the framed stage keeps of a pasted short paragraph: its block, its one segment and

@@ -40,7 +40,7 @@ void paint_border(Painter& painter, rendering::FramedBorder const& border, Vec2 
 // its text's colour.
 void paint_large_glyphs(Tessellator& tessellator, rendering::LaidOutText const& text, Vec2 offset, Painter& painter)
 {
-    auto const& sources = *text.large_glyphs;
+    auto const& sources = *text.large_glyphs();
     for (auto const& row : text.rows) {
         for (auto const& glyph : row.glyphs) {
             if (glyph.large == 0 || glyph.large > sources.size())
@@ -96,8 +96,8 @@ void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Pai
     // A line without triangles (an empty paragraph's) has nothing to show.
     if (std::any_of(meshes.begin(), meshes.end(), [](rendering::RowMesh const& row) { return !row.mesh.indices.empty(); }))
         painter.text_mesh(meshes, offset, uv_scale, tessellator.font_texture);
-    if (line.row_text->large_glyphs && tessellator.large_glyphs) {
-        if (auto const text = glyphs(); text && text->large_glyphs)
+    if (line.row_text->large_glyphs() && tessellator.large_glyphs) {
+        if (auto const text = glyphs(); text && text->large_glyphs())
             paint_large_glyphs(tessellator, *text, offset, painter);
     }
     if (tessellator.debug_outlines)

@@ -146,13 +146,24 @@ uint64_t TextCache::key(TextLayoutInputs const& inputs)
     return hasher.finish();
 }
 
+namespace {
+
+// What a job holds beside itself: its text past the string's own room, its sections when they
+// left their place, its widths.
+size_t job_bytes(TextLayoutJob const& job)
+{
+    return sizeof(TextLayoutJob) + job.text.capacity() + (job.sections.is_inline() ? 0 : job.sections.capacity() * sizeof(TextSection)) + job.row_widths.capacity() * sizeof(float);
+}
+
+}
+
 size_t TextCache::bytes_of(TextCacheEntry const& entry)
 {
     // The map's node and bucket besides the entry itself.
     // The stops are the framed paragraph's list, shared.
     size_t bytes = sizeof(TextCacheEntry) + sizeof(uint64_t) + 4 * sizeof(void*);
     if (entry.job)
-        bytes += sizeof(TextLayoutJob) + entry.job->text.capacity() + entry.job->sections.capacity() * sizeof(TextSection) + entry.job->row_widths.capacity() * sizeof(float);
+        bytes += job_bytes(*entry.job);
     if (!entry.cut)
         return bytes;
     bytes += sizeof(CutRowTexts) + entry.cut->rows.capacity() * sizeof(std::shared_ptr<LaidOutText const>);
@@ -169,8 +180,8 @@ size_t TextCache::bytes_of(TextCacheEntry const& entry)
             tables = text->tables.get();
             bytes += sizeof(GlyphTables) + tables->sections.capacity() * sizeof(SectionMetrics) + tables->images.capacity() * sizeof(AtlasRect);
         }
-        if (text->large_glyphs && text->large_glyphs.get() != large) {
-            large = text->large_glyphs.get();
+        if (text->large_glyphs() && text->large_glyphs() != large) {
+            large = text->large_glyphs();
             bytes += large->capacity() * sizeof(LargeGlyph);
         }
     }
@@ -179,7 +190,7 @@ size_t TextCache::bytes_of(TextCacheEntry const& entry)
         RowSource const& source = *entry.cut->rows.front()->source;
         bytes += sizeof(RowSource) + 2 * sizeof(void*) - sizeof(TextLayoutJob);
         if (entry.job.get() != &source.job)
-            bytes += sizeof(TextLayoutJob) + source.job.text.capacity() + source.job.sections.capacity() * sizeof(TextSection) + source.job.row_widths.capacity() * sizeof(float);
+            bytes += job_bytes(source.job);
     }
     return bytes;
 }
@@ -245,24 +256,46 @@ void fill_job(TextLayoutJob& job, TextLayoutInputs const& inputs)
     job.pen_start = inputs.pen_start;
 }
 
+// The settings of rows laid out from `inputs` in `slot` and cut `way`: the last ones made on
+// this thread with the same values when there are such (paragraphs of one style come one
+// after the other), else new ones kept for the next.
+std::shared_ptr<RowSettings const> shared_settings(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
+{
+    RowSettings wanted;
+    wanted.slot = slot.weak_from_this();
+    wanted.tab_stops = inputs.kept_tab_stops();
+    wanted.justification = static_cast<uint8_t>(inputs.justification);
+    wanted.rule = static_cast<uint8_t>(way.rule);
+    wanted.set_spacing(way.spacing);
+    wanted.pixels_per_point = way.pixels_per_point;
+    wanted.grid_pitch = way.grid_pitch;
+    // A few, as the paragraphs of a list and those between them take turns.
+    constexpr size_t kept = 4;
+    thread_local std::array<std::shared_ptr<RowSettings const>, kept> t_recent;
+    thread_local size_t t_next = 0;
+    for (auto const& recent : t_recent) {
+        if (recent && recent->same_as(wanted))
+            return recent;
+    }
+    auto made = std::make_shared<RowSettings const>(std::move(wanted));
+    t_recent[t_next] = made;
+    t_next = (t_next + 1) % kept;
+    return made;
+}
+
 // Everything but the job.
 void fill_source(RowSource& source, FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key)
 {
-    source.slot = slot.weak_from_this();
-    source.tab_stops = inputs.kept_tab_stops();
-    source.justification = static_cast<uint8_t>(inputs.justification);
-    source.rule = static_cast<uint8_t>(way.rule);
-    source.set_spacing(way.spacing);
-    source.pixels_per_point = way.pixels_per_point;
-    source.grid_pitch = way.grid_pitch;
+    source.settings = shared_settings(slot, inputs, way);
     source.cache_key = key;
 }
 
 bool source_fits(RowSource const& source, FontSetSlot const& slot, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key)
 {
-    return source.justification == static_cast<uint8_t>(inputs.justification) && source.rule == static_cast<uint8_t>(way.rule) && source.spacing() == way.spacing
-        && source.pixels_per_point == way.pixels_per_point && source.grid_pitch == way.grid_pitch && source.cache_key == key
-        && std::equal(source.tab_stops.begin(), source.tab_stops.end(), inputs.tab_stops.begin(), inputs.tab_stops.end()) && source.slot.lock().get() == &slot;
+    RowSettings const& how = source.how();
+    return how.justification == static_cast<uint8_t>(inputs.justification) && how.rule == static_cast<uint8_t>(way.rule) && how.spacing() == way.spacing
+        && how.pixels_per_point == way.pixels_per_point && how.grid_pitch == way.grid_pitch && source.cache_key == key
+        && std::equal(how.tab_stops.begin(), how.tab_stops.end(), inputs.tab_stops.begin(), inputs.tab_stops.end()) && how.slot.lock().get() == &slot;
 }
 
 // A job to lay out, and the source its rows keep, in one block with it, where the slot's rows
@@ -532,7 +565,11 @@ void fill_shed(LaidOutText& shed, LaidOutText const& text)
     }
     shed.job = text.job;
     // Shared by the text's rows; it tells the painter which rows draw glyphs of their own.
-    shed.large_glyphs = text.large_glyphs;
+    if (text.large_glyphs()) {
+        auto tables = std::make_shared<GlyphTables>();
+        tables->large_glyphs = text.tables->large_glyphs;
+        shed.tables = std::move(tables);
+    }
     shed.rect = text.rect;
     shed.pixels_per_point = text.pixels_per_point;
     shed.source = text.source;
@@ -622,8 +659,11 @@ std::optional<TextPieces::Kept> recall_shed_piece(FontSetSlot& slot, TextLayoutI
         kept.rows.push_back(std::move(held));
     }
     RowSource const* source = kept.rows.empty() ? nullptr : kept.rows.front()->source.get();
-    if (entry.last != last || !source || !same_inputs(source->job, source->tab_stops, source->justification, piece)
-        || source->rule != static_cast<uint8_t>(way.rule) || source->spacing() != way.spacing || source->pixels_per_point != way.pixels_per_point || source->grid_pitch != way.grid_pitch)
+    if (entry.last != last || !source)
+        return std::nullopt;
+    RowSettings const& how = source->how();
+    if (!same_inputs(source->job, how.tab_stops, how.justification, piece) || how.rule != static_cast<uint8_t>(way.rule) || how.spacing() != way.spacing
+        || how.pixels_per_point != way.pixels_per_point || how.grid_pitch != way.grid_pitch)
         return std::nullopt;
     entry.used = ++slot.shed_pieces_uses;
     return kept;
@@ -714,7 +754,7 @@ std::shared_ptr<CutRowTexts const> TextCache::wrapped_row_texts(FontSetSlot& slo
         auto made = job_for(slot, piece, way, 0);
         // A piece's rows take the widths from the row it begins at.
         if (!row_widths.empty())
-            made.job->row_widths.assign(row_widths.begin() + std::ptrdiff_t(std::min(rows_before, row_widths.size() - 1)), row_widths.end());
+            made.job->row_widths = std::vector<float>(row_widths.begin() + std::ptrdiff_t(std::min(rows_before, row_widths.size() - 1)), row_widths.end());
         return std::shared_ptr<CutRowTexts const>(
             cut_of(slot, layout_text(*font_set, made.job, piece.tab_stops, piece.justification), piece, way, 0, std::move(made.source)));
     });
@@ -778,13 +818,14 @@ std::shared_ptr<CutRowTexts const> TextCache::source_rows(std::shared_ptr<RowSou
 {
     if (!source)
         return nullptr;
-    auto const slot = source->slot.lock();
+    RowSettings const& how = source->how();
+    auto const slot = how.slot.lock();
     if (!slot)
         return nullptr;
     TextLayoutJob const& job = source->job;
-    TextLayoutInputs const inputs { job.text, job.sections, job.wrap_width, job.formatting_marks, source->tab_stops, static_cast<Justification>(source->justification), job.pen_start,
-        &source->tab_stops };
-    LineCut const way { static_cast<LineRule>(source->rule), source->spacing(), source->pixels_per_point, source->grid_pitch };
+    TextLayoutInputs const inputs { job.text, job.sections, job.wrap_width, job.formatting_marks, how.tab_stops, static_cast<Justification>(how.justification), job.pen_start,
+        &how.tab_stops };
+    LineCut const way { static_cast<LineRule>(how.rule), how.spacing(), how.pixels_per_point, how.grid_pitch };
     // Rows shown are laid out again as shaping lays texts out: a hit marks the entry as used
     // in this frame, a miss is kept.
     if (!t_walking && job.row_widths.empty() && !t_sharing)
@@ -826,7 +867,7 @@ thread_local LastCharacters t_last_characters;
 
 std::span<TextCharacter const> TextCache::shed_row_characters(LaidOutText const& text)
 {
-    if (!text.glyphs_shed || !text.job || !text.source || text.source->slot.expired())
+    if (!text.glyphs_shed || !text.job || !text.source || text.source->how().slot.expired())
         return {};
     auto& last = t_last_characters;
     // A job named by the weak pointer lives while the text holds it: owners compare safely.

@@ -6,6 +6,7 @@
 #include "rendering/text/TabStop.h"
 #include "rendering/text/TextLayoutJob.h"
 #include "stdx/CompactList.h"
+#include "stdx/InlineList.h"
 
 #include <cstdint>
 #include <memory>
@@ -46,11 +47,22 @@ struct SectionMetrics {
     bool operator==(SectionMetrics const&) const = default;
 };
 
+// What a glyph shown larger than the atlas holds it is drawn from: its face and glyph, as
+// `SizedFace::render_at_size` takes them.
+struct LargeGlyph {
+    std::shared_ptr<SizedFace> face;
+    uint16_t glyph { 0 };
+    uint8_t vertical_align { 0 };
+    CapitalsScaled capitals_scaled { CapitalsScaled::No };
+};
+
 // What the glyphs of a text look up rather than hold: their sections' metrics, by section
-// index, and their images in the atlas, each image once.
+// index, and their images in the atlas, each image once; the sources of the glyphs drawn at
+// their size (none for most texts), which a text that shed its glyphs keeps alone.
 struct GlyphTables {
     std::vector<SectionMetrics> sections;
     std::vector<AtlasRect> images;
+    std::shared_ptr<std::vector<LargeGlyph> const> large_glyphs;
 
     SectionMetrics section(uint32_t index) const { return index < sections.size() ? sections[index] : SectionMetrics {}; }
     float line_height(TextGlyph const& glyph) const { return section(glyph.section_index).line_height; }
@@ -83,19 +95,11 @@ struct RowLeader {
     uint32_t section_index { 0 };
 };
 
-// What a glyph shown larger than the atlas holds it is drawn from: its face and glyph, as
-// `SizedFace::render_at_size` takes them.
-struct LargeGlyph {
-    std::shared_ptr<SizedFace> face;
-    uint16_t glyph { 0 };
-    uint8_t vertical_align { 0 };
-    CapitalsScaled capitals_scaled { CapitalsScaled::No };
-};
-
 // One placed row. Its mesh is not kept here: the painter builds it from the glyphs when the
 // row is shown (RowTessellator).
 struct TextRow {
-    std::vector<TextGlyph> glyphs;
+    // Exactly as many as it holds: rows are laid out once and kept.
+    stdx::CompactList<TextGlyph> glyphs;
     Rect rect;
     uint32_t section_index_at_start { 0 };
     // How far the list label that begins the row stands left of where the row begins: its
@@ -113,23 +117,18 @@ struct TextRow {
     stdx::CompactList<GlyphFace> faces;
 };
 
-// Every shaped line holds a row: the lists nearly always empty are one pointer each.
-static_assert(sizeof(TextRow) == 72);
+// Every shaped line holds a row: its lists are one pointer each.
+static_assert(sizeof(TextRow) == 56);
 
-// What the rows cut from one text were laid out and cut from, and the slot they were laid out
-// in: with it a row whose glyphs were shed is laid out again (`TextCache::row_glyphs`). The
-// rule and justification by their codes. Every shaped paragraph holds one: its job lies in the
-// same block, and the rows' texts point into it (`job_of`); its stops are the paragraph's own
-// list, shared.
-struct RowSource {
-    TextLayoutJob job;
+// How the rows of a text are laid out again besides its job: the slot they were laid out in,
+// the paragraph's stops (its own list, shared), its justification and how its text was cut into
+// rows (the rule by its code). The paragraphs of one style, one after the other, share one.
+struct RowSettings {
     std::weak_ptr<FontSetSlot> slot;
     TabStops tab_stops;
-    // The text cache's key for the text, when it was laid out through the cache.
-    uint64_t cache_key { 0 };
     float pixels_per_point { 1 };
     float grid_pitch { 0 };
-    // The line spacing when `has_spacing` (an optional's flag would round the block up).
+    // The line spacing when `has_spacing`.
     float spacing_value { 0 };
     uint8_t justification { 0 };
     uint8_t rule { 0 };
@@ -141,6 +140,30 @@ struct RowSource {
         has_spacing = value.has_value();
         spacing_value = value.value_or(0);
     }
+    // The same settings, the same stops' list and the same slot, still there.
+    bool same_as(RowSettings const& other) const
+    {
+        return pixels_per_point == other.pixels_per_point && grid_pitch == other.grid_pitch && spacing_value == other.spacing_value && justification == other.justification
+            && rule == other.rule && has_spacing == other.has_spacing && tab_stops.shared() == other.tab_stops.shared() && !slot.owner_before(other.slot)
+            && !other.slot.owner_before(slot) && !slot.expired();
+    }
+};
+
+// What the rows cut from one text were laid out and cut from: with it a row whose glyphs were
+// shed is laid out again (`TextCache::row_glyphs`). Every shaped paragraph holds one: its job
+// lies in the same block, and the rows' texts point into it (`job_of`); its settings are
+// shared.
+struct RowSource {
+    TextLayoutJob job;
+    std::shared_ptr<RowSettings const> settings;
+    // The text cache's key for the text, when it was laid out through the cache.
+    uint64_t cache_key { 0 };
+
+    RowSettings const& how() const
+    {
+        static RowSettings const none;
+        return settings ? *settings : none;
+    }
 
     // The source's job, held through the source's own count.
     static std::shared_ptr<TextLayoutJob const> job_of(std::shared_ptr<RowSource const> const& source)
@@ -149,16 +172,16 @@ struct RowSource {
     }
 };
 
-// With its count, one block of 176 bytes.
+// With its count, one block of 176 bytes (its job's sections in it).
 static_assert(sizeof(RowSource) <= 152);
 
 struct LaidOutText {
-    std::vector<TextRow> rows; // never empty
+    // Never empty; a text cut into rows gives one row to each line's text, which holds it in
+    // place.
+    stdx::InlineList<TextRow, 1> rows;
     std::shared_ptr<TextLayoutJob const> job;
     // Shared by the rows cut from one text.
     std::shared_ptr<GlyphTables const> tables;
-    // The sources of the glyphs drawn at their size; none for most texts.
-    std::shared_ptr<std::vector<LargeGlyph> const> large_glyphs;
     Rect rect;
     float pixels_per_point { 1 };
     // For a text cut from a laid-out one: how many glyphs the rows before its row hold, and
@@ -171,14 +194,16 @@ struct LaidOutText {
     uint32_t row_index { 0 };
     float lowered_by { 0 };
     uint32_t glyph_count { 0 };
-    // Its rows keep their rectangles and spacing but no glyphs, leaders or tables: ask
-    // `TextCache::row_glyphs` for a text with them.
+    // Its rows keep their rectangles and spacing but no glyphs, leaders or tables (beyond its
+    // large glyphs' sources): ask `TextCache::row_glyphs` for a text with them.
     bool glyphs_shed { false };
 
     GlyphTables const& glyph_tables() const { return tables ? *tables : GlyphTables::none(); }
+    // The sources of the glyphs drawn at their size; none for most texts.
+    std::vector<LargeGlyph> const* large_glyphs() const { return tables ? tables->large_glyphs.get() : nullptr; }
 };
 
 // Every shaped line holds one, its glyphs shed or not.
-static_assert(sizeof(LaidOutText) == 128);
+static_assert(sizeof(LaidOutText) == 152);
 
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace quarvel::rendering {
 
@@ -40,7 +41,7 @@ TextRow empty_row(float x, float height, uint32_t section_index)
 }
 
 // Where the glyphs' ink ends: past the last glyph that neither hangs nor marks the paragraph.
-float ink_end(std::vector<TextGlyph> const& glyphs)
+float ink_end(std::span<TextGlyph const> glyphs)
 {
     for (auto it = glyphs.rbegin(); it != glyphs.rend(); ++it) {
         if (it->kind != paragraph_mark_glyph && !LineBreaker::hangs(it->chr))
@@ -51,12 +52,10 @@ float ink_end(std::vector<TextGlyph> const& glyphs)
 
 // A row of glyphs, its rect ending at the last glyph that is no paragraph mark; spaces that
 // hang past the wrap width widen it no further than that.
-TextRow row_of(std::vector<TextGlyph> glyphs, stdx::CompactList<GlyphFace> faces, uint32_t section_index, float wrap_width)
+TextRow row_of(stdx::CompactList<TextGlyph> glyphs, stdx::CompactList<GlyphFace> faces, uint32_t section_index, float wrap_width)
 {
     TextRow row;
     row.glyphs = std::move(glyphs);
-    // A paragraph's glyphs were reserved by bytes and grew by its marks.
-    row.glyphs.shrink_to_fit();
     row.faces = std::move(faces);
     float const left = row.glyphs.front().x;
     float right = left;
@@ -77,7 +76,8 @@ TextRow row_of(std::vector<TextGlyph> glyphs, stdx::CompactList<GlyphFace> faces
 TextRow cut_row(TextParagraph const& paragraph, size_t begin, size_t end, float shift, float wrap_width)
 {
     auto const& glyphs = paragraph.glyphs;
-    std::vector<TextGlyph> cut(glyphs.begin() + std::ptrdiff_t(begin), glyphs.begin() + std::ptrdiff_t(end));
+    stdx::CompactList<TextGlyph> cut;
+    cut.insert(cut.end(), glyphs.begin() + std::ptrdiff_t(begin), glyphs.begin() + std::ptrdiff_t(end));
     for (auto& glyph : cut)
         glyph.x -= shift;
     stdx::CompactList<GlyphFace> faces;

@@ -85,12 +85,14 @@ LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> 
         paragraph.large_glyphs.clear();
     }
     if (!large_glyphs.empty())
-        result.large_glyphs = std::make_shared<std::vector<LargeGlyph> const>(std::move(large_glyphs));
+        tables->large_glyphs = std::make_shared<std::vector<LargeGlyph> const>(std::move(large_glyphs));
+    std::vector<TextRow> rows;
     for (auto& paragraph : paragraphs)
-        LineBreaker::append_rows(std::move(paragraph), *job, result.rows);
+        LineBreaker::append_rows(std::move(paragraph), *job, rows);
 
-    RowPlacement::align_rows(result.rows, *job, justification, result.pixels_per_point);
-    float height = RowPlacement::place_rows(result.rows, tables->sections);
+    RowPlacement::align_rows(rows, *job, justification, result.pixels_per_point);
+    float height = RowPlacement::place_rows(rows, tables->sections);
+    result.rows = std::move(rows);
 
     float min_x = 0;
     float max_x = 0;

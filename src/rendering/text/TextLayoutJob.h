@@ -1,6 +1,8 @@
 #pragma once
 
 #include "rendering/text/RunFormat.h"
+#include "stdx/CompactList.h"
+#include "stdx/InlineList.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,19 +23,21 @@ struct TextSection {
     bool operator==(TextSection const&) const = default;
 };
 
-// A text to lay out: the text once, its sections in text order, the wrap width.
+// A text to lay out: the text once, its sections in text order, the wrap width. Every shaped
+// paragraph keeps one: a paragraph's sections (most are a run and the paragraph's mark) stand
+// in place.
 struct TextLayoutJob {
     std::string text;
-    std::vector<TextSection> sections;
-    float wrap_width { std::numeric_limits<float>::infinity() }; // infinity: rows never wrap
-    uint8_t formatting_marks { 0 };                                // bit 0: marks shown
+    stdx::InlineList<TextSection, 2> sections;
     // The wrap width of each row in turn (text beside a drawing), the last for every later row;
     // empty: `wrap_width` for all.
-    std::vector<float> row_widths;
+    stdx::CompactList<float> row_widths;
+    float wrap_width { std::numeric_limits<float>::infinity() }; // infinity: rows never wrap
     // Where the pen stands on its line at the text's start, for the tab stops of that line: a
     // piece of a longer text takes up a line where the piece before it left it (positions
     // still count from the text's start).
     float pen_start { 0 };
+    uint8_t formatting_marks { 0 }; // bit 0: marks shown
 
     // The wrap width of the row of that index.
     float width_of_row(size_t row) const { return row_widths.empty() ? wrap_width : row_widths[std::min(row, row_widths.size() - 1)]; }

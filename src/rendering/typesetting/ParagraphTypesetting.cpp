@@ -114,7 +114,6 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
         auto line_text = std::make_shared<LaidOutText>();
         line_text->job = text.job;
         line_text->tables = text.tables;
-        line_text->large_glyphs = text.large_glyphs;
         line_text->pixels_per_point = text.pixels_per_point;
         line_text->source = text.source;
         line_text->row_index = static_cast<uint32_t>(r);

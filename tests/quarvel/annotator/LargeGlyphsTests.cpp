@@ -67,9 +67,9 @@ TEST(LargeGlyphs, GlyphsPastTheAtlasSizeAreDrawnAtTheirSizeInTheTextsColour)
     auto const* large_line = large.first_line();
     ASSERT_TRUE(small_line && small_line->row_text);
     ASSERT_TRUE(large_line && large_line->row_text);
-    EXPECT_FALSE(small_line->row_text->large_glyphs);
-    ASSERT_TRUE(large_line->row_text->large_glyphs);
-    EXPECT_EQ(large_line->row_text->large_glyphs->size(), 2u);
+    EXPECT_FALSE(small_line->row_text->large_glyphs());
+    ASSERT_TRUE(large_line->row_text->large_glyphs());
+    EXPECT_EQ(large_line->row_text->large_glyphs()->size(), 2u);
 
     test::FakeTextures textures;
     LargeGlyphs glyphs(textures);

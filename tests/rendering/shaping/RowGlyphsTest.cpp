@@ -157,7 +157,7 @@ TEST(RowGlyphs, ShedRowsAreLaidOutAgainAsTheyWere)
                 EXPECT_FALSE(kept->glyphs_shed) << where;
                 // It keeps its paragraph's stops and its job in its source, no copies.
                 EXPECT_EQ(shed->job.get(), &shed->source->job) << where;
-                EXPECT_EQ(shed->source->tab_stops.shared(), framed.tab_stops.shared()) << where;
+                EXPECT_EQ(shed->source->how().tab_stops.shared(), framed.tab_stops.shared()) << where;
                 EXPECT_EQ(shed->rect, kept->rect) << where;
                 EXPECT_EQ(shed->rows.front().spacing_extra, kept->rows.front().spacing_extra) << where;
                 EXPECT_TRUE(shed->rows.front().glyphs.empty()) << where;
@@ -198,8 +198,8 @@ TEST(RowGlyphs, TheSameTextCutAnotherWayKeepsASourceOfItsOwn)
     RowSource const& a = *first->row_text->source;
     RowSource const& b = *second->row_text->source;
     EXPECT_NE(&a, &b);
-    EXPECT_EQ(a.spacing(), std::optional(1.0f));
-    EXPECT_EQ(b.spacing(), std::optional(1.5f));
+    EXPECT_EQ(a.how().spacing(), std::optional(1.0f));
+    EXPECT_EQ(b.how().spacing(), std::optional(1.5f));
     EXPECT_TRUE(a.job == b.job);
     EXPECT_EQ(second->row_text->job.get(), &b.job);
     slot->shed_glyphs = false;
@@ -287,4 +287,55 @@ TEST(RowGlyphs, ARowShedBeforeItsFontSetWasReplacedDrawsWhatTheNewSetGives)
     }
     // The old set's images stood elsewhere: drawn from them the row would show other glyphs.
     EXPECT_TRUE(moved);
+}
+
+// Paragraphs of one style, one after the other, share their rows' settings, and a paragraph of
+// another spacing between them has its own; a short paragraph's job holds its sections in
+// place. Each row shed of its glyphs is laid out again as it was. Settings made in a slot that
+// is gone are never taken for another slot's rows, or those rows could not be laid out again.
+TEST(RowGlyphs, ParagraphsOfOneStyleShareTheirRowsSettings)
+{
+    std::shared_ptr<RowSettings const> gone_slots;
+    for (int round = 0; round < 2; ++round) {
+        auto slot = test_slot();
+        Shaper shaper(*slot, 1, false);
+        std::vector<ShapedParagraph> shed;
+        std::vector<ShapedParagraph> kept;
+        FramedParagraph framed = mono_paragraph({ "one" });
+        framed.line_rule = LineRule::Auto;
+        for (auto const* text : { "first", "second", "other", "third" }) {
+            framed.segments[0].text = text;
+            framed.segments[0].sections[0].byte_end = static_cast<uint32_t>(framed.segments[0].text.size());
+            framed.line_spacing = std::string_view(text) == "other" ? 1.5f : 1.0f;
+            slot->shed_glyphs = true;
+            shed.push_back(shaper.shape_paragraph(framed, row_body_options));
+            slot->shed_glyphs = false;
+            kept.push_back(shaper.shape_paragraph(framed, row_body_options));
+        }
+        slot->shed_glyphs = true;
+        std::vector<RowSource const*> sources;
+        for (size_t p = 0; p < shed.size(); ++p) {
+            std::string const where = "round " + std::to_string(round) + " paragraph " + std::to_string(p);
+            ASSERT_EQ(shed[p].items.size(), 1u) << where;
+            auto const& text = shed[p].items[0].as_line()->row_text;
+            ASSERT_TRUE(text && text->source && text->glyphs_shed) << where;
+            sources.push_back(text->source.get());
+            EXPECT_TRUE(text->source->job.sections.is_inline()) << where;
+            EXPECT_TRUE(text->rows.is_inline()) << where;
+            ASSERT_TRUE(text->source->settings) << where;
+            EXPECT_EQ(text->source->how().slot.lock(), slot) << where;
+            auto const laid_again = TextCache::row_glyphs(text);
+            ASSERT_TRUE(laid_again && !laid_again->glyphs_shed) << where;
+            expect_same_glyphs(*kept[p].items[0].as_line()->row_text, *laid_again, where);
+        }
+        EXPECT_EQ(sources[0]->settings, sources[1]->settings);
+        EXPECT_EQ(sources[1]->settings, sources[3]->settings);
+        EXPECT_NE(sources[0]->settings, sources[2]->settings);
+        EXPECT_EQ(sources[2]->how().spacing(), std::optional(1.5f));
+        EXPECT_NE(sources[0]->settings, gone_slots);
+        if (round == 0)
+            gone_slots = sources[0]->settings;
+        else
+            EXPECT_TRUE(gone_slots->slot.expired());
+    }
 }

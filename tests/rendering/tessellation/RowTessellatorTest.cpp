@@ -38,7 +38,7 @@ TextLayoutJob job_with(std::vector<RunFormat> const& formats)
 RowMesh tessellate(std::vector<TextGlyph> const& glyphs, TextLayoutJob const& job, float pixels_per_point = 1, std::vector<float> const& line_heights = {})
 {
     TextRow row;
-    row.glyphs = glyphs;
+    row.glyphs = std::vector<TextGlyph>(glyphs);
     GlyphTables tables;
     tables.images = { AtlasRect { 0.25f, -6.4f, 4, 6, 10, 20, 14, 26 } };
     for (size_t s = 0; s < job.sections.size(); ++s)
