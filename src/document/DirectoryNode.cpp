@@ -206,6 +206,9 @@ void DirectoryNode::insert_path(std::string document_path)
     size_t too_deep = 0;
     DirectoryNode& node = placement(std::string_view(document_path), true, &too_deep);
     LibraryFile* added = node.attach_path(document_path);
+    // Registered to be opened: the loader loads it rather than describe it.
+    if (added)
+        added->asked = true;
     if (added && too_deep)
         added->refusal = std::make_shared<std::string const>(too_deep_refusal(document_path, too_deep));
     changed();
@@ -277,14 +280,10 @@ void DirectoryNode::merge_pending(std::vector<LibraryFile> fresh)
     };
     // Files listed after those before them, as a folder's listing comes, are appended.
     if (files.empty() || !listed_after(fresh.front().pending_path, files.back())) {
-        // Grown by half again at least: a folder listed in batches moves its files a few times
-        // in all, not once a batch.
-        if (files.capacity() < files.size() + fresh.size())
-            files.reserve(std::max(files.size() + fresh.size(), files.capacity() + files.capacity() / 2));
         for (auto& file : fresh) {
             files.push_back(std::move(file));
             if (!m_pending_index_stale)
-                m_pending_index.push_back({ path_hash(files.back().pending_path), files.size() - 1 });
+                m_pending_index.push_back(pending_key(files.back().pending_path, files.size() - 1));
         }
         // One merge a batch.
         if (!m_pending_index_stale)
@@ -312,7 +311,7 @@ void DirectoryNode::add_pending(LibraryFile file)
     files.push_back(std::move(file));
     if (m_pending_index_stale)
         return;
-    m_pending_index.push_back({ path_hash(files.back().pending_path), files.size() - 1 });
+    m_pending_index.push_back(pending_key(files.back().pending_path, files.size() - 1));
     // A lookup reads the unsorted tail through: it stays short.
     if (m_pending_index.size() - m_pending_sorted > 256)
         sort_pending_index();
@@ -326,6 +325,12 @@ void DirectoryNode::sort_pending_index()
     m_pending_sorted = m_pending_index.size();
 }
 
+DirectoryNode::PendingKey DirectoryNode::pending_key(std::string_view path, size_t index)
+{
+    // The high bits, which a 64-bit hash mixes best.
+    return { static_cast<uint32_t>(path_hash(path) >> 32), static_cast<uint32_t>(index) };
+}
+
 LibraryFile* DirectoryNode::find_pending(std::string_view document_path)
 {
     return placement(document_path, false).pending_here(document_path);
@@ -337,14 +342,14 @@ LibraryFile* DirectoryNode::pending_here(std::string_view document_path)
         m_pending_index.clear();
         for (size_t i = 0; i < files.size(); ++i) {
             if (!files[i].is_loaded())
-                m_pending_index.push_back({ path_hash(files[i].pending_path), i });
+                m_pending_index.push_back(pending_key(files[i].pending_path, i));
         }
         std::sort(m_pending_index.begin(), m_pending_index.end());
         m_pending_sorted = m_pending_index.size();
         m_pending_index_stale = false;
     }
     // The paths come from the same listing: compared as written.
-    auto const hash = path_hash(document_path);
+    auto const hash = pending_key(document_path, 0).hash;
     auto const matches = [&](PendingKey const& key) -> LibraryFile* {
         auto& file = files[key.index];
         return key.hash == hash && !file.is_loaded() && file.pending_path == document_path ? &file : nullptr;

@@ -6,6 +6,7 @@
 #include "document/PendingFile.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,7 +48,9 @@ struct DirectoryNode {
     // Folder levels below the root. A document deeper than that is listed at the root, refused.
     static constexpr size_t max_depth = 256;
 
-    std::vector<LibraryFile> files;
+    // In blocks: a folder of a million files grows without moving them, or holding room for
+    // more than it has.
+    std::deque<LibraryFile> files;
     std::vector<DirectoryNode> children;
     std::optional<std::string> name;
     std::optional<std::string> path;
@@ -72,7 +75,8 @@ struct DirectoryNode {
     // handle the tree holds for its path: a new one, or the first record's, when the tree had
     // it loaded already (the new record is then dropped).
     DocumentHandle add_document(OpenDocument);
-    // Registers a document by path below this node, unless it is there already.
+    // Registers a document by path below this node, unless it is there already; it is opened,
+    // and never given to the loader to describe.
     void insert_path(std::string path);
     // Registers many at once, each unless it is there already (a folder's files, an archive's
     // entries); the new ones are appended to `added`. One that lies too deep is listed here,
@@ -138,13 +142,14 @@ private:
     // Subfolders by the component they were made for; rebuilt when it misses some.
     std::unordered_map<std::string, size_t> m_child_index;
     size_t m_indexed_children { 0 };
-    // Pending entries of `files` by the hash of their path text, sorted by it up to
+    // Pending entries of `files` by 32 bits of the hash of their path text, sorted by it up to
     // `m_pending_sorted` and appended after; rebuilt after entries leave.
     struct PendingKey {
-        size_t hash { 0 };
-        size_t index { 0 };
+        uint32_t hash { 0 };
+        uint32_t index { 0 };
         auto operator<=>(PendingKey const&) const = default;
     };
+    static PendingKey pending_key(std::string_view path, size_t index);
     std::vector<PendingKey> m_pending_index;
     size_t m_pending_sorted { 0 };
     bool m_pending_index_stale { true };

@@ -287,7 +287,7 @@ TEST(Library, TheLoadedDocumentsAreKeptUntilTheTreeChanges)
 
 // The loader is given the files to describe a few at a time, in the tree's order, each once:
 // what it was asked for, what it described or failed, and refused entries are not asked for
-// again, and a file listed later is asked for after the others.
+// again, a file listed later is asked for after the others, and one being opened never.
 TEST(Library, FilesAreGivenToDescribeAFewAtATimeEachOnce)
 {
     DirectoryNode root("/lib");
@@ -307,13 +307,17 @@ TEST(Library, FilesAreGivenToDescribeAFewAtATimeEachOnce)
     EXPECT_FALSE(root.all_described());
     EXPECT_EQ(paths(root.take_undescribed(1)), "/lib/b/3.docx ");
     root.fail_description("/lib/b/3.docx");
-    root.insert_path("/lib/a/0.docx");
+    root.insert_paths({ PendingFile { "/lib/a/0.docx" } }, added);
+    // A path registered to be opened is loaded, never described.
+    root.insert_path("/lib/opened.docx");
     // The tree changed: the walk starts again and finds only what was never asked for.
     EXPECT_EQ(paths(root.take_undescribed(10)), "/lib/a/0.docx /lib/b/4.docx ");
     EXPECT_EQ(paths(root.take_undescribed(10)), "");
     EXPECT_FALSE(root.all_described());
     for (auto const* path : { "/lib/a/0.docx", "/lib/a/1.docx", "/lib/b/4.docx" })
         root.describe(path, LibraryDocumentKind {});
+    EXPECT_FALSE(root.all_described());
+    root.add_document(record_at("/lib/opened.docx"));
     EXPECT_TRUE(root.all_described());
 }
 }

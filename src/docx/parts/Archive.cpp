@@ -40,13 +40,16 @@ struct Archive::State {
     std::vector<std::uint32_t> by_name;
     std::vector<std::string> duplicated_names;
 
-    // Most bytes ever inflated from each entry, and their sum.
+    // Most bytes ever inflated from each entry, and their sum; none without a package budget.
     std::unique_ptr<std::atomic<std::uint64_t>[]> charged;
     mutable std::atomic<std::uint64_t> charged_total { 0 };
 
     // Records that `produced` bytes of entry `index` have been inflated; false once the package budget is spent.
     bool charge(std::size_t index, std::uint64_t produced) const
     {
+        // Without a package budget nothing is counted.
+        if (!charged)
+            return true;
         auto& slot = charged[index];
         auto previous = slot.load(std::memory_order_relaxed);
         while (produced > previous) {
@@ -136,7 +139,8 @@ stdx::ErrorOr<Archive> Archive::open(std::shared_ptr<std::string const> bytes, L
     std::sort(seconds.begin(), seconds.end());
     for (auto index : seconds)
         state->duplicated_names.emplace_back(all[index].name);
-    state->charged = std::make_unique<std::atomic<std::uint64_t>[]>(state->entries.size());
+    if (limits.max_total_size != UINT64_MAX)
+        state->charged = std::make_unique<std::atomic<std::uint64_t>[]>(state->entries.size());
 
     return Archive(std::move(state));
 }
