@@ -16,12 +16,12 @@ namespace {
 constexpr std::size_t end_record_size = 22;
 constexpr std::size_t zip64_locator_size = 20;
 constexpr std::size_t zip64_end_record_size = 56;
-constexpr std::size_t central_header_size = 46;
-constexpr std::size_t local_header_size = 30;
+constexpr std::size_t central_record_size = 46;
+constexpr std::size_t local_record_size = 30;
 constexpr std::size_t max_comment_size = 0xFFFF;
 // End records tried from the back: a comment full of false signatures costs no more.
 constexpr int max_end_records_tried = 8;
-constexpr std::uint16_t utf8_name_flag = 1 << 11;
+constexpr std::uint16_t names_utf8_flag = 1 << 11;
 constexpr std::uint16_t zip64_field = 0x0001;
 constexpr std::uint16_t unicode_path_field = 0x7075;
 constexpr unsigned unix_system = 3;
@@ -37,31 +37,31 @@ constexpr char32_t cp437_high[128] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-std::uint16_t get16(std::string_view bytes, std::uint64_t at)
+std::uint16_t read16(std::string_view bytes, std::uint64_t at)
 {
     auto const* p = reinterpret_cast<unsigned char const*>(bytes.data()) + at;
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-std::uint32_t get32(std::string_view bytes, std::uint64_t at)
+std::uint32_t read32(std::string_view bytes, std::uint64_t at)
 {
-    return get16(bytes, at) | (static_cast<std::uint32_t>(get16(bytes, at + 2)) << 16);
+    return read16(bytes, at) | (static_cast<std::uint32_t>(read16(bytes, at + 2)) << 16);
 }
 
-std::uint64_t get64(std::string_view bytes, std::uint64_t at)
+std::uint64_t read64(std::string_view bytes, std::uint64_t at)
 {
-    return get32(bytes, at) | (static_cast<std::uint64_t>(get32(bytes, at + 4)) << 32);
+    return read32(bytes, at) | (static_cast<std::uint64_t>(read32(bytes, at + 4)) << 32);
 }
 
 // `length` bytes at `at` lie within the bytes, in 64-bit arithmetic.
-bool fits(std::string_view bytes, std::uint64_t at, std::uint64_t length)
+bool lies_within(std::string_view bytes, std::uint64_t at, std::uint64_t length)
 {
     return at <= bytes.size() && bytes.size() - at >= length;
 }
 
 bool has_signature(std::string_view bytes, std::uint64_t at, char const (&signature)[5])
 {
-    return fits(bytes, at, 4) && std::memcmp(bytes.data() + at, signature, 4) == 0;
+    return lies_within(bytes, at, 4) && std::memcmp(bytes.data() + at, signature, 4) == 0;
 }
 
 std::string from_cp437(std::string_view name)
@@ -87,25 +87,25 @@ struct Directory {
 
 stdx::ErrorOr<Directory> directory_at(std::string_view bytes, std::uint64_t at)
 {
-    if (at + end_record_size + get16(bytes, at + 20) > bytes.size())
+    if (at + end_record_size + read16(bytes, at + 20) > bytes.size())
         return stdx::Report("the end of the central directory claims a comment past the end of the file");
-    if (get16(bytes, at + 4) != 0 || get16(bytes, at + 6) != 0 || get16(bytes, at + 8) != get16(bytes, at + 10))
+    if (read16(bytes, at + 4) != 0 || read16(bytes, at + 6) != 0 || read16(bytes, at + 8) != read16(bytes, at + 10))
         return stdx::Report("archives split over several disks are not supported");
-    Directory directory { get16(bytes, at + 10), get32(bytes, at + 16), get32(bytes, at + 12), at };
+    Directory directory { read16(bytes, at + 10), read32(bytes, at + 16), read32(bytes, at + 12), at };
     if (at >= zip64_locator_size && has_signature(bytes, at - zip64_locator_size, "PK\x06\x07")) {
         auto const locator = at - zip64_locator_size;
-        if (get32(bytes, locator + 4) != 0 || get32(bytes, locator + 16) > 1)
+        if (read32(bytes, locator + 4) != 0 || read32(bytes, locator + 16) > 1)
             return stdx::Report("archives split over several disks are not supported");
-        auto const record = get64(bytes, locator + 8);
+        auto const record = read64(bytes, locator + 8);
         if (record > locator || locator - record < zip64_end_record_size || !has_signature(bytes, record, "PK\x06\x06"))
             return stdx::Report("the ZIP64 end of the central directory is not where its locator says");
-        if (get32(bytes, record + 16) != 0 || get32(bytes, record + 20) != 0 || get64(bytes, record + 24) != get64(bytes, record + 32))
+        if (read32(bytes, record + 16) != 0 || read32(bytes, record + 20) != 0 || read64(bytes, record + 24) != read64(bytes, record + 32))
             return stdx::Report("archives split over several disks are not supported");
-        directory = { get64(bytes, record + 32), get64(bytes, record + 48), get64(bytes, record + 40), record };
+        directory = { read64(bytes, record + 32), read64(bytes, record + 48), read64(bytes, record + 40), record };
     }
     if (directory.offset > directory.end || directory.end - directory.offset < directory.size)
         return stdx::Report("the central directory claims to lie past its end");
-    if (directory.count > directory.size / central_header_size || directory.count > Archive::max_entries)
+    if (directory.count > directory.size / central_record_size || directory.count > Archive::max_entries)
         return stdx::Report("the central directory claims " + std::to_string(directory.count) + " entries in " + std::to_string(directory.size) + " bytes");
     return directory;
 }
@@ -118,7 +118,7 @@ stdx::ErrorOr<void> read_zip64_field(std::string_view field, Archive::Entry& ent
     auto take = [&](std::uint64_t& value) -> bool {
         if (field.size() - at < 8)
             return false;
-        value = get64(field, at);
+        value = read64(field, at);
         at += 8;
         return true;
     };
@@ -135,36 +135,36 @@ stdx::ErrorOr<std::vector<Archive::Entry>> read_directory(std::string_view bytes
     std::uint64_t const end = directory.offset + directory.size;
     auto const entry_error = [&](std::uint64_t i, char const* what) { return stdx::Report("entry " + std::to_string(i) + " of the central directory: " + what); };
     for (std::uint64_t i = 0; i < directory.count; ++i) {
-        if (end - position < central_header_size || !has_signature(bytes, position, "PK\x01\x02"))
+        if (end - position < central_record_size || !has_signature(bytes, position, "PK\x01\x02"))
             return entry_error(i, "no central header where one is due");
-        std::uint64_t const name_length = get16(bytes, position + 28);
-        std::uint64_t const extra_length = get16(bytes, position + 30);
-        std::uint64_t const comment_length = get16(bytes, position + 32);
-        std::uint64_t const record_end = position + central_header_size + name_length + extra_length + comment_length;
+        std::uint64_t const name_length = read16(bytes, position + 28);
+        std::uint64_t const extra_length = read16(bytes, position + 30);
+        std::uint64_t const comment_length = read16(bytes, position + 32);
+        std::uint64_t const record_end = position + central_record_size + name_length + extra_length + comment_length;
         if (record_end > end)
             return entry_error(i, "its name, extra fields or comment run past the directory");
-        std::uint16_t const flags = get16(bytes, position + 8);
+        std::uint16_t const flags = read16(bytes, position + 8);
         Archive::Entry entry;
-        entry.method_code = get16(bytes, position + 10);
+        entry.method_code = read16(bytes, position + 10);
         entry.method = entry.method_code == 0 ? Archive::Method::Stored : entry.method_code == 8 ? Archive::Method::Deflate : Archive::Method::Other;
         entry.encryption = (flags & 1) ? Archive::Encryption::Encrypted : Archive::Encryption::None;
-        entry.crc = get32(bytes, position + 16);
-        entry.compressed_size = get32(bytes, position + 20);
-        entry.size = get32(bytes, position + 24);
-        entry.local_offset = get32(bytes, position + 42);
+        entry.crc = read32(bytes, position + 16);
+        entry.compressed_size = read32(bytes, position + 20);
+        entry.size = read32(bytes, position + 24);
+        entry.local_offset = read32(bytes, position + 42);
         unsigned const system = static_cast<unsigned char>(bytes[position + 5]);
         if (system == unix_system)
-            entry.symbolic_link = ((get32(bytes, position + 38) >> 16) & S_IFMT) == S_IFLNK;
-        std::string_view const raw_name = bytes.substr(position + central_header_size, name_length);
-        std::string_view const extra = bytes.substr(position + central_header_size + name_length, extra_length);
+            entry.symbolic_link = ((read32(bytes, position + 38) >> 16) & S_IFMT) == S_IFLNK;
+        std::string_view const raw_name = bytes.substr(position + central_record_size, name_length);
+        std::string_view const extra = bytes.substr(position + central_record_size + name_length, extra_length);
         bool const size_escaped = entry.size == 0xFFFFFFFFu;
         bool const compressed_escaped = entry.compressed_size == 0xFFFFFFFFu;
         bool const offset_escaped = entry.local_offset == 0xFFFFFFFFu;
         std::optional<std::string_view> unicode_name;
         bool zip64_read = false;
         for (std::size_t at = 0; extra.size() - at >= 4;) {
-            std::uint16_t const id = get16(extra, at);
-            std::size_t const length = get16(extra, at + 2);
+            std::uint16_t const id = read16(extra, at);
+            std::size_t const length = read16(extra, at + 2);
             if (extra.size() - at - 4 < length)
                 return entry_error(i, "an extra field runs past the record");
             auto const field = extra.substr(at + 4, length);
@@ -175,7 +175,7 @@ stdx::ErrorOr<std::vector<Archive::Entry>> read_directory(std::string_view bytes
             } else if (id == unicode_path_field && field.size() >= 5 && field[0] == 1) {
                 // Taken only when it names the same name as the record does.
                 auto const crc = static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<Bytef const*>(raw_name.data()), raw_name.size()));
-                if (get32(field, 1) == crc && stdx::is_valid_utf8(field.substr(5)))
+                if (read32(field, 1) == crc && stdx::is_valid_utf8(field.substr(5)))
                     unicode_name = field.substr(5);
             }
             at += 4 + length;
@@ -184,7 +184,7 @@ stdx::ErrorOr<std::vector<Archive::Entry>> read_directory(std::string_view bytes
             return entry_error(i, "it claims sizes in a ZIP64 field it does not have");
         if (unicode_name && *unicode_name != raw_name) {
             entry.name = converted.emplace_back(*unicode_name);
-        } else if ((flags & utf8_name_flag) || stdx::is_valid_utf8(raw_name)) {
+        } else if ((flags & names_utf8_flag) || stdx::is_valid_utf8(raw_name)) {
             entry.name = raw_name;
         } else {
             entry.name = converted.emplace_back(from_cp437(raw_name));
@@ -226,10 +226,10 @@ stdx::ErrorOr<std::vector<Archive::Entry>> read_central_directory(std::string_vi
 
 stdx::ErrorOr<std::string_view> entry_data(std::string_view bytes, Archive::Entry const& entry)
 {
-    if (!fits(bytes, entry.local_offset, local_header_size) || !has_signature(bytes, entry.local_offset, "PK\x03\x04"))
+    if (!lies_within(bytes, entry.local_offset, local_record_size) || !has_signature(bytes, entry.local_offset, "PK\x03\x04"))
         return stdx::Report("no local header where the central directory says");
-    std::uint64_t const start = entry.local_offset + local_header_size + get16(bytes, entry.local_offset + 26) + get16(bytes, entry.local_offset + 28);
-    if (!fits(bytes, start, entry.compressed_size))
+    std::uint64_t const start = entry.local_offset + local_record_size + read16(bytes, entry.local_offset + 26) + read16(bytes, entry.local_offset + 28);
+    if (!lies_within(bytes, start, entry.compressed_size))
         return stdx::Report("its data runs past the end of the file");
     return bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(entry.compressed_size));
 }
