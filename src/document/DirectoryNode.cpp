@@ -120,11 +120,14 @@ void DirectoryNode::swap(DirectoryNode& other) noexcept
     std::swap(m_indexed_children, other.m_indexed_children);
     std::swap(m_pending_index, other.m_pending_index);
     std::swap(m_pending_index_stale, other.m_pending_index_stale);
+    std::swap(m_pending_sorted, other.m_pending_sorted);
     std::swap(m_loaded, other.m_loaded);
     std::swap(m_loaded_revision, other.m_loaded_revision);
     // The walk kept points at nodes where they stood: it is made again.
     m_described = {};
     other.m_described = {};
+    m_asked = {};
+    other.m_asked = {};
 }
 
 void DirectoryNode::changed()
@@ -203,8 +206,11 @@ void DirectoryNode::insert_path(std::string document_path)
     size_t too_deep = 0;
     DirectoryNode& node = placement(std::string_view(document_path), true, &too_deep);
     LibraryFile* added = node.attach_path(document_path);
+    // Registered to be opened: the loader loads it rather than describe it.
+    if (added)
+        added->asked = true;
     if (added && too_deep)
-        added->refusal = too_deep_refusal(document_path, too_deep);
+        added->refusal = std::make_shared<std::string const>(too_deep_refusal(document_path, too_deep));
     changed();
 }
 
@@ -240,9 +246,10 @@ void DirectoryNode::insert_paths(std::vector<PendingFile> found, std::vector<Lib
             if (node->pending_here(file.path) || loaded.contains(file.path))
                 continue;
             LibraryFile entry = LibraryFile::pending(std::move(file.path), std::move(file.entry));
-            entry.refusal = std::move(file.refusal);
-            if (too_deep[i] && !entry.refusal)
-                entry.refusal = too_deep_refusal(entry.pending_path, too_deep[i]);
+            if (file.refusal)
+                entry.refusal = std::make_shared<std::string const>(std::move(*file.refusal));
+            else if (too_deep[i])
+                entry.refusal = std::make_shared<std::string const>(too_deep_refusal(entry.pending_path, too_deep[i]));
             taken[i] = entry;
             fresh.push_back(std::move(entry));
         }
@@ -273,9 +280,14 @@ void DirectoryNode::merge_pending(std::vector<LibraryFile> fresh)
     };
     // Files listed after those before them, as a folder's listing comes, are appended.
     if (files.empty() || !listed_after(fresh.front().pending_path, files.back())) {
-        files.reserve(files.size() + fresh.size());
-        for (auto& file : fresh)
-            add_pending(std::move(file));
+        for (auto& file : fresh) {
+            files.push_back(std::move(file));
+            if (!m_pending_index_stale)
+                m_pending_index.push_back(pending_key(files.back().pending_path, files.size() - 1));
+        }
+        // One merge a batch.
+        if (!m_pending_index_stale)
+            sort_pending_index();
         return;
     }
     // Otherwise each takes its place in path order among the files listed before it (an
@@ -297,8 +309,26 @@ void DirectoryNode::merge_pending(std::vector<LibraryFile> fresh)
 void DirectoryNode::add_pending(LibraryFile file)
 {
     files.push_back(std::move(file));
-    if (!m_pending_index_stale)
-        m_pending_index.emplace(path_hash(files.back().pending_path), files.size() - 1);
+    if (m_pending_index_stale)
+        return;
+    m_pending_index.push_back(pending_key(files.back().pending_path, files.size() - 1));
+    // A lookup reads the unsorted tail through: it stays short.
+    if (m_pending_index.size() - m_pending_sorted > 256)
+        sort_pending_index();
+}
+
+void DirectoryNode::sort_pending_index()
+{
+    auto const middle = m_pending_index.begin() + static_cast<std::ptrdiff_t>(m_pending_sorted);
+    std::sort(middle, m_pending_index.end());
+    std::inplace_merge(m_pending_index.begin(), middle, m_pending_index.end());
+    m_pending_sorted = m_pending_index.size();
+}
+
+DirectoryNode::PendingKey DirectoryNode::pending_key(std::string_view path, size_t index)
+{
+    // The high bits, which a 64-bit hash mixes best.
+    return { static_cast<uint32_t>(path_hash(path) >> 32), static_cast<uint32_t>(index) };
 }
 
 LibraryFile* DirectoryNode::find_pending(std::string_view document_path)
@@ -312,16 +342,26 @@ LibraryFile* DirectoryNode::pending_here(std::string_view document_path)
         m_pending_index.clear();
         for (size_t i = 0; i < files.size(); ++i) {
             if (!files[i].is_loaded())
-                m_pending_index.emplace(path_hash(files[i].pending_path), i);
+                m_pending_index.push_back(pending_key(files[i].pending_path, i));
         }
+        std::sort(m_pending_index.begin(), m_pending_index.end());
+        m_pending_sorted = m_pending_index.size();
         m_pending_index_stale = false;
     }
     // The paths come from the same listing: compared as written.
-    auto [first, last] = m_pending_index.equal_range(path_hash(document_path));
-    for (auto it = first; it != last; ++it) {
-        auto& file = files[it->second];
-        if (!file.is_loaded() && file.pending_path == document_path)
-            return &file;
+    auto const hash = pending_key(document_path, 0).hash;
+    auto const matches = [&](PendingKey const& key) -> LibraryFile* {
+        auto& file = files[key.index];
+        return key.hash == hash && !file.is_loaded() && file.pending_path == document_path ? &file : nullptr;
+    };
+    auto const sorted_end = m_pending_index.begin() + static_cast<std::ptrdiff_t>(m_pending_sorted);
+    for (auto it = std::lower_bound(m_pending_index.begin(), sorted_end, PendingKey { hash, 0 }); it != sorted_end && it->hash == hash; ++it) {
+        if (auto* file = matches(*it))
+            return file;
+    }
+    for (auto it = sorted_end; it != m_pending_index.end(); ++it) {
+        if (auto* file = matches(*it))
+            return file;
     }
     return nullptr;
 }
@@ -338,10 +378,12 @@ void DirectoryNode::describe(std::string_view document_path, LibraryDocumentKind
         file->kind = kind;
 }
 
-void DirectoryNode::fail_description(std::string_view document_path)
+bool DirectoryNode::fail_description(std::string_view document_path)
 {
-    if (auto* file = find_pending(document_path))
+    auto* file = find_pending(document_path);
+    if (file)
         file->undescribed = true;
+    return file != nullptr;
 }
 
 bool DirectoryNode::all_described() const
@@ -366,6 +408,34 @@ bool DirectoryNode::all_described() const
         }
     }
     return true;
+}
+
+std::vector<PendingFile> DirectoryNode::take_undescribed(size_t count)
+{
+    std::vector<PendingFile> taken;
+    if (m_asked.revision != m_revision) {
+        m_asked = {};
+        m_asked.revision = m_revision;
+        walk_tree(*this, [&](DirectoryNode const& node) {
+            m_asked.folders.push_back(&node);
+            return true;
+        });
+    }
+    auto& at = m_asked;
+    for (; at.folder < at.folders.size() && taken.size() < count; ++at.folder, at.file = 0) {
+        // The nodes are this tree's own, walked from this node.
+        auto& files = const_cast<DirectoryNode*>(at.folders[at.folder])->files;
+        for (; at.file < files.size() && taken.size() < count; ++at.file) {
+            auto& file = files[at.file];
+            if (file.is_loaded() || file.kind || file.undescribed || file.refusal || file.asked)
+                continue;
+            file.asked = true;
+            taken.push_back(PendingFile { file.pending_path, std::nullopt, false, std::nullopt, file.entry, std::nullopt });
+        }
+        if (taken.size() >= count)
+            break;
+    }
+    return taken;
 }
 
 DocumentHandle DirectoryNode::attach_document(OpenDocument record)

@@ -6,6 +6,7 @@
 #include "document/PendingFile.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +29,10 @@ struct LibraryFile {
     std::optional<LibraryDocumentKind> kind;
     bool undescribed { false };
     // Of a pending entry: why it is listed but never opened (it lies too deep, or its archive
-    // holds two entries of its name).
-    std::optional<std::string> refusal;
+    // holds two entries of its name); null for nearly every entry, so it costs them a pointer.
+    std::shared_ptr<std::string const> refusal;
+    // Of a pending entry: the loader was asked to describe it.
+    bool asked { false };
 
     static LibraryFile loaded(DocumentHandle handle) { return LibraryFile { std::move(handle), {}, {}, {}, false, {} }; }
     static LibraryFile pending(std::string path, std::optional<ArchiveEntry> entry = {}) { return LibraryFile { {}, std::move(path), std::move(entry), {}, false, {} }; }
@@ -45,7 +48,9 @@ struct DirectoryNode {
     // Folder levels below the root. A document deeper than that is listed at the root, refused.
     static constexpr size_t max_depth = 256;
 
-    std::vector<LibraryFile> files;
+    // In blocks: a folder of a million files grows without moving them, or holding room for
+    // more than it has.
+    std::deque<LibraryFile> files;
     std::vector<DirectoryNode> children;
     std::optional<std::string> name;
     std::optional<std::string> path;
@@ -70,7 +75,8 @@ struct DirectoryNode {
     // handle the tree holds for its path: a new one, or the first record's, when the tree had
     // it loaded already (the new record is then dropped).
     DocumentHandle add_document(OpenDocument);
-    // Registers a document by path below this node, unless it is there already.
+    // Registers a document by path below this node, unless it is there already; it is opened,
+    // and never given to the loader to describe.
     void insert_path(std::string path);
     // Registers many at once, each unless it is there already (a folder's files, an archive's
     // entries); the new ones are appended to `added`. One that lies too deep is listed here,
@@ -80,10 +86,15 @@ struct DirectoryNode {
     LibraryFile const* pending_file(std::string_view path) const;
     // Notes what the loader found a pending entry to be, or that it could not say.
     void describe(std::string_view path, LibraryDocumentKind);
-    void fail_description(std::string_view path);
+    // False when no pending entry has the path.
+    bool fail_description(std::string_view path);
     // Whether the loader described (or failed to describe, or may not describe) every pending
     // entry below.
     bool all_described() const;
+    // Up to `count` pending entries below that the loader was not asked to describe yet, in
+    // the order of all_files, each marked as asked: the loader is given a few at a time. While
+    // the tree stays, each call goes on from where the last one stopped.
+    std::vector<PendingFile> take_undescribed(size_t count);
     // Takes the document of this path out of the tree, loaded or pending (its file is gone);
     // folders stay.
     void remove_document(std::string_view path);
@@ -111,6 +122,8 @@ private:
     // The new pending entry; null when the path was there already.
     LibraryFile* attach_path(std::string path);
     void add_pending(LibraryFile);
+    // Merges the index's unsorted tail into its sorted part.
+    void sort_pending_index();
     // The subfolder made for this component of a path, made when missing.
     DirectoryNode& child_for(std::string_view component);
     DirectoryNode* existing_child(std::string_view component);
@@ -129,8 +142,16 @@ private:
     // Subfolders by the component they were made for; rebuilt when it misses some.
     std::unordered_map<std::string, size_t> m_child_index;
     size_t m_indexed_children { 0 };
-    // Pending entries of `files` by the hash of their path text; rebuilt after entries leave.
-    std::unordered_multimap<size_t, size_t> m_pending_index;
+    // Pending entries of `files` by 32 bits of the hash of their path text, sorted by it up to
+    // `m_pending_sorted` and appended after; rebuilt after entries leave.
+    struct PendingKey {
+        uint32_t hash { 0 };
+        uint32_t index { 0 };
+        auto operator<=>(PendingKey const&) const = default;
+    };
+    static PendingKey pending_key(std::string_view path, size_t index);
+    std::vector<PendingKey> m_pending_index;
+    size_t m_pending_sorted { 0 };
     bool m_pending_index_stale { true };
     mutable std::vector<DocumentHandle> m_loaded;
     mutable std::optional<uint64_t> m_loaded_revision;
@@ -142,6 +163,7 @@ private:
         size_t file { 0 };
     };
     mutable DescribedSoFar m_described;
+    DescribedSoFar m_asked;
 };
 
 // Why a document `levels` folders deep is refused, named by its file name.

@@ -50,6 +50,8 @@ std::optional<PendingFile> Library::relist_after_save_as(DocumentHandle const& h
         for (auto& file : node->files) {
             if (file.is_loaded() && file.document == handle) {
                 file = LibraryFile::pending(old_path, std::move(file.entry));
+                // The caller asks the loader to describe it.
+                file.asked = true;
                 relisted = PendingFile { old_path, std::nullopt, false, std::nullopt, file.entry };
                 break;
             }

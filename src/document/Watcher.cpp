@@ -493,7 +493,7 @@ stdx::ErrorOr<void> Watcher::scan_zip(std::shared_ptr<std::string const> const& 
             report_error(translations::file_text("errors.library.entry_unreadable", name, readable.error().chain()));
             continue;
         } else {
-            file.entry = ArchiveEntry { archive, entry.name };
+            file.entry = ArchiveEntry { archive, static_cast<uint32_t>(archive.index_of(entry)) };
         }
         batch.push_back(std::move(file));
         if (batch.size() >= batch_size) {

@@ -234,6 +234,7 @@ void Application::close_folder()
     settings.write(storage);
     // Answers to the opens under way are dropped with the reset.
     m_awaited.clear();
+    m_descriptions_asked = 0;
     m_opening_order.clear();
     std::lock_guard lock(loader.pending_files->mutex);
     loader.pending_files->files.clear();

@@ -180,6 +180,11 @@ public:
     // The files the folder watcher found, listed in the library and described by the loader;
     // each is loaded when it is opened.
     void list_library_files(std::vector<document::PendingFile> found);
+    // Asks the loader to describe more of the library's files while fewer than a few thousand
+    // wait with it: the requests never hold the whole library.
+    void ask_descriptions();
+    // A description asked for came back.
+    void description_answered();
     // Opens a file the library lists (from its contents, for an archive's entry).
     void open_library_file(std::string path) override;
     // A queued path: a directory as the library, a ".zip" as a library archive, else a
@@ -366,6 +371,10 @@ private:
     std::vector<OrderedOpen> m_opening_order;
     // The documents opened for the user that the loader has not answered for yet.
     std::vector<std::string> m_awaited;
+    // The library's files the loader was asked to describe and has not answered for, about:
+    // when no answer came for a while, more are asked for all the same.
+    size_t m_descriptions_asked { 0 };
+    std::chrono::steady_clock::time_point m_last_description_answer {};
     // What the watcher listed and the library has not filed yet, from `m_backlog_next` on; the
     // watcher's later reports wait until it is filed, so they keep their order.
     std::vector<document::PendingFile> m_listing_backlog;

@@ -67,7 +67,7 @@ TEST(DocConversion, EveryCorpusDocumentConvertsSavesAndReopensUnchanged)
             ASSERT_FALSE(violations.is_error()) << name << " " << entry.name << " is not well-formed";
             for (auto const& violation : *violations)
                 ADD_FAILURE() << name << " " << entry.name << ": " << violation.to_string();
-            all_parts.emplace_back(name + "/" + entry.name, std::move(*bytes));
+            all_parts.emplace_back(name + "/" + std::string(entry.name), std::move(*bytes));
         }
     }
     EXPECT_EQ(converted, 136u);

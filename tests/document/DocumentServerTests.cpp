@@ -96,7 +96,7 @@ TEST(DocumentServer, LibraryFilesAreDescribedAfterEverythingElse)
     EXPECT_FALSE(pdf->page_count(folder.file("scan.pdf")));
 }
 
-// A .zip library's entry comes as its archive and name: the loader inflates it when it
+// A .zip library's entry comes as its archive and its place there: the loader inflates it when it
 // describes or opens it, within the archive's limits, and says why when it cannot.
 TEST(DocumentServer, ArchiveEntriesAreInflatedWhenDescribedOrOpened)
 {
@@ -108,9 +108,9 @@ TEST(DocumentServer, ArchiveEntriesAreInflatedWhenDescribedOrOpened)
     auto archive = docx::Archive::open(archive_bytes).value();
     auto small = docx::Archive::open(archive_bytes, limits).value();
     LoaderFixture loader;
-    loader.send(request::Describe { "Bundle/plain.docx", nullptr, ArchiveEntry { archive, "plain.docx" } });
-    loader.send(request::Describe { "Bundle/large.docx", nullptr, ArchiveEntry { small, "large.docx" } });
-    loader.send(request::Preload { "Bundle/plain.docx", nullptr, true, std::nullopt, ArchiveEntry { archive, "plain.docx" } });
+    loader.send(request::Describe { "Bundle/plain.docx", nullptr, ArchiveEntry { archive, 0 } });
+    loader.send(request::Describe { "Bundle/large.docx", nullptr, ArchiveEntry { small, 1 } });
+    loader.send(request::Preload { "Bundle/plain.docx", nullptr, true, std::nullopt, ArchiveEntry { archive, 0 } });
     auto answers = loader.run();
     ASSERT_EQ(answers.size(), 3u);
     ASSERT_TRUE(std::holds_alternative<response::Loaded>(answers[0]));

@@ -185,7 +185,7 @@ TEST(Library, DocumentsPastTheDepthBoundAreListedAtTheRootRefused)
             ASSERT_EQ(holder->files.size(), 1u);
             auto const& file = holder->files.front();
             EXPECT_EQ(file.pending_path, path);
-            ASSERT_EQ(file.refusal.has_value(), c.refused);
+            ASSERT_EQ(file.refusal != nullptr, c.refused);
             if (c.refused) {
                 EXPECT_EQ(*file.refusal, "The document lies more folder levels deep than the library reads, so it is not opened: \"deep.docx\" (" + std::to_string(c.levels) + " > 256)");
             }
@@ -284,4 +284,40 @@ TEST(Library, TheLoadedDocumentsAreKeptUntilTheTreeChanges)
     EXPECT_TRUE(weak.lock().is_null());
 }
 
+
+// The loader is given the files to describe a few at a time, in the tree's order, each once:
+// what it was asked for, what it described or failed, and refused entries are not asked for
+// again, a file listed later is asked for after the others, and one being opened never.
+TEST(Library, FilesAreGivenToDescribeAFewAtATimeEachOnce)
+{
+    DirectoryNode root("/lib");
+    std::vector<LibraryFile> added;
+    PendingFile refused { "/lib/b/refused.docx" };
+    refused.refusal = "held twice";
+    root.insert_paths({ PendingFile { "/lib/a/1.docx" }, PendingFile { "/lib/a/2.docx" }, PendingFile { "/lib/top.docx" }, refused, PendingFile { "/lib/b/3.docx" }, PendingFile { "/lib/b/4.docx" } }, added);
+    root.add_document(record_at("/lib/a/2.docx"));
+    auto const paths = [](std::vector<PendingFile> const& files) {
+        std::string text;
+        for (auto const& file : files)
+            text += file.path + " ";
+        return text;
+    };
+    EXPECT_EQ(paths(root.take_undescribed(2)), "/lib/top.docx /lib/a/1.docx ");
+    root.describe("/lib/top.docx", LibraryDocumentKind {});
+    EXPECT_FALSE(root.all_described());
+    EXPECT_EQ(paths(root.take_undescribed(1)), "/lib/b/3.docx ");
+    root.fail_description("/lib/b/3.docx");
+    root.insert_paths({ PendingFile { "/lib/a/0.docx" } }, added);
+    // A path registered to be opened is loaded, never described.
+    root.insert_path("/lib/opened.docx");
+    // The tree changed: the walk starts again and finds only what was never asked for.
+    EXPECT_EQ(paths(root.take_undescribed(10)), "/lib/a/0.docx /lib/b/4.docx ");
+    EXPECT_EQ(paths(root.take_undescribed(10)), "");
+    EXPECT_FALSE(root.all_described());
+    for (auto const* path : { "/lib/a/0.docx", "/lib/a/1.docx", "/lib/b/4.docx" })
+        root.describe(path, LibraryDocumentKind {});
+    EXPECT_FALSE(root.all_described());
+    root.add_document(record_at("/lib/opened.docx"));
+    EXPECT_TRUE(root.all_described());
+}
 }

@@ -317,7 +317,7 @@ TEST(Watcher, ListsAZipLibraryOnceRefusingUnsafeAndUnreadableEntries)
     EXPECT_FALSE(found.content);
     EXPECT_FALSE(found.refusal);
     ASSERT_TRUE(found.entry);
-    EXPECT_EQ(found.entry->name, "Contracts/a.docx");
+    EXPECT_EQ(found.entry->name(), "Contracts/a.docx");
     EXPECT_EQ(found.entry->archive.bytes(), bytes);
     EXPECT_EQ(found.entry->read().value(), "contract bytes");
     ASSERT_EQ(reports.errors.size(), 3u);

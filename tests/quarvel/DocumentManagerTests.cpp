@@ -458,7 +458,7 @@ TEST(DocumentManager, SaveAsRelistsTheOriginalAndFilesTheNewPath)
     Case const cases[] = {
         { "into another folder of the library", "/lib/b/y.docx", std::nullopt, 2 },
         { "beside it", "/lib/a/y.docx", std::nullopt, 1 },
-        { "an archive's entry, out of the library", "/elsewhere/y.docx", ArchiveEntry { archive, "a/x.docx" }, 1 },
+        { "an archive's entry, out of the library", "/elsewhere/y.docx", ArchiveEntry { archive, 0 }, 1 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);

@@ -131,12 +131,12 @@ std::optional<Saved> entries_of(std::string const& bytes, std::vector<std::strin
     }
     Saved saved;
     for (auto const& entry : archive->entries()) {
-        saved.names.push_back(entry.name);
+        saved.names.emplace_back(entry.name);
         if (!is_xml_entry(entry.name))
             continue;
         auto read = archive->read(entry.name);
         if (read.is_error()) {
-            problems.push_back(entry.name + " cannot be read: " + read.error().chain());
+            problems.push_back(std::string(entry.name) + " cannot be read: " + read.error().chain());
             continue;
         }
         saved.parts.emplace(entry.name, read.release_value());

@@ -1,18 +1,15 @@
 #include "docx/parts/Archive.h"
 
+#include "docx/parts/CentralDirectory.h"
 #include "stdx/Concat.h"
 #include "stdx/Quoted.h"
 
-#include <sys/stat.h>
-#include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
-#include <unordered_set>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -21,13 +18,6 @@ namespace quarvel::docx {
 namespace {
 
 constexpr std::size_t read_chunk_size = 64 * 1024;
-constexpr std::size_t max_handles = 8;
-// What the libzip handles of one archive may hold together. Each holds the whole central
-// directory, so an archive of a million entries gets one, shared by its readers in turn.
-constexpr std::uint64_t handles_budget = 64ull << 20;
-// What a libzip handle holds for each entry besides its name (its directory record, the name's
-// string and hash slot, with the allocator's overhead).
-constexpr std::uint64_t handle_bytes_per_entry = 320;
 
 // produced > ratio * compressed, without overflow. A ratio of 0 disables the check.
 bool exceeds_ratio(std::uint64_t produced, std::uint64_t compressed, std::uint64_t ratio)
@@ -38,69 +28,28 @@ bool exceeds_ratio(std::uint64_t produced, std::uint64_t compressed, std::uint64
     return quotient > compressed || (quotient == compressed && produced % ratio != 0);
 }
 
-Archive::Method method_from_code(std::uint16_t code)
-{
-    switch (code) {
-    case ZIP_CM_STORE:
-        return Archive::Method::Stored;
-    case ZIP_CM_DEFLATE:
-        return Archive::Method::Deflate;
-    default:
-        return Archive::Method::Other;
-    }
-}
-
-struct OpenResult {
-    zip_t* handle { nullptr };
-    std::string error;
-};
-
-OpenResult open_handle(std::string const& bytes)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    OpenResult result;
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    if (source) {
-        result.handle = zip_open_from_source(source, ZIP_RDONLY, &error);
-        if (!result.handle)
-            zip_source_free(source);
-    }
-    if (!result.handle)
-        result.error = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return result;
-}
-
 }
 
 struct Archive::State {
     std::shared_ptr<std::string const> bytes;
     Limits limits;
     std::vector<Entry> entries;
-    std::unordered_map<std::string_view, std::size_t> index_by_name;
+    // Names converted to UTF-8, which entries view.
+    std::deque<std::string> converted_names;
+    // Entry indices sorted by name, then by index: the first of equal names is the first entry.
+    std::vector<std::uint32_t> by_name;
     std::vector<std::string> duplicated_names;
 
-    // Most bytes ever inflated from each entry, and their sum.
+    // Most bytes ever inflated from each entry, and their sum; none without a package budget.
     std::unique_ptr<std::atomic<std::uint64_t>[]> charged;
     mutable std::atomic<std::uint64_t> charged_total { 0 };
-
-    mutable std::mutex pool_mutex;
-    mutable std::condition_variable handle_returned;
-    mutable std::vector<zip_t*> idle_handles;
-    // Handles open, idle or lent, and how many may be.
-    mutable std::size_t open_handles { 0 };
-    std::size_t max_open_handles { 1 };
-
-    ~State()
-    {
-        for (auto* handle : idle_handles)
-            zip_discard(handle);
-    }
 
     // Records that `produced` bytes of entry `index` have been inflated; false once the package budget is spent.
     bool charge(std::size_t index, std::uint64_t produced) const
     {
+        // Without a package budget nothing is counted.
+        if (!charged)
+            return true;
         auto& slot = charged[index];
         auto previous = slot.load(std::memory_order_relaxed);
         while (produced > previous) {
@@ -114,75 +63,6 @@ struct Archive::State {
         return true;
     }
 };
-
-Archive::Handle::Handle(std::shared_ptr<State const> state, ::zip* handle)
-    : m_state(std::move(state))
-    , m_handle(handle)
-{
-}
-
-Archive::Handle::Handle(Handle&& other) noexcept
-    : m_state(std::move(other.m_state))
-    , m_handle(std::exchange(other.m_handle, nullptr))
-{
-}
-
-Archive::Handle& Archive::Handle::operator=(Handle&& other) noexcept
-{
-    if (this != &other) {
-        give_back();
-        m_state = std::move(other.m_state);
-        m_handle = std::exchange(other.m_handle, nullptr);
-    }
-    return *this;
-}
-
-Archive::Handle::~Handle()
-{
-    give_back();
-}
-
-namespace {
-
-// The archives whose handles this thread holds, once per handle: a thread reading a second entry
-// while it reads one is never made to wait for itself.
-thread_local std::vector<void const*> held_by_this_thread;
-
-bool holds_a_handle(void const* state)
-{
-    return std::find(held_by_this_thread.begin(), held_by_this_thread.end(), state) != held_by_this_thread.end();
-}
-
-void note_returned(void const* state)
-{
-    auto it = std::find(held_by_this_thread.begin(), held_by_this_thread.end(), state);
-    if (it != held_by_this_thread.end())
-        held_by_this_thread.erase(it);
-}
-
-}
-
-void Archive::Handle::give_back()
-{
-    if (!m_handle)
-        return;
-    auto* handle = std::exchange(m_handle, nullptr);
-    zip_error_clear(handle);
-    note_returned(m_state.get());
-    {
-        std::lock_guard lock(m_state->pool_mutex);
-        if (m_state->idle_handles.size() < m_state->max_open_handles) {
-            m_state->idle_handles.push_back(handle);
-            handle = nullptr;
-        } else {
-            --m_state->open_handles;
-        }
-    }
-    m_state->handle_returned.notify_one();
-    if (handle)
-        zip_discard(handle);
-    m_state.reset();
-}
 
 Archive::Archive(std::shared_ptr<State const> state)
     : m_state(std::move(state))
@@ -216,26 +96,6 @@ bool Archive::is_safe_name(std::string_view name)
     return true;
 }
 
-std::size_t Archive::handle_cost(std::span<Entry const> entries)
-{
-    std::uint64_t cost = 0;
-    for (auto const& entry : entries)
-        cost += handle_bytes_per_entry + entry.name.size();
-    return static_cast<std::size_t>(cost);
-}
-
-std::size_t Archive::handles_allowed(std::span<Entry const> entries)
-{
-    auto const cost = std::max<std::uint64_t>(handle_cost(entries), 1);
-    return static_cast<std::size_t>(std::clamp<std::uint64_t>(handles_budget / cost, 1, max_handles));
-}
-
-std::size_t Archive::open_handles() const
-{
-    std::lock_guard lock(m_state->pool_mutex);
-    return m_state->open_handles;
-}
-
 stdx::ErrorOr<Archive> Archive::open(std::shared_ptr<std::string const> bytes)
 {
     return open(std::move(bytes), Limits {});
@@ -245,58 +105,42 @@ stdx::ErrorOr<Archive> Archive::open(std::shared_ptr<std::string const> bytes, L
 {
     if (!bytes)
         return stdx::Report("not a valid ZIP archive: no bytes were given");
-    // libzip takes no bytes at all for an archive without entries.
     if (bytes->empty())
         return stdx::Report("not a valid ZIP archive", stdx::Report("the file is empty"));
     if (is_ole_compound_file(*bytes))
         return stdx::Report("the document is encrypted (password-protected) or is not a Word 2007+ package: it is an OLE compound file");
 
-    auto opened = open_handle(*bytes);
-    if (!opened.handle)
-        return stdx::Report("not a valid ZIP archive", stdx::Report(std::move(opened.error)));
-
     auto state = std::make_shared<State>();
+    auto entries = read_central_directory(*bytes, state->converted_names);
+    if (entries.is_error())
+        return stdx::Report("not a valid ZIP archive", entries.release_error());
     state->bytes = std::move(bytes);
     state->limits = limits;
-    // The first handle joins the pool once the index is built.
-    state->idle_handles.push_back(opened.handle);
-    state->open_handles = 1;
-    zip_t* handle = opened.handle;
-
-    auto count = zip_get_num_entries(handle, 0);
-    if (count < 0)
-        return stdx::Report("not a valid ZIP archive", stdx::Report(zip_strerror(handle)));
-    state->entries.reserve(static_cast<std::size_t>(count));
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(handle, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) || !stat.name)
-            return stdx::Report("not a valid ZIP archive", stdx::Report("entry " + std::to_string(i) + ": " + zip_strerror(handle)));
-        Entry entry;
-        entry.name = stat.name;
-        entry.size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
-        entry.compressed_size = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
-        entry.crc = (stat.valid & ZIP_STAT_CRC) ? stat.crc : 0;
-        entry.method_code = (stat.valid & ZIP_STAT_COMP_METHOD) ? stat.comp_method : 0;
-        entry.method = method_from_code(entry.method_code);
-        entry.encryption = ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) ? Encryption::Encrypted : Encryption::None;
-        entry.libzip_index = static_cast<std::uint64_t>(i);
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(handle, static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX)
-            entry.symbolic_link = ((attributes >> 16) & S_IFMT) == S_IFLNK;
-        state->entries.push_back(std::move(entry));
+    state->entries = entries.release_value();
+    state->entries.shrink_to_fit();
+    auto const& all = state->entries;
+    state->by_name.resize(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        state->by_name[i] = static_cast<std::uint32_t>(i);
+    std::sort(state->by_name.begin(), state->by_name.end(), [&](std::uint32_t a, std::uint32_t b) {
+        auto order = all[a].name.compare(all[b].name);
+        return order < 0 || (order == 0 && a < b);
+    });
+    // Each duplicated name is noted once, in the order its second entry comes.
+    std::vector<std::uint32_t> seconds;
+    for (std::size_t i = 1; i < state->by_name.size(); ++i) {
+        auto const previous = state->by_name[i - 1];
+        auto const current = state->by_name[i];
+        bool const same = all[previous].name == all[current].name;
+        bool const first_repeat = same && (i < 2 || all[state->by_name[i - 2]].name != all[current].name);
+        if (first_repeat)
+            seconds.push_back(current);
     }
-    state->index_by_name.reserve(state->entries.size());
-    // Each duplicated name is noted once, however many more times it comes.
-    std::unordered_set<std::string_view> noted;
-    for (std::size_t i = 0; i < state->entries.size(); ++i) {
-        auto [first, fresh] = state->index_by_name.emplace(state->entries[i].name, i);
-        if (!fresh && noted.insert(first->first).second)
-            state->duplicated_names.emplace_back(first->first);
-    }
-    state->charged = std::make_unique<std::atomic<std::uint64_t>[]>(state->entries.size());
-    state->max_open_handles = handles_allowed(state->entries);
+    std::sort(seconds.begin(), seconds.end());
+    for (auto index : seconds)
+        state->duplicated_names.emplace_back(all[index].name);
+    if (limits.max_total_size != UINT64_MAX)
+        state->charged = std::make_unique<std::atomic<std::uint64_t>[]>(state->entries.size());
 
     return Archive(std::move(state));
 }
@@ -317,15 +161,21 @@ std::vector<std::string_view> Archive::names() const
 
 bool Archive::contains(std::string_view name) const
 {
-    return m_state->index_by_name.contains(name);
+    return find(name) != nullptr;
 }
 
 Archive::Entry const* Archive::find(std::string_view name) const
 {
-    auto it = m_state->index_by_name.find(name);
-    if (it == m_state->index_by_name.end())
+    auto const& all = m_state->entries;
+    auto it = std::lower_bound(m_state->by_name.begin(), m_state->by_name.end(), name, [&](std::uint32_t index, std::string_view wanted) { return all[index].name < wanted; });
+    if (it == m_state->by_name.end() || all[*it].name != name)
         return nullptr;
-    return &m_state->entries[it->second];
+    return &all[*it];
+}
+
+std::size_t Archive::index_of(Entry const& entry) const
+{
+    return static_cast<std::size_t>(&entry - m_state->entries.data());
 }
 
 std::span<std::string const> Archive::duplicated_names() const
@@ -341,38 +191,6 @@ std::shared_ptr<std::string const> const& Archive::bytes() const
 Archive::Limits const& Archive::limits() const
 {
     return m_state->limits;
-}
-
-stdx::ErrorOr<Archive::Handle> Archive::borrow_handle() const
-{
-    auto* state = m_state.get();
-    {
-        std::unique_lock lock(state->pool_mutex);
-        // Past the allowance a reader waits for a handle to come back, unless it holds one
-        // itself already.
-        bool const nested = holds_a_handle(state);
-        state->handle_returned.wait(lock, [&] {
-            return !state->idle_handles.empty() || state->open_handles < state->max_open_handles || nested;
-        });
-        if (!state->idle_handles.empty()) {
-            auto* handle = state->idle_handles.back();
-            state->idle_handles.pop_back();
-            held_by_this_thread.push_back(state);
-            return Handle(m_state, handle);
-        }
-        ++state->open_handles;
-    }
-    auto opened = open_handle(*state->bytes);
-    if (!opened.handle) {
-        {
-            std::lock_guard lock(state->pool_mutex);
-            --state->open_handles;
-        }
-        state->handle_returned.notify_one();
-        return stdx::Report("could not reopen the ZIP archive", stdx::Report(std::move(opened.error)));
-    }
-    held_by_this_thread.push_back(state);
-    return Handle(m_state, opened.handle);
 }
 
 stdx::ErrorOr<void> Archive::check_inflatable(Entry const& entry) const
@@ -409,42 +227,70 @@ stdx::ErrorOr<void> Archive::inflate(Entry const& entry, std::function<stdx::Err
     auto const index = static_cast<std::size_t>(&entry - m_state->entries.data());
     auto const compressed = std::min<std::uint64_t>(entry.compressed_size, m_state->bytes->size());
 
-    auto handle = TRY(borrow_handle());
-    zip_file_t* file = zip_fopen_index(handle.get(), entry.libzip_index, 0);
-    if (!file)
-        return stdx::Report("could not open entry " + stdx::quoted(entry.name), stdx::Report(zip_strerror(handle.get())));
+    auto const data = entry_data(*m_state->bytes, entry);
+    if (data.is_error())
+        return stdx::Report("could not open entry " + stdx::quoted(entry.name), data.error());
+    std::string_view input = data.value();
 
-    std::vector<char> buffer(read_chunk_size);
     std::uint64_t produced = 0;
-    stdx::ErrorOr<void> result;
-    while (true) {
-        auto count = zip_fread(file, buffer.data(), buffer.size());
-        if (count < 0) {
-            result = stdx::Report("could not read entry " + stdx::quoted(entry.name), stdx::Report(zip_file_strerror(file)));
-            break;
-        }
-        if (count == 0)
-            break;
-        produced += static_cast<std::uint64_t>(count);
-        if (produced > limits.max_entry_size) {
-            result = stdx::Report("entry " + stdx::quoted(entry.name) + " inflates to more than " + std::to_string(limits.max_entry_size) + " bytes");
-            break;
-        }
-        if (produced > limits.ratio_threshold && exceeds_ratio(produced, compressed, limits.max_ratio)) {
-            result = stdx::Report("entry " + stdx::quoted(entry.name) + " inflates to more than " + std::to_string(limits.max_ratio) + " times its compressed size");
-            break;
-        }
-        if (!m_state->charge(index, produced)) {
-            result = stdx::Report("the package inflates to more than " + std::to_string(limits.max_total_size) + " bytes in all");
-            break;
-        }
-        if (auto sunk = sink(std::string_view(buffer.data(), static_cast<std::size_t>(count))); sunk.is_error()) {
-            result = sunk.release_error();
-            break;
+    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+    // Counts the bytes against the limits, then hands them on.
+    auto const deliver = [&](std::string_view chunk) -> stdx::ErrorOr<void> {
+        produced += chunk.size();
+        if (produced > limits.max_entry_size)
+            return stdx::Report("entry " + stdx::quoted(entry.name) + " inflates to more than " + std::to_string(limits.max_entry_size) + " bytes");
+        if (produced > limits.ratio_threshold && exceeds_ratio(produced, compressed, limits.max_ratio))
+            return stdx::Report("entry " + stdx::quoted(entry.name) + " inflates to more than " + std::to_string(limits.max_ratio) + " times its compressed size");
+        if (!m_state->charge(index, produced))
+            return stdx::Report("the package inflates to more than " + std::to_string(limits.max_total_size) + " bytes in all");
+        crc = static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<Bytef const*>(chunk.data()), chunk.size()));
+        return sink(chunk);
+    };
+    auto const read_error = [&](std::string cause) { return stdx::Report("could not read entry " + stdx::quoted(entry.name), stdx::Report(std::move(cause))); };
+
+    if (entry.method == Method::Stored) {
+        for (std::size_t at = 0; at < input.size(); at += read_chunk_size)
+            TRY(deliver(input.substr(at, read_chunk_size)));
+    } else {
+        z_stream stream {};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            return read_error("the inflater could not start");
+        struct Ender {
+            z_stream& stream;
+            ~Ender() { inflateEnd(&stream); }
+        } ender { stream };
+        std::vector<char> buffer(read_chunk_size);
+        bool ended = false;
+        while (!ended) {
+            // zlib counts in 32 bits: the input goes in pieces.
+            if (stream.avail_in == 0 && !input.empty()) {
+                auto const piece = input.substr(0, std::size_t(1) << 30);
+                stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+                stream.avail_in = static_cast<uInt>(piece.size());
+                input.remove_prefix(piece.size());
+            }
+            stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            bool const had_input = stream.avail_in > 0;
+            int const status = ::inflate(&stream, Z_NO_FLUSH);
+            if (status == Z_STREAM_END)
+                ended = true;
+            else if (status == Z_BUF_ERROR && !had_input)
+                return read_error("its deflated data ends early");
+            else if (status != Z_OK && status != Z_BUF_ERROR)
+                return read_error(std::string("its deflated data is damaged (") + (stream.msg ? stream.msg : "zlib error " + std::to_string(status)) + ")");
+            auto const count = buffer.size() - stream.avail_out;
+            if (count > 0)
+                TRY(deliver(std::string_view(buffer.data(), count)));
+            else if (!ended && stream.avail_in == 0 && input.empty())
+                return read_error("its deflated data ends early");
         }
     }
-    zip_fclose(file);
-    return result;
+    if (produced != entry.size)
+        return read_error("it holds " + std::to_string(produced) + " bytes, not the " + std::to_string(entry.size) + " its directory claims");
+    if (crc != entry.crc)
+        return read_error("CRC error");
+    return {};
 }
 
 stdx::ErrorOr<void> Archive::read_into(std::string_view name, std::function<stdx::ErrorOr<void>(std::string_view)> const& sink) const

@@ -3,6 +3,7 @@
 #include "stdx/ErrorOr.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <span>
@@ -10,14 +11,12 @@
 #include <string_view>
 #include <vector>
 
-struct zip;
-
 namespace quarvel::docx {
 
-// A read-only ZIP archive over bytes held in memory. Copies share the bytes, the
-// index of entries and the decompression budget; reads from several threads at
-// once are safe, each borrowing a libzip handle of its own, or waiting for one when
-// the archive's handles would hold too much together.
+// A read-only ZIP archive over bytes held in memory. Its central directory is read once into a
+// compact table of entries whose names view the bytes; an entry is read through its local
+// header and inflated with zlib. Copies share the bytes, the table and the decompression
+// budget; reads from several threads at once are safe and never wait for one another.
 class Archive {
 public:
     // Bounds on what reading may inflate. A read stops as soon as one is passed,
@@ -42,19 +41,26 @@ public:
         Encrypted,
     };
 
-    // One entry of the central directory, as the archive claims it.
+    // One entry of the central directory, as the archive claims it. The name views the
+    // archive's bytes (or, for a name that had to be converted to UTF-8, the archive's own
+    // copy): it lives as long as the archive.
     struct Entry {
-        std::string name;
+        std::string_view name;
         std::uint64_t size { 0 };
         std::uint64_t compressed_size { 0 };
+        // Where its local header starts.
+        std::uint64_t local_offset { 0 };
         std::uint32_t crc { 0 };
-        Method method { Method::Stored };
         std::uint16_t method_code { 0 };
+        Method method { Method::Stored };
         Encryption encryption { Encryption::None };
-        std::uint64_t libzip_index { 0 };
         // Stored with a Unix mode that marks a symbolic link.
         bool symbolic_link { false };
     };
+
+    // Entries beyond this many are refused: the central directory cannot hold more in a
+    // file the program reads.
+    static constexpr std::uint64_t max_entries = 0xFFFFFFFFu;
 
     static stdx::ErrorOr<Archive> open(std::shared_ptr<std::string const> bytes);
     static stdx::ErrorOr<Archive> open(std::shared_ptr<std::string const> bytes, Limits limits);
@@ -73,6 +79,8 @@ public:
     // Exact byte comparison; with duplicate names, the first entry.
     bool contains(std::string_view name) const;
     Entry const* find(std::string_view name) const;
+    // The entry's place in the central directory.
+    std::size_t index_of(Entry const&) const;
 
     // Names the central directory holds more than once, each once, in the order their second
     // entry comes. Other readers take another of the entries than `find` does (the last, as
@@ -92,40 +100,12 @@ public:
     std::shared_ptr<std::string const> const& bytes() const;
     Limits const& limits() const;
 
-    // What one libzip handle over these entries holds, about; and how many handles an archive of
-    // them keeps open at most, idle or reading, so that together they stay within a budget.
-    static std::size_t handle_cost(std::span<Entry const> entries);
-    static std::size_t handles_allowed(std::span<Entry const> entries);
-    // The libzip handles open now, idle or lent to a reader.
-    std::size_t open_handles() const;
-
 private:
     friend class ArchiveWriter;
     struct State;
 
-    // A libzip handle borrowed from the archive's pool; given back when dropped.
-    class Handle {
-    public:
-        Handle(std::shared_ptr<State const> state, ::zip* handle);
-        Handle(Handle&& other) noexcept;
-        Handle& operator=(Handle&& other) noexcept;
-        Handle(Handle const&) = delete;
-        Handle& operator=(Handle const&) = delete;
-        ~Handle();
-
-        ::zip* get() const { return m_handle; }
-        State const* state() const { return m_state.get(); }
-
-    private:
-        void give_back();
-
-        std::shared_ptr<State const> m_state;
-        ::zip* m_handle { nullptr };
-    };
-
     explicit Archive(std::shared_ptr<State const> state);
 
-    stdx::ErrorOr<Handle> borrow_handle() const;
     // The entry of that name when it may be inflated: safe name, known method, not encrypted, claimed sizes within limits.
     stdx::ErrorOr<Entry const*> readable_entry(std::string_view name) const;
     stdx::ErrorOr<void> inflate(Entry const& entry, std::function<stdx::ErrorOr<void>(std::string_view)> const& sink) const;

@@ -38,8 +38,12 @@ struct ArchiveWriter::State {
     zip_source_t* target { nullptr };
     // Entry data stays put until the archive is closed: libzip reads it then.
     std::deque<std::string> buffers;
-    // Handles of source archives that copied entries read from at close.
-    std::vector<Archive::Handle> source_handles;
+    // Handles over the bytes of source archives that copied entries read from at close.
+    struct SourceHandle {
+        std::shared_ptr<std::string const> bytes;
+        zip_t* zip;
+    };
+    std::vector<SourceHandle> source_handles;
     std::unordered_set<std::string> names;
 
     ~State()
@@ -49,6 +53,14 @@ struct ArchiveWriter::State {
             zip_discard(zip);
         if (target)
             zip_source_free(target);
+        close_sources();
+    }
+
+    void close_sources()
+    {
+        for (auto const& source : source_handles)
+            zip_discard(source.zip);
+        source_handles.clear();
     }
 
     stdx::Report error(std::string message) const
@@ -56,17 +68,31 @@ struct ArchiveWriter::State {
         return stdx::Report(std::move(message), stdx::Report(zip_strerror(zip)));
     }
 
-    // The handle copies from `source` read through, borrowed once per writer.
+    // The handle copies from `source` read through, opened once per writer over its bytes (the
+    // source archive keeps them alive).
     stdx::ErrorOr<::zip*> source_handle(Archive const& source)
     {
+        auto const& bytes = source.bytes();
         for (auto const& handle : source_handles) {
-            if (handle.state() == source.m_state.get())
-                return handle.get();
+            if (handle.bytes == bytes)
+                return handle.zip;
         }
-        auto handle = TRY(source.borrow_handle());
-        auto* raw = handle.get();
-        source_handles.push_back(std::move(handle));
-        return raw;
+        zip_error_t failure;
+        zip_error_init(&failure);
+        zip_t* opened = nullptr;
+        if (zip_source_t* data = zip_source_buffer_create(bytes->data(), bytes->size(), 0, &failure)) {
+            opened = zip_open_from_source(data, ZIP_RDONLY, &failure);
+            if (!opened)
+                zip_source_free(data);
+        }
+        if (!opened) {
+            stdx::Report report("could not read the source archive again", stdx::Report(zip_error_strerror(&failure)));
+            zip_error_fini(&failure);
+            return report;
+        }
+        zip_error_fini(&failure);
+        source_handles.push_back({ bytes, opened });
+        return opened;
     }
 
     // Gives the entry at `index` its fixed date, attributes and method; drops it on failure.
@@ -165,12 +191,21 @@ stdx::ErrorOr<void> ArchiveWriter::copy_from(Archive const& source, std::string_
     TRY(source.inflate(*entry, [](std::string_view) -> stdx::ErrorOr<void> { return {}; }));
 
     auto& state = *m_state;
+    auto const position = source.index_of(*entry);
     ::zip* source_zip = TRY(state.source_handle(source));
+    // Where libzip reads the directory otherwise than the archive did, the entry as read goes in
+    // deflated again.
+    char const* libzip_name = zip_get_name(source_zip, position, ZIP_FL_ENC_RAW);
+    if (!libzip_name || std::string_view(libzip_name) != entry->name || zip_get_num_entries(source_zip, 0) != static_cast<zip_int64_t>(source.entries().size())) {
+        auto bytes = TRY(source.read(name));
+        return add(name, std::move(bytes), Compression::Deflate);
+    }
     // The whole entry with no flags: libzip hands over the compressed bytes as they are.
-    zip_source_t* data = zip_source_zip(state.zip, source_zip, entry->libzip_index, 0, 0, -1);
+    zip_source_t* data = zip_source_zip(state.zip, source_zip, position, 0, 0, -1);
     if (!data)
         return state.error("could not copy entry " + stdx::quoted(entry->name));
-    auto index = zip_file_add(state.zip, entry->name.c_str(), data, ZIP_FL_ENC_UTF_8);
+    std::string const entry_name(entry->name);
+    auto index = zip_file_add(state.zip, entry_name.c_str(), data, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(data);
         return state.error("could not copy entry " + stdx::quoted(entry->name));
@@ -193,7 +228,7 @@ stdx::ErrorOr<std::string> ArchiveWriter::finish()
         return report;
     }
     state.zip = nullptr;
-    state.source_handles.clear();
+    state.close_sources();
     state.buffers.clear();
 
     if (zip_source_open(state.target) != 0)

@@ -432,8 +432,9 @@ stdx::ErrorOr<void> ZipStream::copy_from(Archive const& source, std::string_view
     std::string_view const data = *index->bytes;
     SourceIndex::Record const* record = nullptr;
     std::uint64_t data_offset = 0;
-    if (index->usable && entry->libzip_index < index->records.size() && index->records[entry->libzip_index].name == entry->name) {
-        record = &index->records[entry->libzip_index];
+    auto const position = source.index_of(*entry);
+    if (index->usable && position < index->records.size() && index->records[position].name == entry->name) {
+        record = &index->records[position];
         auto const at = record->local_offset;
         if (at <= data.size() && data.size() - at >= local_header_size && data.compare(at, 4, "PK\x03\x04", 4) == 0) {
             data_offset = at + local_header_size + get16(data, at + 26) + get16(data, at + 28);

@@ -68,12 +68,20 @@ void Application::take_loader_answer(FrameHost& host)
     for (size_t taken = 0; taken < max_light_answers; ++taken) {
         auto answer = loader.responses.try_receive();
         if (!answer)
-            return;
+            break;
         bool const light = std::holds_alternative<document::response::Described>(*answer) || std::holds_alternative<document::response::LoadFailed>(*answer);
         std::visit([&](auto& value) { file_loader_answer(host, value); }, *answer);
         if (!light)
-            return;
+            break;
     }
+    ask_descriptions();
+}
+
+void Application::description_answered()
+{
+    if (m_descriptions_asked > 0)
+        --m_descriptions_asked;
+    m_last_description_answer = std::chrono::steady_clock::now();
 }
 
 void Application::file_loader_answer(FrameHost&, document::response::ResetDone&)
@@ -184,6 +192,7 @@ void Application::file_loader_answer(FrameHost& host, document::response::Descri
 {
     if (loader.reset_pending)
         return;
+    description_answered();
     document_manager.library.root.describe(described.path, described.kind);
     // The panel, drawn before the answers are taken, shows it in the next frame: a frame
     // interval on, with the descriptions come by then (thousands a second in a large library).
@@ -277,7 +286,8 @@ void Application::file_loader_answer(FrameHost& host, document::response::LoadFa
     if (failed.flag)
         answered(failed.path);
     opening_answered(failed.path);
-    document_manager.library.root.fail_description(failed.path);
+    if (document_manager.library.root.fail_description(failed.path))
+        description_answered();
     host.request_repaint(0);
 }
 

@@ -230,12 +230,32 @@ void Application::list_library_files(std::vector<document::PendingFile> found)
     document_manager.library.root.insert_paths(std::move(found), added);
     for (auto& file : added) {
         // Listed, never opened: the row and the status bar say why.
-        if (file.refusal) {
+        if (file.refusal)
             messages.errors.push_back(*file.refusal);
-            continue;
-        }
+    }
+    ask_descriptions();
+}
+
+void Application::ask_descriptions()
+{
+    constexpr size_t most_asked = 4096;
+    constexpr size_t asked_again_below = 2048;
+    // A file the loader dropped, or one whose answer went to another library, is not waited for.
+    constexpr auto given_up_after = std::chrono::seconds(5);
+    auto const now = std::chrono::steady_clock::now();
+    if (m_descriptions_asked > 0 && now - m_last_description_answer > given_up_after)
+        m_descriptions_asked = 0;
+    if (m_descriptions_asked >= asked_again_below)
+        return;
+    auto files = document_manager.library.root.take_undescribed(most_asked - m_descriptions_asked);
+    if (files.empty())
+        return;
+    if (m_descriptions_asked == 0)
+        m_last_description_answer = now;
+    for (auto& file : files) {
         // A loader that has ended drops the request.
-        (void)send_loader_request(loader.requests, document::request::Describe { std::move(file.pending_path), nullptr, std::move(file.entry) });
+        if (!send_loader_request(loader.requests, document::request::Describe { std::move(file.path), nullptr, std::move(file.entry) }))
+            ++m_descriptions_asked;
     }
 }
 

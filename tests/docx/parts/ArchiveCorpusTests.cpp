@@ -98,7 +98,7 @@ TEST_P(ArchiveCorpus, CopiesIntoANewArchiveWithTheSameContent)
             continue;
         if (writer.copy_from(*archive, entry.name).is_error())
             continue;
-        copied.push_back(entry.name);
+        copied.emplace_back(entry.name);
     }
     auto written = writer.finish();
     ASSERT_FALSE(written.is_error()) << written.error().chain();

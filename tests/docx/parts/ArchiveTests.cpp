@@ -385,62 +385,49 @@ TEST(Archive, ReadsFromManyThreadsAtOnce)
         EXPECT_EQ(mismatches[static_cast<std::size_t>(t)], 0) << "thread " << t;
 }
 
-namespace {
-
-// Reads `names` from eight threads at once, each entry's reader pausing in its first chunk so
-// that the readers overlap; gives the most libzip handles seen open at once, and counts the
-// entries read wrong.
-std::size_t most_handles_while_read_at_once(Archive const& archive, std::vector<NamedBytes> const& entries, int& mismatches)
+// Readers on many threads at once never wait for one another: eight readers, each pausing in
+// its first chunk, are all inside their reads together.
+TEST(Archive, ReadersNeverWaitForOneAnother)
 {
+    std::vector<NamedBytes> entries;
+    for (unsigned i = 0; i < 8; ++i)
+        entries.push_back({ "word/part" + std::to_string(i) + ".xml", pattern(5000 + i, i) });
+    auto archive = open_archive(write_archive(entries));
     constexpr int thread_count = 8;
-    std::atomic<std::size_t> most { 0 };
+    std::atomic<int> inside { 0 };
+    std::atomic<int> most { 0 };
     std::atomic<int> wrong { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < thread_count; ++t) {
         threads.emplace_back([&, t] {
-            for (std::size_t i = 0; i < 4; ++i) {
-                auto const& entry = entries[(i * thread_count + static_cast<std::size_t>(t)) % entries.size()];
-                std::string read;
-                auto done = archive.read_into(entry.name, [&](std::string_view chunk) -> stdx::ErrorOr<void> {
-                    auto const open = archive.open_handles();
+            auto const& entry = entries[static_cast<std::size_t>(t)];
+            std::string read;
+            auto done = archive.read_into(entry.name, [&](std::string_view chunk) -> stdx::ErrorOr<void> {
+                if (read.empty()) {
+                    auto now = ++inside;
                     auto seen = most.load();
-                    while (open > seen && !most.compare_exchange_weak(seen, open)) { }
-                    if (read.empty())
+                    while (now > seen && !most.compare_exchange_weak(seen, now)) { }
+                    // Waits (a while at most) for the others to come in too.
+                    for (int wait = 0; wait < 200 && most.load() < thread_count; ++wait)
                         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                    read.append(chunk);
-                    return {};
-                });
-                if (done.is_error() || read != entry.bytes)
-                    ++wrong;
-            }
+                    --inside;
+                }
+                read.append(chunk);
+                return {};
+            });
+            if (done.is_error() || read != entry.bytes)
+                ++wrong;
         });
     }
     for (auto& thread : threads)
         thread.join();
-    mismatches = wrong.load();
-    return most.load();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(most.load(), thread_count);
 }
 
-}
-
-TEST(Archive, ReadersOfASmallArchiveEachTakeAHandleOfTheirOwn)
-{
-    std::vector<NamedBytes> entries;
-    for (unsigned i = 0; i < 16; ++i)
-        entries.push_back({ "word/part" + std::to_string(i) + ".xml", pattern(5000 + i, i) });
-    auto archive = open_archive(write_archive(entries));
-    int mismatches = 0;
-    auto const most = most_handles_while_read_at_once(archive, entries, mismatches);
-    EXPECT_EQ(mismatches, 0);
-    // The readers did not wait for one another.
-    EXPECT_GT(most, 1u);
-    EXPECT_LE(most, 8u);
-}
-
-// An archive of 200,000 entries: each libzip handle holds its whole central directory (tens of
-// megabytes), so readers on many threads share one in turn, and what the archive holds after
-// they are done is about one handle, not one per thread.
-TEST(Archive, ReadersOfAHugeCentralDirectoryShareOneHandle)
+// An archive of 200,000 entries: its table of entries costs a few tens of bytes an entry
+// beside the bytes that hold the names, and reading from many threads adds nothing that stays.
+TEST(Archive, AHugeCentralDirectoryCostsAFewBytesAnEntry)
 {
     constexpr std::size_t entry_count = 200'000;
     std::vector<NamedBytes> entries;
@@ -458,23 +445,29 @@ TEST(Archive, ReadersOfAHugeCentralDirectoryShareOneHandle)
     auto const archive = opened.release_value();
     auto const after_open = mallinfo2().uordblks;
     ASSERT_EQ(archive.entries().size(), entry_count);
-    EXPECT_EQ(archive.open_handles(), 1u);
+    EXPECT_EQ(archive.find("matter/contract-123456.docx"), &archive.entries()[123456]);
 
-    std::vector<NamedBytes> sample;
-    for (std::size_t i = 0; i < 64; ++i)
-        sample.push_back(entries[i * (entry_count / 64)]);
-    int mismatches = 0;
-    auto const most = most_handles_while_read_at_once(archive, sample, mismatches);
-    EXPECT_EQ(mismatches, 0);
-    EXPECT_EQ(most, 1u);
-    EXPECT_EQ(archive.open_handles(), 1u);
+    std::atomic<int> mismatches { 0 };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::size_t i = t; i < entry_count; i += entry_count / 64) {
+                auto read = archive.read(entries[i].name);
+                if (read.is_error() || *read != entries[i].bytes)
+                    ++mismatches;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
 
-    // The heap grew by the archive's index and one handle when it opened, and by no more handle
-    // while it was read.
-    auto const opening = after_open - before;
-    auto const held_after_reads = mallinfo2().uordblks - after_open;
-    std::printf("opening %zu MB, after reads %zu MB more\n", opening >> 20, held_after_reads >> 20);
-    EXPECT_LT(held_after_reads, opening / 4);
+    auto const per_entry = double(after_open - before) / entry_count;
+    auto const held_after_reads = static_cast<long long>(mallinfo2().uordblks) - static_cast<long long>(after_open);
+    std::printf("opening %.1f bytes an entry, after reads %lld bytes more\n", per_entry, held_after_reads);
+    RecordProperty("bytes_per_entry", std::to_string(per_entry));
+    EXPECT_LT(per_entry, 80);
+    EXPECT_LT(held_after_reads, 1ll << 20);
 }
 
 }

@@ -209,7 +209,7 @@ TEST(Docx, SaveOfAnEmptyPackageTakesTheTemplateEntries)
     ASSERT_FALSE(archive.is_error());
     std::vector<std::string> names;
     for (auto const& e : archive->entries())
-        names.push_back(e.name);
+        names.emplace_back(e.name);
     std::vector<std::string> expected = { "[Content_Types].xml", "_rels/.rels", "word/webSettings.xml", "docProps/core.xml", "docProps/app.xml", "word/document.xml" };
     EXPECT_EQ(names, expected);
     // The metadata is neutral: no author and no date.

@@ -378,41 +378,42 @@ TEST_P(RoundTripCorpus, OpensSavesAndReopensWithNothingLost)
     std::vector<std::pair<std::string, std::string>> written_parts;
     bool const report_all = std::getenv("QUARVEL_SCHEMA_REPORT") != nullptr;
     for (auto const& entry : reopened->archive->entries()) {
-        if (!is_xml_entry(entry.name))
+        std::string const entry_name(entry.name);
+        if (!is_xml_entry(entry_name))
             continue;
-        auto written_bytes = reopened->archive->read(entry.name);
-        ASSERT_FALSE(written_bytes.is_error()) << entry.name;
+        auto written_bytes = reopened->archive->read(entry_name);
+        ASSERT_FALSE(written_bytes.is_error()) << entry_name;
         auto written_violations = schema_violations(*written_bytes);
-        ASSERT_TRUE(written_violations) << entry.name << " is not well-formed after saving";
+        ASSERT_TRUE(written_violations) << entry_name << " is not well-formed after saving";
         if (report_all) {
             for (auto const& violation : *written_violations)
-                std::printf("schema: %s %s %s\n", name.c_str(), entry.name.c_str(), violation.to_string().c_str());
+                std::printf("schema: %s %s %s\n", name.c_str(), entry_name.c_str(), violation.to_string().c_str());
         }
-        if (!opened->archive->contains(entry.name)) {
-            written_parts.emplace_back(entry.name, *written_bytes);
+        if (!opened->archive->contains(entry_name)) {
+            written_parts.emplace_back(entry_name, *written_bytes);
             // A part the save made: it must conform whole.
-            report_writer_faults(entry.name, {}, *written_violations);
+            report_writer_faults(entry_name, {}, *written_violations);
             continue;
         }
-        auto original_bytes = opened->archive->read(entry.name);
+        auto original_bytes = opened->archive->read(entry_name);
         if (original_bytes.is_error())
             continue;
-        expect_repeats_read_as_again(entry.name, *original_bytes);
+        expect_repeats_read_as_again(entry_name, *original_bytes);
         if (*original_bytes != *written_bytes)
-            written_parts.emplace_back(entry.name, *written_bytes);
+            written_parts.emplace_back(entry_name, *written_bytes);
         auto original_violations = schema_violations(*original_bytes);
         if (!original_violations)
             continue; // not well-formed to begin with
-        report_writer_faults(entry.name, *original_violations, *written_violations);
+        report_writer_faults(entry_name, *original_violations, *written_violations);
         auto original = quarvel::docx::test::canonicalize(*original_bytes);
         if (!original)
             continue;
         auto written = quarvel::docx::test::canonicalize(*written_bytes);
-        ASSERT_TRUE(written) << entry.name << " is not well-formed after saving";
+        ASSERT_TRUE(written) << entry_name << " is not well-formed after saving";
         follow_schema_order(*original, *written, *original_violations, *written_violations);
-        normalise(entry.name, *original, *written);
+        normalise(entry_name, *original, *written);
         auto difference = quarvel::docx::test::first_difference(*original, *written);
-        EXPECT_TRUE(difference.empty()) << entry.name << ": " << difference;
+        EXPECT_TRUE(difference.empty()) << entry_name << ": " << difference;
     }
     // Every part the save wrote is well-formed with every prefix declared, as another reader
     // sees it (entries copied unchanged are as the original had them).

@@ -104,16 +104,31 @@ std::string ZipBytes::build(std::vector<RawEntry> const& entries)
         put16(central, 0);
         put16(central, 0x21);
         put32(central, entry.crc);
-        put32(central, static_cast<std::uint32_t>(entry.payload.size()));
-        put32(central, entry.size);
+        std::string extra = entry.central_extra;
+        if (entry.zip64_sizes) {
+            put32(central, 0xFFFFFFFFu);
+            put32(central, 0xFFFFFFFFu);
+            std::string field;
+            put16(field, 1);
+            put16(field, 16);
+            put32(field, entry.size);
+            put32(field, 0);
+            put32(field, static_cast<std::uint32_t>(entry.payload.size()));
+            put32(field, 0);
+            extra = field + extra;
+        } else {
+            put32(central, static_cast<std::uint32_t>(entry.payload.size()));
+            put32(central, entry.size);
+        }
         put16(central, static_cast<std::uint32_t>(entry.name.size()));
-        put16(central, 0);
+        put16(central, static_cast<std::uint32_t>(extra.size()));
         put16(central, 0);
         put16(central, 0);
         put16(central, 0);
         put32(central, 0100644u << 16);
         put32(central, offset);
         central += entry.name;
+        central += extra;
     }
     auto central_offset = static_cast<std::uint32_t>(out.size());
     out += central;

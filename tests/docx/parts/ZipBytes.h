@@ -19,6 +19,10 @@ public:
         std::uint32_t size { 0 };
         std::uint32_t crc { 0 };
         std::uint16_t flags { 0 };
+        // The central record's sizes escaped and given in a ZIP64 extra field.
+        bool zip64_sizes { false };
+        // Further extra fields of the central record.
+        std::string central_extra {};
     };
 
     struct CentralRecord {

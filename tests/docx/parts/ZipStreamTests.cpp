@@ -81,8 +81,8 @@ std::string rebuilt_whole(std::string const& saved, Archive const& source)
     auto const saved_payloads = payloads(saved);
     auto writer = ArchiveWriter::create().release_value();
     for (auto const& entry : archive.entries()) {
-        auto copied = source_payloads.find(entry.name);
-        if (copied != source_payloads.end() && copied->second == saved_payloads.at(entry.name))
+        auto copied = source_payloads.find(std::string(entry.name));
+        if (copied != source_payloads.end() && copied->second == saved_payloads.at(std::string(entry.name)))
             EXPECT_FALSE(writer.copy_from(source, entry.name).is_error()) << entry.name;
         else
             EXPECT_FALSE(writer.add(entry.name, archive.read(entry.name).value()).is_error()) << entry.name;

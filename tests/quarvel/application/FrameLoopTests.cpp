@@ -1047,7 +1047,7 @@ TEST_F(FrameLoop, AnArchiveEntryIsOpenedFromItsEntry)
     auto archive = docx::Archive::open(bytes).value();
     {
         std::lock_guard lock(watcher->mutex);
-        watcher->found.push_back({ "matter/brief.docx", std::nullopt, false, std::nullopt, document::ArchiveEntry { archive, "brief.docx" } });
+        watcher->found.push_back({ "matter/brief.docx", std::nullopt, false, std::nullopt, document::ArchiveEntry { archive, 0 } });
         watcher->found.push_back({ "matter/twice.docx", std::nullopt, false, std::nullopt, std::nullopt, std::string("the archive holds 2 entries named \"twice.docx\"") });
     }
     frame();
