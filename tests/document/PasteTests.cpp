@@ -590,6 +590,8 @@ TEST(Paste, APasteInPiecesLeavesTheLayoutsBlockListsAtTheirSizes)
     }
     for (auto const& section : shaped->framed.sections)
         EXPECT_EQ(section.body.capacity(), section.body.size());
+    auto const& styled_body = document->layout->package.styled()->document.document.body.children;
+    EXPECT_EQ(styled_body.capacity(), styled_body.size());
     EXPECT_GT(blocks, 3 * Editor::paste_piece_paragraphs);
 }
 
