@@ -2,10 +2,12 @@
 
 #include "rendering/text/TextLayoutJob.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <vector>
