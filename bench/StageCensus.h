@@ -154,7 +154,11 @@ public:
             vector("framed segments", paragraph->segments);
             for (auto const& segment : paragraph->segments) {
                 string("segment texts", segment.text);
-                vector("segment sections", segment.sections);
+                // Segments of equal sections share one list: each counted once.
+                if (segment.sections.empty() || seen_sections.insert(segment.sections.record()).second)
+                    vector("segment sections", segment.sections);
+                else
+                    parts["segment sections"].records += segment.sections.size();
                 // Sections of equal formats share one record: each counted once.
                 for (auto const& section : segment.sections) {
                     if (seen_formats.insert(&*section.format).second) {
@@ -275,12 +279,14 @@ private:
     std::unordered_set<void const*> seen_texts;
     std::unordered_set<void const*> seen_stops;
     std::unordered_set<void const*> seen_formats;
+    std::unordered_set<void const*> seen_sections;
 
     template<typename T>
     static void const* block_of(std::vector<T> const& values) { return values.data(); }
     // A compact list's size and capacity stand in front of its elements.
     template<typename T>
     static void const* block_of(stdx::CompactList<T> const& values) { return reinterpret_cast<char const*>(values.data()) - 8; }
+    static void const* block_of(rendering::TextSections const& values) { return values.record(); }
     template<typename T>
     void record(std::string const& name, T const* boxed)
     {

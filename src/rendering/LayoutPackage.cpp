@@ -132,6 +132,16 @@ void LayoutPackage::clear_stages()
 
 void LayoutPackage::release_slack()
 {
+    if (auto* styled_record = styled()) {
+        auto& body = styled_record->document.document.body.children;
+        if (body.capacity() > body.size()) {
+            docx::ElementList exact;
+            exact.reserve(body.size());
+            for (auto& block : body)
+                exact.push_back(std::move(block));
+            body = std::move(exact);
+        }
+    }
     if (auto* framed_record = framed()) {
         for (auto& section : framed_record->sections)
             section.body.shrink_to_fit();

@@ -56,8 +56,9 @@ public:
     void invalidate_paginated();
     // Releases every stage; the package is Empty.
     void clear_stages();
-    // Gives back the room past their sizes of the framed and shaped sections' bodies (grown
-    // by doubling while blocks went in). Nothing points into them once the pages are gone.
+    // Gives back the room past their sizes of the styled body and the framed and shaped
+    // sections' bodies (grown by doubling while blocks went in). Nothing points into them once
+    // the pages are gone.
     void release_slack();
 
     // Stage moves. Each stops the program when the package lacks the stage before.

@@ -63,6 +63,15 @@ void keep_block_ids(std::span<docx::Element const> source, docx::ElementList& co
     }
 }
 
+void keep_block_ids(docx::Element const& source, docx::Element& copy)
+{
+    keep_block_id(source, copy);
+    auto children = source.children();
+    auto* copied_children = copy.children_mut();
+    if (children && copied_children && !children->empty())
+        keep_block_ids(*children, *copied_children);
+}
+
 Styled StylePass::apply(docx::Docx const& document)
 {
     // Runs and paragraphs share their properties, one copy of each distinct value, as copied

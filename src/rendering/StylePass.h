@@ -18,5 +18,6 @@ public:
 // Gives the blocks (paragraphs, content controls, tables, rows, cells) of `copy` the ids of
 // the blocks in the same places of `source`, which `copy` was copied from.
 void keep_block_ids(std::span<docx::Element const> source, docx::ElementList& copy);
+void keep_block_ids(docx::Element const& source, docx::Element& copy);
 
 }

@@ -51,17 +51,17 @@ namespace {
 // part of `table` when it stands in one); its properties come from the pass's pool.
 docx::Element copy_styled(docx::StylePass& pass, docx::Element const& source, docx::Tbl const* table = nullptr)
 {
-    docx::ElementList copy;
-    {
+    // Nothing else is carved between the copy's pieces: the stage keeps them all.
+    docx::Element copy = [&] {
         docx::SharingCopies sharing(pass.pool());
-        copy.push_back(source.clone());
-    }
-    keep_block_ids(std::span<docx::Element const>(&source, 1), copy);
+        return source.clone();
+    }();
+    keep_block_ids(source, copy);
     if (table)
-        pass.apply_in_table(copy.front(), *table);
+        pass.apply_in_table(copy, *table);
     else
-        pass.apply(copy.front());
-    return std::move(copy.front());
+        pass.apply(copy);
+    return copy;
 }
 
 // The id of a note or comment reference, with its story kind in `kind`.

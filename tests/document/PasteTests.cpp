@@ -5,6 +5,7 @@
 
 #include "CursorFixture.h"
 #include "cursor/ElementText.h"
+#include "docx/elements/paragraph/P.h"
 #include "html/HtmlReader.h"
 #include "platform/MemoryPasteboard.h"
 #include "rendering/LayoutContext.h"
@@ -589,6 +590,8 @@ TEST(Paste, APasteInPiecesLeavesTheLayoutsBlockListsAtTheirSizes)
     }
     for (auto const& section : shaped->framed.sections)
         EXPECT_EQ(section.body.capacity(), section.body.size());
+    auto const& styled_body = document->layout->package.styled()->document.document.body.children;
+    EXPECT_EQ(styled_body.capacity(), styled_body.size());
     EXPECT_GT(blocks, 3 * Editor::paste_piece_paragraphs);
 }
 
@@ -626,9 +629,10 @@ TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
     EXPECT_LE(per_paragraph, 700.0);
 }
 
-// What the framed stage keeps of a pasted short paragraph: its block, its one segment and
-// that segment's sections, with no room left over (a block took 208 bytes, the stage 385 a
-// paragraph; now 160 and about 337).
+// What the framed stage keeps of a pasted short paragraph: its block and its one segment,
+// with no room left over; the segment's sections, equal for paragraphs of one length, are one
+// list for them all (a block took 208 bytes, the stage 385 a paragraph; then 160 and 337 with
+// a list of sections each; now about 240).
 TEST(Paste, APastedShortParagraphCostsTheFramedStageFewBytes)
 {
     constexpr size_t paragraphs = 3 * Editor::paste_piece_paragraphs;
@@ -659,7 +663,46 @@ TEST(Paste, APastedShortParagraphCostsTheFramedStageFewBytes)
     ASSERT_GE(with_framed, without);
     double const per_paragraph = static_cast<double>(with_framed - without) / paragraphs;
     std::printf("framed stage: %.1f bytes a pasted paragraph\n", per_paragraph);
-    EXPECT_LE(per_paragraph, 350.0);
+    EXPECT_LE(per_paragraph, 260.0);
+}
+
+// The styled stage keeps of a pasted short paragraph its copy alone: the paragraph, its run,
+// its text and their lists, the properties shared with the other paragraphs of its style, and
+// no pieces freed between the copy's pieces (a list each copy was made in took 64 bytes of
+// the memory the copies are carved from; the stage took about 310 bytes a paragraph, now
+// 245-270 as the copies made on the shaping threads leave those threads' blocks more or less
+// full).
+TEST(Paste, APastedShortParagraphCostsTheStyledStageFewBytes)
+{
+    constexpr size_t paragraphs = 3 * Editor::paste_piece_paragraphs;
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    auto handle = paste_short_paragraphs(context, paragraphs);
+    auto document = handle.write();
+    ASSERT_EQ(document->docx.document.body.children.size(), paragraphs + 1);
+    auto& package = document->layout->package;
+    ASSERT_EQ(package.stage(), rendering::LayoutStage::Paginated);
+    // The styled stage alone: the pages and the later stages go first.
+    document->canvas.clear_pages();
+    package.take_paginated();
+    package.invalidate_numbered();
+    ASSERT_EQ(package.stage(), rendering::LayoutStage::Styled);
+    auto const& body = package.styled()->document.document.body.children;
+    ASSERT_EQ(body.size(), paragraphs + 1);
+    // Each paragraph shares its properties, and its run's, with the others of its style.
+    auto const* first = body[1].as<docx::P>();
+    auto const* last = body[paragraphs].as<docx::P>();
+    ASSERT_TRUE(first && last);
+    EXPECT_TRUE(first->shared_ppr());
+    EXPECT_EQ(first->shared_ppr(), last->shared_ppr());
+    size_t const with_styled = quarvel::test::heap_in_use();
+    package.clear_stages();
+    size_t const without = quarvel::test::heap_in_use();
+    ASSERT_GE(with_styled, without);
+    double const per_paragraph = static_cast<double>(with_styled - without) / paragraphs;
+    std::printf("styled stage: %.1f bytes a pasted paragraph\n", per_paragraph);
+    // The model's own records of such a paragraph take about 250 bytes.
+    EXPECT_GE(per_paragraph, 150.0);
+    EXPECT_LE(per_paragraph, 290.0);
 }
 
 }

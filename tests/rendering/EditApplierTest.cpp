@@ -582,3 +582,39 @@ TEST(EditApplier, APasteThatAddsPagesGivesEveryPageTheCountOfAWholeLayout)
         last_pages = shown;
     }
 }
+
+// Paragraphs of the same runs and lengths hold one list of framed sections; a key typed in one
+// gives that paragraph a list of its own and leaves the others' as they were, shared.
+TEST(EditApplier, EqualParagraphsShareTheirSectionsAndAnEditChangesOnlyItsOwn)
+{
+    PackageParts parts;
+    for (int n = 0; n < 3; ++n)
+        parts.body += plain_text_paragraph("Same");
+    parts.body += "<w:p><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr><w:r><w:t>Same</w:t></w:r></w:p><w:sectPr/>";
+    Laid laid(open_package(parts));
+    ASSERT_TRUE(laid.canvas.has_pages());
+    auto sections_of = [&](size_t index) -> TextSections const& {
+        auto const& body = laid.layout.package.framed()->sections.at(0).body;
+        return body.at(index).as_paragraph()->segments.at(0).sections;
+    };
+    ASSERT_EQ(sections_of(0).size(), 2u);
+    EXPECT_TRUE(sections_of(0).shares_with(sections_of(1)));
+    EXPECT_TRUE(sections_of(0).shares_with(sections_of(2)));
+    // The hanging indent moves the first section: the fourth paragraph's list is not the others'.
+    EXPECT_FALSE(sections_of(0).shares_with(sections_of(3)));
+    EXPECT_NE(sections_of(3).front().leading_space, 0.0f);
+
+    laid.model.document.body.children[1] = paragraph_element("Samer");
+    laid.layout.edit_summary = EditSummary { {}, {}, { BlockLocation { StoryKind::Body, {}, 0, 1 } } };
+    laid.frames();
+    ASSERT_EQ(laid.layout.edit_kept, LayoutStage::Shaped);
+    EXPECT_EQ(body_texts(*laid.layout.package.framed()), "[Same][Samer][Same][Same]");
+    EXPECT_FALSE(sections_of(1).shares_with(sections_of(0)));
+    EXPECT_EQ(sections_of(1).front().byte_end, 5u);
+    EXPECT_TRUE(sections_of(0).shares_with(sections_of(2)));
+    for (size_t index : { 0u, 2u }) {
+        EXPECT_EQ(sections_of(index).front().byte_start, 0u);
+        EXPECT_EQ(sections_of(index).front().byte_end, 4u);
+        EXPECT_EQ(sections_of(index).back().byte_start, 4u);
+    }
+}

@@ -3,6 +3,7 @@
 #include "docx/core/BlockId.h"
 #include "rendering/text/RunStyle.h"
 #include "rendering/text/TabStop.h"
+#include "rendering/text/TextSections.h"
 #include "rendering/text/TextLayoutJob.h"
 #include "stdx/CompactList.h"
 #include "stdx/Color.h"
@@ -122,7 +123,8 @@ private:
 // A piece of a paragraph laid out as one text job.
 struct FramedSegment {
     std::string text;
-    std::vector<TextSection> sections;
+    // Shared by segments of equal sections once framed.
+    TextSections sections;
     // Drawings and other objects placed with the segment, above its lines or floating; nearly
     // always empty, as are the inline objects.
     stdx::CompactList<FramedBlock> objects;

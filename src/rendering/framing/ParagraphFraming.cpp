@@ -453,10 +453,10 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     if (image_width != 0 && !paragraph.segments.empty() && !paragraph.segments.back().sections.empty())
         paragraph.segments.back().sections.front().leading_space += image_width;
     paragraph.field_open_after = m_in_field;
-    // The stage keeps every paragraph for the document's life: no room left over.
+    // The stage keeps every paragraph for the document's life: no room left over, and one
+    // list for the equal sections of many paragraphs.
     for (auto& segment : paragraph.segments) {
-        if (segment.sections.capacity() > segment.sections.size())
-            segment.sections.shrink_to_fit();
+        segment.sections.share();
         // A long text keeps the little room its reserve left: trimming it is one more copy.
         if (segment.text.capacity() > segment.text.size() && (segment.text.size() < FramedSegment::long_text || segment.text.capacity() - segment.text.size() > segment.text.size() / 64))
             segment.text.shrink_to_fit();

@@ -507,7 +507,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
         std::vector<TextSection> sections;
         if (options.page_numbers != PageNumbers::AsFramed) {
             text = segment.text;
-            sections = segment.sections;
+            sections = segment.sections.to_vector();
             substitute_page_number(text, sections, options.page_number);
             inputs.text = text;
             inputs.sections = sections;

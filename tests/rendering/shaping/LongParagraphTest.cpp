@@ -97,7 +97,7 @@ void check_pieces_against_whole(LongCase const& test_case)
         auto const lines = shaped_line_texts(Shaper(*slot, 1, false).shape_paragraph(framed, long_body_options));
         auto job = std::make_shared<TextLayoutJob>();
         job->text = segment.text;
-        job->sections = segment.sections;
+        job->sections = segment.sections.to_vector();
         job->wrap_width = segment.wrap_width;
         LaidOutText const whole = layout_text(*slot->font_set, job, framed.tab_stops, static_cast<Justification>(framed.justification));
 
