@@ -29,15 +29,6 @@ constexpr std::uint64_t handles_budget = 64ull << 20;
 // string and hash slot, with the allocator's overhead).
 constexpr std::uint64_t handle_bytes_per_entry = 320;
 
-// produced > ratio * compressed, without overflow. A ratio of 0 disables the check.
-bool exceeds_ratio(std::uint64_t produced, std::uint64_t compressed, std::uint64_t ratio)
-{
-    if (ratio == 0)
-        return false;
-    auto quotient = produced / ratio;
-    return quotient > compressed || (quotient == compressed && produced % ratio != 0);
-}
-
 Archive::Method method_from_code(std::uint16_t code)
 {
     switch (code) {
@@ -114,6 +105,15 @@ struct Archive::State {
         return true;
     }
 };
+
+bool Archive::Limits::exceeds_ratio(std::uint64_t size, std::uint64_t compressed) const
+{
+    if (max_ratio == 0 || size <= ratio_threshold)
+        return false;
+    // size > max_ratio * compressed, without overflow.
+    auto quotient = size / max_ratio;
+    return quotient > compressed || (quotient == compressed && size % max_ratio != 0);
+}
 
 Archive::Handle::Handle(std::shared_ptr<State const> state, ::zip* handle)
     : m_state(std::move(state))
@@ -387,7 +387,7 @@ stdx::ErrorOr<void> Archive::check_inflatable(Entry const& entry) const
     if (entry.size > limits.max_entry_size)
         return stdx::Report("entry " + stdx::quoted(entry.name) + " is too large: it claims " + std::to_string(entry.size) + " bytes, over the limit of " + std::to_string(limits.max_entry_size));
     auto compressed = std::min<std::uint64_t>(entry.compressed_size, m_state->bytes->size());
-    if (entry.size > limits.ratio_threshold && exceeds_ratio(entry.size, compressed, limits.max_ratio))
+    if (limits.exceeds_ratio(entry.size, compressed))
         return stdx::Report("entry " + stdx::quoted(entry.name) + " claims to inflate more than " + std::to_string(limits.max_ratio) + " times its compressed size");
     return {};
 }
@@ -430,7 +430,7 @@ stdx::ErrorOr<void> Archive::inflate(Entry const& entry, std::function<stdx::Err
             result = stdx::Report("entry " + stdx::quoted(entry.name) + " inflates to more than " + std::to_string(limits.max_entry_size) + " bytes");
             break;
         }
-        if (produced > limits.ratio_threshold && exceeds_ratio(produced, compressed, limits.max_ratio)) {
+        if (limits.exceeds_ratio(produced, compressed)) {
             result = stdx::Report("entry " + stdx::quoted(entry.name) + " inflates to more than " + std::to_string(limits.max_ratio) + " times its compressed size");
             break;
         }
