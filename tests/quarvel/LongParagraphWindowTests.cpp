@@ -6,6 +6,7 @@
 #include "ProgramWindowFixture.h"
 
 #include "docx/parts/Archive.h"
+#include "document/LoadDocx.h"
 #include "platform/SelectionPeer.h"
 #include "support/HostileFiles.h"
 
@@ -179,9 +180,15 @@ TEST_F(LongParagraphWindow, KeysAtBothEndsOfTwentyMegabytesOfOneLetterAreDrawn)
     ASSERT_TRUE(outcome.peak);
     RecordProperty("peak_megabytes", std::to_string(*outcome.peak));
     EXPECT_LT(*outcome.peak, peak_limit_megabytes);
-    // The saved text read from the package itself: deflated, it inflates past the ratio the
-    // program's reader allows.
-    auto saved = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(document)), quarvel::docx::Archive::Limits { .max_ratio = 0 });
+    // The saved file reopens as the program opens a file, and reads with the reader's default
+    // limits, however far its one letter deflates.
+    auto const bytes = std::make_shared<std::string const>(quarvel::test::read_text(document));
+    auto reopened = quarvel::document::load_docx(document.string(), bytes);
+    ASSERT_FALSE(reopened.is_error()) << reopened.error().chain();
+    // The one paragraph, then the mark that ends it.
+    std::string const text = reopened->plain_text();
+    EXPECT_TRUE(text == "Z" + std::string(count, 'a') + "Y|") << text.size() << " bytes: " << text.substr(0, 20) << " ... " << text.substr(text.size() - std::min<size_t>(text.size(), 20));
+    auto saved = quarvel::docx::Archive::open(bytes);
     ASSERT_FALSE(saved.is_error()) << saved.error().chain();
     auto xml = saved->read("word/document.xml");
     ASSERT_FALSE(xml.is_error()) << xml.error().chain();

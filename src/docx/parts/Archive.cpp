@@ -19,15 +19,6 @@ namespace {
 
 constexpr std::size_t read_chunk_size = 64 * 1024;
 
-// produced > ratio * compressed, without overflow. A ratio of 0 disables the check.
-bool exceeds_ratio(std::uint64_t produced, std::uint64_t compressed, std::uint64_t ratio)
-{
-    if (ratio == 0)
-        return false;
-    auto quotient = produced / ratio;
-    return quotient > compressed || (quotient == compressed && produced % ratio != 0);
-}
-
 }
 
 struct Archive::State {
@@ -63,6 +54,15 @@ struct Archive::State {
         return true;
     }
 };
+
+bool Archive::Limits::exceeds_ratio(std::uint64_t size, std::uint64_t compressed) const
+{
+    if (max_ratio == 0 || size <= ratio_threshold)
+        return false;
+    // size > max_ratio * compressed, without overflow.
+    auto quotient = size / max_ratio;
+    return quotient > compressed || (quotient == compressed && size % max_ratio != 0);
+}
 
 Archive::Archive(std::shared_ptr<State const> state)
     : m_state(std::move(state))
@@ -205,7 +205,7 @@ stdx::ErrorOr<void> Archive::check_inflatable(Entry const& entry) const
     if (entry.size > limits.max_entry_size)
         return stdx::Report("entry " + stdx::quoted(entry.name) + " is too large: it claims " + std::to_string(entry.size) + " bytes, over the limit of " + std::to_string(limits.max_entry_size));
     auto compressed = std::min<std::uint64_t>(entry.compressed_size, m_state->bytes->size());
-    if (entry.size > limits.ratio_threshold && exceeds_ratio(entry.size, compressed, limits.max_ratio))
+    if (limits.exceeds_ratio(entry.size, compressed))
         return stdx::Report("entry " + stdx::quoted(entry.name) + " claims to inflate more than " + std::to_string(limits.max_ratio) + " times its compressed size");
     return {};
 }
@@ -239,7 +239,7 @@ stdx::ErrorOr<void> Archive::inflate(Entry const& entry, std::function<stdx::Err
         produced += chunk.size();
         if (produced > limits.max_entry_size)
             return stdx::Report("entry " + stdx::quoted(entry.name) + " inflates to more than " + std::to_string(limits.max_entry_size) + " bytes");
-        if (produced > limits.ratio_threshold && exceeds_ratio(produced, compressed, limits.max_ratio))
+        if (limits.exceeds_ratio(produced, compressed))
             return stdx::Report("entry " + stdx::quoted(entry.name) + " inflates to more than " + std::to_string(limits.max_ratio) + " times its compressed size");
         if (!m_state->charge(index, produced))
             return stdx::Report("the package inflates to more than " + std::to_string(limits.max_total_size) + " bytes in all");

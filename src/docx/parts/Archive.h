@@ -28,6 +28,10 @@ public:
         // Entries above `ratio_threshold` bytes may not inflate more than this many times their compressed size.
         std::uint64_t max_ratio { 1000 };
         std::uint64_t ratio_threshold { 1ull << 20 };
+
+        // Whether an entry of `size` bytes held in `compressed` bytes inflates past the ratio
+        // allowed. A `max_ratio` of 0 allows any.
+        bool exceeds_ratio(std::uint64_t size, std::uint64_t compressed) const;
     };
 
     enum class Method : std::uint8_t {

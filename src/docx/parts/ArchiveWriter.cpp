@@ -6,7 +6,9 @@
 #include "stdx/Utf8.h"
 
 #include <zip.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -30,6 +32,43 @@ constexpr std::size_t max_name_length = 0xFFFF;
 // The end-of-central-directory record of an archive without entries.
 constexpr char empty_archive[22] = { 'P', 'K', 5, 6 };
 
+// Whether `bytes`, deflated as libzip deflates them, would be written stored instead. Deflate
+// stops as soon as its output is too large for that.
+stdx::ErrorOr<bool> deflates_too_far(std::string_view bytes)
+{
+    if (!ArchiveWriter::stores_instead(bytes.size(), 0))
+        return false;
+    z_stream stream {};
+    if (deflateInit2(&stream, static_cast<int>(deflate_level), Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
+        return stdx::Report("deflate could not start");
+    std::string out(64 * 1024, '\0');
+    std::uint64_t compressed = 0;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    int result = Z_OK;
+    std::size_t left = bytes.size();
+    while (result != Z_STREAM_END && ArchiveWriter::stores_instead(bytes.size(), compressed)) {
+        auto const piece = std::min<std::size_t>(left, 1u << 20);
+        stream.avail_in = static_cast<uInt>(piece);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        result = deflate(&stream, piece == left ? Z_FINISH : Z_NO_FLUSH);
+        if (result == Z_STREAM_ERROR)
+            break;
+        left -= piece - stream.avail_in;
+        compressed += out.size() - stream.avail_out;
+    }
+    deflateEnd(&stream);
+    if (result == Z_STREAM_ERROR)
+        return stdx::Report("deflate failed");
+    return ArchiveWriter::stores_instead(bytes.size(), compressed);
+}
+
+}
+
+bool ArchiveWriter::stores_instead(std::uint64_t size, std::uint64_t compressed)
+{
+    Archive::Limits const defaults;
+    return size <= defaults.max_entry_size && defaults.exceeds_ratio(size, compressed) && !defaults.exceeds_ratio(size, size);
 }
 
 struct ArchiveWriter::State {
@@ -166,6 +205,13 @@ stdx::ErrorOr<void> ArchiveWriter::check_new_name(std::string_view name) const
 stdx::ErrorOr<void> ArchiveWriter::add(std::string_view name, std::string bytes, Compression compression)
 {
     TRY(check_new_name(name));
+    if (compression == Compression::Deflate) {
+        auto too_far = deflates_too_far(bytes);
+        if (too_far.is_error())
+            return stdx::Report("could not add entry " + stdx::quoted(name), too_far.release_error());
+        if (*too_far)
+            compression = Compression::Stored;
+    }
     auto& state = *m_state;
     auto& data = state.buffers.emplace_back(std::move(bytes));
     zip_source_t* source = zip_source_buffer(state.zip, data.data(), data.size(), 0);
@@ -187,6 +233,11 @@ stdx::ErrorOr<void> ArchiveWriter::copy_from(Archive const& source, std::string_
 {
     TRY(check_new_name(name));
     auto const* entry = TRY(source.readable_entry(name));
+    if (entry->method == Archive::Method::Deflate && Archive::Limits {}.exceeds_ratio(entry->size, entry->compressed_size)) {
+        // Copied as it is, the entry would be refused on reading: it goes in as read.
+        auto bytes = TRY(source.read(name));
+        return add(name, std::move(bytes));
+    }
     // A damaged or oversized entry is refused here rather than copied into the new archive.
     TRY(source.inflate(*entry, [](std::string_view) -> stdx::ErrorOr<void> { return {}; }));
 

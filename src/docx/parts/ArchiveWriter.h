@@ -16,13 +16,18 @@ public:
     enum class Compression : std::uint8_t {
         // What the model writes: XML entries stored without compression make a package several
         // times the size Word and other word processors write for the same document, so they
-        // are deflated as theirs are.
+        // are deflated as theirs are; one that would deflate further than Archive's default
+        // limits let it inflate is stored.
         Deflate,
         // For data that is compressed already, such as pictures.
         Stored,
     };
 
     static stdx::ErrorOr<ArchiveWriter> create();
+
+    // Whether an entry of `size` bytes that deflates to `compressed` bytes is written stored
+    // instead: Archive's default limits would refuse it deflated, and take it stored.
+    static bool stores_instead(std::uint64_t size, std::uint64_t compressed);
 
     ArchiveWriter(ArchiveWriter&&) noexcept;
     ArchiveWriter& operator=(ArchiveWriter&&) noexcept;

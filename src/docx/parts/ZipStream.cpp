@@ -1,5 +1,7 @@
 #include "docx/parts/ZipStream.h"
 
+#include "docx/parts/ArchiveWriter.h"
+
 #include "stdx/AtomicFile.h"
 #include "stdx/Concat.h"
 #include "stdx/Quoted.h"
@@ -333,6 +335,8 @@ stdx::ErrorOr<void> ZipStream::begin_entry(std::string_view name)
     m_entries.push_back(std::move(entry));
     m_names.emplace(name);
     m_in_entry = true;
+    m_deflated.clear();
+    m_keeping_deflated = true;
     return {};
 }
 
@@ -349,7 +353,18 @@ stdx::ErrorOr<void> ZipStream::deflate_into(std::string_view bytes, bool finish)
         std::size_t const produced = deflater.out.size() - stream.avail_out;
         if (produced > 0) {
             TRY(emit(std::string_view(deflater.out.data(), produced)));
-            m_entries.back().compressed_size += produced;
+            auto& entry = m_entries.back();
+            entry.compressed_size += produced;
+            if (m_keeping_deflated) {
+                // Past this many deflated bytes the entry is stored deflated whatever its size.
+                Archive::Limits const defaults;
+                if (defaults.max_ratio != 0 && entry.compressed_size <= defaults.max_entry_size / defaults.max_ratio) {
+                    m_deflated.append(deflater.out.data(), produced);
+                } else {
+                    m_keeping_deflated = false;
+                    std::string().swap(m_deflated);
+                }
+            }
         }
         return result;
     };
@@ -391,7 +406,58 @@ stdx::ErrorOr<void> ZipStream::end_entry()
     auto const& entry = m_entries.back();
     if (entry.compressed_size >= max_plain_size)
         return stdx::Report("could not add entry " + stdx::quoted(entry.name) + ": it is too large for the archive");
+    if (m_keeping_deflated && ArchiveWriter::stores_instead(entry.size, entry.compressed_size))
+        TRY(rewrite_stored());
+    m_keeping_deflated = false;
+    std::string().swap(m_deflated);
     return write_local_header(entry);
+}
+
+stdx::ErrorOr<void> ZipStream::rewrite_stored()
+{
+    auto& entry = m_entries.back();
+    std::uint64_t const start = entry.offset + local_header_size + entry.name.size();
+    std::uint64_t const deflated_end = start + entry.compressed_size;
+    z_stream stream {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return stdx::Report("could not store entry " + stdx::quoted(entry.name) + ": inflate could not start");
+    auto& out = m_deflater->out;
+    stream.next_in = reinterpret_cast<Bytef*>(m_deflated.data());
+    stream.avail_in = static_cast<uInt>(m_deflated.size());
+    std::uint64_t at = start;
+    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+    stdx::ErrorOr<void> written;
+    int result = Z_OK;
+    while (result != Z_STREAM_END && !written.is_error()) {
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        std::string_view piece(out.data(), out.size() - stream.avail_out);
+        if (result != Z_OK && result != Z_STREAM_END) {
+            written = stdx::Report("could not store entry " + stdx::quoted(entry.name) + ": its deflated bytes do not inflate");
+            break;
+        }
+        crc = static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<Bytef const*>(piece.data()), piece.size()));
+        // The stored bytes go over the deflated ones first, then past them.
+        if (at < deflated_end) {
+            auto const over = piece.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), deflated_end - at)));
+            written = m_output.write_at(at, over);
+            at += over.size();
+            piece.remove_prefix(over.size());
+        }
+        if (!written.is_error() && !piece.empty()) {
+            written = emit(piece);
+            at += piece.size();
+        }
+    }
+    inflateEnd(&stream);
+    TRY(std::move(written));
+    if (at - start != entry.size || crc != entry.crc)
+        return stdx::Report("could not store entry " + stdx::quoted(entry.name) + ": its deflated bytes inflate to others");
+    entry.method = method_stored;
+    entry.version_needed = 10;
+    entry.compressed_size = entry.size;
+    return {};
 }
 
 stdx::ErrorOr<void> ZipStream::add(std::string_view name, std::string_view bytes)
@@ -445,9 +511,10 @@ stdx::ErrorOr<void> ZipStream::copy_from(Archive const& source, std::string_view
         }
     }
     bool const raw = record && (entry->method == Archive::Method::Deflate || entry->method == Archive::Method::Stored);
-    if (!raw) {
-        // Its stored bytes cannot be found as its directory claims: the entry as read goes in
-        // deflated again.
+    bool const refused = entry->method == Archive::Method::Deflate && Archive::Limits {}.exceeds_ratio(entry->size, entry->compressed_size);
+    if (!raw || refused) {
+        // Its stored bytes cannot be found as its directory claims, or copied they would be
+        // refused on reading: the entry as read goes in deflated again.
         TRY(begin_entry(name));
         TRY(source.read_into(name, [&](std::string_view bytes) { return write(bytes); }));
         return end_entry();

@@ -56,7 +56,8 @@ private:
 // Writes a ZIP archive entry by entry as its bytes come, deflating in bounded pieces, so that
 // the memory it takes does not grow with the entries. The bytes are those ArchiveWriter gives
 // for the same entries: every entry dated 1980-01-01 00:00:00, a Unix file of mode 0644,
-// deflated at level 6 or copied from a source archive as it is stored there.
+// deflated at level 6 or copied from a source archive as it is stored there; an entry that
+// deflates further than Archive's default limits let it inflate goes in stored instead.
 class ZipStream final : public SinkTarget {
 public:
     explicit ZipStream(ZipOutput&);
@@ -103,6 +104,8 @@ private:
     // name's length.
     static void put_entry_fields(std::string&, Central const&);
     stdx::ErrorOr<void> deflate_into(std::string_view bytes, bool finish);
+    // Writes the entry just deflated over again, stored, from its deflated bytes kept.
+    stdx::ErrorOr<void> rewrite_stored();
     stdx::ErrorOr<SourceIndex const*> index_of(Archive const&);
 
     ZipOutput& m_output;
@@ -111,6 +114,10 @@ private:
     std::unordered_set<std::string> m_names;
     std::unique_ptr<Deflater> m_deflater;
     bool m_in_entry { false };
+    // The open entry's deflated bytes, while they are few enough that reading might refuse
+    // the entry for inflating too far.
+    std::string m_deflated;
+    bool m_keeping_deflated { false };
     bool m_finished { false };
     std::vector<std::unique_ptr<SourceIndex>> m_sources;
 };

@@ -301,7 +301,8 @@ TEST(Archive, CapsTheInflationRatio)
         { "512 KiB of zeros, under the threshold", std::string(512 << 10, '\0'), false },
     };
     for (auto const& c : cases) {
-        auto archive = open_archive(write_archive({ { "entry.bin", c.bytes } }), Archive::Limits { .max_ratio = 100, .ratio_threshold = 1 << 20 });
+        // Deflated as a writer heedless of the ratio does.
+        auto archive = open_archive(ZipBytes::build({ ZipBytes::deflated("entry.bin", c.bytes) }), Archive::Limits { .max_ratio = 100, .ratio_threshold = 1 << 20 });
         auto bytes = archive.read("entry.bin");
         EXPECT_EQ(bytes.is_error(), c.refused) << c.label;
         if (bytes.is_error()) {
@@ -314,7 +315,7 @@ TEST(Archive, CapsTheInflationRatio)
 
 TEST(Archive, CapsTheRatioWhenTheHeaderLies)
 {
-    auto bytes = write_archive({ { "zeros.xml", std::string(4 << 20, '\0') } });
+    auto bytes = ZipBytes::build({ ZipBytes::deflated("zeros.xml", std::string(4 << 20, '\0')) });
     ZipBytes::set_claimed_size(bytes, 0, 100);
     auto archive = open_archive(std::move(bytes), Archive::Limits { .max_ratio = 100, .ratio_threshold = 1 << 20 });
     auto zeros = archive.read("zeros.xml");

@@ -1,5 +1,7 @@
 #include "ZipBytes.h"
 
+#include <zlib.h>
+
 #include <array>
 #include <cstring>
 
@@ -74,6 +76,21 @@ ZipBytes::RawEntry ZipBytes::deflated_uncompressed(std::string name, std::string
         at += length;
     } while (at < data.size());
     return RawEntry { std::move(name), 8, std::move(stream), static_cast<std::uint32_t>(data.size()), crc32(data), 0 };
+}
+
+ZipBytes::RawEntry ZipBytes::deflated(std::string name, std::string_view data)
+{
+    z_stream stream {};
+    deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(out.size() - stream.avail_out);
+    deflateEnd(&stream);
+    return RawEntry { std::move(name), 8, std::move(out), static_cast<std::uint32_t>(data.size()), crc32(data), 0 };
 }
 
 std::string ZipBytes::build(std::vector<RawEntry> const& entries)

@@ -45,6 +45,8 @@ public:
     static RawEntry stored(std::string name, std::string_view data);
     // Deflate method, the data in uncompressed deflate blocks.
     static RawEntry deflated_uncompressed(std::string name, std::string_view data);
+    // Deflate method, the data deflated at level 6 as zlib does.
+    static RawEntry deflated(std::string name, std::string_view data);
 
     static std::string build(std::vector<RawEntry> const& entries);
 

@@ -202,6 +202,83 @@ TEST(ZipStream, WritesAFileAsItWritesMemory)
     EXPECT_EQ(written, "lead" + whole_entries(entries));
 }
 
+// An entry that deflates past the ratio the reader allows is written stored, by either writer,
+// and reads back with the reader's default limits; every other entry keeps its deflated bytes.
+TEST(ZipStream, EntriesThatDeflateTooFarAreStoredAndReadBack)
+{
+    struct Case {
+        char const* what;
+        std::string text;
+        bool stored;
+    };
+    std::string noise(2'000'000, '\0');
+    uint32_t state = 99;
+    for (auto& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    std::vector<Case> const cases = {
+        { "one letter, one byte past the threshold", std::string((1u << 20) + 1, 'a'), true },
+        { "one letter, 2 MB", std::string(2'000'000, 'b'), true },
+        { "one letter, 8 MB", std::string(8'000'000, 'c'), true },
+        { "one letter at the threshold", std::string(1u << 20, 'd'), false },
+        { "clauses, 3 MB", long_text(3'000'000), false },
+        { "noise, 2 MB", noise, false },
+    };
+    std::string const styles = long_text(40000);
+    for (auto const& c : cases) {
+        std::vector<std::pair<std::string, std::string>> const entries = { { "word/styles.xml", styles }, { "word/document.xml", c.text }, { "b.xml", "<b/>" } };
+        auto const whole = whole_entries(entries);
+        EXPECT_EQ(streamed_entries(entries, 65536), whole) << c.what;
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        {
+            FileZipOutput output(fileno(file));
+            ZipStream stream(output);
+            for (auto const& [name, bytes] : entries)
+                ASSERT_FALSE(stream.add(name, bytes).is_error()) << c.what;
+            ASSERT_FALSE(stream.finish().is_error()) << c.what;
+        }
+        EXPECT_EQ(read_back(fileno(file)), whole) << c.what;
+        std::fclose(file);
+
+        auto archive = Archive::open(std::make_shared<std::string const>(whole));
+        ASSERT_FALSE(archive.is_error()) << c.what << ": " << archive.error().chain();
+        auto const stored = payloads(whole);
+        for (auto const& [name, bytes] : entries) {
+            auto read = archive->read(name);
+            ASSERT_FALSE(read.is_error()) << c.what << ", " << name << ": " << read.error().chain();
+            EXPECT_TRUE(*read == bytes) << c.what << ", " << name;
+            bool const expect_stored = c.stored && name == "word/document.xml";
+            EXPECT_EQ(archive->find(name)->method, expect_stored ? Archive::Method::Stored : Archive::Method::Deflate) << c.what << ", " << name;
+            EXPECT_TRUE(stored.at(name) == (expect_stored ? bytes : ZipBytes::deflated(name, bytes).payload)) << c.what << ", " << name;
+        }
+    }
+}
+
+// A source entry that would be refused is copied as read, stored.
+TEST(ZipStream, CopiesAnEntryThatDeflatesTooFarStored)
+{
+    std::string const text(3'000'000, 'a');
+    auto source = Archive::open(std::make_shared<std::string const>(ZipBytes::build({ ZipBytes::deflated("word/document.xml", text), ZipBytes::stored("word/styles.xml", "<w:styles/>") })), Archive::Limits { .max_ratio = 0 });
+    ASSERT_FALSE(source.is_error());
+    auto writer = ArchiveWriter::create().release_value();
+    StringZipOutput output;
+    ZipStream stream(output);
+    for (auto name : source->names()) {
+        ASSERT_FALSE(writer.copy_from(*source, name).is_error()) << name;
+        ASSERT_FALSE(stream.copy_from(*source, name).is_error()) << name;
+    }
+    ASSERT_FALSE(stream.finish().is_error());
+    auto const streamed = output.take();
+    EXPECT_EQ(streamed, writer.finish().value());
+    auto copy = open_archive(streamed);
+    EXPECT_EQ(copy.find("word/document.xml")->method, Archive::Method::Stored);
+    auto read = copy.read("word/document.xml");
+    ASSERT_FALSE(read.is_error()) << read.error().chain();
+    EXPECT_TRUE(*read == text);
+}
+
 // Every corpus package saves to the bytes ArchiveWriter gives for its entries, whether to
 // memory or to a file.
 TEST(ZipStream, SavesCorpusPackagesAsWholeEntriesWould)
