@@ -162,12 +162,8 @@ void Canvas::rebuild_items()
         rendered.flat.resize(rendered.scan_end - from);
         size_t const threads = rendered.flat.size() >= parallel_from ? std::max<size_t>(1, std::min(threads_at_most, rendering::shaping_threads(0))) : 1;
         rendering::for_each_index_in_parallel(rendered.flat.size(), threads, [&](size_t k, size_t) {
-            auto layout = keep_rendered ? m_pages[from + k]->layout() : m_pages[from + k]->text_layout();
-            rendered.flat[k] = flat_page(*layout);
-            // A page rendered for the count alone goes on the thread that rendered it: freed
-            // on the counting thread, its blocks would cost that thread more than the count.
-            if (keep_rendered || !rendered.flat[k].complete)
-                rendered.layouts[k] = std::move(layout);
+            rendered.layouts[k] = keep_rendered ? m_pages[from + k]->layout() : m_pages[from + k]->text_layout();
+            rendered.flat[k] = flat_page(*rendered.layouts[k]);
         });
         return rendered;
     };
@@ -200,11 +196,12 @@ void Canvas::rebuild_items()
                 break;
             }
             size_t const k = i - current->from;
-            FlatPage const* flat = i < current->scan_end && current->flat[k].complete ? &current->flat[k] : nullptr;
             auto layout = std::move(current->layouts[k]);
-            if (!layout && !flat)
+            if (!layout)
                 layout = m_pages[i]->text_layout();
-            m_page_items.push_back(count_page(i, layout.get(), state, flat));
+            m_page_items.push_back(count_page(i, *layout, state, i < current->scan_end ? &current->flat[k] : nullptr));
+            if (i < current->scan_end)
+                current->flat[k] = {};
         }
         size_t const counted_to = current->to;
         current.reset();
@@ -254,7 +251,7 @@ bool Canvas::recount_in_place()
         // Counted again up to the first unchanged page that starts as it started before.
         for (; i < count && !(m_page_items[i].page == m_pages[i] && same_state(m_page_items[i].start, state)); ++i) {
             auto const layout = keep_rendered ? m_pages[i]->layout() : m_pages[i]->text_layout();
-            m_page_items[i] = count_page(i, layout.get(), state, nullptr);
+            m_page_items[i] = count_page(i, *layout, state, nullptr);
             ++counted;
         }
     }
@@ -264,7 +261,7 @@ bool Canvas::recount_in_place()
     return true;
 }
 
-Canvas::PageItems Canvas::count_page(size_t i, PageLayout const* layout, std::shared_ptr<BuildState const>& state, FlatPage const* flat) const
+Canvas::PageItems Canvas::count_page(size_t i, PageLayout const& layout, std::shared_ptr<BuildState const>& state, FlatPage const* flat) const
 {
     static std::atomic<uint64_t> next_id { 0 };
     PageItems counted;
@@ -278,7 +275,7 @@ Canvas::PageItems Canvas::count_page(size_t i, PageLayout const* layout, std::sh
     if (flat && flat->complete)
         build_page(*flat, counted.number, running, out);
     else
-        build_page(*layout, counted.number, running, out);
+        build_page(layout, counted.number, running, out);
     // A page that leaves the state as it met it shares it.
     if (!(running == *state))
         state = std::make_shared<BuildState const>(std::move(running));

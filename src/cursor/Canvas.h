@@ -477,9 +477,9 @@ private:
     void add_line(LayoutBlock const& line, Cursor& running, PageBuild) const;
     void add_line(FlatBlock const& line, Cursor& running, PageBuild) const;
     static void add_counted_line(size_t entries, LineEntries const&, Cursor& running, PageCounts&);
-    // Counts page `i` from the state before it, from its blocks copied ahead if they were
-    // (`flat`, then `layout` may be null), else from `layout`; `state` becomes the state after it.
-    PageItems count_page(size_t i, PageLayout const* layout, std::shared_ptr<BuildState const>& state, FlatPage const*) const;
+    // Counts page `i` from the state before it, from its blocks copied ahead if they were;
+    // `state` becomes the state after it.
+    PageItems count_page(size_t i, PageLayout const&, std::shared_ptr<BuildState const>& state, FlatPage const*) const;
     static bool same_state(std::shared_ptr<BuildState const> const&, std::shared_ptr<BuildState const> const&);
     static std::shared_ptr<BuildState const> const& initial_state();
     // The first item and glyph entry of every page, from the pages' counts.
