@@ -11,6 +11,9 @@
 
 namespace quarvel::document {
 
+// A folder's files are held six to a block of the deque.
+static_assert(sizeof(LibraryFile) <= 80);
+
 namespace {
 
 bool same_path(std::optional<std::string> const& a, std::string_view b)
@@ -241,15 +244,15 @@ void DirectoryNode::insert_paths(std::vector<PendingFile> found, std::vector<Lib
         fresh.reserve(indices.size());
         for (size_t i : indices) {
             auto& file = found[i];
-            if (!fresh.empty() && stdx::paths_equal(fresh.back().pending_path, file.path))
+            if (!fresh.empty() && fresh.back().has_pending_path(file.path))
                 continue;
             if (node->pending_here(file.path) || loaded.contains(file.path))
                 continue;
-            LibraryFile entry = LibraryFile::pending(std::move(file.path), std::move(file.entry));
+            LibraryFile entry = LibraryFile::pending(file.path, std::move(file.entry));
             if (file.refusal)
                 entry.refusal = std::make_shared<std::string const>(std::move(*file.refusal));
             else if (too_deep[i])
-                entry.refusal = std::make_shared<std::string const>(too_deep_refusal(entry.pending_path, too_deep[i]));
+                entry.refusal = std::make_shared<std::string const>(too_deep_refusal(file.path, too_deep[i]));
             taken[i] = entry;
             fresh.push_back(std::move(entry));
         }
@@ -275,15 +278,15 @@ void DirectoryNode::merge_pending(std::vector<LibraryFile> fresh)
         return;
     auto listed_after = [](std::string_view path, LibraryFile const& file) {
         if (!file.is_loaded())
-            return stdx::PathLess {}(path, file.pending_path);
+            return stdx::PathLess {}(path, file.pending_path());
         return stdx::PathLess {}(path, file.document.read()->path.value_or(std::string()));
     };
     // Files listed after those before them, as a folder's listing comes, are appended.
-    if (files.empty() || !listed_after(fresh.front().pending_path, files.back())) {
+    if (files.empty() || !listed_after(fresh.front().pending_path(), files.back())) {
         for (auto& file : fresh) {
             files.push_back(std::move(file));
             if (!m_pending_index_stale)
-                m_pending_index.push_back(pending_key(files.back().pending_path, files.size() - 1));
+                m_pending_index.push_back(pending_key(files.back().pending_path(), files.size() - 1));
         }
         // One merge a batch.
         if (!m_pending_index_stale)
@@ -298,7 +301,7 @@ void DirectoryNode::merge_pending(std::vector<LibraryFile> fresh)
     files.resize(files.size() + fresh.size());
     for (size_t at = files.size(); next > 0;) {
         --at;
-        if (existing > 0 && listed_after(fresh[next - 1].pending_path, files[existing - 1]))
+        if (existing > 0 && listed_after(fresh[next - 1].pending_path(), files[existing - 1]))
             files[at] = std::move(files[--existing]);
         else
             files[at] = std::move(fresh[--next]);
@@ -311,7 +314,7 @@ void DirectoryNode::add_pending(LibraryFile file)
     files.push_back(std::move(file));
     if (m_pending_index_stale)
         return;
-    m_pending_index.push_back(pending_key(files.back().pending_path, files.size() - 1));
+    m_pending_index.push_back(pending_key(files.back().pending_path(), files.size() - 1));
     // A lookup reads the unsorted tail through: it stays short.
     if (m_pending_index.size() - m_pending_sorted > 256)
         sort_pending_index();
@@ -342,7 +345,7 @@ LibraryFile* DirectoryNode::pending_here(std::string_view document_path)
         m_pending_index.clear();
         for (size_t i = 0; i < files.size(); ++i) {
             if (!files[i].is_loaded())
-                m_pending_index.push_back(pending_key(files[i].pending_path, i));
+                m_pending_index.push_back(pending_key(files[i].pending_path(), i));
         }
         std::sort(m_pending_index.begin(), m_pending_index.end());
         m_pending_sorted = m_pending_index.size();
@@ -352,7 +355,7 @@ LibraryFile* DirectoryNode::pending_here(std::string_view document_path)
     auto const hash = pending_key(document_path, 0).hash;
     auto const matches = [&](PendingKey const& key) -> LibraryFile* {
         auto& file = files[key.index];
-        return key.hash == hash && !file.is_loaded() && file.pending_path == document_path ? &file : nullptr;
+        return key.hash == hash && !file.is_loaded() && file.pending_path() == document_path ? &file : nullptr;
     };
     auto const sorted_end = m_pending_index.begin() + static_cast<std::ptrdiff_t>(m_pending_sorted);
     for (auto it = std::lower_bound(m_pending_index.begin(), sorted_end, PendingKey { hash, 0 }); it != sorted_end && it->hash == hash; ++it) {
@@ -430,7 +433,7 @@ std::vector<PendingFile> DirectoryNode::take_undescribed(size_t count)
             if (file.is_loaded() || file.kind || file.undescribed || file.refusal || file.asked)
                 continue;
             file.asked = true;
-            taken.push_back(PendingFile { file.pending_path, std::nullopt, false, std::nullopt, file.entry, std::nullopt });
+            taken.push_back(PendingFile { file.pending_path(), std::nullopt, false, std::nullopt, file.entry, std::nullopt });
         }
         if (taken.size() >= count)
             break;
@@ -445,7 +448,7 @@ DocumentHandle DirectoryNode::attach_document(OpenDocument record)
             if (file.is_loaded()) {
                 if (same_path(file.document.read()->path, *record.path))
                     return file.document;
-            } else if (stdx::paths_equal(file.pending_path, *record.path)) {
+            } else if (file.has_pending_path(*record.path)) {
                 // Its index entry stays: it is passed over now that the entry is loaded. An
                 // archive's entry is kept, for the row to list it again after a Save As.
                 auto entry = std::move(file.entry);
@@ -462,7 +465,7 @@ DocumentHandle DirectoryNode::attach_document(OpenDocument record)
 LibraryFile* DirectoryNode::attach_path(std::string document_path)
 {
     for (auto const& file : files) {
-        bool present = file.is_loaded() ? same_path(file.document.read()->path, document_path) : stdx::paths_equal(file.pending_path, document_path);
+        bool present = file.is_loaded() ? same_path(file.document.read()->path, document_path) : file.has_pending_path(document_path);
         if (present)
             return nullptr;
     }
@@ -474,7 +477,7 @@ void DirectoryNode::remove_document(std::string_view document_path)
 {
     DirectoryNode& node = placement(document_path, false);
     std::erase_if(node.files, [&](LibraryFile const& file) {
-        return file.is_loaded() ? same_path(file.document.read()->path, document_path) : stdx::paths_equal(file.pending_path, document_path);
+        return file.is_loaded() ? same_path(file.document.read()->path, document_path) : file.has_pending_path(document_path);
     });
     node.m_pending_index_stale = true;
     changed();
@@ -484,7 +487,7 @@ void DirectoryNode::remove_pending(std::string_view document_path)
 {
     DirectoryNode& node = placement(document_path, false);
     std::erase_if(node.files, [&](LibraryFile const& file) {
-        return !file.is_loaded() && stdx::paths_equal(file.pending_path, document_path);
+        return !file.is_loaded() && file.has_pending_path(document_path);
     });
     node.m_pending_index_stale = true;
     changed();
@@ -514,8 +517,8 @@ void DirectoryNode::refile(DocumentHandle const& handle, std::string const& docu
     insert_path(document_path);
     walk_tree(*this, [&](DirectoryNode& node) {
         for (auto& file : node.files) {
-            std::optional<std::string> const other = file.is_loaded() ? file.document.read()->path : std::optional(file.pending_path);
-            if (other && stdx::paths_equal(*other, document_path)) {
+            bool const same = file.is_loaded() ? same_path(file.document.read()->path, document_path) : file.has_pending_path(document_path);
+            if (same) {
                 file = LibraryFile::loaded(handle);
                 return false;
             }

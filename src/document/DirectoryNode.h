@@ -6,6 +6,7 @@
 #include "document/PendingFile.h"
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -15,28 +16,79 @@
 
 namespace quarvel::document {
 
+// A path held as one block of its bytes, nothing when empty: a file's record keeps a pointer
+// for it, not a whole string.
+class ListedPath {
+public:
+    ListedPath() = default;
+    explicit ListedPath(std::string_view text)
+    {
+        if (text.empty())
+            return;
+        m_text = std::make_unique_for_overwrite<char[]>(text.size() + 1);
+        std::memcpy(m_text.get(), text.data(), text.size());
+        m_text[text.size()] = '\0';
+    }
+    ListedPath(ListedPath const& other)
+        : ListedPath(other.view())
+    {
+    }
+    ListedPath(ListedPath&&) noexcept = default;
+    ListedPath& operator=(ListedPath const& other)
+    {
+        if (this != &other)
+            *this = ListedPath(other.view());
+        return *this;
+    }
+    ListedPath& operator=(ListedPath&&) noexcept = default;
+
+    std::string_view view() const { return m_text ? std::string_view(m_text.get()) : std::string_view(); }
+    bool empty() const { return !m_text; }
+
+private:
+    std::unique_ptr<char[]> m_text;
+};
+
 // A document of the library: loaded (its path is the record's), or listed by path until it is
-// opened.
+// opened. A folder may hold a million: its fields are packed, 80 bytes in all.
 struct LibraryFile {
     // Null for a pending entry.
     DocumentHandle document;
-    std::string pending_path;
+    // Of a pending entry: its path, unless it is its archive entry's path, which is not kept
+    // twice (a million-entry archive would hold a million copies of its folder's path).
+    ListedPath listed_path;
     // Of an entry of a .zip library (pending, or loaded from it): the archive's entry, which has
     // no file of its own.
     std::optional<ArchiveEntry> entry;
+    // Of a pending entry: why it is listed but never opened (it lies too deep, or its archive
+    // holds two entries of its name); null for nearly every entry, so it costs them a pointer.
+    std::shared_ptr<std::string const> refusal;
     // Of a pending entry: what the loader found it to be, once it described it, or that it
     // could not (the reason went to the errors).
     std::optional<LibraryDocumentKind> kind;
     bool undescribed { false };
-    // Of a pending entry: why it is listed but never opened (it lies too deep, or its archive
-    // holds two entries of its name); null for nearly every entry, so it costs them a pointer.
-    std::shared_ptr<std::string const> refusal;
     // Of a pending entry: the loader was asked to describe it.
     bool asked { false };
 
-    static LibraryFile loaded(DocumentHandle handle) { return LibraryFile { std::move(handle), {}, {}, {}, false, {} }; }
-    static LibraryFile pending(std::string path, std::optional<ArchiveEntry> entry = {}) { return LibraryFile { {}, std::move(path), std::move(entry), {}, false, {} }; }
+    static LibraryFile loaded(DocumentHandle handle)
+    {
+        LibraryFile file;
+        file.document = std::move(handle);
+        return file;
+    }
+    static LibraryFile pending(std::string_view path, std::optional<ArchiveEntry> entry = {})
+    {
+        LibraryFile file;
+        if (!entry || entry->path() != path)
+            file.listed_path = ListedPath(path);
+        file.entry = std::move(entry);
+        return file;
+    }
     bool is_loaded() const { return !document.is_null(); }
+    // Of a pending entry: its path.
+    std::string pending_path() const { return listed_path.empty() && entry ? entry->path() : std::string(listed_path.view()); }
+    // Of a pending entry: whether its path is this one, compared component by component.
+    bool has_pending_path(std::string_view path) const { return listed_path.empty() && entry ? entry->has_path(path) : stdx::paths_equal(listed_path.view(), path); }
 };
 
 // One folder of the library tree: the documents directly in it and its subfolders, each in

@@ -438,6 +438,8 @@ stdx::ErrorOr<void> Watcher::scan_zip(std::shared_ptr<std::string const> const& 
     // in a second copy.
     constexpr size_t batch_size = 10'000;
     std::vector<PendingFile> batch;
+    // Shared by every entry listed: an entry's path is made from it, not kept.
+    auto const source = std::make_shared<ArchiveEntry::Source const>(ArchiveEntry::Source { archive, prefix });
     auto const hand_over = [&] {
         if (batch.empty())
             return;
@@ -493,7 +495,7 @@ stdx::ErrorOr<void> Watcher::scan_zip(std::shared_ptr<std::string const> const& 
             report_error(translations::file_text("errors.library.entry_unreadable", name, readable.error().chain()));
             continue;
         } else {
-            file.entry = ArchiveEntry { archive, static_cast<uint32_t>(archive.index_of(entry)) };
+            file.entry = ArchiveEntry { source, static_cast<uint32_t>(archive.index_of(entry)) };
         }
         batch.push_back(std::move(file));
         if (batch.size() >= batch_size) {

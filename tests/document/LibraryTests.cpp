@@ -1,6 +1,7 @@
 #include "document/Library.h"
 
 #include "DocumentFixture.h"
+#include "docx/parts/ZipBytes.h"
 #include "stdx/Concat.h"
 #include "stdx/Paths.h"
 #include "support/HostileArchives.h"
@@ -21,7 +22,7 @@ std::string tree_text(DirectoryNode const& node)
 {
     std::string text = node.name.value_or("-") + "{";
     for (auto const& file : node.files)
-        text += stdx::concat({ file.is_loaded() ? " +" : " ?", file.is_loaded() ? std::string_view(file.document.read()->file_name) : *stdx::file_name_of(file.pending_path) });
+        text += stdx::concat({ file.is_loaded() ? " +" : " ?", file.is_loaded() ? std::string_view(file.document.read()->file_name) : *stdx::file_name_of(file.pending_path()) });
     for (auto const& child : node.children)
         text += stdx::concat({ " ", tree_text(child) });
     return text + "}";
@@ -66,7 +67,7 @@ TEST(Library, ListedFilesTakeTheirPlaceInPathOrder)
     root.insert_paths({ PendingFile { "/lib/m.docx" }, PendingFile { "/lib/c.docx" }, PendingFile { "/lib/x.docx" }, PendingFile { "/lib/sub/b.docx" }, PendingFile { "/lib/sub/a.docx" } }, added);
     EXPECT_EQ(tree_text(root), "lib{ ?c.docx ?m.docx ?x.docx sub{ ?a.docx ?b.docx}}");
     ASSERT_EQ(added.size(), 5u);
-    EXPECT_EQ(added[1].pending_path, "/lib/c.docx");
+    EXPECT_EQ(added[1].pending_path(), "/lib/c.docx");
     // Loaded in place; a later file goes between, and one before all of them first.
     root.add_document(record_at("/lib/m.docx"));
     added.clear();
@@ -74,8 +75,55 @@ TEST(Library, ListedFilesTakeTheirPlaceInPathOrder)
     EXPECT_EQ(tree_text(root), "lib{ ?a.docx ?c.docx +m.docx ?n.docx ?x.docx sub{ ?a.docx ?b.docx}}");
     // The moved entries are still found by their paths.
     ASSERT_NE(root.pending_file("/lib/x.docx"), nullptr);
-    EXPECT_EQ(root.pending_file("/lib/x.docx")->pending_path, "/lib/x.docx");
-    EXPECT_EQ(root.pending_file("/lib/n.docx")->pending_path, "/lib/n.docx");
+    EXPECT_EQ(root.pending_file("/lib/x.docx")->pending_path(), "/lib/x.docx");
+    EXPECT_EQ(root.pending_file("/lib/n.docx")->pending_path(), "/lib/n.docx");
+}
+
+// An archive's entries keep no path of their own: each is listed, found, loaded, described
+// and removed by the path its archive's place and name make, like a folder's files.
+TEST(Library, AnArchivesEntriesAreFoundByThePathsTheirNamesMake)
+{
+    using docx::test::ZipBytes;
+    auto bytes = std::make_shared<std::string const>(ZipBytes::build({ ZipBytes::stored("m/b.docx", "b"), ZipBytes::stored("m/a.docx", "a"), ZipBytes::stored("m/c.docx", "c"), ZipBytes::stored("top.docx", "t") }));
+    auto archive = docx::Archive::open(bytes);
+    ASSERT_FALSE(archive.is_error());
+    auto const source = std::make_shared<ArchiveEntry::Source const>(ArchiveEntry::Source { archive.value(), "/lib/x.zip" });
+    std::vector<PendingFile> found;
+    for (uint32_t i = 0; i < 4; ++i) {
+        ArchiveEntry entry { source, i };
+        found.push_back(PendingFile { entry.path(), std::nullopt, false, std::nullopt, entry });
+    }
+    // A path that is not the entry's own is kept as given.
+    found.push_back(PendingFile { "/lib/x.zip/m/other.docx", std::nullopt, false, std::nullopt, ArchiveEntry { source, 0 } });
+    DirectoryNode root("/lib/x.zip");
+    std::vector<LibraryFile> added;
+    root.insert_paths(found, added);
+    EXPECT_EQ(tree_text(root), "x.zip{ ?top.docx m{ ?a.docx ?b.docx ?c.docx ?other.docx}}");
+    ASSERT_EQ(added.size(), 5u);
+    EXPECT_TRUE(added[0].listed_path.empty());
+    EXPECT_FALSE(added[4].listed_path.empty());
+    EXPECT_EQ(added[0].pending_path(), "/lib/x.zip/m/b.docx");
+    EXPECT_EQ(added[4].pending_path(), "/lib/x.zip/m/other.docx");
+    ASSERT_NE(root.pending_file("/lib/x.zip/m/a.docx"), nullptr);
+    EXPECT_EQ(root.pending_file("/lib/x.zip/m/a.docx")->entry->read().value(), "a");
+    EXPECT_EQ(root.pending_file("/lib/x.zip/m/other.docx")->entry->name(), "m/b.docx");
+    EXPECT_EQ(root.pending_file("/lib/x.zip/m/d.docx"), nullptr);
+    // Listed again, nothing is added twice; a path written another way is the same.
+    added.clear();
+    root.insert_paths(found, added);
+    EXPECT_TRUE(added.empty());
+    root.insert_path("/lib/x.zip//m/c.docx");
+    EXPECT_EQ(tree_text(root), "x.zip{ ?top.docx m{ ?a.docx ?b.docx ?c.docx ?other.docx}}");
+    // Described, opened in place, and removed by path.
+    root.describe("/lib/x.zip/m/a.docx", LibraryDocumentKind {});
+    EXPECT_TRUE(root.pending_file("/lib/x.zip/m/a.docx")->kind);
+    root.add_document(record_at("/lib/x.zip/m/b.docx"));
+    root.remove_document("/lib/x.zip/m/c.docx");
+    root.remove_pending("/lib/x.zip/top.docx");
+    EXPECT_EQ(tree_text(root), "x.zip{ m{ ?a.docx +b.docx ?other.docx}}");
+    auto const given = root.take_undescribed(10);
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(given[0].path, "/lib/x.zip/m/other.docx");
 }
 
 TEST(Library, RemovalTakesTheEntryAndKeepsTheFolder)
@@ -184,7 +232,7 @@ TEST(Library, DocumentsPastTheDepthBoundAreListedAtTheRootRefused)
             EXPECT_EQ(levels, c.refused ? 0u : c.levels);
             ASSERT_EQ(holder->files.size(), 1u);
             auto const& file = holder->files.front();
-            EXPECT_EQ(file.pending_path, path);
+            EXPECT_EQ(file.pending_path(), path);
             ASSERT_EQ(file.refusal != nullptr, c.refused);
             if (c.refused) {
                 EXPECT_EQ(*file.refusal, "The document lies more folder levels deep than the library reads, so it is not opened: \"deep.docx\" (" + std::to_string(c.levels) + " > 256)");

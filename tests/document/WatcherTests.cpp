@@ -318,7 +318,8 @@ TEST(Watcher, ListsAZipLibraryOnceRefusingUnsafeAndUnreadableEntries)
     EXPECT_FALSE(found.refusal);
     ASSERT_TRUE(found.entry);
     EXPECT_EQ(found.entry->name(), "Contracts/a.docx");
-    EXPECT_EQ(found.entry->archive.bytes(), bytes);
+    EXPECT_EQ(found.entry->path(), found.path);
+    EXPECT_EQ(found.entry->archive().bytes(), bytes);
     EXPECT_EQ(found.entry->read().value(), "contract bytes");
     ASSERT_EQ(reports.errors.size(), 3u);
     EXPECT_NE(reports.errors[0].find("../evil.docx"), std::string::npos);

@@ -477,11 +477,11 @@ TEST(DocumentManager, SaveAsRelistsTheOriginalAndFilesTheNewPath)
         EXPECT_EQ(relisted->entry, c.entry);
         auto const& first = manager.library.root.children.at(0);
         ASSERT_GE(first.files.size(), 3u);
-        EXPECT_EQ(first.files[0].pending_path, "/lib/a/before.docx");
+        EXPECT_EQ(first.files[0].pending_path(), "/lib/a/before.docx");
         EXPECT_FALSE(first.files[1].is_loaded());
-        EXPECT_EQ(first.files[1].pending_path, "/lib/a/x.docx");
+        EXPECT_EQ(first.files[1].pending_path(), "/lib/a/x.docx");
         EXPECT_EQ(first.files[1].entry, c.entry);
-        EXPECT_EQ(first.files[2].pending_path, "/lib/a/after.docx");
+        EXPECT_EQ(first.files[2].pending_path(), "/lib/a/after.docx");
         EXPECT_EQ(manager.library.root.children.size(), c.folders);
         bool const inside = c.new_path.starts_with("/lib/");
         EXPECT_EQ(manager.library_holds(handle), inside);

@@ -47,8 +47,8 @@ std::string large_zip_library()
 constexpr size_t one_folder_entries = 1'000'000;
 // A million entries may not take the program past this (its VmHWM, in megabytes): the archive
 // holds 150 MB of it and its table of entries 60 MB; the program itself, the library's record
-// of each file and the allocator's arenas the rest (about 615 MB in all on a loaded machine).
-constexpr double million_peak_limit_megabytes = 700;
+// of each file and the allocator's arenas the rest (about 475 MB in all on a loaded machine).
+constexpr double million_peak_limit_megabytes = 600;
 
 uint32_t entry_crc(std::string_view data)
 {

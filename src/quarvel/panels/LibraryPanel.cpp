@@ -163,7 +163,8 @@ void LibraryPanel::file_row(PanelTargets const& targets, platform::InterfaceFont
         ImGui::PopID();
         return;
     }
-    document::LibraryPendingView const view { file.pending_path, &file };
+    std::string const path = file.pending_path();
+    document::LibraryPendingView const view { path, &file };
     ImGui::PushID(view.path.data(), view.path.data() + view.path.size());
     library_file_row(fonts, view, clicks);
     ImGui::PopID();

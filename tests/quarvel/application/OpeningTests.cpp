@@ -79,7 +79,7 @@ TEST_F(Opening, TheFileNameDecidesWhatLoads)
         application->open_file_bytes(path, std::string("bytes"), true);
         auto loads = preloads();
         auto files = application->document_manager.library.root.all_files();
-        bool const filed = std::any_of(files.begin(), files.end(), [&](auto const& file) { return file.pending_path == path; });
+        bool const filed = std::any_of(files.begin(), files.end(), [&](auto const& file) { return file.pending_path() == path; });
         if (entry.error) {
             EXPECT_TRUE(loads.empty());
             EXPECT_FALSE(filed);
