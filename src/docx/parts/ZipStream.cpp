@@ -358,7 +358,11 @@ stdx::ErrorOr<void> ZipStream::deflate_into(std::string_view bytes, bool finish)
             if (m_keeping_deflated) {
                 // Past this many deflated bytes the entry is stored deflated whatever its size.
                 Archive::Limits const defaults;
-                if (defaults.max_ratio != 0 && entry.compressed_size <= defaults.max_entry_size / defaults.max_ratio) {
+                auto const most = defaults.max_ratio == 0 ? 0 : defaults.max_entry_size / defaults.max_ratio;
+                if (defaults.max_ratio != 0 && entry.compressed_size <= most) {
+                    // Grown to the most it can hold at the most, never past it by doubling.
+                    if (m_deflated.size() + produced > m_deflated.capacity())
+                        m_deflated.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(most, std::max(2 * m_deflated.capacity(), m_deflated.size() + produced))));
                     m_deflated.append(deflater.out.data(), produced);
                 } else {
                     m_keeping_deflated = false;
