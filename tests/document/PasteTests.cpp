@@ -557,14 +557,25 @@ DocumentHandle paste_in_pieces(rendering::LayoutContext& context, std::string co
     return handle;
 }
 
-// Short paragraphs numbered from 0, pasted in pieces.
-DocumentHandle paste_short_paragraphs(rendering::LayoutContext& context, size_t paragraphs)
-{
-    std::string text;
-    for (size_t n = 0; n < paragraphs; ++n)
-        text += std::to_string(n) + "\n";
-    return paste_in_pieces(context, text);
-}
+// Short paragraphs numbered from 0, pasted in pieces; the document held for writing.
+struct PastedShortParagraphs {
+    explicit PastedShortParagraphs(size_t paragraphs)
+        : handle(paste_in_pieces(context, numbered_lines(paragraphs)))
+    {
+    }
+
+    static std::string numbered_lines(size_t count)
+    {
+        std::string text;
+        for (size_t n = 0; n < count; ++n)
+            text += std::to_string(n) + "\n";
+        return text;
+    }
+
+    rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
+    DocumentHandle handle;
+    DocumentHandle::WriteGuard document = handle.write();
+};
 
 // Lets go of the pages the canvas and the layout hold, which share the stages' texts.
 void forget_pages(OpenDocument& document)
@@ -630,9 +641,8 @@ namespace quarvel::document {
 TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
 {
     constexpr size_t paragraphs = 30'000;
-    auto context = rendering::LayoutContext::with_builtin_fonts();
-    auto handle = paste_short_paragraphs(context, paragraphs);
-    auto document = handle.write();
+    PastedShortParagraphs pasted(paragraphs);
+    auto& document = pasted.document;
     ASSERT_EQ(document->layout->package.stage(), rendering::LayoutStage::Paginated);
     ASSERT_EQ(document->docx.document.body.children.size(), paragraphs + 1);
     // What shares the shaped stage's texts goes first: the canvas's pages and the pages.
@@ -652,9 +662,8 @@ TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
 TEST(Paste, APastedShortParagraphCostsTheFramedStageFewBytes)
 {
     constexpr size_t paragraphs = 3 * Editor::paste_piece_paragraphs;
-    auto context = rendering::LayoutContext::with_builtin_fonts();
-    auto handle = paste_short_paragraphs(context, paragraphs);
-    auto document = handle.write();
+    PastedShortParagraphs pasted(paragraphs);
+    auto& document = pasted.document;
     EXPECT_EQ(document->docx.document.body.children.size(), paragraphs + 1);
     auto& package = document->layout->package;
     ASSERT_EQ(package.stage(), rendering::LayoutStage::Paginated);
@@ -687,9 +696,8 @@ TEST(Paste, APastedShortParagraphCostsTheFramedStageFewBytes)
 TEST(Paste, APastedShortParagraphCostsTheStyledStageFewBytes)
 {
     constexpr size_t paragraphs = 3 * Editor::paste_piece_paragraphs;
-    auto context = rendering::LayoutContext::with_builtin_fonts();
-    auto handle = paste_short_paragraphs(context, paragraphs);
-    auto document = handle.write();
+    PastedShortParagraphs pasted(paragraphs);
+    auto& document = pasted.document;
     ASSERT_EQ(document->docx.document.body.children.size(), paragraphs + 1);
     auto& package = document->layout->package;
     ASSERT_EQ(package.stage(), rendering::LayoutStage::Paginated);
@@ -724,9 +732,8 @@ namespace quarvel::document {
 TEST(Paste, APastedShortParagraphCostsThePaginatedStageFewBytes)
 {
     constexpr size_t paragraphs = 3 * Editor::paste_piece_paragraphs;
-    auto context = rendering::LayoutContext::with_builtin_fonts();
-    auto handle = paste_short_paragraphs(context, paragraphs);
-    auto document = handle.write();
+    PastedShortParagraphs pasted(paragraphs);
+    auto& document = pasted.document;
     EXPECT_EQ(document->docx.document.body.children.size(), paragraphs + 1);
     auto& package = document->layout->package;
     ASSERT_EQ(package.stage(), rendering::LayoutStage::Paginated);
