@@ -557,13 +557,45 @@ DocumentHandle paste_in_pieces(rendering::LayoutContext& context, std::string co
     return handle;
 }
 
-// Short paragraphs numbered from 0, pasted in pieces.
-DocumentHandle paste_short_paragraphs(rendering::LayoutContext& context, size_t paragraphs)
+// Short paragraphs numbered from 0, pasted in pieces; the document held for writing.
+struct PastedShortParagraphs {
+    explicit PastedShortParagraphs(size_t paragraphs)
+        : handle(paste_in_pieces(context, numbered_lines(paragraphs)))
+    {
+    }
+
+    static std::string numbered_lines(size_t count)
+    {
+        std::string text;
+        for (size_t n = 0; n < count; ++n)
+            text += std::to_string(n) + "\n";
+        return text;
+    }
+
+    rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
+    DocumentHandle handle;
+    DocumentHandle::WriteGuard document = handle.write();
+};
+
+// Lets go of the pages the canvas and the layout hold, which share the stages' texts.
+void forget_pages(OpenDocument& document)
 {
-    std::string text;
-    for (size_t n = 0; n < paragraphs; ++n)
-        text += std::to_string(n) + "\n";
-    return paste_in_pieces(context, text);
+    document.canvas.forget();
+    document.layout->rendered_pages.clear();
+    document.layout->page_origins.clear();
+}
+
+// What `drop` frees of the heap, in bytes each of `paragraphs`, printed as `stage`'s cost;
+// a fatal failure when it freed nothing back. Call through ASSERT_NO_FATAL_FAILURE.
+template<typename Drop>
+void freed_per_paragraph(char const* stage, size_t paragraphs, Drop&& drop, double& per_paragraph)
+{
+    size_t const with = quarvel::test::heap_in_use();
+    drop();
+    size_t const without = quarvel::test::heap_in_use();
+    ASSERT_GE(with, without) << stage;
+    per_paragraph = static_cast<double>(with - without) / static_cast<double>(paragraphs);
+    std::printf("%s: %.1f bytes a pasted paragraph\n", stage, per_paragraph);
 }
 
 }
@@ -609,22 +641,16 @@ namespace quarvel::document {
 TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
 {
     constexpr size_t paragraphs = 30'000;
-    auto context = rendering::LayoutContext::with_builtin_fonts();
-    auto handle = paste_short_paragraphs(context, paragraphs);
-    auto document = handle.write();
+    PastedShortParagraphs pasted(paragraphs);
+    auto& document = pasted.document;
     ASSERT_EQ(document->layout->package.stage(), rendering::LayoutStage::Paginated);
     ASSERT_EQ(document->docx.document.body.children.size(), paragraphs + 1);
     // What shares the shaped stage's texts goes first: the canvas's pages and the pages.
-    document->canvas.forget();
-    document->layout->rendered_pages.clear();
-    document->layout->page_origins.clear();
+    forget_pages(*document);
     (void)document->layout->package.take_paginated();
-    size_t const before = quarvel::test::heap_in_use();
-    document->layout->package.invalidate_shaped();
-    size_t const after = quarvel::test::heap_in_use();
+    double per_paragraph = 0;
+    ASSERT_NO_FATAL_FAILURE(freed_per_paragraph("shaped stage", paragraphs, [&] { document->layout->package.invalidate_shaped(); }, per_paragraph));
     ASSERT_EQ(document->layout->package.stage(), rendering::LayoutStage::Framed);
-    double const per_paragraph = static_cast<double>(before > after ? before - after : 0) / paragraphs;
-    std::printf("shaped stage: %.1f bytes a pasted paragraph\n", per_paragraph);
     EXPECT_GE(per_paragraph, 400.0);
     EXPECT_LE(per_paragraph, 700.0);
 }
@@ -636,9 +662,8 @@ TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
 TEST(Paste, APastedShortParagraphCostsTheFramedStageFewBytes)
 {
     constexpr size_t paragraphs = 3 * Editor::paste_piece_paragraphs;
-    auto context = rendering::LayoutContext::with_builtin_fonts();
-    auto handle = paste_short_paragraphs(context, paragraphs);
-    auto document = handle.write();
+    PastedShortParagraphs pasted(paragraphs);
+    auto& document = pasted.document;
     EXPECT_EQ(document->docx.document.body.children.size(), paragraphs + 1);
     auto& package = document->layout->package;
     ASSERT_EQ(package.stage(), rendering::LayoutStage::Paginated);
@@ -657,12 +682,8 @@ TEST(Paste, APastedShortParagraphCostsTheFramedStageFewBytes)
         }
     }
     EXPECT_EQ(blocks, paragraphs + 1);
-    size_t const with_framed = quarvel::test::heap_in_use();
-    package.invalidate_framed();
-    size_t const without = quarvel::test::heap_in_use();
-    ASSERT_GE(with_framed, without);
-    double const per_paragraph = static_cast<double>(with_framed - without) / paragraphs;
-    std::printf("framed stage: %.1f bytes a pasted paragraph\n", per_paragraph);
+    double per_paragraph = 0;
+    ASSERT_NO_FATAL_FAILURE(freed_per_paragraph("framed stage", paragraphs, [&] { package.invalidate_framed(); }, per_paragraph));
     EXPECT_LE(per_paragraph, 260.0);
 }
 
@@ -675,9 +696,8 @@ TEST(Paste, APastedShortParagraphCostsTheFramedStageFewBytes)
 TEST(Paste, APastedShortParagraphCostsTheStyledStageFewBytes)
 {
     constexpr size_t paragraphs = 3 * Editor::paste_piece_paragraphs;
-    auto context = rendering::LayoutContext::with_builtin_fonts();
-    auto handle = paste_short_paragraphs(context, paragraphs);
-    auto document = handle.write();
+    PastedShortParagraphs pasted(paragraphs);
+    auto& document = pasted.document;
     ASSERT_EQ(document->docx.document.body.children.size(), paragraphs + 1);
     auto& package = document->layout->package;
     ASSERT_EQ(package.stage(), rendering::LayoutStage::Paginated);
@@ -694,12 +714,8 @@ TEST(Paste, APastedShortParagraphCostsTheStyledStageFewBytes)
     ASSERT_TRUE(first && last);
     EXPECT_TRUE(first->shared_ppr());
     EXPECT_EQ(first->shared_ppr(), last->shared_ppr());
-    size_t const with_styled = quarvel::test::heap_in_use();
-    package.clear_stages();
-    size_t const without = quarvel::test::heap_in_use();
-    ASSERT_GE(with_styled, without);
-    double const per_paragraph = static_cast<double>(with_styled - without) / paragraphs;
-    std::printf("styled stage: %.1f bytes a pasted paragraph\n", per_paragraph);
+    double per_paragraph = 0;
+    ASSERT_NO_FATAL_FAILURE(freed_per_paragraph("styled stage", paragraphs, [&] { package.clear_stages(); }, per_paragraph));
     // The model's own records of such a paragraph take about 250 bytes.
     EXPECT_GE(per_paragraph, 150.0);
     EXPECT_LE(per_paragraph, 290.0);
@@ -716,9 +732,8 @@ namespace quarvel::document {
 TEST(Paste, APastedShortParagraphCostsThePaginatedStageFewBytes)
 {
     constexpr size_t paragraphs = 3 * Editor::paste_piece_paragraphs;
-    auto context = rendering::LayoutContext::with_builtin_fonts();
-    auto handle = paste_short_paragraphs(context, paragraphs);
-    auto document = handle.write();
+    PastedShortParagraphs pasted(paragraphs);
+    auto& document = pasted.document;
     EXPECT_EQ(document->docx.document.body.children.size(), paragraphs + 1);
     auto& package = document->layout->package;
     ASSERT_EQ(package.stage(), rendering::LayoutStage::Paginated);
@@ -729,16 +744,10 @@ TEST(Paste, APastedShortParagraphCostsThePaginatedStageFewBytes)
     }
     EXPECT_GE(shared, paragraphs);
     // The pages alone: the canvas's pages, which hold them, go first.
-    document->canvas.forget();
-    document->layout->rendered_pages.clear();
-    document->layout->page_origins.clear();
-    size_t const with_pages = quarvel::test::heap_in_use();
-    (void)package.take_paginated();
-    size_t const without = quarvel::test::heap_in_use();
+    forget_pages(*document);
+    double per_paragraph = 0;
+    ASSERT_NO_FATAL_FAILURE(freed_per_paragraph("paginated stage", paragraphs, [&] { (void)package.take_paginated(); }, per_paragraph));
     ASSERT_EQ(package.stage(), rendering::LayoutStage::Shaped);
-    ASSERT_GE(with_pages, without);
-    double const per_paragraph = static_cast<double>(with_pages - without) / paragraphs;
-    std::printf("paginated stage: %.1f bytes a pasted paragraph\n", per_paragraph);
     EXPECT_LE(per_paragraph, 120.0);
 }
 

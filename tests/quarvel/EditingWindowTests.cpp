@@ -31,6 +31,13 @@ protected:
         return path;
     }
 
+    // Runs the program on the document with the script, then, once it is laid out, saves the
+    // document with Ctrl+S and closes; the program's exit status.
+    int run_and_save(std::filesystem::path const& document, std::string const& script)
+    {
+        return run(document.string(), script + "wait laid-out\nkey Ctrl+S\nwait laid-out\nclose\n");
+    }
+
     // A part of a saved package, as written.
     static std::string saved_part(std::filesystem::path const& path, std::string const& name)
     {
@@ -78,12 +85,8 @@ TEST_F(EditingWindow, TextTypedIntoAnEmptyCellLandsInThatCell)
                                "text Jane Roe\n"
                                "wait laid-out\n"
                                "click 900 262\n"
-                               "text Acme Ltd\n"
-                               "wait laid-out\n"
-                               "key Ctrl+S\n"
-                               "wait laid-out\n"
-                               "close\n";
-    ASSERT_EQ(run(path.string(), script), 0);
+                               "text Acme Ltd\n";
+    ASSERT_EQ(run_and_save(path, script), 0);
     EXPECT_EQ(saved_text(path), "Lease Summary|Tenant\nJane Roe\nLandlord\nAcme Ltd\nTerm\nFive years||");
 }
 
@@ -114,12 +117,8 @@ TEST_F(EditingWindow, TextTypedIntoACutRowsPartOnTheNextPageLandsInThatCell)
                                "text Y\n"
                                "wait laid-out\n"
                                "key Ctrl+ArrowDown\n"
-                               "text Z\n"
-                               "wait laid-out\n"
-                               "key Ctrl+S\n"
-                               "wait laid-out\n"
-                               "close\n";
-    ASSERT_EQ(run(path.string(), script), 0);
+                               "text Z\n";
+    ASSERT_EQ(run_and_save(path, script), 0);
     EXPECT_EQ(saved_text(path), "Row 0\nAmount 0\nRow 1\nAmount 1\nRow 2\nAmount 2\nClause 1\nClause 2\nClause 3\nClause 4\nClause 5\nClause 6\nClause 7\nClause 8\nClause 9X\nYClause 10\nZRow 3\nAmount 3\nRow 4\nAmount 4\nRow 5\nAmount 5|After|");
 }
 
@@ -179,12 +178,8 @@ TEST_F(EditingWindow, FormattingAWordLeavesNothingForTextTypedElsewhere)
                                "wait no-dialog\n"
                                "wait laid-out\n"
                                "click 590 178\n"
-                               "text Z\n"
-                               "wait laid-out\n"
-                               "key Ctrl+S\n"
-                               "wait laid-out\n"
-                               "close\n";
-    ASSERT_EQ(run(path.string(), script), 0);
+                               "text Z\n";
+    ASSERT_EQ(run_and_save(path, script), 0);
     auto saved = saved_document(path);
     EXPECT_EQ(saved.plain_text(), "The partZies hereby agree as follows.|The TeQnant shall pay the rent.|");
     EXPECT_EQ(saved_run_properties(saved, "hereby"), "<w:rPr><w:b /><w:bCs /><w:i /><w:sz w:val=\"21\" /></w:rPr>") << "the word pressed bold";
@@ -214,12 +209,8 @@ TEST_F(EditingWindow, ANewNotesTextFollowsItsNumber)
                                "key Ctrl+End\n"
                                "click-item Insert\n"
                                "click-item Endnote\n"
-                               "text As amended.\n"
-                               "wait laid-out\n"
-                               "key Ctrl+S\n"
-                               "wait laid-out\n"
-                               "close\n";
-    ASSERT_EQ(run(path.string(), script), 0);
+                               "text As amended.\n";
+    ASSERT_EQ(run_and_save(path, script), 0);
     std::string const mark_style = "<w:rPr><w:rStyle w:val=\"FootnoteReference\" /></w:rPr>";
     std::string const footnotes = saved_part(path, "word/footnotes.xml");
     EXPECT_NE(footnotes.find("<w:footnote w:id=\"1\"><w:p><w:r>" + mark_style + "<w:footnoteRef /></w:r><w:r><w:t xml:space=\"preserve\"> See the schedule.</w:t></w:r></w:p></w:footnote>"),
@@ -248,12 +239,8 @@ TEST_F(EditingWindow, BoldAtABareCaretKeepsTheCaretsFormatting)
     std::string const script = "wait laid-out\n"
                                "click 635 178\n"
                                "key Ctrl+B\n"
-                               "text Q\n"
-                               "wait laid-out\n"
-                               "key Ctrl+S\n"
-                               "wait laid-out\n"
-                               "close\n";
-    ASSERT_EQ(run(path.string(), script), 0);
+                               "text Q\n";
+    ASSERT_EQ(run_and_save(path, script), 0);
     auto saved = saved_document(path);
     std::string const text = saved.plain_text();
     EXPECT_NE(text.find("Q"), std::string::npos) << text;
@@ -284,12 +271,8 @@ TEST_F(EditingWindow, KeysTypedWithinOneFrameActInTheirOrder)
                                    "key Ctrl+End\n"
                                    "wait laid-out\n"
                                    "together "
-            + c.together + "\n"
-                           "wait laid-out\n"
-                           "key Ctrl+S\n"
-                           "wait laid-out\n"
-                           "close\n";
-        ASSERT_EQ(run(path.string(), script), 0);
+            + c.together + "\n";
+        ASSERT_EQ(run_and_save(path, script), 0);
         auto saved = saved_document(path);
         EXPECT_EQ(saved.plain_text(), c.text);
         for (auto const& [text, properties] : c.runs)
@@ -356,12 +339,8 @@ TEST_F(EditingWindow, TextAtAParagraphsEndTakesTheFormattingOfTheTextBeforeIt)
                                "key ArrowDown\n"
                                "key End\n"
                                "key Enter\n"
-                               "text Clause\n"
-                               "wait laid-out\n"
-                               "key Ctrl+S\n"
-                               "wait laid-out\n"
-                               "close\n";
-    ASSERT_EQ(run(path.string(), script), 0);
+                               "text Clause\n";
+    ASSERT_EQ(run_and_save(path, script), 0);
     auto saved = saved_document(path);
     EXPECT_EQ(saved.plain_text(), "Parties agreetypedTailTail|Definitions|Clause|Tail|");
     std::string const first = paragraph_runs(saved, 0);
@@ -387,12 +366,8 @@ TEST_F(EditingWindow, EveryKeyOfFastTypingCounts)
                                "wait laid-out\n"
                                "rapid "
         + rounds
-        + "\n"
-          "wait laid-out\n"
-          "key Ctrl+S\n"
-          "wait laid-out\n"
-          "close\n";
-    ASSERT_EQ(run(path.string(), script), 0);
+        + "\n";
+    ASSERT_EQ(run_and_save(path, script), 0);
     auto saved = saved_document(path);
     std::string typed;
     for (int i = 0; i < 20; ++i)
@@ -421,12 +396,8 @@ TEST_F(EditingWindow, BoldRightAfterTypingOverASelectionReachesTheNextLetter)
     std::string const script = "wait laid-out\n"
                                "key Ctrl+End\n"
                                "wait laid-out\n"
-                               "together key Shift+Home | text x | key Ctrl+B | text y\n"
-                               "wait laid-out\n"
-                               "key Ctrl+S\n"
-                               "wait laid-out\n"
-                               "close\n";
-    ASSERT_EQ(run(path.string(), script), 0);
+                               "together key Shift+Home | text x | key Ctrl+B | text y\n";
+    ASSERT_EQ(run_and_save(path, script), 0);
     auto saved = saved_document(path);
     EXPECT_EQ(saved.plain_text(), "xy|");
     EXPECT_EQ(paragraph_runs(saved, 0), "x= | y=<w:rPr><w:b /><w:bCs /></w:rPr>");

@@ -61,6 +61,16 @@ protected:
         return outcome;
     }
 
+    // The program ended well and its peak memory, recorded as `property`, stayed small. Call
+    // through ASSERT_NO_FATAL_FAILURE.
+    void expect_ended_small(Outcome const& outcome, std::string const& property)
+    {
+        EXPECT_EQ(outcome.status, 0);
+        ASSERT_TRUE(outcome.peak);
+        RecordProperty(property, std::to_string(*outcome.peak));
+        EXPECT_LT(*outcome.peak, peak_limit_megabytes);
+    }
+
     // The page shows text.
     void expect_ink_on_the_page(std::string const& where)
     {
@@ -100,10 +110,7 @@ TEST_F(LongParagraphWindow, ADocumentOfOneHugeParagraphAnswersAndStaysSmall)
               "key Ctrl+S\n"
               "wait laid-out\n";
         auto const outcome = run_measured(document, script);
-        EXPECT_EQ(outcome.status, 0);
-        ASSERT_TRUE(outcome.peak);
-        RecordProperty(std::string("peak_megabytes ") + test_case.name, std::to_string(*outcome.peak));
-        EXPECT_LT(*outcome.peak, peak_limit_megabytes);
+        ASSERT_NO_FATAL_FAILURE(expect_ended_small(outcome, std::string("peak_megabytes ") + test_case.name));
         std::string const saved = saved_text(document);
         EXPECT_TRUE(saved.starts_with("Z")) << saved.substr(0, 40);
         EXPECT_EQ(size_t(std::count(saved.begin(), saved.end(), test_case.character)), test_case.count);
@@ -146,10 +153,7 @@ TEST_F(LongParagraphWindow, PastingOneHugeLineAnswersAndStaysSmall)
               "key Ctrl+S\n"
               "wait laid-out\n";
         auto const outcome = run_measured(copy, script);
-        EXPECT_EQ(outcome.status, 0);
-        ASSERT_TRUE(outcome.peak);
-        RecordProperty(std::string("peak_megabytes ") + test_case.name, std::to_string(*outcome.peak));
-        EXPECT_LT(*outcome.peak, peak_limit_megabytes);
+        ASSERT_NO_FATAL_FAILURE(expect_ended_small(outcome, std::string("peak_megabytes ") + test_case.name));
         EXPECT_GE(owner.transfers(), 1);
         std::string const saved = saved_text(copy);
         EXPECT_EQ(size_t(std::count(saved.begin(), saved.end(), test_case.character)), before + test_case.count);
@@ -176,10 +180,7 @@ TEST_F(LongParagraphWindow, KeysAtBothEndsOfTwentyMegabytesOfOneLetterAreDrawn)
           "key Ctrl+S\n"
           "wait laid-out\n";
     auto const outcome = run_measured(document, script);
-    EXPECT_EQ(outcome.status, 0);
-    ASSERT_TRUE(outcome.peak);
-    RecordProperty("peak_megabytes", std::to_string(*outcome.peak));
-    EXPECT_LT(*outcome.peak, peak_limit_megabytes);
+    ASSERT_NO_FATAL_FAILURE(expect_ended_small(outcome, "peak_megabytes"));
     // The saved file reopens as the program opens a file, and reads with the reader's default
     // limits, however far its one letter deflates.
     auto const bytes = std::make_shared<std::string const>(quarvel::test::read_text(document));

@@ -97,6 +97,15 @@ struct Laid {
     }
 
     std::string shaped_dump() const { return LayoutDump::dump(layout.package.shaped()->sections, DumpIds::AsTheyAre); }
+
+    // The pages the canvas holds, as the layout dump shows them.
+    std::string pages_dump() const
+    {
+        std::vector<PageLayout> pages;
+        for (auto const& page : canvas.pages)
+            pages.push_back(*page->layout());
+        return LayoutDump::dump(pages, DumpIds::InOrderMet);
+    }
 };
 
 std::string body_texts(Framed const& framed)
@@ -487,10 +496,7 @@ TEST(EditApplier, ALargeEditStyledAndFramedOnSeveralThreadsEqualsOneThreadsAndAW
         auto const* shaped = laid.layout.package.shaped();
         ASSERT_TRUE(shaped);
         auto const framed = FramedDump::dump(shaped->framed.sections, shaped->framed.even_and_odd_headers);
-        std::vector<PageLayout> pages;
-        for (auto const& page : laid.canvas.pages)
-            pages.push_back(*page->layout());
-        auto const shown = LayoutDump::dump(pages, DumpIds::InOrderMet);
+        auto const shown = laid.pages_dump();
         // Labels and notes numbered across the runs of blocks.
         EXPECT_NE(shown.find("(b)"), std::string::npos);
         EXPECT_NE(shown.find("XX)"), std::string::npos);
@@ -501,10 +507,7 @@ TEST(EditApplier, ALargeEditStyledAndFramedOnSeveralThreadsEqualsOneThreadsAndAW
         auto const* whole_shaped = whole.layout.package.shaped();
         EXPECT_EQ(framed, FramedDump::dump(whole_shaped->framed.sections, whole_shaped->framed.even_and_odd_headers));
         EXPECT_EQ(LayoutDump::dump(shaped->sections), LayoutDump::dump(whole_shaped->sections));
-        std::vector<PageLayout> whole_pages;
-        for (auto const& page : whole.canvas.pages)
-            whole_pages.push_back(*page->layout());
-        EXPECT_EQ(shown, LayoutDump::dump(whole_pages, DumpIds::InOrderMet));
+        EXPECT_EQ(shown, whole.pages_dump());
         if (!last_pages.empty()) {
             EXPECT_EQ(shown, last_pages);
             EXPECT_EQ(framed, last_framed);
@@ -563,19 +566,13 @@ TEST(EditApplier, APasteThatAddsPagesGivesEveryPageTheCountOfAWholeLayout)
         size_t const count = pages_before + pasted;
         ASSERT_EQ(laid.canvas.pages.size(), count);
         EXPECT_EQ(laid.layout.pages_relaid - relaid_before, count) << "the pages were not laid out again for their headers and footers alone";
-        std::vector<PageLayout> pages;
-        for (auto const& page : laid.canvas.pages)
-            pages.push_back(*page->layout());
-        auto const shown = LayoutDump::dump(pages, DumpIds::InOrderMet);
+        auto const shown = laid.pages_dump();
         EXPECT_NE(shown.find("Pages: " + std::to_string(count)), std::string::npos);
         EXPECT_EQ(shown.find("Pages: " + std::to_string(pages_before)), std::string::npos) << "a page kept the count of before";
 
         Laid whole(laid.model.clone());
         ASSERT_EQ(whole.canvas.pages.size(), count);
-        std::vector<PageLayout> whole_pages;
-        for (auto const& page : whole.canvas.pages)
-            whole_pages.push_back(*page->layout());
-        EXPECT_EQ(shown, LayoutDump::dump(whole_pages, DumpIds::InOrderMet));
+        EXPECT_EQ(shown, whole.pages_dump());
         if (!last_pages.empty()) {
             EXPECT_EQ(shown, last_pages);
         }

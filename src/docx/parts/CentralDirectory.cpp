@@ -1,5 +1,7 @@
 #include "docx/parts/CentralDirectory.h"
 
+#include "stdx/ByteReader.h"
+#include "stdx/SingleByteCode.h"
 #include "stdx/Utf8.h"
 
 #include <sys/stat.h>
@@ -37,26 +39,26 @@ constexpr char32_t cp437_high[128] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// Little-endian values at `at`; a read past the end gives 0 (callers check the bounds first).
 std::uint16_t read16(std::string_view bytes, std::uint64_t at)
 {
-    auto const* p = reinterpret_cast<unsigned char const*>(bytes.data()) + at;
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    return stdx::ByteReader(bytes).u16le_at(at);
 }
 
 std::uint32_t read32(std::string_view bytes, std::uint64_t at)
 {
-    return read16(bytes, at) | (static_cast<std::uint32_t>(read16(bytes, at + 2)) << 16);
+    return stdx::ByteReader(bytes).u32le_at(at);
 }
 
 std::uint64_t read64(std::string_view bytes, std::uint64_t at)
 {
-    return read32(bytes, at) | (static_cast<std::uint64_t>(read32(bytes, at + 4)) << 32);
+    return stdx::ByteReader(bytes).u64le_at(at);
 }
 
 // `length` bytes at `at` lie within the bytes, in 64-bit arithmetic.
 bool lies_within(std::string_view bytes, std::uint64_t at, std::uint64_t length)
 {
-    return at <= bytes.size() && bytes.size() - at >= length;
+    return stdx::lies_within(bytes.size(), at, length);
 }
 
 bool has_signature(std::string_view bytes, std::uint64_t at, char const (&signature)[5])
@@ -66,15 +68,7 @@ bool has_signature(std::string_view bytes, std::uint64_t at, char const (&signat
 
 std::string from_cp437(std::string_view name)
 {
-    std::string out;
-    out.reserve(name.size() * 2);
-    for (unsigned char c : name) {
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else
-            stdx::append_utf8(out, cp437_high[c - 0x80]);
-    }
-    return out;
+    return stdx::decode_single_byte(name, cp437_high);
 }
 
 struct Directory {

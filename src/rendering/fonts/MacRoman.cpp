@@ -1,6 +1,6 @@
 #include "rendering/fonts/MacRoman.h"
 
-#include "stdx/Utf8.h"
+#include "stdx/SingleByteCode.h"
 
 namespace quarvel::rendering {
 
@@ -22,16 +22,7 @@ constexpr char16_t high_half[128] = {
 
 std::string decode_mac_roman(std::string_view bytes)
 {
-    std::string text;
-    text.reserve(bytes.size());
-    for (char c : bytes) {
-        auto byte = static_cast<uint8_t>(c);
-        if (byte < 0x80)
-            text.push_back(c);
-        else
-            stdx::append_utf8(text, high_half[byte - 0x80]);
-    }
-    return text;
+    return stdx::decode_single_byte(bytes, high_half);
 }
 
 }
