@@ -140,15 +140,53 @@ std::string million_entry_zip()
 
 }
 
-class LargeLibraryWindow : public quarvel::test::ProgramWindow { };
+class LargeLibraryWindow : public quarvel::test::ProgramWindow {
+protected:
+    std::filesystem::path shown() const { return home.path() / "shown.png"; }
+    std::filesystem::path typed() const { return home.path() / "typed.docx"; }
+    std::filesystem::path measured() const { return home.path() / "measured"; }
+
+    // The end of a script: opens `name` from its row, types a key into it, keeps and shows
+    // the document, then closes without saving once the peak is taken.
+    std::string open_type_and_close(std::string const& name, std::string const& answers) const
+    {
+        return "click-item library " + name + "\n"
+            + "wait focused " + name + "\n"
+            + "click 800 300\n"
+              "text Z\n"
+            + answers
+            + "wait laid-out\n"
+              "snapshot "
+            + typed().string() + "\n"
+            + "screenshot " + shown().string() + "\nwait file " + measured().string() + "\n"
+            + "close\n"
+              "wait dialog\n"
+              "click-item Don't Save\n";
+    }
+
+    // Runs the program on `archive` through `script`: its peak once the document is shown
+    // stays under `limit_megabytes`, and the typed key reached the document.
+    void expect_small_with_the_key(std::filesystem::path const& archive, std::string const& script, double limit_megabytes)
+    {
+        auto program = start({ archive.string() }, script);
+        ASSERT_TRUE(program);
+        std::optional<double> peak;
+        if (quarvel::test::wait_for_file(shown(), std::chrono::seconds(240)))
+            peak = quarvel::test::high_water_megabytes(*program);
+        quarvel::test::write_text(measured(), "");
+        EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0);
+        ASSERT_TRUE(peak);
+        std::printf("peak %.0f MB\n", *peak);
+        RecordProperty("peak_megabytes", std::to_string(*peak));
+        EXPECT_LT(*peak, limit_megabytes);
+        EXPECT_EQ(saved_text(typed()), "Contract between the parties.Z|");
+    }
+};
 
 TEST_F(LargeLibraryWindow, AHundredThousandEntriesAnswerAtOnceCloseByTheirHeaderAndStaySmall)
 {
     auto const archive = home.path() / "matters.zip";
     quarvel::test::write_text(archive, large_zip_library());
-    auto const shown = home.path() / "shown.png";
-    auto const typed = home.path() / "typed.docx";
-    auto const measured = home.path() / "measured";
     // The menu and a key while the archive is described; the first folder's header closes it,
     // its rows go and the next folder's come up into sight, and a second click brings them
     // back; then a document opened from its row takes a typed key.
@@ -179,34 +217,9 @@ TEST_F(LargeLibraryWindow, AHundredThousandEntriesAnswerAtOnceCloseByTheirHeader
           "wait drawn Exit\n"
           "key Escape\n"
           "wait gone Exit\n"
-          "click-item library contract-000002.docx\n"
-          "wait focused contract-000002.docx\n"
-          "click 800 300\n"
-          "text Z\n"
-        + answers
-        + "wait laid-out\n"
-          "snapshot "
-        + typed.string()
-        + "\n"
-          "screenshot "
-        + shown.string() + "\nwait file " + measured.string()
-        + "\n"
-          "close\n"
-          "wait dialog\n"
-          "click-item Don't Save\n";
-    auto program = start({ archive.string() }, script);
-    ASSERT_TRUE(program);
-    std::optional<double> peak;
-    if (quarvel::test::wait_for_file(shown, std::chrono::seconds(240)))
-        peak = quarvel::test::high_water_megabytes(*program);
-    quarvel::test::write_text(measured, "");
-    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0);
-    ASSERT_TRUE(peak);
-    std::printf("peak %.0f MB\n", *peak);
-    RecordProperty("peak_megabytes", std::to_string(*peak));
-    EXPECT_LT(*peak, library_peak_limit_megabytes);
+        + open_type_and_close("contract-000002.docx", answers);
     // The typed key reached the document opened from the library.
-    EXPECT_EQ(saved_text(typed), "Contract between the parties.Z|");
+    expect_small_with_the_key(archive, script, library_peak_limit_megabytes);
 }
 
 // A million entries in one folder: the menu and keys answer while the archive is listed and its
@@ -216,9 +229,6 @@ TEST_F(LargeLibraryWindow, AMillionEntriesInOneFolderAnswerAndStaySmall)
 {
     auto const archive = home.path() / "matters.zip";
     quarvel::test::write_text(archive, million_entry_zip());
-    auto const shown = home.path() / "shown.png";
-    auto const typed = home.path() / "typed.docx";
-    auto const measured = home.path() / "measured";
     std::string const answers = std::string("expect-answers ") + library_answer_guard_ms + "\n";
     std::string const script = "wait drawn folder matters\n"
                                "wait drawn library contract-0000001.docx\n"
@@ -234,31 +244,7 @@ TEST_F(LargeLibraryWindow, AMillionEntriesInOneFolderAnswerAndStaySmall)
           "key Escape\n"
           "wait gone Exit\n"
         + answers
-        + "click-item library contract-0000001.docx\n"
-          "wait focused contract-0000001.docx\n"
-          "click 800 300\n"
-          "text Z\n"
-        + answers
-        + "wait laid-out\n"
-          "snapshot "
-        + typed.string()
-        + "\n"
-          "screenshot "
-        + shown.string() + "\nwait file " + measured.string()
-        + "\n"
-          "close\n"
-          "wait dialog\n"
-          "click-item Don't Save\n";
-    auto program = start({ archive.string() }, script);
-    ASSERT_TRUE(program);
-    std::optional<double> peak;
-    if (quarvel::test::wait_for_file(shown, std::chrono::seconds(240)))
-        peak = quarvel::test::high_water_megabytes(*program);
-    quarvel::test::write_text(measured, "");
-    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0);
-    ASSERT_TRUE(peak);
-    std::printf("peak %.0f MB\n", *peak);
-    RecordProperty("peak_megabytes", std::to_string(*peak));
-    EXPECT_LT(*peak, million_peak_limit_megabytes);
-    EXPECT_EQ(saved_text(typed), "Contract between the parties.Z|");
+        + open_type_and_close("contract-0000001.docx", answers);
+    // The typed key reached the document opened from the library.
+    expect_small_with_the_key(archive, script, million_peak_limit_megabytes);
 }
