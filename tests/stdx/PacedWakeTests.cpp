@@ -66,8 +66,9 @@ TEST(PacedWake, ABurstFromManyThreadsWakesOnceAnIntervalAndNeverLosesTheLast)
             threads.emplace_back([&, wake = paced.waker()] {
                 auto const until = Clock::now() + std::chrono::milliseconds(200);
                 while (Clock::now() < until) {
-                    wake();
+                    // Taken before the call: a wake-up that comes while the call runs serves it.
                     int64_t const now = (Clock::now() - began).count();
+                    wake();
                     int64_t seen = last_call.load();
                     while (seen < now && !last_call.compare_exchange_weak(seen, now)) { }
                 }
