@@ -224,7 +224,7 @@ stdx::ErrorOr<Archive::Entry const*> Archive::readable_entry(std::string_view na
 stdx::ErrorOr<void> Archive::inflate(Entry const& entry, std::function<stdx::ErrorOr<void>(std::string_view)> const& sink) const
 {
     auto const& limits = m_state->limits;
-    auto const index = static_cast<std::size_t>(&entry - m_state->entries.data());
+    auto const index = index_of(entry);
     auto const compressed = std::min<std::uint64_t>(entry.compressed_size, m_state->bytes->size());
 
     auto const data = entry_data(*m_state->bytes, entry);

@@ -68,7 +68,7 @@ stdx::ErrorOr<bool> deflates_too_far(std::string_view bytes)
 bool ArchiveWriter::stores_instead(std::uint64_t size, std::uint64_t compressed)
 {
     Archive::Limits const defaults;
-    return size <= defaults.max_entry_size && defaults.exceeds_ratio(size, compressed) && !defaults.exceeds_ratio(size, size);
+    return size <= defaults.max_entry_size && defaults.exceeds_ratio(size, compressed);
 }
 
 struct ArchiveWriter::State {
