@@ -3,10 +3,10 @@
 
 #include "docx/parts/Archive.h"
 #include "docx/parts/ArchiveWriter.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -440,11 +440,11 @@ TEST(Archive, AHugeCentralDirectoryCostsAFewBytesAnEntry)
     }
     auto bytes = shared_bytes(write_archive(entries));
 
-    auto const before = mallinfo2().uordblks;
+    auto const before = quarvel::test::heap_in_use();
     auto opened = Archive::open(bytes);
     ASSERT_FALSE(opened.is_error()) << opened.error().chain();
     auto const archive = opened.release_value();
-    auto const after_open = mallinfo2().uordblks;
+    auto const after_open = quarvel::test::heap_in_use();
     ASSERT_EQ(archive.entries().size(), entry_count);
     EXPECT_EQ(archive.find("matter/contract-123456.docx"), &archive.entries()[123456]);
 
@@ -464,7 +464,7 @@ TEST(Archive, AHugeCentralDirectoryCostsAFewBytesAnEntry)
     EXPECT_EQ(mismatches.load(), 0);
 
     auto const per_entry = double(after_open - before) / entry_count;
-    auto const held_after_reads = static_cast<long long>(mallinfo2().uordblks) - static_cast<long long>(after_open);
+    auto const held_after_reads = static_cast<long long>(quarvel::test::heap_in_use()) - static_cast<long long>(after_open);
     std::printf("opening %.1f bytes an entry, after reads %lld bytes more\n", per_entry, held_after_reads);
     RecordProperty("bytes_per_entry", std::to_string(per_entry));
     EXPECT_LT(per_entry, 80);
