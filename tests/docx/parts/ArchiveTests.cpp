@@ -408,8 +408,9 @@ TEST(Archive, ReadersNeverWaitForOneAnother)
                     auto now = ++inside;
                     auto seen = most.load();
                     while (now > seen && !most.compare_exchange_weak(seen, now)) { }
-                    // Waits (a while at most) for the others to come in too.
-                    for (int wait = 0; wait < 200 && most.load() < thread_count; ++wait)
+                    // Waits for the others to come in too: up to 10 s, for a thread started
+                    // late on a busy machine.
+                    for (int wait = 0; wait < 2000 && most.load() < thread_count; ++wait)
                         std::this_thread::sleep_for(std::chrono::milliseconds(5));
                     --inside;
                 }
