@@ -38,7 +38,7 @@ public:
     void passed(size_t pages) { m_pages_passed += pages; }
     // When freed memory is next due to go back, for a window that sleeps.
     std::optional<rendering::MonotonicTime> next_give_back() const;
-    static constexpr size_t freed_worth_giving_back = size_t(16) << 20;
+    static constexpr size_t freed_worth_giving_back = size_t(8) << 20;
     static constexpr std::chrono::milliseconds freed_settles_for { 500 };
 
 private:
