@@ -27,6 +27,7 @@
 #include <random>
 #include <span>
 #include <sstream>
+#include <unordered_set>
 
 using namespace quarvel;
 using namespace quarvel::rendering;
@@ -1805,5 +1806,55 @@ TEST(IncrementalLayout, PagesSharingTheShapedParagraphsEqualPagesOfCopies)
         auto difference = first_difference(shared_pages(session), copied_pages(session));
         EXPECT_TRUE(difference.empty()) << c.what << "\n" << difference;
         expect_rebuild_equal(session, c.what);
+    }
+}
+
+namespace {
+
+// The paragraphs the pages share that the shaped stage no longer holds: a stage record copied
+// by a read leaves the pages holding the one before, twice the memory.
+size_t paragraphs_shared_with_no_stage(Paginated const& paginated)
+{
+    std::unordered_set<ShapedParagraph const*> held;
+    for (auto const& section : paginated.shaped.sections) {
+        for (auto const& node : section.body) {
+            if (auto const shared = node.shared_paragraph())
+                held.insert(shared.get());
+        }
+    }
+    size_t stale = 0;
+    for (auto const& page : paginated.pages) {
+        for (auto const& node : page.body) {
+            if (auto const* placed = node.as_placed(); placed && !held.contains(placed->shaped.get()))
+                ++stale;
+        }
+    }
+    return stale;
+}
+
+}
+
+// Every kind of edit leaves the paragraphs it does not touch shared between the shaped stage
+// and the pages that show them.
+TEST(IncrementalLayout, EditsLeaveTheParagraphsTheyDoNotTouchSharedWithThePages)
+{
+    for (auto const* path : { "legal/common-paper-design-partner-agreement.docx", "mammoth/footnotes.docx", "poi/table_footnotes.docx" }) {
+        for (auto const& [name, edit, kept] : edits()) {
+            docx::Docx document = open_corpus_document(path);
+            Session session(document);
+            auto const* paginated = session.layout.package.paginated();
+            ASSERT_TRUE(paginated) << path;
+            ASSERT_EQ(paragraphs_shared_with_no_stage(*paginated), 0u) << path;
+            size_t const shared_before = page_sharing(*paginated).shared;
+            std::mt19937 random(3);
+            auto summary = edit(document, random);
+            if (!summary)
+                continue;
+            session.apply(std::move(*summary));
+            paginated = session.layout.package.paginated();
+            ASSERT_TRUE(paginated) << path << ": " << name;
+            EXPECT_GE(page_sharing(*paginated).shared + 8, shared_before) << path << ": " << name;
+            EXPECT_EQ(paragraphs_shared_with_no_stage(*paginated), 0u) << path << ": " << name;
+        }
     }
 }
