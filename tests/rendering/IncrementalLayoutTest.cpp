@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <functional>
@@ -1972,6 +1973,20 @@ TEST(IncrementalLayout, EditsInALongParagraphAfterKeptHeadingsOrInColumnsEqualWh
             }
             expect_rebuild_equal(session, what);
             EXPECT_EQ(paragraphs_shared_with_no_stage(*session.layout.package.paginated()), 0u) << what;
+        }
+        // The column break taken out: the lines before it stand as they stood, but for the
+        // one that ended the column.
+        auto& runs = *document.document.body.children[long_document.index].children_mut();
+        auto const column_break = std::find_if(runs.begin(), runs.end(), [](docx::Element& run) {
+            auto const* children = run.children_mut();
+            return children && std::any_of(children->begin(), children->end(), [](docx::Element const& child) { return child.is(docx::Kind::Br); });
+        });
+        ASSERT_EQ(column_break != runs.end(), long_document.index == 1);
+        if (column_break != runs.end()) {
+            runs.erase(column_break);
+            session.apply(EditSummary { {}, {}, { body_at(document, long_document.index) } });
+            ASSERT_EQ(session.layout.edit_kept, LayoutStage::Shaped);
+            expect_rebuild_equal(session, "the column break taken out");
         }
     }
     EXPECT_TRUE(chain_moved) << "no filler count took the headings to the page of the long paragraph";
