@@ -4,11 +4,13 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -121,7 +123,15 @@ public:
     template<typename... Arguments>
     T& emplace_back(Arguments&&... arguments)
     {
-        grow_for_one();
+        if (size() == capacity()) {
+            // The value may be made of one of the list's own: made before the elements move.
+            T value(std::forward<Arguments>(arguments)...);
+            grow_for_one();
+            T* place = elements(m_block) + m_block->size;
+            std::construct_at(place, std::move(value));
+            ++m_block->size;
+            return *place;
+        }
         T* place = elements(m_block) + m_block->size;
         std::construct_at(place, std::forward<Arguments>(arguments)...);
         ++m_block->size;
@@ -151,8 +161,25 @@ public:
         size_t const count = static_cast<size_t>(std::distance(first, last));
         if (count == 0)
             return begin() + index;
-        reserve(old_size + count);
-        std::uninitialized_copy(first, last, elements(m_block) + old_size);
+        bool copied = false;
+        if constexpr (std::contiguous_iterator<Iterator>) {
+            auto const* value = std::to_address(first);
+            if constexpr (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<decltype(value)>>, T>) {
+                std::less<T const*> const before;
+                if (!before(value, data()) && before(value, data() + old_size)) {
+                    // Its own values: found again where growing moved them.
+                    auto const own = static_cast<size_t>(value - data());
+                    reserve(old_size + count);
+                    T const* from = elements(m_block) + own;
+                    std::uninitialized_copy(from, from + count, elements(m_block) + old_size);
+                    copied = true;
+                }
+            }
+        }
+        if (!copied) {
+            reserve(old_size + count);
+            std::uninitialized_copy(first, last, elements(m_block) + old_size);
+        }
         m_block->size = static_cast<uint32_t>(old_size + count);
         std::rotate(begin() + index, begin() + old_size, end());
         return begin() + index;

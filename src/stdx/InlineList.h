@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <type_traits>
@@ -75,6 +77,13 @@ public:
     template<typename Iterator>
     void assign(Iterator first, Iterator last)
     {
+        if (own_offset(first, last)) {
+            // Its own values are copied out before they go.
+            InlineList copy;
+            copy.append_copies(first, last);
+            *this = std::move(copy);
+            return;
+        }
         clear();
         append_copies(first, last);
     }
@@ -188,7 +197,19 @@ public:
     {
         size_t const index = static_cast<size_t>(at - data());
         size_t const old_size = m_size;
-        append_copies(first, last);
+        bool copied = false;
+        if constexpr (std::contiguous_iterator<Iterator>) {
+            if (auto const from = own_offset(first, last)) {
+                // Its own values: found again where growing moved them.
+                size_t const count = static_cast<size_t>(last - first);
+                reserve(old_size + count);
+                for (size_t k = 0; k < count; ++k)
+                    emplace_back(data()[*from + k]);
+                copied = true;
+            }
+        }
+        if (!copied)
+            append_copies(first, last);
         std::rotate(begin() + index, begin() + old_size, end());
         return begin() + index;
     }
@@ -247,6 +268,22 @@ private:
             ::operator delete(heap(), std::align_val_t(alignof(T)));
         else
             ::operator delete(heap());
+    }
+    // Where a range of the list's own values starts in it; nothing for any other range.
+    template<typename Iterator>
+    std::optional<size_t> own_offset([[maybe_unused]] Iterator first, [[maybe_unused]] Iterator last) const
+    {
+        if constexpr (std::contiguous_iterator<Iterator>) {
+            if (first == last)
+                return std::nullopt;
+            auto const* value = std::to_address(first);
+            if constexpr (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<decltype(value)>>, T>) {
+                std::less<T const*> const before;
+                if (!before(value, data()) && before(value, data() + m_size))
+                    return static_cast<size_t>(value - data());
+            }
+        }
+        return std::nullopt;
     }
     template<typename Iterator>
     void append_copies(Iterator first, Iterator last)

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <functional>
@@ -27,6 +28,7 @@
 #include <random>
 #include <span>
 #include <sstream>
+#include <unordered_set>
 
 using namespace quarvel;
 using namespace quarvel::rendering;
@@ -1806,4 +1808,186 @@ TEST(IncrementalLayout, PagesSharingTheShapedParagraphsEqualPagesOfCopies)
         EXPECT_TRUE(difference.empty()) << c.what << "\n" << difference;
         expect_rebuild_equal(session, c.what);
     }
+}
+
+namespace {
+
+// The paragraphs the pages share that the shaped stage no longer holds: a stage record copied
+// by a read leaves the pages holding the one before, twice the memory.
+size_t paragraphs_shared_with_no_stage(Paginated const& paginated)
+{
+    std::unordered_set<ShapedParagraph const*> held;
+    for (auto const& section : paginated.shaped.sections) {
+        for (auto const& node : section.body) {
+            if (auto const shared = node.shared_paragraph())
+                held.insert(shared.get());
+        }
+    }
+    size_t stale = 0;
+    for (auto const& page : paginated.pages) {
+        for (auto const& node : page.body) {
+            if (auto const* placed = node.as_placed(); placed && !held.contains(placed->shaped.get()))
+                ++stale;
+        }
+    }
+    return stale;
+}
+
+}
+
+// Every kind of edit leaves the paragraphs it does not touch shared between the shaped stage
+// and the pages that show them.
+TEST(IncrementalLayout, EditsLeaveTheParagraphsTheyDoNotTouchSharedWithThePages)
+{
+    for (auto const* path : { "legal/common-paper-design-partner-agreement.docx", "mammoth/footnotes.docx", "poi/table_footnotes.docx" }) {
+        for (auto const& [name, edit, kept] : edits()) {
+            docx::Docx document = open_corpus_document(path);
+            Session session(document);
+            auto const* paginated = session.layout.package.paginated();
+            ASSERT_TRUE(paginated) << path;
+            ASSERT_EQ(paragraphs_shared_with_no_stage(*paginated), 0u) << path;
+            size_t const shared_before = page_sharing(*paginated).shared;
+            std::mt19937 random(3);
+            auto summary = edit(document, random);
+            if (!summary)
+                continue;
+            session.apply(std::move(*summary));
+            paginated = session.layout.package.paginated();
+            ASSERT_TRUE(paginated) << path << ": " << name;
+            EXPECT_GE(page_sharing(*paginated).shared + 8, shared_before) << path << ": " << name;
+            EXPECT_EQ(paragraphs_shared_with_no_stage(*paginated), 0u) << path << ": " << name;
+        }
+    }
+}
+
+namespace {
+
+// Words of varied lengths, so that no two pages' lines fall alike.
+std::string varied_words(size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        out += std::string(std::uniform_int_distribution<size_t>(1, 11)(random), static_cast<char>('a' + i % 26));
+        out += ' ';
+    }
+    return out;
+}
+
+void collect_texts(docx::Element& element, std::vector<docx::T*>& texts)
+{
+    if (auto* text = element.as<docx::T>()) {
+        texts.push_back(text);
+        return;
+    }
+    if (auto children = element.children_mut()) {
+        for (auto& child : *children)
+            collect_texts(child, texts);
+    }
+}
+
+struct LongParagraphDocument {
+    char const* what;
+    PackageParts parts;
+    // The long paragraph's index in the body.
+    uint64_t index;
+};
+
+// The long paragraph after filler paragraphs and a chain of three headings kept with it.
+LongParagraphDocument after_kept_headings(int fillers)
+{
+    LongParagraphDocument document { "after kept headings", {}, static_cast<uint64_t>(fillers + 3) };
+    for (int i = 0; i < fillers; ++i)
+        document.parts.body += run_paragraph("Filler " + std::to_string(i));
+    for (int i = 0; i < 3; ++i)
+        document.parts.body += "<w:p><w:pPr><w:keepNext/></w:pPr><w:r><w:t>Heading " + std::to_string(i) + "</w:t></w:r></w:p>";
+    document.parts.body += run_paragraph(varied_words(9'000, 1)) + run_paragraph("After the long paragraph.") + "<w:sectPr/>";
+    return document;
+}
+
+// The long paragraph in a section of two columns, broken by a column break and a page break,
+// before a continuous section.
+LongParagraphDocument in_two_columns()
+{
+    LongParagraphDocument document { "in two columns", {}, 1 };
+    auto run = [](std::string const& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; };
+    document.parts.body = run_paragraph("Before the long paragraph.");
+    document.parts.body += "<w:p>" + run(varied_words(5'000, 2)) + "<w:r><w:br w:type=\"column\"/></w:r>" + run(varied_words(5'000, 3))
+        + "<w:r><w:br w:type=\"page\"/></w:r>" + run(varied_words(5'000, 4)) + "</w:p>";
+    document.parts.body += "<w:p><w:pPr><w:sectPr><w:cols w:num=\"2\" w:space=\"720\"/></w:sectPr></w:pPr><w:r><w:t>End of the columns.</w:t></w:r></w:p>";
+    document.parts.body += run_paragraph("In the continuous section.") + "<w:sectPr><w:type w:val=\"continuous\"/></w:sectPr>";
+    return document;
+}
+
+}
+
+// Keys and deletions in a long paragraph give the pages a whole layout gives, where the
+// paragraph follows headings kept with it (the chain ending a page above it or not) and where
+// it stands in two columns with a column break and a page break inside.
+TEST(IncrementalLayout, EditsInALongParagraphAfterKeptHeadingsOrInColumnsEqualWholeLayouts)
+{
+    std::vector<LongParagraphDocument> documents;
+    for (int fillers : { 0, 40, 43, 46, 49 })
+        documents.push_back(after_kept_headings(fillers));
+    documents.push_back(in_two_columns());
+    bool chain_moved = false;
+    for (auto& long_document : documents) {
+        SCOPED_TRACE(std::string(long_document.what) + " " + std::to_string(long_document.index));
+        docx::Docx document = open_package(long_document.parts);
+        Session session(document);
+        ASSERT_TRUE(session.layout.package.paginated());
+        auto const& starts = session.layout.package.paginated()->starts;
+        ASSERT_GE(starts.size(), 6u);
+        for (auto const& start : starts)
+            chain_moved = chain_moved || (long_document.index > 3 && start.item == 0 && start.node + 3 == long_document.index);
+        std::vector<docx::T*> texts;
+        collect_texts(document.document.body.children[long_document.index], texts);
+        ASSERT_FALSE(texts.empty());
+        // (piece, share of its length in hundredths, characters taken out; none: one typed)
+        struct Case {
+            size_t piece;
+            size_t percent;
+            size_t removed;
+        };
+        std::vector<Case> cases;
+        for (size_t piece = 0; piece < texts.size(); ++piece) {
+            for (size_t percent : { 0u, 50u, 100u })
+                cases.push_back({ piece, percent, 0 });
+            cases.push_back({ piece, 70, 300 });
+        }
+        for (auto const& test_case : cases) {
+            std::string const what = "piece " + std::to_string(test_case.piece) + " at " + std::to_string(test_case.percent) + "% removing " + std::to_string(test_case.removed);
+            auto& text = *texts[test_case.piece];
+            std::string edited = text.text.str();
+            size_t const at = std::min(edited.size() * test_case.percent / 100, edited.size() - std::min(edited.size(), test_case.removed));
+            if (test_case.removed > 0)
+                edited.erase(at, test_case.removed);
+            else
+                edited.insert(at, "b");
+            text.text = edited;
+            auto const laid_out = pages_laid_out_by(session, EditSummary { {}, {}, { body_at(document, long_document.index) } });
+            ASSERT_FALSE(laid_out.empty()) << what;
+            // Past the column break the pages up to it stand.
+            if (long_document.index == 1 && test_case.piece > 0) {
+                EXPECT_GE(laid_out.front(), 2u) << what;
+            }
+            expect_rebuild_equal(session, what);
+            EXPECT_EQ(paragraphs_shared_with_no_stage(*session.layout.package.paginated()), 0u) << what;
+        }
+        // The column break taken out: the lines before it stand as they stood, but for the
+        // one that ended the column.
+        auto& runs = *document.document.body.children[long_document.index].children_mut();
+        auto const column_break = std::find_if(runs.begin(), runs.end(), [](docx::Element& run) {
+            auto const* children = run.children_mut();
+            return children && std::any_of(children->begin(), children->end(), [](docx::Element const& child) { return child.is(docx::Kind::Br); });
+        });
+        ASSERT_EQ(column_break != runs.end(), long_document.index == 1);
+        if (column_break != runs.end()) {
+            runs.erase(column_break);
+            session.apply(EditSummary { {}, {}, { body_at(document, long_document.index) } });
+            ASSERT_EQ(session.layout.edit_kept, LayoutStage::Shaped);
+            expect_rebuild_equal(session, "the column break taken out");
+        }
+    }
+    EXPECT_TRUE(chain_moved) << "no filler count took the headings to the page of the long paragraph";
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,4 +88,65 @@ TEST(CompactList, CopiesItsValuesWhenTheyCanBeCopied)
     EXPECT_EQ(copy.back(), "second");
     list = copy;
     EXPECT_EQ(list.front(), "changed");
+}
+
+namespace {
+
+using CompactTexts = CompactList<std::string>;
+
+// Each value's letter (each value is forty of one letter, past any string's room in place),
+// '?' for a value that is not.
+std::string compact_letters(CompactTexts const& list)
+{
+    std::string letters;
+    for (auto const& value : list)
+        letters += value.size() == 40 && value.find_first_not_of(value.front()) == std::string::npos ? value.front() : '?';
+    return letters;
+}
+
+CompactTexts compact_long_texts(std::string_view letters, size_t capacity)
+{
+    CompactTexts list;
+    list.reserve(capacity);
+    for (char letter : letters)
+        list.push_back(std::string(40, letter));
+    return list;
+}
+
+}
+
+// Values copied or inserted from the list's own range come out as they stood, with the list
+// full (it must grow for them) or with room.
+TEST(CompactList, CopiesAndInsertsFromItsOwnValues)
+{
+    struct Start {
+        char const* letters;
+        size_t capacity;
+    };
+    Start const starts[] = { { "a", 1 }, { "abcd", 4 }, { "abc", 8 } };
+    struct Case {
+        char const* what;
+        std::function<void(CompactTexts&)> change;
+        std::function<std::string(std::string const&)> expected;
+    };
+    Case const cases[] = {
+        { "assigned itself",
+            [](CompactTexts& list) {
+                auto const& same = list;
+                list = same;
+            },
+            [](std::string const& s) { return s; } },
+        { "its values inserted before them", [](CompactTexts& list) { list.insert(list.begin(), list.begin(), list.end()); }, [](std::string const& s) { return s + s; } },
+        { "its first value inserted at its end", [](CompactTexts& list) { list.insert(list.end(), list.begin(), list.begin() + 1); },
+            [](std::string const& s) { return s + s.front(); } },
+        { "its last value added", [](CompactTexts& list) { list.emplace_back(list.back()); }, [](std::string const& s) { return s + s.back(); } },
+    };
+    for (auto const& start : starts) {
+        for (auto const& c : cases) {
+            CompactTexts list = compact_long_texts(start.letters, start.capacity);
+            ASSERT_EQ(compact_letters(list), start.letters);
+            c.change(list);
+            EXPECT_EQ(compact_letters(list), c.expected(start.letters)) << c.what << " from " << start.letters;
+        }
+    }
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -106,4 +108,69 @@ TEST(InlineList, KeepsOrderThroughInsertsEraseAndItsOwnValues)
     list.resize(3);
     EXPECT_EQ(list.size(), 3u);
     EXPECT_EQ(list.back(), nullptr);
+}
+
+namespace {
+
+using LongTexts = InlineList<std::string, 2>;
+
+// Each value's letter (each value is forty of one letter, past any string's room in place),
+// '?' for a value that is not.
+std::string inline_letters(LongTexts const& list)
+{
+    std::string letters;
+    for (auto const& value : list)
+        letters += value.size() == 40 && value.find_first_not_of(value.front()) == std::string::npos ? value.front() : '?';
+    return letters;
+}
+
+LongTexts inline_long_texts(std::string_view letters, size_t capacity)
+{
+    LongTexts list;
+    list.reserve(capacity);
+    for (char letter : letters)
+        list.push_back(std::string(40, letter));
+    return list;
+}
+
+}
+
+// Values assigned or inserted from the list's own range come out as they stood: in place and
+// from a block, with the list full (it must grow for them) or with room.
+TEST(InlineList, AssignsAndInsertsFromItsOwnValues)
+{
+    struct Start {
+        char const* letters;
+        size_t capacity;
+    };
+    Start const starts[] = { { "ab", 2 }, { "abcd", 4 }, { "abc", 8 } };
+    struct Case {
+        char const* what;
+        std::function<void(LongTexts&)> change;
+        // What the list holds after, from its letters before.
+        std::function<std::string(std::string const&)> expected;
+    };
+    Case const cases[] = {
+        { "assigned itself",
+            [](LongTexts& list) {
+                auto const& same = list;
+                list = same;
+            },
+            [](std::string const& s) { return s; } },
+        { "assigned its tail", [](LongTexts& list) { list.assign(list.begin() + 1, list.end()); }, [](std::string const& s) { return s.substr(1); } },
+        { "assigned its head as a span", [](LongTexts& list) { list = std::span<std::string const>(list.data(), list.size() - 1); },
+            [](std::string const& s) { return s.substr(0, s.size() - 1); } },
+        { "its values inserted before them", [](LongTexts& list) { list.insert(list.begin(), list.begin(), list.end()); }, [](std::string const& s) { return s + s; } },
+        { "its first value inserted at its end", [](LongTexts& list) { list.insert(list.end(), list.begin(), list.begin() + 1); },
+            [](std::string const& s) { return s + s.front(); } },
+        { "its last value added", [](LongTexts& list) { list.emplace_back(list.back()); }, [](std::string const& s) { return s + s.back(); } },
+    };
+    for (auto const& start : starts) {
+        for (auto const& c : cases) {
+            LongTexts list = inline_long_texts(start.letters, start.capacity);
+            ASSERT_EQ(inline_letters(list), start.letters);
+            c.change(list);
+            EXPECT_EQ(inline_letters(list), c.expected(start.letters)) << c.what << " from " << start.letters;
+        }
+    }
 }

@@ -201,6 +201,9 @@ stdx::ErrorOr<void> Archive::check_inflatable(Entry const& entry) const
         return stdx::Report("entry " + stdx::quoted(entry.name) + " is encrypted");
     if (entry.method == Method::Other)
         return stdx::Report("entry " + stdx::quoted(entry.name) + " uses compression method " + std::to_string(entry.method_code) + "; only stored and deflate are supported");
+    // Its bytes are its data as stored: a size other than theirs is known before any is read.
+    if (entry.method == Method::Stored && entry.compressed_size != entry.size)
+        return stdx::Report("entry " + stdx::quoted(entry.name) + " is stored in " + std::to_string(entry.compressed_size) + " bytes but claims " + std::to_string(entry.size));
     auto const& limits = m_state->limits;
     if (entry.size > limits.max_entry_size)
         return stdx::Report("entry " + stdx::quoted(entry.name) + " is too large: it claims " + std::to_string(entry.size) + " bytes, over the limit of " + std::to_string(limits.max_entry_size));

@@ -164,7 +164,10 @@ uint64_t mix(uint64_t hash, uint64_t value)
 void TextSections::share()
 {
     shrink_to_fit();
-    if (!m_block)
+    // Long lists are rarely another paragraph's too: kept here, they would outlive their
+    // document.
+    constexpr size_t longest_kept = 64;
+    if (!m_block || m_block->size > longest_kept)
         return;
     // Lists are told apart by their formats' records, which equal formats made on one thread
     // share; two slots for each, as the run formats keep theirs.

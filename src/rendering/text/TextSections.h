@@ -93,7 +93,7 @@ public:
     // No room past the size.
     void shrink_to_fit();
     // Takes the record of an equal list made lately on this thread (none past its size),
-    // else offers this one to the lists that come after it.
+    // else offers this one to the lists that come after it; a long list stays its own.
     void share();
     // The record held (its size and count in front of the sections), none when empty.
     void const* record() const { return m_block; }

@@ -269,18 +269,20 @@ TEST(Archive, CapsTheSizeOfOneEntry)
 
 TEST(Archive, CapsAnEntryWhoseHeaderUnderstatesItsSize)
 {
-    auto bytes = write_archive({ { "zeros.xml", std::string(4 << 20, '\0') } });
+    // Noise, so that it is deflated: a stored entry's size is its stored bytes'.
+    auto bytes = write_archive({ { "noise.xml", pattern(4 << 20, 5) } });
     ZipBytes::set_claimed_size(bytes, 0, 100);
     auto archive = open_archive(std::move(bytes), Archive::Limits { .max_entry_size = 1 << 20, .max_ratio = 0 });
-    ASSERT_EQ(archive.find("zeros.xml")->size, 100u);
-    auto zeros = archive.read("zeros.xml");
-    ASSERT_TRUE(zeros.is_error());
-    auto message = zeros.error().chain();
-    EXPECT_EQ(message, "entry \"zeros.xml\" inflates to more than 1048576 bytes");
+    ASSERT_EQ(archive.find("noise.xml")->size, 100u);
+    ASSERT_EQ(archive.find("noise.xml")->method, Archive::Method::Deflate);
+    auto noise = archive.read("noise.xml");
+    ASSERT_TRUE(noise.is_error());
+    auto message = noise.error().chain();
+    EXPECT_EQ(message, "entry \"noise.xml\" inflates to more than 1048576 bytes");
 
     // Streamed, the sink never gets more than the cap.
     std::uint64_t delivered = 0;
-    auto streamed = archive.read_into("zeros.xml", [&](std::string_view chunk) -> stdx::ErrorOr<void> {
+    auto streamed = archive.read_into("noise.xml", [&](std::string_view chunk) -> stdx::ErrorOr<void> {
         delivered += chunk.size();
         return {};
     });

@@ -271,16 +271,24 @@ TEST(ArchiveWriter, RefusesToCopyWhatCannotBeRead)
 TEST(ArchiveWriter, CopyHonoursTheSourceLimits)
 {
     auto writer = new_writer();
-    ASSERT_FALSE(writer.add("zeros.xml", std::string(2 << 20, '\0')).is_error());
+    // Noise, so that it is deflated: a stored entry's size is its stored bytes'.
+    std::string noise(2 << 20, '\0');
+    std::uint32_t state = 7;
+    for (auto& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    ASSERT_FALSE(writer.add("noise.xml", std::move(noise)).is_error());
     auto source_bytes = finish(writer);
     ZipBytes::set_claimed_size(source_bytes, 0, 10);
     auto source = Archive::open(shared_bytes(source_bytes), Archive::Limits { .max_entry_size = 1 << 20 }).release_value();
+    ASSERT_EQ(source.find("noise.xml")->method, Archive::Method::Deflate);
 
     auto target = new_writer();
-    auto copied = target.copy_from(source, "zeros.xml");
+    auto copied = target.copy_from(source, "noise.xml");
     ASSERT_TRUE(copied.is_error());
-    EXPECT_EQ(copied.error().chain(), "entry \"zeros.xml\" inflates to more than 1048576 bytes");
-    EXPECT_FALSE(target.contains("zeros.xml"));
+    EXPECT_EQ(copied.error().chain(), "entry \"noise.xml\" inflates to more than 1048576 bytes");
+    EXPECT_FALSE(target.contains("noise.xml"));
 }
 
 }

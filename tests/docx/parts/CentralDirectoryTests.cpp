@@ -113,6 +113,39 @@ TEST(CentralDirectory, RefusesEntriesWhoseLocalHeaderOrDataIsWrong)
     }
 }
 
+// A stored entry whose directory gives it a size other than the bytes it is stored in is
+// refused before any of its bytes reach the reader.
+TEST(CentralDirectory, RefusesAStoredEntryOfTwoSizesBeforeDeliveringItsBytes)
+{
+    struct Case {
+        char const* label;
+        // The central record's field poked, and its value.
+        std::size_t field;
+        std::uint32_t value;
+    };
+    Case const cases[] = {
+        { "a size under its stored bytes", 24, 12 },
+        { "a size over its stored bytes", 24, 14 },
+        { "stored bytes under its size", 20, 12 },
+    };
+    for (auto const& c : cases) {
+        auto bytes = two_entry_archive();
+        poke32(bytes, ZipBytes::central_directory(bytes)[0].offset + c.field, c.value);
+        auto archive = Archive::open(shared_bytes(bytes));
+        ASSERT_FALSE(archive.is_error()) << c.label << ": " << archive.error().chain();
+        std::string delivered;
+        auto read = archive->read_into("word/document.xml", [&](std::string_view chunk) -> stdx::ErrorOr<void> {
+            delivered.append(chunk);
+            return {};
+        });
+        ASSERT_TRUE(read.is_error()) << c.label;
+        EXPECT_TRUE(read.error().chain().starts_with("entry \"word/document.xml\" is stored in ")) << c.label << ": " << read.error().chain();
+        EXPECT_EQ(delivered, "") << c.label;
+        EXPECT_TRUE(archive->read("word/document.xml").is_error()) << c.label;
+        EXPECT_EQ(archive->read("word/styles.xml").value(), "<w:styles/>") << c.label;
+    }
+}
+
 // What well-formed archives may hold: ZIP64 sizes, names in code page 437 or given again in
 // UTF-8, a data descriptor after the data, a comment after the directory.
 TEST(CentralDirectory, ReadsWhatWellFormedArchivesHold)
