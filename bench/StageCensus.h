@@ -253,7 +253,12 @@ private:
             if (!text.source || job != &text.source->job)
                 shared_block("row jobs", sizeof(rendering::TextLayoutJob));
             string("row jobs' texts", job->text);
-            vector("row jobs' sections", job->sections);
+            // Shared with the framed segment and with the jobs of equal sections: each list
+            // counted once (the framed stage's count holds it too).
+            if (job->sections.empty() || seen_sections.insert(job->sections.record()).second)
+                vector("row jobs' sections", job->sections);
+            else
+                parts["row jobs' sections"].records += job->sections.size();
             vector("row jobs' row widths", job->row_widths);
         }
         if (text.tables && seen_tables.insert(text.tables.get()).second) {

@@ -633,11 +633,12 @@ namespace quarvel::document {
 
 // The shaped stage of many pasted short paragraphs costs what their one-line paragraphs need:
 // the paragraph and its line, the row's text holding its one row, and one block holding what
-// the row is laid out again from (its job with it, the job's two sections in it, the paragraph's
-// tab stops, style and settings shared, not copied). (While the job and the stops were blocks
-// of their own, the row's empty lists three pointers each and the style id a string, a
-// paragraph took about 1,040 bytes; about 800 while the row, the job's sections and the
-// settings had blocks or room of their own; about 670 now.)
+// the row is laid out again from (its job with it; the job's sections, the paragraph's tab
+// stops, style and settings shared, not copied). (While the job and the stops were blocks of
+// their own, the row's empty lists three pointers each and the style id a string, a paragraph
+// took about 1,040 bytes; about 800 while the row, the job's sections and the settings had
+// blocks or room of their own; about 670 while the job held a copy of its sections in place;
+// about 620 now.)
 TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
 {
     constexpr size_t paragraphs = 30'000;
@@ -652,7 +653,7 @@ TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
     ASSERT_NO_FATAL_FAILURE(freed_per_paragraph("shaped stage", paragraphs, [&] { document->layout->package.invalidate_shaped(); }, per_paragraph));
     ASSERT_EQ(document->layout->package.stage(), rendering::LayoutStage::Framed);
     EXPECT_GE(per_paragraph, 400.0);
-    EXPECT_LE(per_paragraph, 700.0);
+    EXPECT_LE(per_paragraph, 650.0);
 }
 
 // What the framed stage keeps of a pasted short paragraph: its block and its one segment,

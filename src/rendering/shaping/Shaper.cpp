@@ -461,7 +461,7 @@ float slot_origin(LineSlot const& slot, Justification justification)
 
 TextLayoutInputs Shaper::text_inputs(FramedParagraph const& framed, FramedSegment const& segment) const
 {
-    return TextLayoutInputs { segment.text, segment.sections, segment.wrap_width, m_formatting_marks, framed.tab_stops, justification_of(framed.justification), 0, &framed.tab_stops };
+    return TextLayoutInputs { segment.text, segment.sections, segment.wrap_width, m_formatting_marks, framed.tab_stops, justification_of(framed.justification), 0, &framed.tab_stops, &segment.sections };
 }
 
 ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOptions const& options, WrapPlan const* plan)

@@ -116,6 +116,15 @@ TabStops TextLayoutInputs::kept_tab_stops() const
     return TabStops(std::vector<TabStop>(tab_stops.begin(), tab_stops.end()));
 }
 
+TextSections TextLayoutInputs::kept_sections() const
+{
+    if (shared_sections && shared_sections->data() == sections.data() && shared_sections->size() == sections.size())
+        return *shared_sections;
+    TextSections copy;
+    copy.assign(sections.begin(), sections.end());
+    return copy;
+}
+
 uint64_t TextCache::key(TextLayoutInputs const& inputs)
 {
     KeyHasher hasher;
@@ -148,11 +157,11 @@ uint64_t TextCache::key(TextLayoutInputs const& inputs)
 
 namespace {
 
-// What a job holds beside itself: its text past the string's own room, its sections when they
-// left their place, its widths.
+// What a job holds beside itself: its text past the string's own room, its sections (a list the
+// framed segment may share), its widths.
 size_t job_bytes(TextLayoutJob const& job)
 {
-    return sizeof(TextLayoutJob) + job.text.capacity() + (job.sections.is_inline() ? 0 : job.sections.capacity() * sizeof(TextSection)) + job.row_widths.capacity() * sizeof(float);
+    return sizeof(TextLayoutJob) + job.text.capacity() + job.sections.capacity() * sizeof(TextSection) + job.row_widths.capacity() * sizeof(float);
 }
 
 }
@@ -250,7 +259,7 @@ void store_cut(FontSetSlot& slot, TextCacheEntry& entry, std::shared_ptr<CutRowT
 void fill_job(TextLayoutJob& job, TextLayoutInputs const& inputs)
 {
     job.text = inputs.text;
-    job.sections.assign(inputs.sections.begin(), inputs.sections.end());
+    job.sections = inputs.kept_sections();
     job.wrap_width = inputs.wrap_width;
     job.formatting_marks = inputs.formatting_marks;
     job.pen_start = inputs.pen_start;
@@ -824,7 +833,7 @@ std::shared_ptr<CutRowTexts const> TextCache::source_rows(std::shared_ptr<RowSou
         return nullptr;
     TextLayoutJob const& job = source->job;
     TextLayoutInputs const inputs { job.text, job.sections, job.wrap_width, job.formatting_marks, how.tab_stops, static_cast<Justification>(how.justification), job.pen_start,
-        &how.tab_stops };
+        &how.tab_stops, &job.sections };
     LineCut const way { static_cast<LineRule>(how.rule), how.spacing(), how.pixels_per_point, how.grid_pitch };
     // Rows shown are laid out again as shaping lays texts out: a hit marks the entry as used
     // in this frame, a miss is kept.

@@ -32,9 +32,13 @@ struct TextLayoutInputs {
     // The shared list `tab_stops` views, when it is one: what is kept holds it rather than a
     // copy.
     TabStops const* shared_tab_stops { nullptr };
+    // The same for the sections: a job kept holds the framed segment's list.
+    TextSections const* shared_sections { nullptr };
 
     // The stops as a list to keep: the shared one, else a copy.
     TabStops kept_tab_stops() const;
+    // The sections as a list to keep: the shared one, else a copy.
+    TextSections kept_sections() const;
 };
 
 // How a laid-out text is cut into lines: the paragraph's line rule, its spacing when one

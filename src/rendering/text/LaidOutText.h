@@ -172,8 +172,8 @@ struct RowSource {
     }
 };
 
-// With its count, one block of 176 bytes (its job's sections in it).
-static_assert(sizeof(RowSource) <= 152);
+// With its count, one block of 112 bytes.
+static_assert(sizeof(RowSource) <= 88);
 
 struct LaidOutText {
     // Never empty; a text cut into rows gives one row to each line's text, which holds it in

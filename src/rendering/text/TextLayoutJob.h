@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rendering/text/RunFormat.h"
+#include "rendering/text/TextSections.h"
 #include "stdx/CompactList.h"
 #include "stdx/InlineList.h"
 
@@ -12,23 +12,11 @@
 
 namespace quarvel::rendering {
 
-// One format section of a text: a byte range with its run format.
-struct TextSection {
-    SharedRunFormat format;
-    // start <= end, both on character boundaries; a framed text stays below 4 GiB.
-    uint32_t byte_start { 0 };
-    uint32_t byte_end { 0 };
-    float leading_space { 0 }; // added to the paragraph's x before the section's first glyph
-
-    bool operator==(TextSection const&) const = default;
-};
-
 // A text to lay out: the text once, its sections in text order, the wrap width. Every shaped
-// paragraph keeps one: a paragraph's sections (most are a run and the paragraph's mark) stand
-// in place.
+// paragraph keeps one: its sections are the framed segment's list, shared.
 struct TextLayoutJob {
     std::string text;
-    stdx::InlineList<TextSection, 2> sections;
+    TextSections sections;
     // The wrap width of each row in turn (text beside a drawing), the last for every later row;
     // empty: `wrap_width` for all.
     stdx::CompactList<float> row_widths;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rendering/text/TextLayoutJob.h"
+#include "rendering/text/RunFormat.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +13,17 @@
 #include <vector>
 
 namespace quarvel::rendering {
+
+// One format section of a text: a byte range with its run format.
+struct TextSection {
+    SharedRunFormat format;
+    // start <= end, both on character boundaries; a framed text stays below 4 GiB.
+    uint32_t byte_start { 0 };
+    uint32_t byte_end { 0 };
+    float leading_space { 0 }; // added to the paragraph's x before the section's first glyph
+
+    bool operator==(TextSection const&) const = default;
+};
 
 // The sections of a framed segment: a list one pointer wide that copies share, copied before
 // a change when another holder sees it. `share()` gives a finished list the record of an equal

@@ -95,11 +95,12 @@ struct ItemsMemo {
     std::optional<bool> notes;
     std::optional<HorizontalExtent> extent;
     // A paragraph: the heights of items that are all lines (or empty). A container: the sum of
-    // its rows' tallest counted children, without margins or limits.
-    std::optional<float> items_height;
+    // its rows' tallest counted children, without margins or limits. A height in a float's
+    // room: one that came out NaN is measured again each time.
+    OptionalLength items_height;
     // A paragraph: the height of the first item's row, when it is a line. A container: its first
     // row's least height, without footnotes.
-    std::optional<float> first_row_height;
+    OptionalLength first_row_height;
 
     // Forgets what it holds unless `list` is the one it was measured from.
     void check(void const* list, size_t size);
@@ -150,7 +151,7 @@ struct ShapedParagraph {
     // the same borders, the line between them takes the lower one's top.
     float border_above { 0 };
     float border_below { 0 };
-    uint64_t section_index { 0 };
+    uint32_t section_index { 0 };
     docx::BlockId block_id { 0 };
     float space_before { 0 };
     float space_after { 0 };
@@ -198,7 +199,8 @@ struct ShapedParagraph {
     mutable ItemsMemo memo;
 };
 
-static_assert(sizeof(ShapedParagraph) <= 168);
+// With its shared count, one block of 176 bytes.
+static_assert(sizeof(ShapedParagraph) <= 152);
 
 // Whether automatic spacing goes between two paragraphs, one after the other: Word leaves it
 // out between the items of a list, below the one and above the other.

@@ -309,6 +309,9 @@ TEST(RowGlyphs, ParagraphsOfOneStyleShareTheirRowsSettings)
             framed.line_spacing = std::string_view(text) == "other" ? 1.5f : 1.0f;
             slot->shed_glyphs = true;
             shed.push_back(shaper.shape_paragraph(framed, row_body_options));
+            // The job keeps the framed segment's sections, not a copy of them.
+            auto const& shed_text = shed.back().items[0].as_line()->row_text;
+            EXPECT_TRUE(shed_text && shed_text->source && shed_text->source->job.sections.shares_with(framed.segments[0].sections)) << text;
             slot->shed_glyphs = false;
             kept.push_back(shaper.shape_paragraph(framed, row_body_options));
         }
@@ -320,7 +323,6 @@ TEST(RowGlyphs, ParagraphsOfOneStyleShareTheirRowsSettings)
             auto const& text = shed[p].items[0].as_line()->row_text;
             ASSERT_TRUE(text && text->source && text->glyphs_shed) << where;
             sources.push_back(text->source.get());
-            EXPECT_TRUE(text->source->job.sections.is_inline()) << where;
             EXPECT_TRUE(text->rows.is_inline()) << where;
             ASSERT_TRUE(text->source->settings) << where;
             EXPECT_EQ(text->source->how().slot.lock(), slot) << where;
