@@ -143,7 +143,7 @@ void Canvas::rebuild_items()
     // carries over from the pages before it is not needed for that); the few an edit laid out
     // again are about to be read, and stay rendered.
     bool const keep_rendered = suffix - prefix <= kept_rendered_up_to;
-    constexpr size_t batch = 256;
+    constexpr size_t batch = 64;
     // Fewer pages than this are rendered sooner than threads start.
     constexpr size_t parallel_from = 32;
     struct Batch {

@@ -779,6 +779,14 @@ bool patch_shaped(Shaped& shaped, Shaper& shaper, StoryEdits const& edits, Secti
     });
     if (std::find(blocks.begin(), blocks.end(), nullptr) != blocks.end())
         return false;
+    // The nodes shaped again are let go first: a long paragraph is not held twice. Its place
+    // stays until it is removed below (where no block moves, the indices are as before).
+    for (auto index : edits.removed.empty() && edits.inserted.empty() ? edits.changed : std::vector<uint64_t> {}) {
+        if (edits.is_paragraph_only(index))
+            continue;
+        if (auto* node = body_at(shaped.sections, index))
+            *node = LayoutNode::empty();
+    }
     auto nodes = shaper.shape_each(blocks, section_indices);
 
     remove_body_runs(shaped.sections, edits.removed);

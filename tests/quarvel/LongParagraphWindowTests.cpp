@@ -23,6 +23,11 @@ constexpr char const* answer_guard_ms = "10000";
 
 // The program's memory may not reach this (its VmHWM, in megabytes).
 constexpr double peak_limit_megabytes = 600;
+// Nor, with 20 MB of one letter typed into at both ends and saved, this: some 330 MB, the
+// text held by the model, its framed copy, the shaped lines and their pages once each; 430
+// when a page's lines were lent from a whole copy of the shaped paragraph and a key held the
+// old and the new shaped paragraph together.
+constexpr double letters_peak_limit_megabytes = 400;
 
 std::string repeated_text(std::string_view unit, size_t count)
 {
@@ -63,12 +68,12 @@ protected:
 
     // The program ended well and its peak memory, recorded as `property`, stayed small. Call
     // through ASSERT_NO_FATAL_FAILURE.
-    void expect_ended_small(Outcome const& outcome, std::string const& property)
+    void expect_ended_small(Outcome const& outcome, std::string const& property, double limit = peak_limit_megabytes)
     {
         EXPECT_EQ(outcome.status, 0);
         ASSERT_TRUE(outcome.peak);
         RecordProperty(property, std::to_string(*outcome.peak));
-        EXPECT_LT(*outcome.peak, peak_limit_megabytes);
+        EXPECT_LT(*outcome.peak, limit);
     }
 
     // The page shows text.
@@ -180,7 +185,7 @@ TEST_F(LongParagraphWindow, KeysAtBothEndsOfTwentyMegabytesOfOneLetterAreDrawn)
           "key Ctrl+S\n"
           "wait laid-out\n";
     auto const outcome = run_measured(document, script);
-    ASSERT_NO_FATAL_FAILURE(expect_ended_small(outcome, "peak_megabytes"));
+    ASSERT_NO_FATAL_FAILURE(expect_ended_small(outcome, "peak_megabytes", letters_peak_limit_megabytes));
     // The saved file reopens as the program opens a file, and reads with the reader's default
     // limits, however far its one letter deflates.
     auto const bytes = std::make_shared<std::string const>(quarvel::test::read_text(document));

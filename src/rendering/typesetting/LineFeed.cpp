@@ -27,10 +27,20 @@ void count_paragraph_items_moved(uint64_t count)
 void LineFeed::restart(ShapedParagraph& paragraph)
 {
     m_items.clear();
+    m_source = {};
     m_next = 0;
     if (paragraph.items.size() <= long_paragraph_items)
         return;
     m_items = std::move(paragraph.items);
+    paragraph.items.clear();
+    lend(paragraph, first_window);
+}
+
+void LineFeed::restart_from(ShapedParagraph& paragraph, std::span<LayoutNode const> source)
+{
+    m_items.clear();
+    m_source = source;
+    m_next = 0;
     paragraph.items.clear();
     lend(paragraph, first_window);
 }
@@ -42,31 +52,34 @@ void LineFeed::widen(ShapedParagraph& paragraph)
 
 void LineFeed::gather(ShapedParagraph& paragraph)
 {
-    lend(paragraph, m_items.size() - m_next);
+    lend(paragraph, total() - m_next);
 }
 
 void LineFeed::drop()
 {
     m_items.clear();
     m_items.shrink_to_fit();
+    m_source = {};
     m_next = 0;
 }
 
 void LineFeed::lend(ShapedParagraph& paragraph, size_t count)
 {
-    count = std::min(count, m_items.size() - m_next);
+    count = std::min(count, total() - m_next);
     if (count == 0)
         return;
     paragraph.items.reserve(paragraph.items.size() + count);
     for (size_t i = m_next; i < m_next + count; ++i)
-        paragraph.items.push_back(std::move(m_items[i]));
+        paragraph.items.push_back(m_source.empty() ? std::move(m_items[i]) : m_source[i].clone());
     paragraph.memo = {};
     m_next += count;
     count_paragraph_items_moved(count);
-    if (m_next == m_items.size()) {
+    if (m_next == total()) {
         drop();
         return;
     }
+    if (!m_source.empty())
+        return;
     // The items lent leave empty places behind: once they are as many as the items left, the
     // rest moves to the front (each item moves so at most once more on average).
     size_t const left = m_items.size() - m_next;

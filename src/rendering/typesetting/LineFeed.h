@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -19,8 +20,11 @@ public:
 
     // Takes the items of `paragraph` (when it has many), leaving it the first window of them.
     void restart(ShapedParagraph& paragraph);
+    // Lends `paragraph`, which holds no items, copies of `source`'s a window at a time: the
+    // shaped paragraph is never copied whole while its pages take it.
+    void restart_from(ShapedParagraph& paragraph, std::span<LayoutNode const> source);
     // Whether items are left past the paragraph's window.
-    bool has_more() const { return m_next < m_items.size(); }
+    bool has_more() const { return m_next < total(); }
     // Lends the paragraph as many more items as its window holds (at least a window's worth).
     void widen(ShapedParagraph& paragraph);
     // Lends the paragraph every item left.
@@ -30,8 +34,11 @@ public:
 
 private:
     void lend(ShapedParagraph& paragraph, size_t count);
+    size_t total() const { return m_source.empty() ? m_items.size() : m_source.size(); }
 
     std::vector<LayoutNode> m_items;
+    // The items lent as copies, when not held.
+    std::span<LayoutNode const> m_source;
     size_t m_next { 0 };
 };
 

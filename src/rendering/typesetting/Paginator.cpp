@@ -541,10 +541,27 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
 void Paginator::flow_copy(ShapedSection& section, FramedSection const& framed, LayoutNode const& original, uint64_t first_node, size_t i, std::span<LayoutNode const> following)
 {
     auto const* table = original.as_container();
-    if (table && table->kind == FramedBlockKind::Table)
+    if (table && table->kind == FramedBlockKind::Table) {
         flow_node(section, framed, LayoutNode(table->clone_properties()), first_node, i, following, &original);
-    else
-        flow_node(section, framed, original.clone(), first_node, i, following);
+        return;
+    }
+    LayoutNode copy;
+    bool const lent = flowed_copy(original, copy);
+    flow_node(section, framed, std::move(copy), first_node, i, following, lent ? &original : nullptr);
+}
+
+bool Paginator::flowed_copy(LayoutNode const& original, LayoutNode& copy)
+{
+    auto const* paragraph = original.as_paragraph();
+    // Only a paragraph that does not keep with the next: the chain it would head is measured
+    // on the node flowed.
+    if (!paragraph || paragraph->items.size() <= LineFeed::long_paragraph_items || paragraph->keep_next || !(original.height() > 0)) {
+        copy = original.clone();
+        return false;
+    }
+    copy = LayoutNode(paragraph->clone_properties());
+    m_lent_items = paragraph->items;
+    return true;
 }
 
 void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, LayoutNode node, uint64_t first_node, size_t i, std::span<LayoutNode const> following, LayoutNode const* original)
@@ -830,14 +847,19 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
                 // Only the items from there on are copied: the paragraph may have many pages.
                 auto const& whole = *body[i].as_paragraph();
                 ShapedParagraph rest = whole.clone_properties();
-                rest.items.reserve(whole.items.size() - start.item);
-                for (size_t k = start.item; k < whole.items.size(); ++k)
-                    rest.items.push_back(whole.items[k].clone());
+                auto const left = start.item < whole.items.size() ? std::span(whole.items).subspan(start.item) : std::span<LayoutNode const>();
+                // A long rest is lent a window at a time.
+                bool const lent = left.size() > LineFeed::long_paragraph_items;
+                if (!lent) {
+                    rest.items.reserve(left.size());
+                    for (auto const& item : left)
+                        rest.items.push_back(item.clone());
+                }
                 m_cursor.new_page(section, framed_section, start.opened_by_flow ? PageOpening::Flow : PageOpening::Asked);
                 m_section_first_page = false;
-                if (!rest.items.empty()) {
+                if (!left.empty()) {
                     rest.space_before = 0;
-                    flow_lines(section, framed_section, std::move(rest));
+                    flow_lines(section, framed_section, std::move(rest), lent ? left : std::span<LayoutNode const>());
                 }
                 ++i;
             } else {
@@ -865,9 +887,10 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
                 flow_copy(section, framed_section, body[i], first_node, i, std::span(body).subspan(i + 1));
                 continue;
             }
-            LayoutNode node = body[i].clone();
+            LayoutNode node;
+            bool const lent = flowed_copy(body[i], node);
             node.as_paragraph()->space_before = start.space_before;
-            flow_node(section, framed_section, std::move(node), first_node, i, std::span(body).subspan(i + 1));
+            flow_node(section, framed_section, std::move(node), first_node, i, std::span(body).subspan(i + 1), lent ? &body[i] : nullptr);
         }
         if (!m_match && section.columns.size() > 1 && s + 1 < count && !sections[s + 1].starts_new_page)
             balance_columns(section, framed_section, body, first_node);
@@ -1446,19 +1469,41 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
 
 void Paginator::flow_paragraph(ShapedSection& section, FramedSection const& framed, ShapedParagraph paragraph)
 {
+    auto lent = std::exchange(m_lent_items, {});
+    std::span<LayoutNode const> const items = lent.empty() ? std::span<LayoutNode const>(paragraph.items) : lent;
     if (paragraph.page_break_before && !m_cursor.pages.back().body.empty())
         move_on(section, framed, true, PageOpening::Asked);
     collapse_spacing(paragraph);
     // Its text starts below the drawings at its top that text goes above and below only.
     float room = 0;
-    for (auto const& item : paragraph.items)
+    for (auto const& item : items)
         room = std::max(room, float_room(item));
     paragraph.space_before = std::max(paragraph.space_before, room);
-    pass_exclusions(paragraph.items.empty() ? 0.0f : paragraph.items.front().height());
+    pass_exclusions(items.empty() ? 0.0f : items.front().height());
     if (m_cursor.placed == m_placed_before_node)
         m_node_space_before = paragraph.space_before;
+    // Lines laid out again beside drawings are the paragraph's own.
+    if (!lent.empty() && may_wrap(section, lent)) {
+        paragraph.items.reserve(lent.size());
+        for (auto const& item : lent)
+            paragraph.items.push_back(item.clone());
+        lent = {};
+    }
     wrap_beside_drawings(section, paragraph);
-    flow_lines(section, framed, std::move(paragraph));
+    flow_lines(section, framed, std::move(paragraph), lent);
+}
+
+bool Paginator::may_wrap(ShapedSection const&, std::span<LayoutNode const> items) const
+{
+    if (m_cursor.pages.empty() || m_node_item != 0 || !m_framed_block || !m_framed_block->as_paragraph() || items.empty())
+        return false;
+    if (m_lines_wrapped)
+        return true;
+    PaginatedPage const& page = m_cursor.pages.back();
+    std::vector<WrapArea> areas = page.wraps;
+    for (auto const& item : items)
+        item.float_wrap_areas(page, m_cursor.cursor_y, areas);
+    return !areas.empty() || std::abs(m_cursor.column_width_change()) >= 0.01f;
 }
 
 namespace {
@@ -1642,14 +1687,17 @@ bool Paginator::lay_out_rest_for_column(ShapedSection const& section, ShapedPara
     return true;
 }
 
-void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, ShapedParagraph paragraph)
+void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, ShapedParagraph paragraph, std::span<LayoutNode const> lent)
 {
     // A long paragraph is fitted a window of lines at a time, so that each page's split moves
     // only what the window holds past it. A window the page takes all of (or all but its last
     // line, which widow control may move) is widened first: the lines fitted are then those
     // the whole paragraph would give.
     LineFeed feed;
-    feed.restart(paragraph);
+    if (lent.empty())
+        feed.restart(paragraph);
+    else
+        feed.restart_from(paragraph, lent);
     while (true) {
         if (m_cursor.drops_space_before())
             paragraph.space_before = 0;

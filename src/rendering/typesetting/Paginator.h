@@ -122,6 +122,10 @@ private:
     void flow_node(ShapedSection&, FramedSection const&, LayoutNode, uint64_t first_node, size_t i, std::span<LayoutNode const> following, LayoutNode const* original = nullptr);
     // Flows a copy of a body node: a table's rows are cloned as the flow reaches them.
     void flow_copy(ShapedSection&, FramedSection const&, LayoutNode const& original, uint64_t first_node, size_t i, std::span<LayoutNode const> following);
+    // A copy of a body node to flow. A paragraph of many lines comes without them, its
+    // original's lines then lent as copies a window at a time (`m_lent_items`): whether it
+    // came so.
+    bool flowed_copy(LayoutNode const& original, LayoutNode& copy);
     void record_start(ShapedSection const&);
 
     void open_page(ShapedSection const&, FramedSection const&);
@@ -160,6 +164,9 @@ private:
     // fit in the rest of the page but does on an empty one.
     bool chain_moves_on(LayoutNode const&, std::span<LayoutNode const> following);
     void flow_paragraph(ShapedSection&, FramedSection const&, ShapedParagraph);
+    // Whether laying `items` out beside the page's drawings or for the column's width may
+    // change them (`wrap_beside_drawings` would look at them).
+    bool may_wrap(ShapedSection const&, std::span<LayoutNode const> items) const;
     // Lays the lines of a paragraph about to be placed out again where drawings on the page,
     // or its own, take room beside them: each line in the room left, below a drawing that
     // leaves none.
@@ -167,8 +174,9 @@ private:
     // The rest of a paragraph split at the foot of a column, moved into a column of another
     // width, laid out again for that one (whether it was: it then holds every line left).
     bool lay_out_rest_for_column(ShapedSection const&, ShapedParagraph& rest);
-    // Places a paragraph's lines from the cursor on, splitting it between pages.
-    void flow_lines(ShapedSection&, FramedSection const&, ShapedParagraph);
+    // Places a paragraph's lines from the cursor on, splitting it between pages; `lent`, when
+    // given, are its lines, which it does not hold: copied a window at a time.
+    void flow_lines(ShapedSection&, FramedSection const&, ShapedParagraph, std::span<LayoutNode const> lent = {});
     void flow_container(ShapedSection&, FramedSection const&, ShapedContainer, TableTail tail = {});
     // Flows a group in flow (a content control's blocks), going on after each page or column
     // break inside it on the next page or column.
@@ -211,6 +219,8 @@ private:
     // Its lines are laid out beside drawings or for a column's width: in these slots, for a
     // column that much wider than the first (narrower when negative).
     bool m_lines_wrapped { false };
+    // The lines of the shaped paragraph that the next paragraph flowed takes as it goes.
+    std::span<LayoutNode const> m_lent_items;
     WrapPlan m_plan;
     float m_plan_width_change { 0 };
     // A footnote was cut with its lines: the items earlier pages took are not counted.
