@@ -52,10 +52,15 @@ std::string repeated_agreement(size_t copies)
     return package.is_error() ? std::string() : package.release_value();
 }
 
-// What paging may add to the peak that opening reached, in megabytes: the pages near the view,
-// their sheets and meshes (10-15 MB). Pages rendered and let go while paging, kept by the heap
-// until the paging stopped, took it 30-38 MB past the opening's peak on this agreement.
-constexpr double paging_adds_at_most_megabytes = 25;
+// What paging may add to the peak that opening reached, in megabytes: the sheets of the pages
+// near the view within the page textures' budget, their meshes, the glyph caches and what the
+// heap keeps between two givings back, 22-44 MB at a load of 1-10 on this agreement (opening
+// renders the pages it counts 64 at a time, so its own peak no longer hides it). Without the
+// giving back, 45-145 MB, and growing with the pages passed.
+constexpr double paging_adds_at_most_megabytes = 60;
+// The whole program's peak while paging, in megabytes: 257-281 MB here; a 1,000-page agreement
+// must stay under 400 MB.
+constexpr double paging_peak_at_most_megabytes = 320;
 
 class PagingMemoryWindow : public ProgramWindow { };
 
@@ -100,6 +105,7 @@ TEST_F(PagingMemoryWindow, PagingThroughALongAgreementKeepsItsMemoryAndDrawsTheP
 
     ASSERT_TRUE(opened_peak && paged_peak) << "the program did not show the pages";
     EXPECT_LT(*paged_peak, *opened_peak + paging_adds_at_most_megabytes) << "opened at " << *opened_peak << " MB, paged through at " << *paged_peak << " MB";
+    EXPECT_LT(*paged_peak, paging_peak_at_most_megabytes) << "paged through at " << *paged_peak << " MB";
 
     auto opened = picture("opened.png");
     auto back = picture("back.png");
