@@ -20,11 +20,20 @@ std::optional<std::string> written_form(Element const& element)
 
 }
 
+SharedElement PropertiesPool::find(std::string const& key) const
+{
+    std::shared_lock lock(m_mutex);
+    auto const found = m_values.find(key);
+    return found != m_values.end() ? found->second : nullptr;
+}
+
 SharedElement PropertiesPool::intern(Element const& element)
 {
     auto key = written_form(element);
     if (!key)
         return nullptr;
+    if (auto held = find(*key))
+        return held;
     std::lock_guard lock(m_mutex);
     auto [found, inserted] = m_values.try_emplace(std::move(*key));
     if (inserted)
@@ -37,6 +46,8 @@ SharedElement PropertiesPool::intern(Element&& element)
     auto key = written_form(element);
     if (!key)
         return nullptr;
+    if (auto held = find(*key))
+        return held;
     std::lock_guard lock(m_mutex);
     auto [found, inserted] = m_values.try_emplace(std::move(*key));
     if (inserted)

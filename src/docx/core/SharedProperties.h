@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -26,12 +27,16 @@ public:
 
     size_t size() const
     {
-        std::lock_guard lock(m_mutex);
+        std::shared_lock lock(m_mutex);
         return m_values.size();
     }
 
 private:
-    mutable std::mutex m_mutex;
+    // The value written as `key`, when the pool holds it.
+    SharedElement find(std::string const& key) const;
+
+    // Most lookups find a value held: they read side by side.
+    mutable std::shared_mutex m_mutex;
     std::unordered_map<std::string, SharedElement> m_values;
 };
 
