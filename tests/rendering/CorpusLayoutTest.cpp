@@ -10,7 +10,8 @@ using namespace quarvel::rendering;
 
 namespace {
 
-class NullCanvas final : public CanvasSink {
+// A canvas that counts the page sets it is given and keeps none.
+class PageSetCountingCanvas final : public CanvasSink {
 public:
     bool has_pages() const override { return false; }
     void clear_pages() override { }
@@ -35,7 +36,7 @@ TEST(CorpusLayout, EveryDocumentThatOpensReachesThePaginatedStage)
             continue;
         quarvel::docx::Docx document = opened.release_value();
         DocumentLayout layout;
-        NullCanvas canvas;
+        PageSetCountingCanvas canvas;
         LayoutPackage::update(context, layout, document, canvas, 1.0f, 1.0f);
         EXPECT_EQ(layout.package.stage(), LayoutStage::Paginated) << path;
         EXPECT_EQ(canvas.page_sets, 1) << path;
