@@ -389,18 +389,23 @@ bool DirectoryNode::fail_description(std::string_view document_path)
     return file != nullptr;
 }
 
+void DirectoryNode::DescribedSoFar::follow(DirectoryNode const& root)
+{
+    if (revision == root.m_revision)
+        return;
+    *this = {};
+    revision = root.m_revision;
+    walk_tree(root, [&](DirectoryNode const& node) {
+        folders.push_back(&node);
+        return true;
+    });
+}
+
 bool DirectoryNode::all_described() const
 {
     // An entry once described stays so until the tree changes: the walk goes on from the first
     // entry it found waiting, so asking every frame costs the tree one walk in all.
-    if (m_described.revision != m_revision) {
-        m_described = {};
-        m_described.revision = m_revision;
-        walk_tree(*this, [&](DirectoryNode const& node) {
-            m_described.folders.push_back(&node);
-            return true;
-        });
-    }
+    m_described.follow(*this);
     auto& at = m_described;
     for (; at.folder < at.folders.size(); ++at.folder, at.file = 0) {
         auto const& files = at.folders[at.folder]->files;
@@ -416,14 +421,7 @@ bool DirectoryNode::all_described() const
 std::vector<PendingFile> DirectoryNode::take_undescribed(size_t count)
 {
     std::vector<PendingFile> taken;
-    if (m_asked.revision != m_revision) {
-        m_asked = {};
-        m_asked.revision = m_revision;
-        walk_tree(*this, [&](DirectoryNode const& node) {
-            m_asked.folders.push_back(&node);
-            return true;
-        });
-    }
+    m_asked.follow(*this);
     auto& at = m_asked;
     for (; at.folder < at.folders.size() && taken.size() < count; ++at.folder, at.file = 0) {
         // The nodes are this tree's own, walked from this node.

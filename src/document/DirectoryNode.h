@@ -207,8 +207,11 @@ private:
     bool m_pending_index_stale { true };
     mutable std::vector<DocumentHandle> m_loaded;
     mutable std::optional<uint64_t> m_loaded_revision;
-    // How far all_described found every entry described, for the revision it walked.
+    // How far a walk over the tree's entries has come, for the revision it walked.
     struct DescribedSoFar {
+        // Starts again from the first folder when the tree of `root` changed.
+        void follow(DirectoryNode const& root);
+
         std::optional<uint64_t> revision;
         std::vector<DirectoryNode const*> folders;
         size_t folder { 0 };

@@ -1,5 +1,7 @@
 #include "docx/parts/CentralDirectory.h"
 
+#include "docx/parts/ZipRecords.h"
+
 #include "stdx/ByteReader.h"
 #include "stdx/SingleByteCode.h"
 #include "stdx/Utf8.h"
@@ -18,12 +20,9 @@ namespace {
 constexpr std::size_t end_record_size = 22;
 constexpr std::size_t zip64_locator_size = 20;
 constexpr std::size_t zip64_end_record_size = 56;
-constexpr std::size_t central_record_size = 46;
-constexpr std::size_t local_record_size = 30;
 constexpr std::size_t max_comment_size = 0xFFFF;
 // End records tried from the back: a comment full of false signatures costs no more.
 constexpr int max_end_records_tried = 8;
-constexpr std::uint16_t names_utf8_flag = 1 << 11;
 constexpr std::uint16_t zip64_field = 0x0001;
 constexpr std::uint16_t unicode_path_field = 0x7075;
 constexpr unsigned unix_system = 3;
@@ -99,7 +98,7 @@ stdx::ErrorOr<Directory> directory_at(std::string_view bytes, std::uint64_t at)
     }
     if (directory.offset > directory.end || directory.end - directory.offset < directory.size)
         return stdx::Report("the central directory claims to lie past its end");
-    if (directory.count > directory.size / central_record_size || directory.count > Archive::max_entries)
+    if (directory.count > directory.size / zip::central_header_size || directory.count > Archive::max_entries)
         return stdx::Report("the central directory claims " + std::to_string(directory.count) + " entries in " + std::to_string(directory.size) + " bytes");
     return directory;
 }
@@ -129,18 +128,18 @@ stdx::ErrorOr<std::vector<Archive::Entry>> read_directory(std::string_view bytes
     std::uint64_t const end = directory.offset + directory.size;
     auto const entry_error = [&](std::uint64_t i, char const* what) { return stdx::Report("entry " + std::to_string(i) + " of the central directory: " + what); };
     for (std::uint64_t i = 0; i < directory.count; ++i) {
-        if (end - position < central_record_size || !has_signature(bytes, position, "PK\x01\x02"))
+        if (end - position < zip::central_header_size || !has_signature(bytes, position, "PK\x01\x02"))
             return entry_error(i, "no central header where one is due");
         std::uint64_t const name_length = read16(bytes, position + 28);
         std::uint64_t const extra_length = read16(bytes, position + 30);
         std::uint64_t const comment_length = read16(bytes, position + 32);
-        std::uint64_t const record_end = position + central_record_size + name_length + extra_length + comment_length;
+        std::uint64_t const record_end = position + zip::central_header_size + name_length + extra_length + comment_length;
         if (record_end > end)
             return entry_error(i, "its name, extra fields or comment run past the directory");
         std::uint16_t const flags = read16(bytes, position + 8);
         Archive::Entry entry;
         entry.method_code = read16(bytes, position + 10);
-        entry.method = entry.method_code == 0 ? Archive::Method::Stored : entry.method_code == 8 ? Archive::Method::Deflate : Archive::Method::Other;
+        entry.method = entry.method_code == zip::method_stored ? Archive::Method::Stored : entry.method_code == zip::method_deflated ? Archive::Method::Deflate : Archive::Method::Other;
         entry.encryption = (flags & 1) ? Archive::Encryption::Encrypted : Archive::Encryption::None;
         entry.crc = read32(bytes, position + 16);
         entry.compressed_size = read32(bytes, position + 20);
@@ -149,8 +148,8 @@ stdx::ErrorOr<std::vector<Archive::Entry>> read_directory(std::string_view bytes
         unsigned const system = static_cast<unsigned char>(bytes[position + 5]);
         if (system == unix_system)
             entry.symbolic_link = ((read32(bytes, position + 38) >> 16) & S_IFMT) == S_IFLNK;
-        std::string_view const raw_name = bytes.substr(position + central_record_size, name_length);
-        std::string_view const extra = bytes.substr(position + central_record_size + name_length, extra_length);
+        std::string_view const raw_name = bytes.substr(position + zip::central_header_size, name_length);
+        std::string_view const extra = bytes.substr(position + zip::central_header_size + name_length, extra_length);
         bool const size_escaped = entry.size == 0xFFFFFFFFu;
         bool const compressed_escaped = entry.compressed_size == 0xFFFFFFFFu;
         bool const offset_escaped = entry.local_offset == 0xFFFFFFFFu;
@@ -178,7 +177,7 @@ stdx::ErrorOr<std::vector<Archive::Entry>> read_directory(std::string_view bytes
             return entry_error(i, "it claims sizes in a ZIP64 field it does not have");
         if (unicode_name && *unicode_name != raw_name) {
             entry.name = converted.emplace_back(*unicode_name);
-        } else if ((flags & names_utf8_flag) || stdx::is_valid_utf8(raw_name)) {
+        } else if ((flags & zip::utf8_name_flag) || stdx::is_valid_utf8(raw_name)) {
             entry.name = raw_name;
         } else {
             entry.name = converted.emplace_back(from_cp437(raw_name));
@@ -220,9 +219,9 @@ stdx::ErrorOr<std::vector<Archive::Entry>> read_central_directory(std::string_vi
 
 stdx::ErrorOr<std::string_view> entry_data(std::string_view bytes, Archive::Entry const& entry)
 {
-    if (!lies_within(bytes, entry.local_offset, local_record_size) || !has_signature(bytes, entry.local_offset, "PK\x03\x04"))
+    if (!lies_within(bytes, entry.local_offset, zip::local_header_size) || !has_signature(bytes, entry.local_offset, "PK\x03\x04"))
         return stdx::Report("no local header where the central directory says");
-    std::uint64_t const start = entry.local_offset + local_record_size + read16(bytes, entry.local_offset + 26) + read16(bytes, entry.local_offset + 28);
+    std::uint64_t const start = entry.local_offset + zip::local_header_size + read16(bytes, entry.local_offset + 26) + read16(bytes, entry.local_offset + 28);
     if (!lies_within(bytes, start, entry.compressed_size))
         return stdx::Report("its data runs past the end of the file");
     return bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(entry.compressed_size));

@@ -1,6 +1,7 @@
 #include "docx/parts/ZipStream.h"
 
 #include "docx/parts/ArchiveWriter.h"
+#include "docx/parts/ZipRecords.h"
 
 #include "stdx/AtomicFile.h"
 #include "stdx/Concat.h"
@@ -26,13 +27,13 @@ constexpr std::uint32_t entry_unix_attributes = static_cast<std::uint32_t>(S_IFR
 // Made by version 6.3 on Unix.
 constexpr std::uint16_t version_made_by = (3 << 8) | 63;
 constexpr int entry_deflate_level = 6;
-constexpr std::uint16_t method_stored = 0;
-constexpr std::uint16_t method_deflated = 8;
-constexpr std::uint16_t utf8_name_flag = 0x0800;
+using zip::central_header_size;
+using zip::local_header_size;
+using zip::method_deflated;
+using zip::method_stored;
+using zip::utf8_name_flag;
 // The flags a copied entry keeps from its source: the deflate options and the patch bits.
 constexpr std::uint16_t kept_source_flags = 0x0036;
-constexpr std::size_t local_header_size = 30;
-constexpr std::size_t central_header_size = 46;
 constexpr std::uint64_t max_plain_size = 0xFFFFFFFFu;
 constexpr std::size_t max_entries = 0xFFFF;
 // Deflate takes its input in pieces of this size and gives its output in pieces of this size.
