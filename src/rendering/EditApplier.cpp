@@ -781,11 +781,13 @@ bool patch_shaped(Shaped& shaped, Shaper& shaper, StoryEdits const& edits, Secti
         return false;
     // The nodes shaped again are let go first: a long paragraph is not held twice. Its place
     // stays until it is removed below (where no block moves, the indices are as before).
-    for (auto index : edits.removed.empty() && edits.inserted.empty() ? edits.changed : std::vector<uint64_t> {}) {
-        if (edits.is_paragraph_only(index))
-            continue;
-        if (auto* node = body_at(shaped.sections, index))
-            *node = LayoutNode::empty();
+    if (edits.removed.empty() && edits.inserted.empty()) {
+        for (auto index : edits.changed) {
+            if (edits.is_paragraph_only(index))
+                continue;
+            if (auto* node = body_at(shaped.sections, index))
+                *node = LayoutNode::empty();
+        }
     }
     auto nodes = shaper.shape_each(blocks, section_indices);
 
