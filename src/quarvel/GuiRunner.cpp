@@ -238,13 +238,17 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             settling = frames_after_wake;
         if (woken.input || woken.outside)
             toolkit_frames = 0;
-        return woken.input || woken.outside;
+        return woken;
     };
     // When a timed component next needs a frame; never while `timed` is false.
     bool timed = true;
     rendering::MonotonicTime next_frame_at = rendering::monotonic_now();
     // Start-up is marked until the whole focused document is shown.
     bool starting_up = true;
+    // A worker's answer is drawn no sooner than a frame interval after the last frame began:
+    // answers coming all the time are drawn at most once an interval, however late the pacing
+    // thread runs against this one.
+    rendering::MonotonicTime last_frame_began {};
     while (true) {
         if (outside_end->requested)
             break;
@@ -275,7 +279,16 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             if (auto check = application->seconds_to_next_check(now))
                 timeout = std::min(timeout.value_or(*check), *check);
             window->wait_events(timeout);
-            if (!take_woken() && (!timed || rendering::monotonic_now() < next_frame_at)) {
+            auto const woken = take_woken();
+            auto const after = rendering::monotonic_now();
+            bool const due = timed && after >= next_frame_at;
+            auto const paced_at = last_frame_began + std::chrono::duration_cast<rendering::MonotonicTime::duration>(frame_interval);
+            if (woken.outside && !woken.input && !due && after < paced_at) {
+                next_frame_at = timed ? std::min(next_frame_at, paced_at) : paced_at;
+                timed = true;
+                continue;
+            }
+            if (!woken.input && !woken.outside && !due) {
                 // The watcher's finds and the files of open documents are looked at without a
                 // frame; one follows only when they found something.
                 bool const found = application->run_timed_checks(rendering::monotonic_now());
@@ -288,6 +301,7 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             script->before_frame(*window, *application, dialogs);
 
         auto const frame_began = rendering::monotonic_now();
+        last_frame_began = frame_began;
         window->begin_frame();
         application->update(frame);
         // A pass that loaded a font is run again, once, before anything is shown.
