@@ -313,6 +313,30 @@ std::vector<DefinedTerm> collect_defined_terms(OpenDocument const& record)
     return joined_terms(scan_terms(record));
 }
 
+namespace {
+
+// Past this many blocks a whole scan costs less than following them.
+constexpr size_t most_term_blocks = 4096;
+
+rendering::EditSummary whole_scan_summary()
+{
+    rendering::EditSummary summary;
+    summary.styles_or_anywhere = true;
+    return summary;
+}
+
+size_t blocks_named(rendering::EditSummary const& summary)
+{
+    return summary.removed.size() + summary.inserted.size() + summary.changed.size();
+}
+
+}
+
+rendering::EditSummary term_edit_of(rendering::EditSummary const& summary)
+{
+    return blocks_named(summary) > most_term_blocks ? whole_scan_summary() : summary;
+}
+
 void note_term_edit(OpenDocument& record, uint64_t count_before, rendering::EditSummary const& summary)
 {
     uint64_t const count = record.change_count();
@@ -323,13 +347,9 @@ void note_term_edit(OpenDocument& record, uint64_t count_before, rendering::Edit
         edits->summary = edits->summary.then(summary);
         edits->to = count;
     }
-    // Past this many blocks a whole scan costs less than following them.
-    constexpr size_t most_blocks = 4096;
     auto& joined = edits->summary;
-    if (joined.removed.size() + joined.inserted.size() + joined.changed.size() > most_blocks) {
-        joined = {};
-        joined.styles_or_anywhere = true;
-    }
+    if (blocks_named(joined) > most_term_blocks)
+        joined = whole_scan_summary();
 }
 
 DefinedTerms::DefinedTerms(Clock clock)

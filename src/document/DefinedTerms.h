@@ -50,6 +50,9 @@ std::vector<DefinedTerm> joined_terms(TermScan const&);
 // Adds an edit that took the document's change count from `count_before` to the one it has
 // now to the edits waiting for the next scan (`OpenDocument::term_edits`).
 void note_term_edit(OpenDocument&, uint64_t count_before, rendering::EditSummary const&);
+// What note_term_edit needs of an edit's summary: a copy, or past the blocks a scan follows one
+// by one, only that the next scan reads the whole document (a large paste's list goes uncopied).
+rendering::EditSummary term_edit_of(rendering::EditSummary const&);
 
 // The defined terms of every open document and one matcher over all of them, rebuilt when some
 // document's terms changed. Main thread only.

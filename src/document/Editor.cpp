@@ -16,7 +16,6 @@
 #include "translations/CurrentLocale.h"
 
 #include <algorithm>
-#include <map>
 #include <span>
 #include <utility>
 
@@ -157,25 +156,49 @@ std::optional<rendering::BlockLocation> reference_block(Cursor const& at, docx::
 }
 
 // Positions whose ids have no counterpart on the other side, ids compared as multisets, from
-// position `offset` of both on.
+// position `offset` of both on. The ids are counted in a sorted list of the shorter side's: a
+// paste's thousands of new blocks meet the one or two it split.
 std::vector<uint64_t> unmatched(std::span<docx::BlockId const> side, std::span<docx::BlockId const> other, size_t offset)
 {
-    std::map<docx::BlockId, size_t> available;
-    for (auto id : other)
-        ++available[id];
+    struct Count {
+        docx::BlockId id;
+        size_t available;
+    };
+    bool const other_shorter = other.size() <= side.size();
+    auto const shorter = other_shorter ? other : side;
+    std::vector<docx::BlockId> ids(shorter.begin(), shorter.end());
+    std::sort(ids.begin(), ids.end());
+    std::vector<Count> counts;
+    for (auto id : ids) {
+        if (counts.empty() || counts.back().id != id)
+            counts.push_back({ id, 0 });
+        if (other_shorter)
+            ++counts.back().available;
+    }
+    auto find = [&](docx::BlockId id) -> Count* {
+        auto found = std::lower_bound(counts.begin(), counts.end(), id, [](Count const& count, docx::BlockId key) { return count.id < key; });
+        return found != counts.end() && found->id == id ? &*found : nullptr;
+    };
+    if (!other_shorter) {
+        for (auto id : other) {
+            if (auto* count = find(id))
+                ++count->available;
+        }
+    }
     std::vector<uint64_t> positions;
     for (size_t i = 0; i < side.size(); ++i) {
-        auto found = available.find(side[i]);
-        if (found != available.end() && found->second > 0)
-            --found->second;
+        auto* count = find(side[i]);
+        if (count && count->available > 0)
+            --count->available;
         else
             positions.push_back(offset + i);
     }
     return positions;
 }
 
-// The blocks an edit inserted and removed: the ids the two pictures do not share, where they
-// differ. The blocks before and after that stand as they were. Both windows start at one index.
+}
+
+// The blocks before and after the ids differ stand as they were.
 std::pair<std::vector<uint64_t>, std::vector<uint64_t>> inserted_and_removed(StoryPicture const& before_picture, StoryPicture const& after_picture)
 {
     std::span<docx::BlockId const> before = before_picture.block_ids;
@@ -192,6 +215,8 @@ std::pair<std::vector<uint64_t>, std::vector<uint64_t>> inserted_and_removed(Sto
     size_t const offset = before_picture.first + head;
     return { unmatched(new_middle, old_middle, offset), unmatched(old_middle, new_middle, offset) };
 }
+
+namespace {
 
 bool opens_new_story(cursor::EditOp const& op)
 {
@@ -300,10 +325,19 @@ rendering::EditSummary summarise(OpenDocument const& document, cursor::EditReque
                 summary.changed.push_back(location(start, model, index));
         }
     }
+    // Every block of one story: its location is made once.
+    auto const story = location(start, model, 0);
+    auto located = [&](uint64_t index) {
+        auto at = story;
+        at.index = index;
+        return at;
+    };
+    summary.inserted.reserve(inserted.size());
     for (uint64_t index : inserted)
-        summary.inserted.push_back(location(start, model, index));
+        summary.inserted.push_back(located(index));
+    summary.removed.reserve(removed.size());
     for (uint64_t index : removed)
-        summary.removed.push_back(location(start, model, index));
+        summary.removed.push_back(located(index));
     // Typing in a paragraph nested in a table or a content control touches that paragraph only.
     if (summary.changed.size() == 1 && summary.inserted.empty() && summary.removed.empty() && start.path.depth > 0 && stays_in_paragraph(request.op)
         && start.same_paragraph(request.target.end()) && start.same_paragraph(result_end)) {
@@ -502,7 +536,7 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     summary.ends_large_paste = source == EditSource::LastPastePiece;
     // The defined terms are found again in the blocks the edit touched.
     auto const count_before = history.change_count();
-    auto term_summary = summary;
+    auto term_summary = term_edit_of(summary);
     if (!document.layout) {
         if (summary.lays_out_everything())
             document.reset_layout();

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quarvel::document {
@@ -263,5 +264,9 @@ struct StoryPicture {
     docx::BlockId id_at(uint64_t index) const { return index >= first && index - first < block_ids.size() ? block_ids[index - first] : 0; }
 };
 StoryPicture story_picture(docx::Docx const&, cursor::Cursor const& start, uint64_t first = 0, uint64_t last = UINT64_MAX);
+// The story indices of the blocks an edit put in (after it) and took out (before it): the ids
+// the two pictures do not share, compared as multisets where they differ. Both windows start at
+// one index.
+std::pair<std::vector<uint64_t>, std::vector<uint64_t>> inserted_and_removed(StoryPicture const& before, StoryPicture const& after);
 
 }

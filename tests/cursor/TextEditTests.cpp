@@ -3,7 +3,10 @@
 #include "cursor/ops/Cut.h"
 #include "cursor/ops/Delete.h"
 #include "cursor/ops/Text.h"
+#include "docx/core/PartReader.h"
 #include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/R.h"
 
 #include <gtest/gtest.h>
 
@@ -134,10 +137,36 @@ TEST(TextEdit, APasteOfManyLinesMakesTheParagraphsOfItsLinesTypedOneByOne)
             size_t copied = 0;
             EXPECT_EQ(insert_text(counted, text, std::nullopt, c.caret, &copied), *caret);
             EXPECT_EQ(body_xml(counted), body_xml(pasted));
-            if (c.copies)
-                EXPECT_GE(copied, 25u);
-            else
+            if (!c.copies) {
                 EXPECT_EQ(copied, 0u);
+                continue;
+            }
+            EXPECT_GE(copied, 25u);
+            // The copies hold one set of properties with the paragraph they copy, their runs
+            // one set of run properties; a change to one copy's leaves the others' as they were.
+            size_t const model = c.caret.path.offsets[0] + 1;
+            auto const& blocks = counted.document.body.children;
+            auto const* source = blocks[model].as<docx::P>();
+            ASSERT_TRUE(source);
+            auto const run_of = [](docx::P const& paragraph) {
+                for (auto const& child : paragraph.children) {
+                    if (auto const* run = child.as<docx::R>())
+                        return run;
+                }
+                return static_cast<docx::R const*>(nullptr);
+            };
+            for (size_t copy = model + 1; copy < model + 4; ++copy) {
+                auto const* paragraph = blocks[copy].as<docx::P>();
+                ASSERT_TRUE(paragraph && run_of(*paragraph) && run_of(*source));
+                EXPECT_EQ(paragraph->shared_ppr(), source->shared_ppr());
+                EXPECT_EQ(paragraph->shared_ppr() != nullptr, source->ppr() != nullptr);
+                EXPECT_EQ(run_of(*paragraph)->shared_rpr(), run_of(*source)->shared_rpr());
+                EXPECT_EQ(run_of(*paragraph)->shared_rpr() != nullptr, run_of(*source)->rpr() != nullptr);
+            }
+            counted.document.body.children[model + 1].as<docx::P>()->ensure_ppr().set_child(docx::parse_fixed_element("<w:jc w:val=\"center\"/>"));
+            EXPECT_NE(paragraph_xml(counted, model + 1), paragraph_xml(typed, model + 1));
+            for (size_t other : { model, model + 2 })
+                EXPECT_EQ(paragraph_xml(counted, other), paragraph_xml(typed, other));
         }
     }
 }

@@ -199,6 +199,9 @@ TEST(DefinedTerms, AScanAfterEditsReadsTheBlocksTheyTouchedAndFindsWhatAWholeSca
         at.section_i = section;
         return at;
     };
+    std::string many_lines;
+    for (int line = 0; line < 5000; ++line)
+        many_lines += line == 2500 ? "The \"Trustee\" holds.\n" : "A line.\n";
     struct Step {
         char const* name;
         std::function<ApplyOutcome()> edit;
@@ -232,6 +235,8 @@ TEST(DefinedTerms, AScanAfterEditsReadsTheBlocksTheyTouchedAndFindsWhatAWholeSca
             { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender", "Buyer" } },
         { "a footnote, beyond the body", [&] { return type(in_section(body_at({ 6 }, 3), 1), EditOp(edit::InsertFootnote {})); }, true,
             { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender", "Buyer" } },
+        { "more lines pasted than a scan follows", [&] { return type(in_section(body_at({ 6 }, 0), 1), EditOp(edit::InsertText { many_lines })); }, true,
+            { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender", "Trustee", "Buyer" } },
     };
     auto scan = [&] {
         time.now = handle.read()->stamp() + DefinedTerms::quiet_period;

@@ -163,6 +163,8 @@ TEST(EditSummary, TheBlocksEachEditNames)
         { "typing", body_at({ 1 }, 1), [] { return edit::InsertText { "x" }; }, Blocks { body_block(1) }, {}, {} },
         { "split", body_at({ 1 }, 1), [] { return edit::SplitParagraph {}; }, Blocks { body_block(1), body_block(2) }, { body_block(2) }, {} },
         { "join", body_at({ 1 }, 0), [] { return edit::DeleteBackward {}; }, Blocks { body_block(0), body_block(1) }, {}, { body_block(1) } },
+        { "lines pasted", body_at({ 1 }, 1), [] { return edit::InsertText { "a\nb\nc" }; }, Blocks { body_block(1), body_block(2), body_block(3) },
+            { body_block(2), body_block(3) }, {} },
         { "note", note, [] { return edit::InsertText { "x" }; }, Blocks { body_block(2) }, {}, {} },
         { "section break", body_at({ 1 }, 1), [] { return edit::InsertSectionBreak {}; }, std::nullopt, {}, {} },
         // In a table cell, typing names its paragraph; a split changes the cell.
@@ -191,6 +193,51 @@ TEST(EditSummary, TheBlocksEachEditNames)
         EXPECT_EQ(summary->changed, *c.changed);
         EXPECT_EQ(summary->inserted, c.inserted);
         EXPECT_EQ(summary->removed, c.removed);
+    }
+}
+
+// The blocks put in and taken out, from the ids of the window before and after an edit: those
+// the two share stand as they were, however they moved, each id counted as often as it stands.
+TEST(EditSummary, TheBlocksPutInAndTakenOutAreTheIdsTheWindowsDoNotShare)
+{
+    using Ids = std::vector<docx::BlockId>;
+    using Indices = std::vector<uint64_t>;
+    std::vector<docx::BlockId> many { 1 };
+    for (docx::BlockId id = 100; id < 5100; ++id)
+        many.push_back(id);
+    many.push_back(2);
+    many.push_back(3);
+    Indices many_in;
+    for (uint64_t index = 11; index <= 5010; ++index)
+        many_in.push_back(index);
+    struct Case {
+        char const* name;
+        Ids before;
+        Ids after;
+        Indices inserted;
+        Indices removed;
+    };
+    std::vector<Case> const cases {
+        { "none", { 1, 2, 3 }, { 1, 2, 3 }, {}, {} },
+        { "one put in", { 1, 2, 3 }, { 1, 4, 2, 3 }, { 11 }, {} },
+        { "one taken out", { 1, 2, 3 }, { 1, 3 }, {}, { 11 } },
+        { "two swapped", { 1, 2, 3, 4 }, { 1, 3, 2, 4 }, {}, {} },
+        { "one replaced between moved ones", { 1, 2, 5, 3, 4 }, { 1, 3, 6, 2, 4 }, { 12 }, { 12 } },
+        { "an id twice after, once before", { 1, 5, 6, 9 }, { 1, 6, 5, 5, 9 }, { 13 }, {} },
+        { "an id twice before, once after", { 1, 6, 5, 5, 9 }, { 1, 5, 6, 9 }, {}, { 13 } },
+        { "thousands put in around one moved", { 1, 3, 2 }, many, many_in, {} },
+        { "thousands taken out around one moved", many, { 1, 3, 2 }, {}, many_in },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoryPicture before;
+        before.first = 10;
+        before.block_ids = c.before;
+        StoryPicture after = before;
+        after.block_ids = c.after;
+        auto const [inserted, removed] = inserted_and_removed(before, after);
+        EXPECT_EQ(inserted, c.inserted);
+        EXPECT_EQ(removed, c.removed);
     }
 }
 

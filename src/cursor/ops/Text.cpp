@@ -13,6 +13,7 @@
 #include "stdx/Utf8.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace quarvel::cursor {
@@ -132,6 +133,21 @@ docx::Text* sole_text(docx::Element& element)
     return text ? values::text_of(*text) : nullptr;
 }
 
+// The paragraph copied for a paste's lines holds its properties and its run's as shared ones,
+// which its copies take as they are: thousands of lines clone none of them.
+void share_properties(docx::Element& element)
+{
+    auto* paragraph = element.as<docx::P>();
+    if (!paragraph)
+        return;
+    if (auto const* own = paragraph->own_ppr())
+        paragraph->share_ppr(std::make_shared<docx::Element const>(own->clone()));
+    docx::Element* only = sole_child(paragraph->children, docx::Kind::PPr, docx::Kind::R);
+    auto* run = only ? only->as<docx::R>() : nullptr;
+    if (auto const* own = run ? run->own_rpr() : nullptr)
+        run->share_rpr(std::make_shared<docx::Element const>(own->clone()));
+}
+
 }
 
 std::string normalise_typed_text(std::string_view text)
@@ -208,8 +224,10 @@ Cursor insert_text(docx::Docx& document, std::string_view raw_text, std::optiona
         model = SIZE_MAX;
         if (line > 0 && list && !piece.empty() && piece.find('\t') == std::string_view::npos && at.path.last() + 1 == list->size()) {
             size_t const made = at.path.last() - 1;
-            if (auto* held = sole_text((*list)[made]); held && std::string_view(*held) == piece)
+            if (auto* held = sole_text((*list)[made]); held && std::string_view(*held) == piece) {
                 model = made;
+                share_properties((*list)[model]);
+            }
         }
         start = end + 1;
     }
