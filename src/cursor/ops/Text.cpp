@@ -141,11 +141,11 @@ void share_properties(docx::Element& element)
     if (!paragraph)
         return;
     if (auto const* own = paragraph->own_ppr())
-        paragraph->share_ppr(std::make_shared<docx::Element const>(own->clone()));
+        paragraph->share_ppr(docx::SharedElement::make(own->clone()));
     docx::Element* only = sole_child(paragraph->children, docx::Kind::PPr, docx::Kind::R);
     auto* run = only ? only->as<docx::R>() : nullptr;
     if (auto const* own = run ? run->own_rpr() : nullptr)
-        run->share_rpr(std::make_shared<docx::Element const>(own->clone()));
+        run->share_rpr(docx::SharedElement::make(own->clone()));
 }
 
 }

@@ -402,7 +402,7 @@ void ElementReader::read_properties(StartTag const& tag, Kind kind, ReadRecord r
     std::string_view const bytes(m_input_begin + offset, end - offset);
     auto [found, inserted] = m_shared_properties.try_emplace(bytes);
     if (inserted)
-        found->second = std::make_shared<Element const>(std::move(element));
+        found->second = SharedElement::make(std::move(element));
     target.shared = found->second;
 }
 

@@ -37,7 +37,7 @@ SharedElement PropertiesPool::intern(Element const& element)
     std::lock_guard lock(m_mutex);
     auto [found, inserted] = m_values.try_emplace(std::move(*key));
     if (inserted)
-        found->second = std::make_shared<Element const>(element.clone());
+        found->second = SharedElement::make(element.clone());
     return found->second;
 }
 
@@ -51,7 +51,7 @@ SharedElement PropertiesPool::intern(Element&& element)
     std::lock_guard lock(m_mutex);
     auto [found, inserted] = m_values.try_emplace(std::move(*key));
     if (inserted)
-        found->second = std::make_shared<Element const>(std::move(element));
+        found->second = SharedElement::make(std::move(element));
     return found->second;
 }
 

@@ -143,8 +143,6 @@ void clone_into(LayoutNode const& node, LayoutNode& slot)
         copy.breaks_column = line.breaks_column;
         if (!line.objects.empty())
             copy.objects = clone_nodes(line.objects);
-        copy.measured_height = line.measured_height;
-        copy.measured_text = line.measured_text;
         return;
     }
     case LayoutNodeKind::Paragraph:
@@ -250,23 +248,27 @@ ShapedParagraph ShapedParagraph::clone() const
 
 ShapedLine ShapedLine::clone() const
 {
-    return ShapedLine { clone_nodes(comments), clone_notes(footnotes), clone_notes(endnotes), clone_nodes(objects), row_text, x, y, measured_height, closes_segment, breaks_column, measured_text };
+    return ShapedLine { clone_nodes(comments), clone_notes(footnotes), clone_notes(endnotes), clone_nodes(objects), row_text, x, y, closes_segment, breaks_column };
+}
+
+float LineText::height() const
+{
+    if (!m_text)
+        return 0;
+    if (!std::isnan(m_height))
+        return m_height;
+    float height = 0;
+    if (!m_text->rows.empty()) {
+        Rect const& rect = m_text->rows.front().rect;
+        height = rect.max_y - rect.min_y;
+    }
+    m_height = finite_or_zero(height);
+    return m_height;
 }
 
 float ShapedLine::row_height() const
 {
-    if (!row_text)
-        return 0;
-    if (measured_text == row_text.get())
-        return measured_height;
-    float height = 0;
-    if (!row_text->rows.empty()) {
-        Rect const& rect = row_text->rows.front().rect;
-        height = rect.max_y - rect.min_y;
-    }
-    measured_height = finite_or_zero(height);
-    measured_text = row_text.get();
-    return measured_height;
+    return row_text.height();
 }
 
 float ShapedLine::spacing_extra() const

@@ -209,8 +209,48 @@ inline bool auto_spacing_dropped(ShapedParagraph const& previous, ShapedParagrap
     return previous.list != 0 && next.list == previous.list;
 }
 
+// A line's row text, with its height once measured from it: pagination stacks every line a
+// few times, and the text lies elsewhere in memory. Given another text, it measures that one.
+class LineText {
+public:
+    using Text = std::shared_ptr<LaidOutText const>;
+
+    LineText() = default;
+    LineText(std::nullptr_t) { }
+    explicit LineText(Text text)
+        : m_text(std::move(text))
+    {
+    }
+    LineText& operator=(Text text)
+    {
+        m_text = std::move(text);
+        m_height = not_measured;
+        return *this;
+    }
+    LineText& operator=(std::nullptr_t) { return *this = Text(); }
+
+    Text const& shared() const { return m_text; }
+    operator Text const&() const { return m_text; }
+    LaidOutText const* get() const { return m_text.get(); }
+    LaidOutText const& operator*() const { return *m_text; }
+    LaidOutText const* operator->() const { return m_text.get(); }
+    explicit operator bool() const { return m_text != nullptr; }
+    bool operator==(LineText const& other) const { return m_text == other.m_text; }
+    bool operator==(Text const& other) const { return m_text == other; }
+    bool operator==(std::nullptr_t) const { return m_text == nullptr; }
+
+    // The first row's height; 0 without a row or when its rectangle is not finite.
+    float height() const;
+
+private:
+    static constexpr float not_measured = std::numeric_limits<float>::quiet_NaN();
+
+    Text m_text;
+    mutable float m_height { not_measured };
+};
+
 // Lines are most of the nodes of a document: their lists, nearly always empty, are one pointer
-// each.
+// each, and the fields after the row text take the room its height leaves.
 struct ShapedLine {
     // Comment boxes anchored in this line (kind Comment), footnotes and endnotes referenced in
     // it; the paginator takes them off.
@@ -221,16 +261,12 @@ struct ShapedLine {
     // move with it.
     stdx::CompactList<LayoutNode> objects;
     // Exactly this row of the text layout, sharing the paragraph's job.
-    std::shared_ptr<LaidOutText const> row_text;
+    [[no_unique_address]] LineText row_text;
     float x { 0 };
     float y { 0 };
-    // The row's height as measured from `measured_text`: pagination stacks every line a few
-    // times, and the text lies elsewhere in memory.
-    mutable float measured_height { 0 };
     // The line ends a segment closed by a page break, or by a column break.
     bool closes_segment { false };
     bool breaks_column { false };
-    mutable LaidOutText const* measured_text { nullptr };
 
     ShapedLine clone() const;
 
@@ -250,6 +286,9 @@ struct ShapedLine {
     float spacing_extra() const;
     float footnotes_height() const;
 };
+
+// A node holds a line in place, as large as an image.
+static_assert(sizeof(ShapedLine) <= 64);
 
 struct ShapedComment {
     // Counted characters from the reference to the end of the line it hangs on.

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace quarvel::docx;
 using quarvel::docx::test::read;
@@ -59,6 +61,48 @@ TEST(PropertiesPool, EqualValuesShareOneCopyAndOthersDoNot)
         EXPECT_EQ(write_element_to_string(*a), first.written());
         EXPECT_EQ(pool.intern(*a), a);
     }
+}
+
+TEST(PropertiesPool, AValueLivesWhileAnyHolderHoldsIt)
+{
+    auto properties = read("<w:rPr><w:b/><w:sz w:val=\"20\"/></w:rPr>");
+    ASSERT_TRUE(properties.root);
+    std::string const written = properties.written();
+    SharedElement kept;
+    SharedElement moved;
+    {
+        PropertiesPool pool;
+        SharedElement value = pool.intern(*properties.root);
+        ASSERT_TRUE(value);
+        kept = value;
+        EXPECT_EQ(kept, value);
+        EXPECT_EQ(kept.get(), value.get());
+        SharedElement taken = value;
+        moved = std::move(taken);
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(taken, nullptr);
+        // Holders on several threads take and drop copies at once.
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&value] {
+                for (int n = 0; n < 2000; ++n) {
+                    SharedElement copy = value;
+                    SharedElement other = std::move(copy);
+                    other.reset();
+                }
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+    }
+    // The pool and the first holder are gone: the copies still read the value.
+    ASSERT_TRUE(kept && moved);
+    EXPECT_EQ(kept, moved);
+    EXPECT_EQ(write_element_to_string(*kept), written);
+    kept.reset();
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(write_element_to_string(*moved), written);
+    EXPECT_TRUE(moved->is(Kind::RPr));
 }
 
 TEST(PropertiesPool, CopiesMadeWhileSharingTakeThePoolsValuesAndAChangeTouchesOnlyItsOwner)

@@ -252,6 +252,58 @@ TEST(LayoutNode, MeasuredWidthsFollowSplitsMovesAndCopies)
     EXPECT_EQ(edge_node.width(), edge_node.bounds().width());
 }
 
+TEST(LayoutNode, ALineMeasuresTheTextItHoldsWhateverItWasGivenBefore)
+{
+    // Each line is measured, then given the next text in one of the ways a line takes one; its
+    // own place and flags, which share the text's room, stay as they were.
+    enum class Given { Assigned, CopiedFromLine, MovedFromLine, Nothing };
+    struct Case {
+        Given how;
+        float before;
+        float after;
+    };
+    Case const cases[] = {
+        { Given::Assigned, 10, 24 },
+        { Given::CopiedFromLine, 10, 31 },
+        { Given::MovedFromLine, 18, 7 },
+        { Given::Nothing, 12, 0 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.how));
+        ShapedLine line = line_of(c.before);
+        line.x = 3;
+        line.y = 5;
+        line.closes_segment = true;
+        line.breaks_column = true;
+        EXPECT_EQ(line.row_height(), c.before);
+        ShapedLine other = line_of(c.after);
+        EXPECT_EQ(other.row_height(), c.after);
+        switch (c.how) {
+        case Given::Assigned:
+            line.row_text = rows_text({ c.after });
+            break;
+        case Given::CopiedFromLine:
+            line.row_text = other.row_text;
+            break;
+        case Given::MovedFromLine:
+            line.row_text = std::move(other.row_text);
+            break;
+        case Given::Nothing:
+            line.row_text = nullptr;
+            break;
+        }
+        EXPECT_EQ(line.row_height(), c.after);
+        EXPECT_EQ(line.clone().row_height(), c.after);
+        EXPECT_EQ(line.x, 3);
+        EXPECT_EQ(line.y, 5);
+        EXPECT_TRUE(line.closes_segment && line.breaks_column);
+        // A line placed after it was measured keeps its height.
+        line.y = 40;
+        line.x = -2;
+        EXPECT_EQ(line.row_height(), c.after);
+    }
+}
+
 TEST(LayoutNode, LineHeightsAndNotesFollowTheirTextsAndCopies)
 {
     // A line given another text measures that one.
