@@ -146,7 +146,9 @@ void Canvas::rebuild_items()
     // rendered, as rendering its text would give it, else from its blocks; the few an edit
     // laid out again are about to be read, and are rendered and kept.
     bool const keep_rendered = suffix - prefix <= kept_rendered_up_to;
+    // A batch whose pages are all read from their nodes holds no page's blocks: it is larger.
     constexpr size_t batch = 64;
+    constexpr size_t batch_of_nodes = 256;
     // Fewer pages than this are rendered sooner than threads start.
     constexpr size_t parallel_from = 32;
     struct Batch {
@@ -156,10 +158,13 @@ void Canvas::rebuild_items()
         std::vector<std::shared_ptr<PageLayout const>> layouts;
         std::vector<FlatPage> flat;
     };
+    auto reads_nodes = [&](SharedPage const& page) { return !keep_rendered && page->source() && !page->is_rendered(); };
     auto render_batch = [&](size_t from, size_t threads_at_most) {
         Batch rendered;
         rendered.from = from;
-        rendered.to = std::min(new_count, from + batch);
+        size_t const nodes_end = std::min(new_count, from + batch_of_nodes);
+        bool const all_nodes = std::all_of(m_pages.begin() + std::ptrdiff_t(from), m_pages.begin() + std::ptrdiff_t(nodes_end), reads_nodes);
+        rendered.to = all_nodes ? nodes_end : std::min(new_count, from + batch);
         rendered.scan_end = std::max(from, std::min(rendered.to, suffix));
         rendered.layouts.resize(rendered.to - from);
         rendered.flat.resize(rendered.scan_end - from);
@@ -167,7 +172,7 @@ void Canvas::rebuild_items()
         rendering::for_each_index_in_parallel(rendered.flat.size(), threads, [&](size_t k, size_t) {
             auto const& page = m_pages[from + k];
             // A page not kept rendered is read from its paginated nodes.
-            if (!keep_rendered && page->source() && !page->is_rendered()) {
+            if (reads_nodes(page)) {
                 rendered.flat[k] = flat_page(*page->source());
                 if (rendered.flat[k].complete)
                     return;
@@ -258,12 +263,7 @@ bool Canvas::recount_in_place()
         std::shared_ptr<BuildState const> state = i > 0 ? m_page_items[i - 1].end : initial_state();
         // Counted again up to the first unchanged page that starts as it started before.
         for (; i < count && !(m_page_items[i].page == m_pages[i] && same_state(m_page_items[i].start, state)); ++i) {
-            if (keep_rendered) {
-                m_page_items[i] = count_page(i, m_pages[i]->layout().get(), state, nullptr);
-            } else {
-                FlatPage const flat = m_pages[i]->source() && !m_pages[i]->is_rendered() ? flat_page(*m_pages[i]->source()) : FlatPage {};
-                m_page_items[i] = count_page(i, nullptr, state, &flat);
-            }
+            m_page_items[i] = count_page(i, keep_rendered ? m_pages[i]->layout().get() : nullptr, state, nullptr);
             ++counted;
         }
     }
@@ -284,6 +284,12 @@ Canvas::PageItems Canvas::count_page(size_t i, PageLayout const* layout, std::sh
     counted.last_used = m_laid_out_at;
     BuildState running = *state;
     PageBuild const out { nullptr, nullptr, &counted.counts, nullptr };
+    // A page not rendered is read from its nodes.
+    FlatPage read;
+    if (!layout && !(flat && flat->complete) && m_pages[i]->source() && !m_pages[i]->is_rendered()) {
+        read = flat_page(*m_pages[i]->source());
+        flat = &read;
+    }
     if (flat && flat->complete) {
         build_page(*flat, counted.number, running, out);
     } else {

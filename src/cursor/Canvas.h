@@ -481,8 +481,8 @@ private:
     void add_line(FlatBlock const& line, Cursor& running, PageBuild) const;
     static void add_counted_line(size_t entries, LineEntries const&, Cursor& running, PageCounts&);
     // Counts page `i` from the state before it, from its blocks copied ahead if they were, else
-    // from its layout (its text rendered now when none is given); `state` becomes the state
-    // after it.
+    // from its layout, else from its nodes when it is not rendered, else from its text (its
+    // kept blocks, or rendered now); `state` becomes the state after it.
     PageItems count_page(size_t i, PageLayout const*, std::shared_ptr<BuildState const>& state, FlatPage const*) const;
     static bool same_state(std::shared_ptr<BuildState const> const&, std::shared_ptr<BuildState const> const&);
     static std::shared_ptr<BuildState const> const& initial_state();
