@@ -1,6 +1,9 @@
 #include "cursor/Canvas.h"
 
 #include "rendering/shaping/ShapingThreads.h"
+#include "rendering/shaping/TextCache.h"
+#include "rendering/typesetting/LayoutNode.h"
+#include "rendering/typesetting/PaginatedPage.h"
 #include "stdx/Utf8.h"
 
 #include <algorithm>
@@ -137,13 +140,15 @@ void Canvas::rebuild_items()
     for (size_t i = 0; i < prefix; ++i)
         m_page_items.push_back(std::move(previous_pages[i]));
     std::shared_ptr<BuildState const> state = prefix > 0 ? m_page_items.back().end : initial_state();
-    // The pages counted are rendered for the count alone, their text without their glyphs'
-    // places (no line laid out again), a batch at a time, many on several threads, what the
-    // count reads of their blocks copied ahead into one array a page (what a page's count
-    // carries over from the pages before it is not needed for that); the few an edit laid out
-    // again are about to be read, and stay rendered.
+    // What the count reads of each page's blocks is copied ahead into one array a page, a
+    // batch at a time, many on several threads (what a page's count carries over from the
+    // pages before it is not needed for that): read from the paginated nodes of a page not
+    // rendered, as rendering its text would give it, else from its blocks; the few an edit
+    // laid out again are about to be read, and are rendered and kept.
     bool const keep_rendered = suffix - prefix <= kept_rendered_up_to;
+    // A batch whose pages are all read from their nodes holds no page's blocks: it is larger.
     constexpr size_t batch = 64;
+    constexpr size_t batch_of_nodes = 256;
     // Fewer pages than this are rendered sooner than threads start.
     constexpr size_t parallel_from = 32;
     struct Batch {
@@ -153,16 +158,26 @@ void Canvas::rebuild_items()
         std::vector<std::shared_ptr<PageLayout const>> layouts;
         std::vector<FlatPage> flat;
     };
+    auto reads_nodes = [&](SharedPage const& page) { return !keep_rendered && page->source() && !page->is_rendered(); };
     auto render_batch = [&](size_t from, size_t threads_at_most) {
         Batch rendered;
         rendered.from = from;
-        rendered.to = std::min(new_count, from + batch);
+        size_t const nodes_end = std::min(new_count, from + batch_of_nodes);
+        bool const all_nodes = std::all_of(m_pages.begin() + std::ptrdiff_t(from), m_pages.begin() + std::ptrdiff_t(nodes_end), reads_nodes);
+        rendered.to = all_nodes ? nodes_end : std::min(new_count, from + batch);
         rendered.scan_end = std::max(from, std::min(rendered.to, suffix));
         rendered.layouts.resize(rendered.to - from);
         rendered.flat.resize(rendered.scan_end - from);
         size_t const threads = rendered.flat.size() >= parallel_from ? std::max<size_t>(1, std::min(threads_at_most, rendering::shaping_threads(0))) : 1;
         rendering::for_each_index_in_parallel(rendered.flat.size(), threads, [&](size_t k, size_t) {
-            rendered.layouts[k] = keep_rendered ? m_pages[from + k]->layout() : m_pages[from + k]->text_layout();
+            auto const& page = m_pages[from + k];
+            // A page not kept rendered is read from its paginated nodes.
+            if (reads_nodes(page)) {
+                rendered.flat[k] = flat_page(*page->source());
+                if (rendered.flat[k].complete)
+                    return;
+            }
+            rendered.layouts[k] = keep_rendered ? page->layout() : page->text_layout();
             rendered.flat[k] = flat_page(*rendered.layouts[k]);
         });
         return rendered;
@@ -196,10 +211,8 @@ void Canvas::rebuild_items()
                 break;
             }
             size_t const k = i - current->from;
-            auto layout = std::move(current->layouts[k]);
-            if (!layout)
-                layout = m_pages[i]->text_layout();
-            m_page_items.push_back(count_page(i, *layout, state, i < current->scan_end ? &current->flat[k] : nullptr));
+            auto const layout = std::move(current->layouts[k]);
+            m_page_items.push_back(count_page(i, layout.get(), state, i < current->scan_end ? &current->flat[k] : nullptr));
             if (i < current->scan_end)
                 current->flat[k] = {};
         }
@@ -250,8 +263,7 @@ bool Canvas::recount_in_place()
         std::shared_ptr<BuildState const> state = i > 0 ? m_page_items[i - 1].end : initial_state();
         // Counted again up to the first unchanged page that starts as it started before.
         for (; i < count && !(m_page_items[i].page == m_pages[i] && same_state(m_page_items[i].start, state)); ++i) {
-            auto const layout = keep_rendered ? m_pages[i]->layout() : m_pages[i]->text_layout();
-            m_page_items[i] = count_page(i, *layout, state, nullptr);
+            m_page_items[i] = count_page(i, keep_rendered ? m_pages[i]->layout().get() : nullptr, state, nullptr);
             ++counted;
         }
     }
@@ -261,7 +273,7 @@ bool Canvas::recount_in_place()
     return true;
 }
 
-Canvas::PageItems Canvas::count_page(size_t i, PageLayout const& layout, std::shared_ptr<BuildState const>& state, FlatPage const* flat) const
+Canvas::PageItems Canvas::count_page(size_t i, PageLayout const* layout, std::shared_ptr<BuildState const>& state, FlatPage const* flat) const
 {
     static std::atomic<uint64_t> next_id { 0 };
     PageItems counted;
@@ -272,10 +284,18 @@ Canvas::PageItems Canvas::count_page(size_t i, PageLayout const& layout, std::sh
     counted.last_used = m_laid_out_at;
     BuildState running = *state;
     PageBuild const out { nullptr, nullptr, &counted.counts, nullptr };
-    if (flat && flat->complete)
+    // A page not rendered is read from its nodes.
+    FlatPage read;
+    if (!layout && !(flat && flat->complete) && m_pages[i]->source() && !m_pages[i]->is_rendered()) {
+        read = flat_page(*m_pages[i]->source());
+        flat = &read;
+    }
+    if (flat && flat->complete) {
         build_page(*flat, counted.number, running, out);
-    else
-        build_page(layout, counted.number, running, out);
+    } else {
+        auto const rendered = layout ? nullptr : m_pages[i]->text_layout();
+        build_page(layout ? *layout : *rendered, counted.number, running, out);
+    }
     // A page that leaves the state as it met it shares it.
     if (!(running == *state))
         state = std::make_shared<BuildState const>(std::move(running));
@@ -477,22 +497,57 @@ struct LineGlyphs {
     size_t entries { 0 };
 };
 
-LineGlyphs line_glyphs(std::span<LayoutGlyph const> all)
+// Of `size` glyphs, `entry(g)` whether glyph g is an entry kind, `continues(g)` whether it
+// continues the character before it.
+template<typename Entry, typename Continues>
+LineGlyphs line_glyphs(size_t size, Entry const& entry, Continues const& continues)
 {
     LineGlyphs line;
-    line.end = all.size();
-    while (line.first < line.end && !is_entry_kind(all[line.first].kind))
+    line.end = size;
+    while (line.first < line.end && !entry(line.first))
         ++line.first;
-    while (line.end > line.first && !is_entry_kind(all[line.end - 1].kind))
+    while (line.end > line.first && !entry(line.end - 1))
         --line.end;
-    line.one_entry_each = std::none_of(all.begin() + std::ptrdiff_t(line.first), all.begin() + std::ptrdiff_t(line.end), [](LayoutGlyph const& glyph) { return !is_entry_kind(glyph.kind) || glyph.continues_character; });
+    line.one_entry_each = true;
+    for (size_t g = line.first; g < line.end && line.one_entry_each; ++g)
+        line.one_entry_each = entry(g) && !continues(g);
     line.entries = line.end - line.first;
     if (!line.one_entry_each) {
         line.entries = 0;
-        for (auto const& glyph : all)
-            line.entries += is_entry_kind(glyph.kind) && !(glyph.continues_character && line.entries > 0) ? 1 : 0;
+        for (size_t g = 0; g < size; ++g)
+            line.entries += entry(g) && !(continues(g) && line.entries > 0) ? 1 : 0;
     }
     return line;
+}
+
+LineGlyphs line_glyphs(std::span<LayoutGlyph const> all)
+{
+    return line_glyphs(
+        all.size(), [&](size_t g) { return is_entry_kind(all[g].kind); }, [&](size_t g) { return bool(all[g].continues_character); });
+}
+
+// The same for a row's glyphs or a shed row's characters, as rendering them gives their kinds
+// (1 to 4 kept, others 0) and their sections' formats whether they continue a character.
+template<typename Glyph>
+LineGlyphs row_line_glyphs(std::span<Glyph const> glyphs, rendering::TextLayoutJob const* job)
+{
+    std::optional<uint32_t> section;
+    bool continues = false;
+    auto continues_at = [&](size_t g) {
+        uint32_t const index = glyphs[g].section_index;
+        if (section != index) {
+            section = index;
+            if (job && index < job->sections.size()) {
+                rendering::RunFormat const& format = job->sections[index].format;
+                continues = format.continues_character;
+            } else {
+                continues = false;
+            }
+        }
+        return continues;
+    };
+    return line_glyphs(
+        glyphs.size(), [&](size_t g) { return is_entry_kind(glyphs[g].kind); }, continues_at);
 }
 
 // What the build takes over of a line's count.
@@ -546,6 +601,140 @@ std::optional<uint32_t> flatten(std::vector<LayoutBlock> const& list, std::vecto
     return first;
 }
 
+// What the children of a block copied from a page's nodes come from.
+struct NodeChildren {
+    enum class From : uint8_t {
+        None,
+        Nodes,
+        Placed,
+    };
+    From from { From::None };
+    void const* source { nullptr };
+};
+
+// The blocks rendering a line gives, as `PageRenderer` renders it for a walk over the text: a
+// line block unless it has no row, then the blocks of the objects in it.
+template<typename FlatBlock>
+void expand_line(rendering::ShapedLine const& line, std::vector<FlatBlock>& out, std::vector<NodeChildren>& children);
+
+// The blocks rendering a node gives, in order, each with where its children come from.
+template<typename FlatBlock>
+void expand_node(rendering::LayoutNode const& node, std::vector<FlatBlock>& out, std::vector<NodeChildren>& children)
+{
+    using rendering::LayoutNodeKind;
+    auto add = [&](LayoutBlockKind kind, NodeChildren::From from = NodeChildren::From::None, void const* source = nullptr) -> FlatBlock& {
+        children.push_back(NodeChildren { from, source });
+        FlatBlock& block = out.emplace_back();
+        block.kind = kind;
+        return block;
+    };
+    switch (node.kind()) {
+    case LayoutNodeKind::Paragraph: {
+        auto const& paragraph = *node.as_paragraph();
+        FlatBlock& block = add(LayoutBlockKind::Paragraph, NodeChildren::From::Nodes, &paragraph.items);
+        block.block_id = paragraph.block_id;
+        block.section_index = static_cast<uint32_t>(paragraph.section_index);
+        block.is_split = paragraph.is_split;
+        return;
+    }
+    case LayoutNodeKind::Line:
+        expand_line(*node.as_line(), out, children);
+        return;
+    case LayoutNodeKind::Placed: {
+        auto const& placed = *node.as_placed();
+        FlatBlock& block = add(LayoutBlockKind::Paragraph, NodeChildren::From::Placed, &placed);
+        block.block_id = placed.shaped->block_id;
+        block.section_index = static_cast<uint32_t>(placed.shaped->section_index);
+        return;
+    }
+    case LayoutNodeKind::Comment: {
+        auto const& comment = *node.as_comment();
+        // The start of a comment's range gives no block; its end does.
+        if (comment.range_start && !comment.range_end)
+            return;
+        FlatBlock& block = add(LayoutBlockKind::Comment, NodeChildren::From::Nodes, &comment.blocks);
+        block.comment_id = comment.comment_id;
+        return;
+    }
+    case LayoutNodeKind::Container: {
+        auto const& container = *node.as_container();
+        FlatBlock& block = add(LayoutBlockKind::Container, NodeChildren::From::Nodes, &container.children);
+        block.block_id = container.block_id;
+        block.is_split = container.is_split;
+        block.repeated = container.repeated;
+        return;
+    }
+    case LayoutNodeKind::Image:
+        add(LayoutBlockKind::Image);
+        return;
+    case LayoutNodeKind::Empty:
+        add(LayoutBlockKind::Empty);
+        return;
+    }
+}
+
+template<typename FlatBlock>
+void expand_line(rendering::ShapedLine const& line, std::vector<FlatBlock>& out, std::vector<NodeChildren>& children)
+{
+    auto const* text = line.row_text.get();
+    if (!text || text->rows.empty())
+        return;
+    // A shed row is read by its characters, as a walk over the text renders it.
+    LineGlyphs const glyphs = text->glyphs_shed ? row_line_glyphs(rendering::TextCache::shed_row_characters(*text), text->job.get())
+                                                : row_line_glyphs(std::span<rendering::TextGlyph const>(text->rows.front().glyphs), text->job.get());
+    children.push_back(NodeChildren {});
+    FlatBlock& block = out.emplace_back();
+    block.kind = LayoutBlockKind::Line;
+    block.entries = static_cast<uint32_t>(glyphs.entries);
+    keep_line_entries(glyphs, block.line);
+    // The objects in the line follow it.
+    for (auto const& object : line.objects)
+        expand_node(object, out, children);
+}
+
+// Where the blocks of a list copied ahead stand in the page's array.
+struct FlatRange {
+    uint32_t first { 0 };
+    uint32_t count { 0 };
+};
+
+// Copies the blocks that rendering `list` gives into `out` side by side, then the children of
+// each, as `flatten` copies rendered blocks; `children` runs beside `out`.
+template<typename FlatBlock>
+std::optional<FlatRange> flatten_nodes(NodeChildren list, std::vector<FlatBlock>& out, std::vector<NodeChildren>& children, size_t depth)
+{
+    if (depth > flat_depth || out.size() >= std::numeric_limits<uint32_t>::max() / 2)
+        return std::nullopt;
+    auto const first = static_cast<uint32_t>(out.size());
+    if (list.from == NodeChildren::From::Nodes) {
+        for (auto const& node : *static_cast<std::vector<rendering::LayoutNode> const*>(list.source))
+            expand_node(node, out, children);
+    } else if (list.from == NodeChildren::From::Placed) {
+        // Lines and empty items only.
+        static_cast<rendering::PlacedParagraph const*>(list.source)->for_each_item([&](rendering::LayoutNode const& item, float) {
+            if (auto const* line = item.as_line()) {
+                expand_line(*line, out, children);
+            } else {
+                children.push_back(NodeChildren {});
+                out.emplace_back().kind = LayoutBlockKind::Empty;
+            }
+        });
+    }
+    auto const end = static_cast<uint32_t>(out.size());
+    for (uint32_t k = first; k < end; ++k) {
+        NodeChildren const source = children[k];
+        // A repeated header row is passed over whole.
+        if (source.from == NodeChildren::From::None || (out[k].kind == LayoutBlockKind::Container && out[k].repeated))
+            continue;
+        auto const nested = flatten_nodes(source, out, children, depth + 1);
+        if (!nested)
+            return std::nullopt;
+        out[k].first_child = nested->first;
+        out[k].child_count = nested->count;
+    }
+    return FlatRange { first, end - first };
+}
+
 }
 
 Canvas::FlatPage Canvas::flat_page(PageLayout const& page)
@@ -593,6 +782,49 @@ Canvas::FlatPage Canvas::flat_page(PageLayout const& page)
         flat.footnotes.push_back(FlatNotes { page.footnotes[k].note_id, span_of(*footnotes[k]) });
     for (size_t k = 0; k < page.endnotes.size(); ++k)
         flat.endnotes.push_back(FlatNotes { page.endnotes[k].note_id, span_of(*endnotes[k]) });
+    flat.complete = true;
+    return flat;
+}
+
+Canvas::FlatPage Canvas::flat_page(rendering::PaginatedPage const& page)
+{
+    FlatPage flat;
+    flat.section_index = page.section_index;
+    flat.section_first = page.section_first;
+    flat.blocks.reserve(4 * (page.body.size() + 8));
+    std::vector<NodeChildren> children;
+    children.reserve(flat.blocks.capacity());
+    auto copy = [&](std::vector<rendering::LayoutNode> const* nodes) -> std::optional<FlatRange> {
+        if (!nodes)
+            return FlatRange {};
+        return flatten_nodes(NodeChildren { NodeChildren::From::Nodes, nodes }, flat.blocks, children, 0);
+    };
+    auto const header = copy(page.header ? &*page.header : nullptr);
+    auto const body = copy(&page.body);
+    // A note area shows a note unless it is the separator.
+    std::vector<std::optional<FlatRange>> footnotes;
+    std::vector<std::optional<FlatRange>> endnotes;
+    for (auto const& note : page.footnotes)
+        footnotes.push_back(note.separator ? std::optional<FlatRange>(FlatRange {}) : copy(&note.nodes));
+    for (auto const& note : page.endnotes)
+        endnotes.push_back(note.separator ? std::optional<FlatRange>(FlatRange {}) : copy(&note.nodes));
+    auto const footer = copy(page.footer ? &*page.footer : nullptr);
+    bool complete = header && body && footer;
+    for (auto const* ranges : { &footnotes, &endnotes })
+        complete = complete && std::all_of(ranges->begin(), ranges->end(), [](auto const& range) { return range.has_value(); });
+    if (!complete)
+        return FlatPage {};
+    FlatBlock const* const base = flat.blocks.data();
+    for (auto& block : flat.blocks)
+        block.children = std::span<FlatBlock const>(base + block.first_child, block.child_count);
+    auto span_of = [&](FlatRange range) { return std::span<FlatBlock const>(base + range.first, range.count); };
+    flat.header = span_of(*header);
+    flat.body = span_of(*body);
+    flat.footer = span_of(*footer);
+    for (size_t k = 0; k < page.footnotes.size(); ++k)
+        flat.footnotes.push_back(FlatNotes { page.footnotes[k].separator ? std::nullopt : std::optional<int64_t>(page.footnotes[k].note_id), span_of(*footnotes[k]) });
+    for (size_t k = 0; k < page.endnotes.size(); ++k)
+        flat.endnotes.push_back(FlatNotes { page.endnotes[k].separator ? std::nullopt : std::optional<int64_t>(page.endnotes[k].note_id), span_of(*endnotes[k]) });
     flat.complete = true;
     return flat;
 }

@@ -460,6 +460,9 @@ private:
         bool complete { false };
     };
     static FlatPage flat_page(PageLayout const&);
+    // The same read from a page's paginated nodes, as rendering them for a walk over the text
+    // would give its blocks, without rendering them.
+    static FlatPage flat_page(rendering::PaginatedPage const&);
     // Where the items of one page go while it is built; when it is only counted, the counts.
     struct PageBuild {
         std::vector<CanvasItem>* items;
@@ -477,9 +480,10 @@ private:
     void add_line(LayoutBlock const& line, Cursor& running, PageBuild) const;
     void add_line(FlatBlock const& line, Cursor& running, PageBuild) const;
     static void add_counted_line(size_t entries, LineEntries const&, Cursor& running, PageCounts&);
-    // Counts page `i` from the state before it, from its blocks copied ahead if they were;
-    // `state` becomes the state after it.
-    PageItems count_page(size_t i, PageLayout const&, std::shared_ptr<BuildState const>& state, FlatPage const*) const;
+    // Counts page `i` from the state before it, from its blocks copied ahead if they were, else
+    // from its layout, else from its nodes when it is not rendered, else from its text (its
+    // kept blocks, or rendered now); `state` becomes the state after it.
+    PageItems count_page(size_t i, PageLayout const*, std::shared_ptr<BuildState const>& state, FlatPage const*) const;
     static bool same_state(std::shared_ptr<BuildState const> const&, std::shared_ptr<BuildState const> const&);
     static std::shared_ptr<BuildState const> const& initial_state();
     // The first item and glyph entry of every page, from the pages' counts.
