@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -220,6 +222,18 @@ BENCHMARK(BM_FrameScroll)->Unit(benchmark::kMillisecond);
 
 // One character a frame at the caret. Apart from the set-up, for a profiler to watch
 // (valgrind --tool=callgrind --toggle-collect='*type_keys*').
+// The largest resident size of the program since its peak was last reset, in megabytes.
+double peak_resident_megabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:"))
+            return std::strtod(line.c_str() + 6, nullptr) / 1024;
+    }
+    return 0;
+}
+
 [[gnu::noinline]] void type_keys(benchmark::State& state, Session& session)
 {
     for (auto _ : state) {
@@ -511,7 +525,8 @@ BENCHMARK(BM_FrameLongParagraph)->ArgName("thousand_words")->Arg(200)->Arg(1000)
 
 // A document of one paragraph of `state.range(0)` megabytes of one letter, no space in it:
 // one character a frame typed at its start (`at_end` 0) or its end (1), shown. Every row after
-// the key shifts by a character, none changes its height.
+// the key shifts by a character, none changes its height. "peak_megabytes" is the program's
+// peak resident memory while typing.
 void BM_FrameKeystrokeInLongParagraph(benchmark::State& state)
 {
     size_t const length = size_t(state.range(0)) << 20;
@@ -540,9 +555,12 @@ void BM_FrameKeystrokeInLongParagraph(benchmark::State& state)
     }
     session.frame();
     session.frame();
+    // The program's peak resident memory while typing, reset first (in megabytes).
+    std::ofstream("/proc/self/clear_refs") << "5";
     type_keys(state, session);
     state.counters["pages"] = double(session.page_count());
     state.counters["pages_built"] = double(session.page_count() - session.document.read()->canvas.reused_pages());
+    state.counters["peak_megabytes"] = peak_resident_megabytes();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FrameKeystrokeInLongParagraph)->ArgNames({ "megabytes", "at_end" })->Args({ 8, 0 })->Args({ 8, 1 })->Args({ 50, 0 })->Args({ 50, 1 })->Unit(benchmark::kMillisecond)->Iterations(6);

@@ -96,7 +96,14 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
         auto slot = frame_slot(context, scale.font_set_key, pixels_per_point);
         if (!slot)
             return Progress::Stopped;
+        // The rendered pages of before go with the pages that are laid out anew, before the new
+        // ones are made; those of pages taken over are handed over again.
+        bool const reusing = layout.page_reuse.has_value();
+        if (reusing)
+            layout.page_reuse->rendered = std::move(layout.rendered_pages);
         auto pagination = Paginator::paginate_with_starts(*package.shaped(), *slot, pixels_per_point, context.show_formatting_marks, std::exchange(layout.page_reuse, std::nullopt));
+        if (reusing)
+            layout.rendered_pages = std::move(pagination.rendered_before);
         layout.page_origins = std::move(pagination.reused_from);
         package.set_paginated(std::move(pagination.pages), std::move(pagination.starts));
         stdx::startup_mark("paginated");

@@ -15,6 +15,7 @@
 #include "rendering/framing/FramedDump.h"
 #include "rendering/framing/FramingFixture.h"
 #include "rendering/typesetting/PageRenderer.h"
+#include "rendering/typesetting/RenderedPage.h"
 #include "rendering/typesetting/Paginator.h"
 #include "support/TestSupport.h"
 
@@ -1990,4 +1991,72 @@ TEST(IncrementalLayout, EditsInALongParagraphAfterKeptHeadingsOrInColumnsEqualWh
         }
     }
     EXPECT_TRUE(chain_moved) << "no filler count took the headings to the page of the long paragraph";
+}
+
+// The pages of before that no page laid out after an edit may start as, and their rendered
+// pages, are let go before the flow; those of the pages taken over are handed back, each with
+// its own.
+TEST(IncrementalLayout, PagesOfBeforeThatCannotBeTakenOverAreLetGoBeforeTheFlow)
+{
+    std::string const words = "with words enough to fill several lines of the page, so that the page breaks fall inside some of the paragraphs. ";
+    std::string shorter;
+    for (int i = 0; i < 60; ++i)
+        shorter += run_paragraph("Paragraph " + std::to_string(i) + " " + words + words + words);
+    struct Case {
+        char const* what;
+        std::string body;
+        bool endnotes_edited;
+        // Whether some page after the edit is taken over.
+        bool taken_over;
+    };
+    Case const cases[] = {
+        { "a paragraph of many pages alone", run_paragraph(std::string(100'000, 'a')), false, false },
+        { "a paragraph of many pages before shorter ones", run_paragraph(std::string(100'000, 'a')) + shorter, false, true },
+        { "shorter paragraphs, endnotes edited", run_paragraph(std::string(100'000, 'a')) + shorter, true, false },
+    };
+    for (auto const& test_case : cases) {
+        SCOPED_TRACE(test_case.what);
+        PackageParts parts;
+        parts.body = test_case.body + "<w:sectPr/>";
+        docx::Docx document = open_package(parts);
+        Session session(document);
+        auto const* paginated = session.layout.package.paginated();
+        ASSERT_TRUE(paginated);
+        size_t const count = paginated->pages.size();
+        ASSERT_GE(count, 5u);
+        auto slot = session.context.font_set(font_set_key(1.0f));
+        ASSERT_TRUE(slot);
+        // The first node edited in place: every page up to the first that starts past it is
+        // laid out anew.
+        PageReuse reuse { paginated->pages, paginated->starts, 0, 1, 0, test_case.endnotes_edited };
+        std::vector<std::weak_ptr<PaginatedPage const>> pages;
+        for (size_t i = 0; i < count; ++i) {
+            reuse.rendered.push_back(std::make_shared<RenderedPage const>(paginated->pages.shared(i), Vec2 {}));
+            pages.push_back(paginated->pages.shared(i));
+        }
+        size_t first_past = count;
+        for (size_t i = 1; i < count && !test_case.endnotes_edited; ++i) {
+            if (paginated->starts[i].node >= 1 && paginated->starts[i].resumable) {
+                first_past = i;
+                break;
+            }
+        }
+        auto const pagination = Paginator::paginate_with_starts(paginated->shaped, *slot, slot->font_set->pixels_per_point(), session.context.show_formatting_marks, std::move(reuse));
+        ASSERT_EQ(pagination.rendered_before.size(), count);
+        ASSERT_EQ(pagination.reused_from.size(), pagination.pages.size());
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(pagination.rendered_before[i] == nullptr, i < first_past) << "page " << i;
+        size_t taken = 0;
+        for (size_t i = 0; i < pagination.pages.size(); ++i) {
+            int64_t const origin = pagination.reused_from[i];
+            if (origin < 0)
+                continue;
+            ++taken;
+            ASSERT_LT(static_cast<size_t>(origin), count);
+            EXPECT_GE(static_cast<size_t>(origin), first_past);
+            EXPECT_TRUE(pagination.rendered_before[static_cast<size_t>(origin)]) << "page " << i;
+            EXPECT_EQ(pagination.pages.shared(i), pages[static_cast<size_t>(origin)].lock()) << "page " << i;
+        }
+        EXPECT_EQ(taken > 0, test_case.taken_over);
+    }
 }

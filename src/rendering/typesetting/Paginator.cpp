@@ -109,6 +109,18 @@ bool starts_past_edit(PageReuse const& previous, PageStart const& start)
     return start.row_cut && within.size() >= 3 && start.row_cut->stands_after(within[1], within[2]);
 }
 
+// Whether a page of before, starting at `before`, may be taken over after the edit: a page
+// laid out now may start as it did (`record_start` matches only a start past the edit).
+bool may_take_over(PageReuse const& previous, PageStart const& before)
+{
+    if (previous.endnotes_edited || !before.resumable)
+        return false;
+    int64_t const node = static_cast<int64_t>(before.node) + previous.delta;
+    if (node >= static_cast<int64_t>(previous.tail_start))
+        return true;
+    return previous.edited_child && node == static_cast<int64_t>(previous.first_edited);
+}
+
 // Whether a page start lies inside the edited paragraph before what the edit changed, so
 // that the page breaks up to it, and the pages before it, are as they were: the lines before
 // it (and the one it starts with, whose height ended the page before) are unchanged, no line
@@ -675,6 +687,8 @@ Pagination Paginator::lay_out_with_starts(Shaped const& shaped, FontSetSlot& slo
     pagination.pages = paginator.flow_sections(sections, shaped.framed.sections, &shaped.sections);
     pagination.starts = std::move(paginator.m_starts);
     pagination.reused_from.assign(pagination.pages.size(), -1);
+    if (previous)
+        pagination.rendered_before = std::move(previous->rendered);
     return pagination;
 }
 
@@ -761,9 +775,20 @@ bool Paginator::relay_page_parts(PaginatedPage const& page, uint64_t number, Sha
 void Paginator::watch_for_pages_of(PageReuse& previous, size_t restart)
 {
     m_previous = &previous;
+    std::optional<size_t> first_match;
     for (size_t j = restart + 1; j < previous.starts.size(); ++j) {
         if (previous.starts[j].resumable)
             m_previous_by_node.emplace(std::pair { previous.starts[j].node, previous.starts[j].item }, j);
+        if (!first_match && may_take_over(previous, previous.starts[j]))
+            first_match = j;
+    }
+    // The pages from the restart up to the first that a page laid out now may start as are
+    // laid out anew whatever the flow meets: they go now, before the new ones are made.
+    size_t const kept_from = std::min(first_match.value_or(previous.pages.size()), previous.pages.size());
+    for (size_t j = restart; j < kept_from; ++j) {
+        previous.pages.take(j);
+        if (j < previous.rendered.size())
+            previous.rendered[j].reset();
     }
 }
 
@@ -792,6 +817,7 @@ Pagination Paginator::take_over(PageReuse& previous, size_t restart, std::vector
         }
     }
     pagination.starts = std::move(m_starts);
+    pagination.rendered_before = std::move(previous.rendered);
     return pagination;
 }
 

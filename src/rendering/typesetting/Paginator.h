@@ -8,14 +8,16 @@
 #include "rendering/typesetting/PaginatedPage.h"
 
 #include <cstdint>
-#include <optional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 namespace quarvel::rendering {
 
 struct FontSetSlot;
+class RenderedPage;
 
 // What pagination reads of the document's settings.
 struct PaginationSettings {
@@ -53,6 +55,9 @@ struct PageReuse {
     std::optional<uint64_t> edited_item;
     // The fewer of the items the paragraph had and has.
     uint64_t edited_items_before { 0 };
+    // The pages as rendered for the canvas, by the same index (none when there are none): the
+    // ones of pages that cannot be taken over are let go with them.
+    std::vector<std::shared_ptr<RenderedPage const>> rendered;
 };
 
 // The children of a table not yet cloned into the container in flow: those of `original`
@@ -68,6 +73,8 @@ struct Pagination {
     PageList pages;
     std::vector<PageStart> starts;
     std::vector<int64_t> reused_from;
+    // The rendered pages of before handed in, each page taken over still holding its own.
+    std::vector<std::shared_ptr<RenderedPage const>> rendered_before;
 };
 
 // Cuts the shaped sections into pages with headers, footers and notes. Body text is never
