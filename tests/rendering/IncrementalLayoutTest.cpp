@@ -15,6 +15,7 @@
 #include "rendering/framing/FramedDump.h"
 #include "rendering/framing/FramingFixture.h"
 #include "rendering/typesetting/PageRenderer.h"
+#include "rendering/typesetting/PageSharing.h"
 #include "rendering/typesetting/RenderedPage.h"
 #include "rendering/typesetting/Paginator.h"
 #include "support/TestSupport.h"
@@ -1808,6 +1809,60 @@ TEST(IncrementalLayout, PagesSharingTheShapedParagraphsEqualPagesOfCopies)
         auto difference = first_difference(shared_pages(session), copied_pages(session));
         EXPECT_TRUE(difference.empty()) << c.what << "\n" << difference;
         expect_rebuild_equal(session, c.what);
+    }
+}
+
+// Paragraphs are placed as their shaped records where pages of copies, shared afterwards,
+// would share them; one changed by the next one's spacing or borders becomes the page's own.
+// The pages equal pages of copies.
+TEST(IncrementalLayout, PlacedParagraphsTheNextOneChangesEqualPagesOfCopies)
+{
+    std::string const words = "with words enough to fill a few lines of the page, so that some page breaks fall inside the paragraphs. ";
+    std::string const border = "w:val=\"single\" w:sz=\"8\" w:space=\"4\" w:color=\"000000\"";
+    struct Case {
+        char const* what;
+        std::function<std::string(int)> properties;
+    };
+    Case const cases[] = {
+        { "spacing every third paragraph", [](int i) { return std::string(i % 3 == 0 ? "<w:spacing w:before=\"240\" w:after=\"120\"/>" : ""); } },
+        { "contextual spacing of one style", [](int) { return std::string("<w:spacing w:before=\"120\" w:after=\"240\"/><w:contextualSpacing/>"); } },
+        { "contextual spacing every other paragraph",
+            [](int i) { return std::string("<w:spacing w:before=\"240\" w:after=\"120\"/>") + (i % 2 ? "<w:contextualSpacing/>" : ""); } },
+        { "bordered groups", [&](int i) { return i % 4 == 3 ? std::string() : "<w:pBdr><w:top " + border + "/><w:bottom " + border + "/><w:between " + border + "/></w:pBdr>"; } },
+    };
+    for (auto const& c : cases) {
+        PackageParts parts;
+        for (int i = 0; i < 90; ++i)
+            parts.body += "<w:p><w:pPr>" + c.properties(i) + "</w:pPr><w:r><w:t>Paragraph " + std::to_string(i) + " " + (i % 5 == 0 ? words + words + words : std::string()) + "</w:t></w:r></w:p>";
+        parts.body += "<w:sectPr/>";
+        docx::Docx document = open_package(parts);
+        Session session(document);
+        auto const* paginated = session.layout.package.paginated();
+        ASSERT_TRUE(paginated) << c.what;
+        ASSERT_GT(paginated->pages.size(), 2u) << c.what;
+        ASSERT_EQ(paginated->starts.size(), paginated->pages.size()) << c.what;
+        auto difference = first_difference(shared_pages(session), copied_pages(session));
+        EXPECT_TRUE(difference.empty()) << c.what << "\n" << difference;
+        EXPECT_GT(page_sharing(*paginated).shared, 0u) << c.what;
+        // The pages made of copies, then shared, share the same paragraphs at the same places.
+        for (size_t p = 0; p < paginated->pages.size(); ++p) {
+            PaginatedPage page = clone_page(paginated->pages[p]);
+            for (auto& node : page.body)
+                node.own();
+            share_shaped_paragraphs(page, paginated->starts[p], paginated->shaped.sections);
+            auto const& body = paginated->pages[p].body;
+            ASSERT_EQ(page.body.size(), body.size()) << c.what;
+            for (size_t n = 0; n < body.size(); ++n) {
+                auto const* placed = body[n].as_placed();
+                auto const* copied = page.body[n].as_placed();
+                ASSERT_EQ(placed != nullptr, copied != nullptr) << c.what << ": page " << p << ", node " << n;
+                if (placed) {
+                    EXPECT_EQ(placed->shaped, copied->shaped) << c.what << ": page " << p << ", node " << n;
+                    EXPECT_EQ(placed->top, copied->top) << c.what << ": page " << p << ", node " << n;
+                    EXPECT_EQ(placed->space_before, copied->space_before) << c.what << ": page " << p << ", node " << n;
+                }
+            }
+        }
     }
 }
 

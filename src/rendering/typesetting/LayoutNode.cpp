@@ -574,12 +574,12 @@ void ItemsMemo::check(void const* list, size_t size)
     count = static_cast<uint32_t>(size);
 }
 
-float ShapedParagraph::height() const
+float ShapedParagraph::height_with_space_before(float before) const
 {
     // Lines keep their heights wherever they stand; other items are measured each time.
     memo.check(items.data(), items.size());
     if (memo.items_height)
-        return *memo.items_height + space_before + space_after + border_above + border_below;
+        return *memo.items_height + before + space_after + border_above + border_below;
     float const height = counted_items_height(items);
     // The first row is at hand too, for the least height.
     if (auto const* line = items.empty() ? nullptr : items.front().as_line(); line && !memo.first_row_height)
@@ -589,7 +589,7 @@ float ShapedParagraph::height() const
     });
     if (lines_only)
         memo.items_height = height;
-    return height + space_before + space_after + border_above + border_below;
+    return height + before + space_after + border_above + border_below;
 }
 
 Rect ShapedParagraph::bounds() const

@@ -193,7 +193,9 @@ struct ShapedParagraph {
     // Its edges, its items (lines without text left out) and its spacing.
     Rect bounds() const;
     // The counted items' heights and the spacing.
-    float height() const;
+    float height() const { return height_with_space_before(space_before); }
+    // Its height were its space before `before`.
+    float height_with_space_before(float before) const;
     HorizontalExtent horizontal_extent() const;
 
     mutable ItemsMemo memo;

@@ -16,5 +16,8 @@ void share_shaped_paragraphs(PaginatedPage&, PageStart const&, std::vector<Shape
 
 // Whether `placed` is `original` arranged with its space before and moved down, and by how much.
 bool placed_as_shaped(ShapedParagraph const& placed, ShapedParagraph const& original, float& top);
+// Whether `original`, arranged with the space before and the borders of `properties` (a copy
+// of its fields without items) and moved down to `y_on_page`, would be placed as shaped.
+bool places_as_shaped(ShapedParagraph const& properties, ShapedParagraph const& original, float y_on_page, float& top);
 
 }

@@ -325,11 +325,34 @@ size_t comment_boxes_at_end(std::vector<LayoutNode> const& body)
     return boxes;
 }
 
+// A paragraph of a page's body as its spacing is read: a placed one's shaped record, whose
+// fields but the space before are the page's.
+ShapedParagraph const* body_paragraph(LayoutNode const& node)
+{
+    auto const* placed = node.as_placed();
+    return placed ? placed->shaped.get() : node.as_paragraph();
+}
+
 // The last node of a page's body before its comment boxes, when it is a paragraph.
 ShapedParagraph const* last_body_paragraph(std::vector<LayoutNode> const& body)
 {
     size_t const boxes = comment_boxes_at_end(body);
-    return body.size() == boxes ? nullptr : body[body.size() - boxes - 1].as_paragraph();
+    return body.size() == boxes ? nullptr : body_paragraph(body[body.size() - boxes - 1]);
+}
+
+// Whether a short paragraph may flow without a copy of its lines, to be placed as the shaped
+// record itself where the page takes it whole: lines without notes, comments, objects or
+// breaks, and empty items.
+bool placeable_as_shaped(ShapedParagraph const& paragraph)
+{
+    if (paragraph.items.empty() || paragraph.items.size() > LineFeed::long_paragraph_items || paragraph.keep_next || paragraph.is_split)
+        return false;
+    return std::all_of(paragraph.items.begin(), paragraph.items.end(), [](LayoutNode const& item) {
+        auto const* line = item.as_line();
+        if (!line)
+            return item.kind() == LayoutNodeKind::Empty;
+        return line->comments.empty() && line->footnotes.empty() && line->endnotes.empty() && line->objects.empty() && !line->closes_segment && !line->breaks_column;
+    });
 }
 
 // The space above a section's first paragraph: automatic spacing goes none there.
@@ -565,6 +588,13 @@ void Paginator::flow_copy(ShapedSection& section, FramedSection const& framed, L
 bool Paginator::flowed_copy(LayoutNode const& original, LayoutNode& copy)
 {
     auto const* paragraph = original.as_paragraph();
+    // A short paragraph the pages may share lends its lines too.
+    if (paragraph && m_share_whole && m_cursor.columns.size() <= 1 && placeable_as_shaped(*paragraph)) {
+        copy = LayoutNode(paragraph->clone_properties());
+        m_lent_items = paragraph->items;
+        m_lent_from = &original;
+        return true;
+    }
     // Only a paragraph that does not keep with the next: the chain it would head is measured
     // on the node flowed.
     if (!paragraph || paragraph->items.size() <= LineFeed::long_paragraph_items || paragraph->keep_next || !(original.height() > 0)) {
@@ -647,6 +677,16 @@ Pagination Paginator::paginate_with_starts(Shaped const& shaped, FontSetSlot& sl
             share_shaped_paragraphs(page, pagination.starts[i], shaped.sections);
             pagination.pages.replace(i, std::move(page));
         }
+    } else {
+        // Without the pages' starts none is shared: those placed as shaped become their own.
+        for (size_t i = 0; i < pagination.pages.size(); ++i) {
+            if (i < pagination.reused_from.size() && pagination.reused_from[i] >= 0)
+                continue;
+            PaginatedPage page = pagination.pages.take_or_clone(i);
+            for (auto& node : page.body)
+                node.own();
+            pagination.pages.replace(i, std::move(page));
+        }
     }
     return pagination;
 }
@@ -654,6 +694,7 @@ Pagination Paginator::paginate_with_starts(Shaped const& shaped, FontSetSlot& sl
 Pagination Paginator::lay_out_with_starts(Shaped const& shaped, FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks, std::optional<PageReuse> previous)
 {
     Paginator paginator(slot, pagination_settings(shaped, pixels_per_point, show_formatting_marks));
+    paginator.m_share_whole = true;
     if (previous && previous->starts.size() == previous->pages.size()) {
         // The last page that starts before the first edited node, whole and with nothing
         // carried in: the pages before it and its start are as they were.
@@ -1417,9 +1458,24 @@ void Paginator::collapse_spacing(ShapedParagraph& paragraph)
     size_t const boxes = comment_boxes_at_end(body);
     if (body.size() == boxes)
         return;
-    auto* previous = body[body.size() - boxes - 1].as_paragraph();
-    if (!previous)
+    auto& previous_node = body[body.size() - boxes - 1];
+    ShapedParagraph const* seen = body_paragraph(previous_node);
+    if (!seen)
         return;
+    // A placed paragraph this one changes becomes the page's own.
+    bool const joins = seen->borders && paragraph.borders && *seen->borders == *paragraph.borders && !seen->joined_below;
+    bool const lifts = (seen->contextual_spacing && same_style(*seen, paragraph)) || (auto_spacing_dropped(*seen, paragraph) && seen->auto_after);
+    if (joins || lifts)
+        previous_node.own();
+    ShapedParagraph* previous = joins || lifts ? previous_node.as_paragraph() : nullptr;
+    if (!previous) {
+        bool const dropped = auto_spacing_dropped(*seen, paragraph);
+        float const previous_after = dropped && seen->auto_after ? 0.0f : seen->space_after;
+        paragraph.space_before = std::max(0.0f, paragraph.space_before - previous_after);
+        if ((paragraph.contextual_spacing && same_style(*seen, paragraph)) || (dropped && paragraph.auto_before))
+            paragraph.space_before = 0;
+        return;
+    }
     // The cursor moves up with the boxes that follow the paragraph.
     auto lift = [&](float dy) {
         m_cursor.cursor_y -= dy;
@@ -1450,12 +1506,16 @@ void Paginator::collapse_spacing(ShapedParagraph& paragraph)
 
 ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagraph const& paragraph, bool& breaks)
 {
+    return fit_lines(section, paragraph, paragraph.items, breaks);
+}
+
+ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagraph const& paragraph, std::span<LayoutNode const> items, bool& breaks)
+{
     breaks = false;
     float available = m_cursor.body_bottom - m_cursor.cursor_y - paragraph.space_before - paragraph.border_above;
     bool const empty_page = !m_cursor.has_body_content();
     bool reserved = m_cursor.separator_placed;
     float const separator = separator_height(section);
-    auto const& items = paragraph.items;
     for (size_t i = 0; i < items.size(); ++i) {
         auto const* line = items[i].as_line();
         if (!line) {
@@ -1496,6 +1556,7 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
 void Paginator::flow_paragraph(ShapedSection& section, FramedSection const& framed, ShapedParagraph paragraph)
 {
     auto lent = std::exchange(m_lent_items, {});
+    LayoutNode const* const lent_from = std::exchange(m_lent_from, nullptr);
     std::span<LayoutNode const> const items = lent.empty() ? std::span<LayoutNode const>(paragraph.items) : lent;
     if (paragraph.page_break_before && !m_cursor.pages.back().body.empty())
         move_on(section, framed, true, PageOpening::Asked);
@@ -1515,8 +1576,35 @@ void Paginator::flow_paragraph(ShapedSection& section, FramedSection const& fram
             paragraph.items.push_back(item.clone());
         lent = {};
     }
+    if (lent_from && !lent.empty()) {
+        if (place_as_shaped(section, framed, paragraph, *lent_from))
+            return;
+        // Split, moved on or changed: the lines are the paragraph's own.
+        paragraph.items = clone_nodes(lent);
+        lent = {};
+    }
     wrap_beside_drawings(section, paragraph);
     flow_lines(section, framed, std::move(paragraph), lent);
+}
+
+bool Paginator::place_as_shaped(ShapedSection& section, FramedSection const& framed, ShapedParagraph& paragraph, LayoutNode const& original)
+{
+    // As `flow_lines` places a paragraph that fits whole, and `PageCursor::place_arranged`
+    // a paragraph of such lines.
+    auto const& shaped = *original.as_paragraph();
+    if (m_cursor.pages.empty() || m_cursor.column_shift() != 0 || shaped.section_index != section.section_index)
+        return false;
+    if (m_cursor.drops_space_before())
+        paragraph.space_before = 0;
+    bool breaks = false;
+    ParagraphSplit const at = fit_lines(section, paragraph, shaped.items, breaks);
+    float top = 0;
+    if (breaks || at.result != SplitResult::Overflow || at.index < shaped.items.size() || !places_as_shaped(paragraph, shaped, m_cursor.cursor_y, top))
+        return false;
+    float const y = m_cursor.cursor_y;
+    m_cursor.cursor_y = y + shaped.height_with_space_before(paragraph.space_before);
+    m_cursor.place_node(section, framed, LayoutNode(PlacedParagraph { original.shared_paragraph(), top, paragraph.space_before }));
+    return true;
 }
 
 bool Paginator::may_wrap(ShapedSection const&, std::span<LayoutNode const> items) const

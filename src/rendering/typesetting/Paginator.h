@@ -200,6 +200,10 @@ private:
     void collapse_spacing(ShapedParagraph&);
     // Where the paragraph must split on this page; `index` = its item count when it all fits.
     ParagraphSplit fit_lines(ShapedSection const&, ShapedParagraph const&, bool& breaks);
+    ParagraphSplit fit_lines(ShapedSection const&, ShapedParagraph const&, std::span<LayoutNode const> items, bool& breaks);
+    // Places the paragraph in flow, whose lines `original` lends, as the shaped record itself
+    // when the page takes it whole and unchanged; whether it did.
+    bool place_as_shaped(ShapedSection&, FramedSection const&, ShapedParagraph&, LayoutNode const& original);
     void place_endnotes(ShapedSection&, FramedSection const&);
     void place_note(ShapedSection&, FramedSection const&, ShapedNote);
     // Takes the footnotes off the body of every page, puts them behind a copy of the page's
@@ -228,6 +232,10 @@ private:
     bool m_lines_wrapped { false };
     // The lines of the shaped paragraph that the next paragraph flowed takes as it goes.
     std::span<LayoutNode const> m_lent_items;
+    // The short paragraph lending them, to be placed as it is if the page takes it whole.
+    LayoutNode const* m_lent_from { nullptr };
+    // The pages laid out may hold the shaped paragraphs they show whole (`PlacedParagraph`).
+    bool m_share_whole { false };
     WrapPlan m_plan;
     float m_plan_width_change { 0 };
     // A footnote was cut with its lines: the items earlier pages took are not counted.
