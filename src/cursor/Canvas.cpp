@@ -735,6 +735,44 @@ std::optional<FlatRange> flatten_nodes(NodeChildren list, std::vector<FlatBlock>
     return FlatRange { first, end - first };
 }
 
+// The areas of a page copied ahead: each a range of the page's array, nothing where one did not
+// copy (too deep), with the note each note area shows (nothing for a separator).
+struct FlatAreas {
+    std::optional<FlatRange> header;
+    std::optional<FlatRange> body;
+    std::optional<FlatRange> footer;
+    std::vector<std::optional<FlatRange>> footnotes;
+    std::vector<std::optional<int64_t>> footnote_ids;
+    std::vector<std::optional<FlatRange>> endnotes;
+    std::vector<std::optional<int64_t>> endnote_ids;
+};
+
+// Sets the children of the page's whole array where they stand and its areas from their
+// ranges; the page stays incomplete when an area did not copy.
+template<typename FlatPage>
+void finish_flat_page(FlatPage& flat, FlatAreas const& areas)
+{
+    bool complete = areas.header && areas.body && areas.footer;
+    for (auto const* ranges : { &areas.footnotes, &areas.endnotes })
+        complete = complete && std::all_of(ranges->begin(), ranges->end(), [](auto const& range) { return range.has_value(); });
+    if (!complete) {
+        flat = FlatPage {};
+        return;
+    }
+    auto const* const base = flat.blocks.data();
+    for (auto& block : flat.blocks)
+        block.children = { base + block.first_child, block.child_count };
+    auto span_of = [&](FlatRange range) { return decltype(flat.body) { base + range.first, range.count }; };
+    flat.header = span_of(*areas.header);
+    flat.body = span_of(*areas.body);
+    flat.footer = span_of(*areas.footer);
+    for (size_t k = 0; k < areas.footnotes.size(); ++k)
+        flat.footnotes.push_back({ areas.footnote_ids[k], span_of(*areas.footnotes[k]) });
+    for (size_t k = 0; k < areas.endnotes.size(); ++k)
+        flat.endnotes.push_back({ areas.endnote_ids[k], span_of(*areas.endnotes[k]) });
+    flat.complete = true;
+}
+
 }
 
 Canvas::FlatPage Canvas::flat_page(PageLayout const& page)
@@ -748,41 +786,23 @@ Canvas::FlatPage Canvas::flat_page(PageLayout const& page)
             blocks += area.blocks.size();
     }
     flat.blocks.reserve(blocks * 2);
-    struct Range {
-        uint32_t first;
-        uint32_t count;
-    };
-    auto copy = [&](std::vector<LayoutBlock> const& list) -> std::optional<Range> {
+    auto copy = [&](std::vector<LayoutBlock> const& list) -> std::optional<FlatRange> {
         auto const first = flatten(list, flat.blocks, 0);
-        return first ? std::optional<Range>(Range { *first, static_cast<uint32_t>(list.size()) }) : std::nullopt;
+        return first ? std::optional<FlatRange>(FlatRange { *first, static_cast<uint32_t>(list.size()) }) : std::nullopt;
     };
-    auto const header = copy(page.header);
-    auto const body = copy(page.body);
-    std::vector<std::optional<Range>> footnotes;
-    std::vector<std::optional<Range>> endnotes;
-    for (auto const& area : page.footnotes)
-        footnotes.push_back(area.note_id ? copy(area.blocks) : std::optional<Range>(Range { 0, 0 }));
-    for (auto const& area : page.endnotes)
-        endnotes.push_back(area.note_id ? copy(area.blocks) : std::optional<Range>(Range { 0, 0 }));
-    auto const footer = copy(page.footer);
-    bool complete = header && body && footer;
-    for (auto const* ranges : { &footnotes, &endnotes })
-        complete = complete && std::all_of(ranges->begin(), ranges->end(), [](auto const& range) { return range.has_value(); });
-    if (!complete)
-        return FlatPage {};
-    // The array is whole: the children are set where they stand.
-    FlatBlock const* const base = flat.blocks.data();
-    for (auto& block : flat.blocks)
-        block.children = std::span<FlatBlock const>(base + block.first_child, block.child_count);
-    auto span_of = [&](Range range) { return std::span<FlatBlock const>(base + range.first, range.count); };
-    flat.header = span_of(*header);
-    flat.body = span_of(*body);
-    flat.footer = span_of(*footer);
-    for (size_t k = 0; k < page.footnotes.size(); ++k)
-        flat.footnotes.push_back(FlatNotes { page.footnotes[k].note_id, span_of(*footnotes[k]) });
-    for (size_t k = 0; k < page.endnotes.size(); ++k)
-        flat.endnotes.push_back(FlatNotes { page.endnotes[k].note_id, span_of(*endnotes[k]) });
-    flat.complete = true;
+    FlatAreas areas;
+    areas.header = copy(page.header);
+    areas.body = copy(page.body);
+    for (auto const& area : page.footnotes) {
+        areas.footnotes.push_back(area.note_id ? copy(area.blocks) : std::optional<FlatRange>(FlatRange {}));
+        areas.footnote_ids.push_back(area.note_id);
+    }
+    for (auto const& area : page.endnotes) {
+        areas.endnotes.push_back(area.note_id ? copy(area.blocks) : std::optional<FlatRange>(FlatRange {}));
+        areas.endnote_ids.push_back(area.note_id);
+    }
+    areas.footer = copy(page.footer);
+    finish_flat_page(flat, areas);
     return flat;
 }
 
@@ -799,33 +819,20 @@ Canvas::FlatPage Canvas::flat_page(rendering::PaginatedPage const& page)
             return FlatRange {};
         return flatten_nodes(NodeChildren { NodeChildren::From::Nodes, nodes }, flat.blocks, children, 0);
     };
-    auto const header = copy(page.header ? &*page.header : nullptr);
-    auto const body = copy(&page.body);
+    FlatAreas areas;
+    areas.header = copy(page.header ? &*page.header : nullptr);
+    areas.body = copy(&page.body);
     // A note area shows a note unless it is the separator.
-    std::vector<std::optional<FlatRange>> footnotes;
-    std::vector<std::optional<FlatRange>> endnotes;
-    for (auto const& note : page.footnotes)
-        footnotes.push_back(note.separator ? std::optional<FlatRange>(FlatRange {}) : copy(&note.nodes));
-    for (auto const& note : page.endnotes)
-        endnotes.push_back(note.separator ? std::optional<FlatRange>(FlatRange {}) : copy(&note.nodes));
-    auto const footer = copy(page.footer ? &*page.footer : nullptr);
-    bool complete = header && body && footer;
-    for (auto const* ranges : { &footnotes, &endnotes })
-        complete = complete && std::all_of(ranges->begin(), ranges->end(), [](auto const& range) { return range.has_value(); });
-    if (!complete)
-        return FlatPage {};
-    FlatBlock const* const base = flat.blocks.data();
-    for (auto& block : flat.blocks)
-        block.children = std::span<FlatBlock const>(base + block.first_child, block.child_count);
-    auto span_of = [&](FlatRange range) { return std::span<FlatBlock const>(base + range.first, range.count); };
-    flat.header = span_of(*header);
-    flat.body = span_of(*body);
-    flat.footer = span_of(*footer);
-    for (size_t k = 0; k < page.footnotes.size(); ++k)
-        flat.footnotes.push_back(FlatNotes { page.footnotes[k].separator ? std::nullopt : std::optional<int64_t>(page.footnotes[k].note_id), span_of(*footnotes[k]) });
-    for (size_t k = 0; k < page.endnotes.size(); ++k)
-        flat.endnotes.push_back(FlatNotes { page.endnotes[k].separator ? std::nullopt : std::optional<int64_t>(page.endnotes[k].note_id), span_of(*endnotes[k]) });
-    flat.complete = true;
+    for (auto const& note : page.footnotes) {
+        areas.footnotes.push_back(note.separator ? std::optional<FlatRange>(FlatRange {}) : copy(&note.nodes));
+        areas.footnote_ids.push_back(note.separator ? std::nullopt : std::optional<int64_t>(note.note_id));
+    }
+    for (auto const& note : page.endnotes) {
+        areas.endnotes.push_back(note.separator ? std::optional<FlatRange>(FlatRange {}) : copy(&note.nodes));
+        areas.endnote_ids.push_back(note.separator ? std::nullopt : std::optional<int64_t>(note.note_id));
+    }
+    areas.footer = copy(page.footer ? &*page.footer : nullptr);
+    finish_flat_page(flat, areas);
     return flat;
 }
 
