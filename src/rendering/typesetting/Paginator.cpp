@@ -1462,42 +1462,36 @@ void Paginator::collapse_spacing(ShapedParagraph& paragraph)
     ShapedParagraph const* seen = body_paragraph(previous_node);
     if (!seen)
         return;
-    // A placed paragraph this one changes becomes the page's own.
-    bool const joins = seen->borders && paragraph.borders && *seen->borders == *paragraph.borders && !seen->joined_below;
-    bool const lifts = (seen->contextual_spacing && same_style(*seen, paragraph)) || (auto_spacing_dropped(*seen, paragraph) && seen->auto_after);
-    if (joins || lifts)
-        previous_node.own();
-    ShapedParagraph* previous = joins || lifts ? previous_node.as_paragraph() : nullptr;
-    if (!previous) {
-        bool const dropped = auto_spacing_dropped(*seen, paragraph);
-        float const previous_after = dropped && seen->auto_after ? 0.0f : seen->space_after;
-        paragraph.space_before = std::max(0.0f, paragraph.space_before - previous_after);
-        if ((paragraph.contextual_spacing && same_style(*seen, paragraph)) || (dropped && paragraph.auto_before))
-            paragraph.space_before = 0;
-        return;
-    }
-    // The cursor moves up with the boxes that follow the paragraph.
-    auto lift = [&](float dy) {
-        m_cursor.cursor_y -= dy;
-        for (size_t i = body.size() - boxes; i < body.size(); ++i)
-            body[i].translate_y(-dy);
-    };
-    bool const same = same_style(*previous, paragraph);
-    bool const dropped = auto_spacing_dropped(*previous, paragraph);
-    float const previous_after = dropped && previous->auto_after ? 0.0f : previous->space_after;
+    bool const same = same_style(*seen, paragraph);
+    bool const dropped = auto_spacing_dropped(*seen, paragraph);
+    float const previous_after = dropped && seen->auto_after ? 0.0f : seen->space_after;
     // Paragraphs of the same borders share one box: the line between them replaces the
     // upper one's bottom line and the lower one's top line.
-    if (previous->borders && paragraph.borders && *previous->borders == *paragraph.borders && !previous->joined_below) {
-        float const between = paragraph.borders->between_room();
-        lift(previous->border_below - between);
-        previous->border_below = between;
-        previous->joined_below = true;
-        paragraph.border_above = 0;
-        paragraph.joined_above = true;
-    }
-    if ((previous->contextual_spacing && same) || (dropped && previous->auto_after)) {
-        lift(previous->space_after);
-        previous->space_after = 0;
+    bool const joins = seen->borders && paragraph.borders && *seen->borders == *paragraph.borders && !seen->joined_below;
+    bool const lifts = (seen->contextual_spacing && same) || (dropped && seen->auto_after);
+    // A placed paragraph this one changes becomes the page's own.
+    if (joins || lifts) {
+        previous_node.own();
+        if (auto* previous = previous_node.as_paragraph()) {
+            // The cursor moves up with the boxes that follow the paragraph.
+            auto lift = [&](float dy) {
+                m_cursor.cursor_y -= dy;
+                for (size_t i = body.size() - boxes; i < body.size(); ++i)
+                    body[i].translate_y(-dy);
+            };
+            if (joins) {
+                float const between = paragraph.borders->between_room();
+                lift(previous->border_below - between);
+                previous->border_below = between;
+                previous->joined_below = true;
+                paragraph.border_above = 0;
+                paragraph.joined_above = true;
+            }
+            if (lifts) {
+                lift(previous->space_after);
+                previous->space_after = 0;
+            }
+        }
     }
     paragraph.space_before = std::max(0.0f, paragraph.space_before - previous_after);
     if ((paragraph.contextual_spacing && same) || (dropped && paragraph.auto_before))
