@@ -13,7 +13,6 @@
 #include "stdx/Utf8.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 namespace quarvel::cursor {

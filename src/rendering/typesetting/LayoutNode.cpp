@@ -3,6 +3,7 @@
 #include "rendering/typesetting/PaginatedPage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -255,15 +256,19 @@ float LineText::height() const
 {
     if (!m_text)
         return 0;
-    if (!std::isnan(m_height))
-        return m_height;
+    // Threads counting pages that share a line may measure it at once: each stores the same
+    // value.
+    std::atomic_ref<float> const kept(m_height);
+    if (float const measured = kept.load(std::memory_order_relaxed); !std::isnan(measured))
+        return measured;
     float height = 0;
     if (!m_text->rows.empty()) {
         Rect const& rect = m_text->rows.front().rect;
         height = rect.max_y - rect.min_y;
     }
-    m_height = finite_or_zero(height);
-    return m_height;
+    height = finite_or_zero(height);
+    kept.store(height, std::memory_order_relaxed);
+    return height;
 }
 
 float ShapedLine::row_height() const
