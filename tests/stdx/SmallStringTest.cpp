@@ -12,7 +12,7 @@ using namespace quarvel::stdx;
 namespace {
 
 // Texts on either side of the room in place, with bytes a C string would stop at.
-std::vector<std::string> const texts {
+std::vector<std::string> const small_string_texts {
     "",
     "1",
     "123",
@@ -30,7 +30,7 @@ std::vector<std::string> const texts {
 // it was moved from is left empty.
 TEST(SmallString, KeepsEveryTextWhereverItStands)
 {
-    for (auto const& text : texts) {
+    for (auto const& text : small_string_texts) {
         SCOPED_TRACE(text.size());
         SmallString const made(text);
         EXPECT_EQ(made.view(), text);
@@ -52,7 +52,7 @@ TEST(SmallString, KeepsEveryTextWhereverItStands)
         EXPECT_TRUE(copy.empty());
 
         // Over every other text, both ways: a short over a long one and the long back over it.
-        for (auto const& other : texts) {
+        for (auto const& other : small_string_texts) {
             SmallString target(other);
             target = made;
             EXPECT_EQ(target.view(), text) << "over " << other.size();

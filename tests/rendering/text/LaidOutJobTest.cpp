@@ -8,7 +8,7 @@ using namespace quarvel::rendering;
 
 namespace {
 
-std::shared_ptr<RowSource const> source_of(char const* text)
+std::shared_ptr<RowSource const> row_source_of(char const* text)
 {
     auto source = std::make_shared<RowSource>();
     source->job.text = text;
@@ -22,7 +22,7 @@ std::shared_ptr<RowSource const> source_of(char const* text)
 // carry both, and the source lives as long as a text holds the job.
 TEST(LaidOutJob, ATextFindsItsSourceThroughItsJob)
 {
-    auto source = source_of("a text longer than fifteen bytes");
+    auto source = row_source_of("a text longer than fifteen bytes");
     RowSource const* const held = source.get();
     LaidOutText text;
     text.job.set_source(source);
@@ -52,7 +52,7 @@ TEST(LaidOutJob, ATextFindsItsSourceThroughItsJob)
 // glyphs keep one (a text laid out again from a cached source's job keeps its glyphs).
 TEST(LaidOutJob, AJobGivenOtherwiseHasNoSource)
 {
-    auto const source = source_of("123");
+    auto const source = row_source_of("123");
     enum class Given { OwnJob, SourcesJob, Nothing, SourceNone };
     for (Given how : { Given::OwnJob, Given::SourcesJob, Given::Nothing, Given::SourceNone }) {
         SCOPED_TRACE(static_cast<int>(how));
@@ -86,7 +86,7 @@ TEST(LaidOutJob, AJobGivenOtherwiseHasNoSource)
 // The fields after the job stand in the room its flag leaves, and take no part in it.
 TEST(LaidOutJob, TheFieldsBesideTheJobStayTheirOwn)
 {
-    auto const source = source_of("x");
+    auto const source = row_source_of("x");
     LaidOutText text;
     text.glyphs_shed = true;
     text.pixels_per_point = 2.5f;
