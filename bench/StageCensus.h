@@ -62,6 +62,15 @@ public:
         ++part.records;
         part.bytes += chunk(value.data());
     }
+    void small_string(std::string const& name, stdx::SmallString const& value)
+    {
+        if (value.size() <= stdx::SmallString::in_place)
+            return;
+        auto& part = parts[name];
+        ++part.allocations;
+        ++part.records;
+        part.bytes += chunk(value.data());
+    }
     size_t total() const
     {
         size_t sum = 0;
@@ -236,23 +245,24 @@ private:
             // A block made together with its shared count (its counts and table pointer).
             part.bytes += chunk_of_size(size + 2 * sizeof(int) + sizeof(void*));
         };
-        if (text.source && seen_sources.insert(text.source.get()).second) {
+        auto const* source = text.source();
+        if (source && seen_sources.insert(source).second) {
             // With its job.
             shared_block("row sources", sizeof(rendering::RowSource));
             // Settings are shared by the paragraphs of a style, lists of stops by the framed
             // paragraphs too: each counted once.
-            if (auto const* settings = text.source->settings.get(); settings && seen_tables.insert(settings).second) {
+            if (auto const* settings = source->settings.get(); settings && seen_tables.insert(settings).second) {
                 shared_block("row settings", sizeof(rendering::RowSettings));
                 if (auto const* stops = settings->tab_stops.shared(); stops && seen_tables.insert(stops).second)
                     vector("row sources' tab stops", *stops);
             }
         }
-        for (auto const* job : { text.job.get(), text.source ? &text.source->job : nullptr }) {
+        for (auto const* job : { text.job.get(), source ? &source->job : nullptr }) {
             if (!job || !seen_jobs.insert(job).second)
                 continue;
-            if (!text.source || job != &text.source->job)
+            if (!source || job != &source->job)
                 shared_block("row jobs", sizeof(rendering::TextLayoutJob));
-            string("row jobs' texts", job->text);
+            small_string("row jobs' texts", job->text);
             // Shared with the framed segment and with the jobs of equal sections: each list
             // counted once (the framed stage's count holds it too).
             if (job->sections.empty() || seen_sections.insert(job->sections.record()).second)

@@ -64,7 +64,7 @@ void finish(ShapedParagraph& paragraph, FontSetSlot const& slot)
     if (slot.shed_glyphs) {
         for (auto& item : paragraph.items) {
             // Rows a long paragraph's pieces kept from before come shed already.
-            if (auto* line = item.as_line(); line && line->row_text && line->row_text->source && !line->row_text->glyphs_shed)
+            if (auto* line = item.as_line(); line && line->row_text && line->row_text->source() && !line->row_text->glyphs_shed)
                 line->row_text = TextCache::shed_glyphs(line->row_text);
         }
     }

@@ -195,8 +195,8 @@ size_t TextCache::bytes_of(TextCacheEntry const& entry)
         }
     }
     // The rows of one text share its source, which holds the entry's job or a copy of it.
-    if (!entry.cut->rows.empty() && entry.cut->rows.front() && entry.cut->rows.front()->source) {
-        RowSource const& source = *entry.cut->rows.front()->source;
+    if (!entry.cut->rows.empty() && entry.cut->rows.front() && entry.cut->rows.front()->source()) {
+        RowSource const& source = *entry.cut->rows.front()->source();
         bytes += sizeof(RowSource) + 2 * sizeof(void*) - sizeof(TextLayoutJob);
         if (entry.job.get() != &source.job)
             bytes += job_bytes(source.job);
@@ -343,8 +343,7 @@ std::shared_ptr<CutRowTexts> cut_of(FontSetSlot& slot, LaidOutText&& text, TextL
             fill_source(*made, slot, inputs, way, key);
             source = std::move(made);
         }
-        text.job = RowSource::job_of(source);
-        text.source = std::move(source);
+        text.job.set_source(source);
     }
     auto cut = std::make_shared<CutRowTexts>();
     cut->rows = ShapedLine::cut_row_texts(std::move(text), way.rule, way.spacing, way.pixels_per_point, way.grid_pitch);
@@ -581,7 +580,6 @@ void fill_shed(LaidOutText& shed, LaidOutText const& text)
     }
     shed.rect = text.rect;
     shed.pixels_per_point = text.pixels_per_point;
-    shed.source = text.source;
     shed.row_index = text.row_index;
     shed.lowered_by = text.lowered_by;
     shed.glyph_start = text.glyph_start;
@@ -593,7 +591,7 @@ void fill_shed(LaidOutText& shed, LaidOutText const& text)
 // shed_pieces`) then keeps only the block once the text is gone.
 std::shared_ptr<LaidOutText const> shed_apart(std::shared_ptr<LaidOutText const> const& text)
 {
-    if (!text || !text->source || text->glyphs_shed)
+    if (!text || !text->source() || text->glyphs_shed)
         return text;
     std::shared_ptr<LaidOutText> shed(new LaidOutText());
     fill_shed(*shed, *text);
@@ -667,7 +665,7 @@ std::optional<TextPieces::Kept> recall_shed_piece(FontSetSlot& slot, TextLayoutI
         }
         kept.rows.push_back(std::move(held));
     }
-    RowSource const* source = kept.rows.empty() ? nullptr : kept.rows.front()->source.get();
+    RowSource const* source = kept.rows.empty() ? nullptr : kept.rows.front()->source();
     if (entry.last != last || !source)
         return std::nullopt;
     RowSettings const& how = source->how();
@@ -788,7 +786,7 @@ std::shared_ptr<LaidOutText const> TextCache::lowered(std::shared_ptr<LaidOutTex
 
 std::shared_ptr<LaidOutText const> TextCache::shed_glyphs(std::shared_ptr<LaidOutText const> const& text)
 {
-    if (!text || !text->source || text->glyphs_shed)
+    if (!text || !text->source() || text->glyphs_shed)
         return text;
     auto shed = std::make_shared<LaidOutText>();
     fill_shed(*shed, *text);
@@ -876,13 +874,14 @@ thread_local LastCharacters t_last_characters;
 
 std::span<TextCharacter const> TextCache::shed_row_characters(LaidOutText const& text)
 {
-    if (!text.glyphs_shed || !text.job || !text.source || text.source->how().slot.expired())
+    if (!text.glyphs_shed || !text.job || !text.source() || text.source()->how().slot.expired())
         return {};
     auto& last = t_last_characters;
     // A job named by the weak pointer lives while the text holds it: owners compare safely.
-    if (last.job.owner_before(text.job) || text.job.owner_before(last.job)) {
-        ParagraphBuilder::characters(*text.job, last.characters);
-        last.job = text.job;
+    auto const& job = text.job.shared();
+    if (last.job.owner_before(job) || job.owner_before(last.job)) {
+        ParagraphBuilder::characters(*job, last.characters);
+        last.job = job;
     }
     size_t const start = std::min<size_t>(text.glyph_start, last.characters.size());
     size_t const count = std::min<size_t>(text.glyph_count, last.characters.size() - start);
@@ -895,7 +894,7 @@ std::shared_ptr<LaidOutText const> TextCache::row_glyphs(std::shared_ptr<LaidOut
         return text;
     // A slot gone, or a text laid out otherwise than when it was shaped (the fonts changed
     // since: the document is shaped again), gives nothing to draw.
-    auto const cut = source_rows(text->source);
+    auto const cut = source_rows(text->shared_source());
     if (!cut || text->row_index >= cut->rows.size())
         return text;
     auto laid_out = lowered(cut->rows[text->row_index], text->lowered_by);

@@ -8,9 +8,11 @@
 #include "stdx/CompactList.h"
 #include "stdx/InlineList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -151,8 +153,8 @@ struct RowSettings {
 
 // What the rows cut from one text were laid out and cut from: with it a row whose glyphs were
 // shed is laid out again (`TextCache::row_glyphs`). Every shaped paragraph holds one: its job
-// lies in the same block, and the rows' texts point into it (`job_of`); its settings are
-// shared.
+// lies at the start of the same block, and the rows' texts hold it through the job
+// (`LaidOutJob`); its settings are shared.
 struct RowSource {
     TextLayoutJob job;
     std::shared_ptr<RowSettings const> settings;
@@ -170,40 +172,92 @@ struct RowSource {
     {
         return source ? std::shared_ptr<TextLayoutJob const>(source, &source->job) : nullptr;
     }
+    // The source whose job that is.
+    static RowSource const& holding(TextLayoutJob const& job) { return *reinterpret_cast<RowSource const*>(&job); }
 };
 
-// With its count, one block of 112 bytes.
-static_assert(sizeof(RowSource) <= 88);
+// A source's job is its first field: the source is found from the job.
+static_assert(std::is_standard_layout_v<RowSource> && offsetof(RowSource, job) == 0);
+// With its count, one block of 96 bytes.
+static_assert(sizeof(RowSource) <= 72);
+
+// The job a text was laid out from and, for a text cut to shed its glyphs, the source that
+// holds that job (through the same pointer): one pointer where a text would otherwise hold
+// both. Given a job of its own, it has no source.
+class LaidOutJob {
+public:
+    using Job = std::shared_ptr<TextLayoutJob const>;
+
+    LaidOutJob() = default;
+    LaidOutJob(std::nullptr_t) { }
+    LaidOutJob(Job job)
+        : m_job(std::move(job))
+    {
+    }
+    LaidOutJob& operator=(Job job)
+    {
+        m_job = std::move(job);
+        m_from_source = false;
+        return *this;
+    }
+    LaidOutJob& operator=(std::nullptr_t) { return *this = Job(); }
+
+    // The source's job, and the source with it.
+    void set_source(std::shared_ptr<RowSource const> const& source)
+    {
+        m_job = RowSource::job_of(source);
+        m_from_source = m_job != nullptr;
+    }
+    RowSource const* source() const { return m_from_source ? &RowSource::holding(*m_job) : nullptr; }
+    std::shared_ptr<RowSource const> shared_source() const { return m_from_source ? std::shared_ptr<RowSource const>(m_job, source()) : nullptr; }
+
+    Job const& shared() const { return m_job; }
+    operator Job const&() const { return m_job; }
+    TextLayoutJob const* get() const { return m_job.get(); }
+    TextLayoutJob const& operator*() const { return *m_job; }
+    TextLayoutJob const* operator->() const { return m_job.get(); }
+    explicit operator bool() const { return m_job != nullptr; }
+    bool operator==(LaidOutJob const& other) const { return m_job == other.m_job; }
+    bool operator==(Job const& other) const { return m_job == other; }
+    bool operator==(std::nullptr_t) const { return m_job == nullptr; }
+
+private:
+    Job m_job;
+    bool m_from_source { false };
+};
 
 struct LaidOutText {
     // Never empty; a text cut into rows gives one row to each line's text, which holds it in
     // place.
     stdx::InlineList<TextRow, 1> rows;
-    std::shared_ptr<TextLayoutJob const> job;
+    // What it was laid out from. A text cut from a laid-out one whose glyphs may be shed also
+    // holds where it came from: its source (`source()`) with the job, its row there and how
+    // far a line moved it down within its row; a text laid out on its own has none. The
+    // fields after the job take the room its flag leaves.
+    [[no_unique_address]] LaidOutJob job;
+    // Its rows keep their rectangles and spacing but no glyphs, leaders or tables (beyond its
+    // large glyphs' sources): ask `TextCache::row_glyphs` for a text with them.
+    bool glyphs_shed { false };
+    float pixels_per_point { 1 };
     // Shared by the rows cut from one text.
     std::shared_ptr<GlyphTables const> tables;
     Rect rect;
-    float pixels_per_point { 1 };
     // For a text cut from a laid-out one: how many glyphs the rows before its row hold, and
     // how many its row holds (kept when the glyphs are shed: with them a row's characters are
     // read from its job's text, `TextCharacters`, without laying it out again).
     uint32_t glyph_start { 0 };
-    // Where a text cut from a laid-out one came from: its source, its row there and how far a
-    // line moved it down within its row. None for a text laid out on its own.
-    std::shared_ptr<RowSource const> source;
+    uint32_t glyph_count { 0 };
     uint32_t row_index { 0 };
     float lowered_by { 0 };
-    uint32_t glyph_count { 0 };
-    // Its rows keep their rectangles and spacing but no glyphs, leaders or tables (beyond its
-    // large glyphs' sources): ask `TextCache::row_glyphs` for a text with them.
-    bool glyphs_shed { false };
 
+    RowSource const* source() const { return job.source(); }
+    std::shared_ptr<RowSource const> shared_source() const { return job.shared_source(); }
     GlyphTables const& glyph_tables() const { return tables ? *tables : GlyphTables::none(); }
     // The sources of the glyphs drawn at their size; none for most texts.
     std::vector<LargeGlyph> const* large_glyphs() const { return tables ? tables->large_glyphs.get() : nullptr; }
 };
 
-// Every shaped line holds one, its glyphs shed or not.
-static_assert(sizeof(LaidOutText) == 152);
+// Every shaped line holds one, its glyphs shed or not: with its count, one block of 160 bytes.
+static_assert(sizeof(LaidOutText) == 136);
 
 }

@@ -3,6 +3,7 @@
 #include "rendering/text/TextSections.h"
 #include "stdx/CompactList.h"
 #include "stdx/InlineList.h"
+#include "stdx/SmallString.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,9 +14,10 @@
 namespace quarvel::rendering {
 
 // A text to lay out: the text once, its sections in text order, the wrap width. Every shaped
-// paragraph keeps one: its sections are the framed segment's list, shared.
+// paragraph keeps one: its sections are the framed segment's list, shared, and a short text
+// stands in place.
 struct TextLayoutJob {
-    std::string text;
+    stdx::SmallString text;
     TextSections sections;
     // The wrap width of each row in turn (text beside a drawing), the last for every later row;
     // empty: `wrap_width` for all.
@@ -32,5 +34,8 @@ struct TextLayoutJob {
 
     bool operator==(TextLayoutJob const&) const = default;
 };
+
+// Every shaped paragraph holds one in its row source.
+static_assert(sizeof(TextLayoutJob) == 48);
 
 }

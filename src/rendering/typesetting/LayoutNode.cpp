@@ -84,9 +84,11 @@ template<typename Measure>
 HorizontalExtent remembered(ItemsMemo& memo, std::vector<LayoutNode> const& items, Measure measure)
 {
     memo.check(items.data(), items.size());
-    if (!memo.extent)
-        memo.extent = measure();
-    return *memo.extent;
+    if (auto const known = memo.extent())
+        return *known;
+    HorizontalExtent const measured = measure();
+    memo.set_extent(measured);
+    return measured;
 }
 
 // A copy's memo: the original's, for the copied list, while it holds for the original's.
@@ -107,16 +109,18 @@ ItemsMemo carried_container_memo(ItemsMemo const& memo, std::vector<LayoutNode> 
     ItemsMemo copy = carried_memo(memo, children, copies);
     copy.items_height.reset();
     copy.first_row_height.reset();
-    copy.notes.reset();
+    copy.forget_notes();
     return copy;
 }
 
 bool remembered_notes(ItemsMemo& memo, std::vector<LayoutNode> const& items)
 {
     memo.check(items.data(), items.size());
-    if (!memo.notes)
-        memo.notes = std::any_of(items.begin(), items.end(), [](LayoutNode const& item) { return item.holds_notes(); });
-    return *memo.notes;
+    if (auto const known = memo.notes())
+        return *known;
+    bool const held = std::any_of(items.begin(), items.end(), [](LayoutNode const& item) { return item.holds_notes(); });
+    memo.set_notes(held);
+    return held;
 }
 
 }
@@ -243,7 +247,7 @@ ShapedParagraph ShapedParagraph::clone() const
     copy.items = clone_nodes(items);
     copy.memo = carried_memo(memo, items, copy.items);
     // Notes are looked for in each copy, as they may be hung on the lines after measuring.
-    copy.memo.notes.reset();
+    copy.memo.forget_notes();
     return copy;
 }
 
@@ -568,6 +572,40 @@ Rect LayoutNode::block_bounds() const
 {
     auto const* container = as_container();
     return container ? container->bounds() : zero_rect;
+}
+
+std::optional<bool> ItemsMemo::notes() const
+{
+    if (!(m_flags & notes_known))
+        return std::nullopt;
+    return (m_flags & notes_held) != 0;
+}
+
+void ItemsMemo::set_notes(bool held)
+{
+    m_flags = static_cast<uint8_t>((m_flags & ~notes_held) | notes_known | (held ? notes_held : 0));
+}
+
+std::optional<HorizontalExtent> ItemsMemo::extent() const
+{
+    if (!(m_flags & extent_known))
+        return std::nullopt;
+    return HorizontalExtent { m_min_x, m_max_x, (m_flags & extent_has_height) != 0, (m_flags & extent_taken_in) != 0, (m_flags & extent_measurable) != 0 };
+}
+
+void ItemsMemo::set_extent(HorizontalExtent const& extent)
+{
+    m_min_x = extent.min_x;
+    m_max_x = extent.max_x;
+    uint8_t flags = m_flags & (notes_known | notes_held);
+    flags |= extent_known;
+    if (extent.has_height)
+        flags |= extent_has_height;
+    if (extent.taken_in)
+        flags |= extent_taken_in;
+    if (extent.known)
+        flags |= extent_measurable;
+    m_flags = flags;
 }
 
 void ItemsMemo::check(void const* list, size_t size)

@@ -86,14 +86,12 @@ struct HorizontalExtent {
 // What a paragraph or container measured of its items, with the item list it was measured
 // from: a list that has moved or changed its length is measured again. A child replaced in
 // place leaves it stale: whoever does that resets the memo.
-struct ItemsMemo {
+class ItemsMemo {
+public:
     void const* items { nullptr };
-    // 32 bits, beside `notes`: every paragraph and container holds a memo, and the pages hold
-    // copies of most of them.
+    // 32 bits: every paragraph and container holds a memo, and the pages hold copies of most
+    // of them.
     uint32_t count { 0 };
-    // Some line inside holds footnotes, endnotes or comments (still true once they are taken).
-    std::optional<bool> notes;
-    std::optional<HorizontalExtent> extent;
     // A paragraph: the heights of items that are all lines (or empty). A container: the sum of
     // its rows' tallest counted children, without margins or limits. A height in a float's
     // room: one that came out NaN is measured again each time.
@@ -102,9 +100,31 @@ struct ItemsMemo {
     // row's least height, without footnotes.
     OptionalLength first_row_height;
 
+    // Some line inside holds footnotes, endnotes or comments (still true once they are taken).
+    std::optional<bool> notes() const;
+    void set_notes(bool);
+    void forget_notes() { m_flags &= static_cast<uint8_t>(~(notes_known | notes_held)); }
+    std::optional<HorizontalExtent> extent() const;
+    void set_extent(HorizontalExtent const&);
+
     // Forgets what it holds unless `list` is the one it was measured from.
     void check(void const* list, size_t size);
+
+private:
+    static constexpr uint8_t notes_known = 1;
+    static constexpr uint8_t notes_held = 2;
+    static constexpr uint8_t extent_known = 4;
+    static constexpr uint8_t extent_has_height = 8;
+    static constexpr uint8_t extent_taken_in = 16;
+    static constexpr uint8_t extent_measurable = 32;
+
+    // The extent's edges, its flags and the notes' beside them.
+    float m_min_x { 0 };
+    float m_max_x { 0 };
+    uint8_t m_flags { 0 };
 };
+
+static_assert(sizeof(ItemsMemo) == 32);
 
 // A paragraph's style id, shared with the framed paragraph and the others of its style (one
 // pointer, where every paragraph and every page's copy of one holds it); compared by value.
@@ -137,16 +157,14 @@ private:
 
 // Each shaped paragraph is a block of its own, shared by the page that shows it whole (a page
 // holds copies of those it splits or changes): fields in an order that leaves no room between
-// them.
+// them, its flags one bit each.
 struct ShapedParagraph {
     // Per segment its inline objects, then its lines, top to bottom.
     std::vector<LayoutNode> items;
     StyleId style_id;
-    std::optional<stdx::Color> shading;
-    // Joined to the paragraph above (no top line) or below (the between line for a bottom one).
-    bool joined_above { false };
-    bool joined_below { false };
     std::shared_ptr<ParagraphBorders const> borders;
+    // Its list (w:numId), 0 out of lists.
+    uint64_t list { 0 };
     // The room its top and bottom lines take inside its spacing; between two paragraphs of
     // the same borders, the line between them takes the lower one's top.
     float border_above { 0 };
@@ -155,21 +173,26 @@ struct ShapedParagraph {
     docx::BlockId block_id { 0 };
     float space_before { 0 };
     float space_after { 0 };
-    // Its list (w:numId), 0 out of lists.
-    uint64_t list { 0 };
     float x0 { 0 };
     float x1 { 0 };
-    bool contextual_spacing { false };
+
+    mutable ItemsMemo memo;
+
+    std::optional<stdx::Color> shading;
+    // Joined to the paragraph above (no top line) or below (the between line for a bottom one).
+    bool joined_above : 1 { false };
+    bool joined_below : 1 { false };
+    bool contextual_spacing : 1 { false };
     // Its space before or after is automatic.
-    bool auto_before { false };
-    bool auto_after { false };
+    bool auto_before : 1 { false };
+    bool auto_after : 1 { false };
     // Set on the part that stays when the paragraph is split.
-    bool is_split { false };
-    bool widow_control { true };
-    bool keep_lines { false };
+    bool is_split : 1 { false };
+    bool widow_control : 1 { true };
+    bool keep_lines : 1 { false };
     // Stays on the page where the next node starts.
-    bool keep_next { false };
-    bool page_break_before { false };
+    bool keep_next : 1 { false };
+    bool page_break_before : 1 { false };
 
     ShapedParagraph clone() const;
     // The same properties and no items.
@@ -197,12 +220,10 @@ struct ShapedParagraph {
     // Its height were its space before `before`.
     float height_with_space_before(float before) const;
     HorizontalExtent horizontal_extent() const;
-
-    mutable ItemsMemo memo;
 };
 
-// With its shared count, one block of 176 bytes.
-static_assert(sizeof(ShapedParagraph) <= 152);
+// With its shared count, one block of 160 bytes.
+static_assert(sizeof(ShapedParagraph) <= 136);
 
 // Whether automatic spacing goes between two paragraphs, one after the other: Word leaves it
 // out between the items of a list, below the one and above the other.

@@ -115,7 +115,6 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
         line_text->job = text.job;
         line_text->tables = text.tables;
         line_text->pixels_per_point = text.pixels_per_point;
-        line_text->source = text.source;
         line_text->row_index = static_cast<uint32_t>(r);
         line_text->glyph_start = static_cast<uint32_t>(glyphs_before);
         line_text->glyph_count = static_cast<uint32_t>(source.glyphs.size());

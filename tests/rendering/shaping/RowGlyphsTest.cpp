@@ -148,16 +148,16 @@ TEST(RowGlyphs, ShedRowsAreLaidOutAgainAsTheyWere)
                 auto const& kept = line->row_text;
                 leader_rows += kept->rows.front().leaders.empty() ? 0 : 1;
                 // Rows that keep their glyphs keep nothing to lay them out again from.
-                EXPECT_FALSE(kept->source) << where;
+                EXPECT_FALSE(kept->source()) << where;
                 auto const* shed_line = shed_paragraph.items[i].as_line();
                 ASSERT_TRUE(shed_line && shed_line->row_text) << where;
                 auto const& shed = shed_line->row_text;
-                ASSERT_TRUE(shed->source) << where;
+                ASSERT_TRUE(shed->source()) << where;
                 ASSERT_TRUE(shed->glyphs_shed) << where;
                 EXPECT_FALSE(kept->glyphs_shed) << where;
                 // It keeps its paragraph's stops and its job in its source, no copies.
-                EXPECT_EQ(shed->job.get(), &shed->source->job) << where;
-                EXPECT_EQ(shed->source->how().tab_stops.shared(), framed.tab_stops.shared()) << where;
+                EXPECT_EQ(shed->job.get(), &shed->source()->job) << where;
+                EXPECT_EQ(shed->source()->how().tab_stops.shared(), framed.tab_stops.shared()) << where;
                 EXPECT_EQ(shed->rect, kept->rect) << where;
                 EXPECT_EQ(shed->rows.front().spacing_extra, kept->rows.front().spacing_extra) << where;
                 EXPECT_TRUE(shed->rows.front().glyphs.empty()) << where;
@@ -194,9 +194,9 @@ TEST(RowGlyphs, TheSameTextCutAnotherWayKeepsASourceOfItsOwn)
     ASSERT_EQ(slot->text_cache.size(), 1u);
     auto const* first = shed[0].items.at(0).as_line();
     auto const* second = shed[1].items.at(0).as_line();
-    ASSERT_TRUE(first && first->row_text && first->row_text->source && second && second->row_text && second->row_text->source);
-    RowSource const& a = *first->row_text->source;
-    RowSource const& b = *second->row_text->source;
+    ASSERT_TRUE(first && first->row_text && first->row_text->source() && second && second->row_text && second->row_text->source());
+    RowSource const& a = *first->row_text->source();
+    RowSource const& b = *second->row_text->source();
     EXPECT_NE(&a, &b);
     EXPECT_EQ(a.how().spacing(), std::optional(1.0f));
     EXPECT_EQ(b.how().spacing(), std::optional(1.5f));
@@ -311,7 +311,7 @@ TEST(RowGlyphs, ParagraphsOfOneStyleShareTheirRowsSettings)
             shed.push_back(shaper.shape_paragraph(framed, row_body_options));
             // The job keeps the framed segment's sections, not a copy of them.
             auto const& shed_text = shed.back().items[0].as_line()->row_text;
-            EXPECT_TRUE(shed_text && shed_text->source && shed_text->source->job.sections.shares_with(framed.segments[0].sections)) << text;
+            EXPECT_TRUE(shed_text && shed_text->source() && shed_text->source()->job.sections.shares_with(framed.segments[0].sections)) << text;
             slot->shed_glyphs = false;
             kept.push_back(shaper.shape_paragraph(framed, row_body_options));
         }
@@ -321,11 +321,11 @@ TEST(RowGlyphs, ParagraphsOfOneStyleShareTheirRowsSettings)
             std::string const where = "round " + std::to_string(round) + " paragraph " + std::to_string(p);
             ASSERT_EQ(shed[p].items.size(), 1u) << where;
             auto const& text = shed[p].items[0].as_line()->row_text;
-            ASSERT_TRUE(text && text->source && text->glyphs_shed) << where;
-            sources.push_back(text->source.get());
+            ASSERT_TRUE(text && text->source() && text->glyphs_shed) << where;
+            sources.push_back(text->source());
             EXPECT_TRUE(text->rows.is_inline()) << where;
-            ASSERT_TRUE(text->source->settings) << where;
-            EXPECT_EQ(text->source->how().slot.lock(), slot) << where;
+            ASSERT_TRUE(text->source()->settings) << where;
+            EXPECT_EQ(text->source()->how().slot.lock(), slot) << where;
             auto const laid_again = TextCache::row_glyphs(text);
             ASSERT_TRUE(laid_again && !laid_again->glyphs_shed) << where;
             expect_same_glyphs(*kept[p].items[0].as_line()->row_text, *laid_again, where);

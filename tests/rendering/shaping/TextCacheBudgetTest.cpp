@@ -26,7 +26,7 @@ std::vector<std::shared_ptr<CutRowTexts const>> shown_rows(PageList const& pages
         for (auto const& node : pages[p].body) {
             node.for_each_line([&](ShapedLine const& line) {
                 if (line.row_text && line.row_text->glyphs_shed)
-                    rows.push_back(TextCache::source_rows(line.row_text->source));
+                    rows.push_back(TextCache::source_rows(line.row_text->shared_source()));
             });
         }
     }

@@ -330,3 +330,100 @@ TEST(LayoutNode, LineHeightsAndNotesFollowTheirTextsAndCopies)
     EXPECT_EQ(table.footnotes_height(), 0);
     EXPECT_TRUE(table.take_footnotes().empty());
 }
+
+TEST(LayoutNode, AMemoKeepsWhatItMeasuredOfNotesAndWidthsApart)
+{
+    // Every extent a box can have, with every state of its notes: each reads back as it was
+    // kept, and keeping or forgetting the one leaves the other.
+    std::vector<HorizontalExtent> extents;
+    for (int flags = 0; flags < 8; ++flags)
+        extents.push_back(HorizontalExtent { -1.5f - static_cast<float>(flags), 7.25f + static_cast<float>(flags), (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0 });
+    std::optional<bool> const notes[] = { std::nullopt, false, true };
+    auto same = [](HorizontalExtent const& a, HorizontalExtent const& b) {
+        return a.min_x == b.min_x && a.max_x == b.max_x && a.has_height == b.has_height && a.taken_in == b.taken_in && a.known == b.known;
+    };
+    int const list[2] = { 0, 0 };
+    for (auto const& extent : extents) {
+        for (auto const& held : notes) {
+            SCOPED_TRACE(testing::Message() << extent.has_height << extent.taken_in << extent.known << " notes " << held.value_or(false) << held.has_value());
+            ItemsMemo memo;
+            memo.check(list, 2);
+            EXPECT_FALSE(memo.extent());
+            EXPECT_FALSE(memo.notes());
+            if (held)
+                memo.set_notes(*held);
+            memo.set_extent(extent);
+            memo.items_height = 12;
+            ASSERT_TRUE(memo.extent());
+            EXPECT_TRUE(same(*memo.extent(), extent));
+            EXPECT_EQ(memo.notes(), held);
+            // Notes kept after the extent, or kept again the other way.
+            memo.set_notes(!held.value_or(false));
+            EXPECT_EQ(memo.notes(), std::optional<bool>(!held.value_or(false)));
+            EXPECT_TRUE(same(*memo.extent(), extent));
+            memo.forget_notes();
+            EXPECT_FALSE(memo.notes());
+            EXPECT_TRUE(same(*memo.extent(), extent));
+            // The same list keeps it all; another, or the same one grown, forgets it.
+            memo.check(list, 2);
+            EXPECT_TRUE(memo.extent());
+            EXPECT_EQ(memo.items_height.value_or(0), 12.0f);
+            memo.check(list, 1);
+            EXPECT_FALSE(memo.extent());
+            EXPECT_FALSE(memo.items_height);
+            memo.set_extent(extent);
+            memo.set_notes(true);
+            memo.check(list + 1, 1);
+            EXPECT_FALSE(memo.extent());
+            EXPECT_FALSE(memo.notes());
+        }
+    }
+}
+
+TEST(LayoutNode, AParagraphsFlagsAreEachItsOwn)
+{
+    // Each flag set alone on a paragraph of the defaults: its copies hold that one and the
+    // defaults of the others, and the properties beside them stay.
+    struct Case {
+        char const* name;
+        void (*set)(ShapedParagraph&, bool);
+        bool (*get)(ShapedParagraph const&);
+        bool fallback;
+    };
+#define FLAG_CASE(flag, fallback) { #flag, [](ShapedParagraph& p, bool v) { p.flag = v; }, [](ShapedParagraph const& p) -> bool { return p.flag; }, fallback }
+    Case const cases[] = {
+        FLAG_CASE(joined_above, false),
+        FLAG_CASE(joined_below, false),
+        FLAG_CASE(contextual_spacing, false),
+        FLAG_CASE(auto_before, false),
+        FLAG_CASE(auto_after, false),
+        FLAG_CASE(is_split, false),
+        FLAG_CASE(widow_control, true),
+        FLAG_CASE(keep_lines, false),
+        FLAG_CASE(keep_next, false),
+        FLAG_CASE(page_break_before, false),
+    };
+#undef FLAG_CASE
+    for (auto const& flipped : cases) {
+        SCOPED_TRACE(flipped.name);
+        ShapedParagraph paragraph = paragraph_of({ 10 }, 4, 90);
+        paragraph.shading = quarvel::stdx::Color { 9, 8, 7, 255 };
+        paragraph.list = 5;
+        paragraph.space_after = 3;
+        flipped.set(paragraph, !flipped.fallback);
+        ShapedParagraph const copies[] = { paragraph.clone(), paragraph.clone_properties() };
+        for (auto const& read : copies) {
+            for (auto const& flag : cases)
+                EXPECT_EQ(flag.get(read), &flag == &flipped ? !flag.fallback : flag.fallback) << flag.name;
+            EXPECT_EQ(read.shading, (quarvel::stdx::Color { 9, 8, 7, 255 }));
+            EXPECT_EQ(read.list, 5u);
+            EXPECT_EQ(read.space_after, 3);
+            EXPECT_EQ(read.x0, 4);
+            EXPECT_EQ(read.x1, 90);
+        }
+        // Set back, it is as the others left it.
+        flipped.set(paragraph, flipped.fallback);
+        for (auto const& flag : cases)
+            EXPECT_EQ(flag.get(paragraph), flag.fallback) << flag.name;
+    }
+}
