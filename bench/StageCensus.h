@@ -176,17 +176,28 @@ public:
                         part.bytes += sizeof(rendering::RunFormat) + 2 * sizeof(size_t) + sizeof(size_t);
                     }
                 }
-                framed_blocks("segment objects", segment.objects);
-                framed_blocks("segment inline objects", segment.inline_objects);
             }
-            for (auto const* notes : { &paragraph->footnotes, &paragraph->endnotes }) {
-                vector("framed notes", *notes);
-                for (auto const& note : *notes)
-                    framed_blocks("framed note blocks", note.blocks);
+            // Notes, comments, borders, shading and objects: held apart by the few paragraphs
+            // that have any.
+            if (auto const* extras = paragraph->extras_held.get()) {
+                auto& part = parts["framed paragraph extras"];
+                ++part.records;
+                ++part.allocations;
+                part.bytes += chunk(extras);
+                vector("framed segment objects' lists", extras->segment_objects);
+                for (auto const& objects : extras->segment_objects) {
+                    framed_blocks("segment objects", objects.objects);
+                    framed_blocks("segment inline objects", objects.inline_objects);
+                }
+                for (auto const* notes : { &extras->footnotes, &extras->endnotes }) {
+                    vector("framed notes", *notes);
+                    for (auto const& note : *notes)
+                        framed_blocks("framed note blocks", note.blocks);
+                }
+                vector("framed comments", extras->comments);
+                for (auto const& comment : extras->comments)
+                    framed_blocks("framed comment blocks", comment.blocks);
             }
-            vector("framed comments", paragraph->comments);
-            for (auto const& comment : paragraph->comments)
-                framed_blocks("framed comment blocks", comment.blocks);
             if (paragraph->style)
                 string("framed style ids", *paragraph->style);
         } else if (auto const* box = block.as_box()) {

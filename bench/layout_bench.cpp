@@ -89,10 +89,10 @@ void count(std::span<rendering::FramedBlock const> blocks, std::map<std::string,
             count(*children, counts);
         if (auto const* paragraph = block.as_paragraph()) {
             counts["segments"] += paragraph->segments.size();
-            for (auto const& segment : paragraph->segments) {
-                counts["sections"] += segment.sections.size();
-                counts["bytes"] += segment.text.size();
-                count(segment.objects, counts);
+            for (size_t s = 0; s < paragraph->segments.size(); ++s) {
+                counts["sections"] += paragraph->segments[s].sections.size();
+                counts["bytes"] += paragraph->segments[s].text.size();
+                count(paragraph->objects(s), counts);
             }
         }
     }

@@ -22,8 +22,14 @@ std::string dump_border(std::optional<FramedBorder> const&);
 template<typename Paragraph>
 void append_paragraph_flags(std::string& text, Paragraph const& paragraph)
 {
-    if (paragraph.shading)
-        text.append(" shading ").append(stdx::color_to_hex(*paragraph.shading));
+    std::optional<stdx::Color> shading;
+    // The framed paragraph keeps its shading apart.
+    if constexpr (requires { paragraph.shading(); })
+        shading = paragraph.shading();
+    else
+        shading = paragraph.shading;
+    if (shading)
+        text.append(" shading ").append(stdx::color_to_hex(*shading));
     if (paragraph.contextual_spacing)
         text += " contextual";
     if (paragraph.page_break_before)

@@ -366,7 +366,7 @@ TEST(EditApplier, EditsOfHeadersAndNotesLabelTheirListsAgain)
     auto note_texts = [&] {
         std::string text;
         for (auto const* paragraph : paragraphs_of(laid.layout.package.shaped()->framed.sections.front().body)) {
-            for (auto const& note : paragraph->footnotes) {
+            for (auto const& note : paragraph->footnotes()) {
                 for (auto const* inner : paragraphs_of(note.blocks))
                     text += "[" + paragraph_text(*inner) + "]";
             }

@@ -95,13 +95,13 @@ void collect_ids(FramedBlock const& block, std::string& out)
 {
     if (auto const* paragraph = block.as_paragraph()) {
         out += "p" + std::to_string(paragraph->block_id) + " ";
-        for (auto const& segment : paragraph->segments)
-            collect_ids(segment.objects, out);
-        for (auto const& note : paragraph->footnotes)
+        for (size_t s = 0; s < paragraph->segments.size(); ++s)
+            collect_ids(paragraph->objects(s), out);
+        for (auto const& note : paragraph->footnotes())
             collect_ids(note.blocks, out);
-        for (auto const& note : paragraph->endnotes)
+        for (auto const& note : paragraph->endnotes())
             collect_ids(note.blocks, out);
-        for (auto const& comment : paragraph->comments)
+        for (auto const& comment : paragraph->comments())
             collect_ids(comment.blocks, out);
         return;
     }

@@ -484,9 +484,8 @@ bool Framer::frame_vml_object(FramedParagraph& paragraph, std::span<docx::Elemen
         format.glyph_kind = static_cast<uint8_t>(GlyphKind::InlineObject);
         format.object_width = w;
         format.object_height = h;
-        FramedSegment& segment = paragraph.open_segment();
-        segment.append_run("\uFFFC", format);
-        segment.inline_objects.push_back(FramedBlock::box(FramedBlockKind::Group, std::move(group)));
+        paragraph.open_segment().append_run("\uFFFC", format);
+        paragraph.add_inline_object(FramedBlock::box(FramedBlockKind::Group, std::move(group)));
         return true;
     }
     return false;

@@ -32,8 +32,36 @@ void FramedParagraph::append_run_style(RunStyle const& style, DarkMode mode)
         segment.append_run(style.text, style.to_format(mode));
 }
 
+std::shared_ptr<ParagraphBorders const> const& FramedParagraph::borders() const
+{
+    static std::shared_ptr<ParagraphBorders const> const none;
+    auto const* held = extras_held.get();
+    return held ? held->borders : none;
+}
+
+SegmentObjects& FramedParagraph::objects_of(size_t segment)
+{
+    auto& list = extras().segment_objects;
+    if (segment >= list.size())
+        list.resize(segment + 1);
+    return list[segment];
+}
+
+void FramedParagraph::add_object(FramedBlock object)
+{
+    open_segment();
+    objects_of(segments.size() - 1).objects.push_back(std::move(object));
+}
+
+void FramedParagraph::add_inline_object(FramedBlock object)
+{
+    open_segment();
+    objects_of(segments.size() - 1).inline_objects.push_back(std::move(object));
+}
+
 FramedComment& FramedParagraph::comment_entry(int64_t id)
 {
+    auto& comments = extras().comments;
     for (auto& comment : comments) {
         if (comment.id == id)
             return comment;
@@ -138,11 +166,13 @@ void FramedBlock::for_each_paragraph(std::function<void(FramedParagraph const&)>
 {
     if (auto const* paragraph = as_paragraph()) {
         visit(*paragraph);
-        for (auto const& segment : paragraph->segments) {
-            for (auto const& object : segment.objects)
-                object.for_each_paragraph(visit);
-            for (auto const& object : segment.inline_objects)
-                object.for_each_paragraph(visit);
+        if (auto const* extras = paragraph->extras_held.get()) {
+            for (auto const& objects : extras->segment_objects) {
+                for (auto const& object : objects.objects)
+                    object.for_each_paragraph(visit);
+                for (auto const& object : objects.inline_objects)
+                    object.for_each_paragraph(visit);
+            }
         }
         return;
     }
@@ -155,7 +185,7 @@ void FramedBlock::for_each_paragraph(std::function<void(FramedParagraph const&)>
 void FramedBlock::for_each_footnote(std::function<void(FramedNote const&)> const& visit) const
 {
     for_each_paragraph([&](FramedParagraph const& paragraph) {
-        for (auto const& note : paragraph.footnotes)
+        for (auto const& note : paragraph.footnotes())
             visit(note);
     });
 }
@@ -163,7 +193,7 @@ void FramedBlock::for_each_footnote(std::function<void(FramedNote const&)> const
 void FramedBlock::for_each_endnote(std::function<void(FramedNote const&)> const& visit) const
 {
     for_each_paragraph([&](FramedParagraph const& paragraph) {
-        for (auto const& note : paragraph.endnotes)
+        for (auto const& note : paragraph.endnotes())
             visit(note);
     });
 }
@@ -174,8 +204,8 @@ FramedBlock::NoteCounts FramedBlock::note_counts() const
         return NoteCounts { counted_footnotes, counted_endnotes };
     NoteCounts counts;
     for_each_paragraph([&](FramedParagraph const& paragraph) {
-        counts.footnotes += paragraph.footnotes.size();
-        counts.endnotes += paragraph.endnotes.size();
+        counts.footnotes += paragraph.footnotes().size();
+        counts.endnotes += paragraph.endnotes().size();
     });
     if (counts.footnotes < (uint64_t(1) << 23) && counts.endnotes <= std::numeric_limits<uint32_t>::max()) {
         counted_footnotes = static_cast<uint32_t>(counts.footnotes);
@@ -188,7 +218,7 @@ FramedBlock::NoteCounts FramedBlock::note_counts() const
 void FramedBlock::for_each_comment(std::function<void(FramedComment const&)> const& visit) const
 {
     for_each_paragraph([&](FramedParagraph const& paragraph) {
-        for (auto const& comment : paragraph.comments)
+        for (auto const& comment : paragraph.comments())
             visit(comment);
     });
 }

@@ -6,6 +6,7 @@
 #include "rendering/text/TextSections.h"
 #include "rendering/text/TextLayoutJob.h"
 #include "stdx/CompactList.h"
+#include "stdx/InlineList.h"
 #include "stdx/Color.h"
 
 #include <cmath>
@@ -113,6 +114,7 @@ public:
 
     bool operator==(OptionalLength const& other) const { return has_value() == other.has_value() && (!has_value() || m_value == other.m_value); }
     friend bool operator==(OptionalLength const& length, std::optional<float> const& value) { return length == OptionalLength(value); }
+    friend bool operator==(OptionalLength const& length, float value) { return length == OptionalLength(value); }
     friend bool operator==(std::optional<float> const& value, OptionalLength const& length) { return length == OptionalLength(value); }
 
 private:
@@ -120,17 +122,12 @@ private:
     float m_value { none };
 };
 
-// A piece of a paragraph laid out as one text job.
+// A piece of a paragraph laid out as one text job. Its objects are held by the paragraph
+// (`FramedParagraph::objects`): nearly no segment has any.
 struct FramedSegment {
     std::string text;
     // Shared by segments of equal sections once framed.
     TextSections sections;
-    // Drawings and other objects placed with the segment, above its lines or floating; nearly
-    // always empty, as are the inline objects.
-    stdx::CompactList<FramedBlock> objects;
-    // The objects that stand in the segment's lines, one per object character of its text
-    // (glyph kind 5), in order; each framed at its size from (the paragraph's left edge, 0).
-    stdx::CompactList<FramedBlock> inline_objects;
     float wrap_width { std::numeric_limits<float>::infinity() };
     // A closed segment takes no more text (after a page or column break).
     bool closed { false };
@@ -145,6 +142,15 @@ struct FramedSegment {
     // Appends a text with its format as one section (an empty text gives an empty section);
     // sections of equal formats share one record.
     void append_run(std::string_view text, RunFormat const& format);
+};
+
+// The objects of one segment.
+struct SegmentObjects {
+    // Drawings and other objects placed with the segment, above its lines or floating.
+    stdx::CompactList<FramedBlock> objects;
+    // The objects that stand in the segment's lines, one per object character of its text
+    // (glyph kind 5), in order; each framed at its size from (the paragraph's left edge, 0).
+    stdx::CompactList<FramedBlock> inline_objects;
 };
 
 // A footnote, an endnote or a note separator with its framed content.
@@ -210,22 +216,63 @@ enum class LineRule : uint8_t {
     None = 3,
 };
 
-struct FramedParagraph {
-    // Sorted by position once framing ends; shared by paragraphs of the same stops.
-    TabStops tab_stops;
-    // Nearly always one: one pointer, as are the notes and comments, nearly always empty.
-    stdx::CompactList<FramedSegment> segments;
+// A record in a block of its own, or none; a copy of the holder copies it.
+template<typename T>
+class HeldApart {
+public:
+    HeldApart() = default;
+    HeldApart(HeldApart const& other)
+        : m_value(other.m_value ? std::make_unique<T>(*other.m_value) : nullptr)
+    {
+    }
+    HeldApart(HeldApart&&) noexcept = default;
+    HeldApart& operator=(HeldApart const& other)
+    {
+        if (this != &other)
+            m_value = other.m_value ? std::make_unique<T>(*other.m_value) : nullptr;
+        return *this;
+    }
+    HeldApart& operator=(HeldApart&&) noexcept = default;
+
+    T const* get() const { return m_value.get(); }
+    T* get() { return m_value.get(); }
+    // The record, made empty when there is none.
+    T& made()
+    {
+        if (!m_value)
+            m_value = std::make_unique<T>();
+        return *m_value;
+    }
+
+private:
+    std::unique_ptr<T> m_value;
+};
+
+// What few paragraphs hold: their notes, comments, borders, shading and objects.
+struct FramedParagraphExtras {
     stdx::CompactList<FramedNote> endnotes;
     stdx::CompactList<FramedNote> footnotes;
     stdx::CompactList<FramedComment> comments;
-    // The style id, shared by the paragraphs of one style.
-    std::shared_ptr<std::string const> style;
-    // A multiple of single spacing under the auto rule, a height under exact and atLeast.
-    std::optional<float> line_spacing;
     // Shared by the paragraph's copies; none without w:pBdr lines.
     std::shared_ptr<ParagraphBorders const> borders;
+    // By segment index; a segment past the list's end has none.
+    stdx::CompactList<SegmentObjects> segment_objects;
+    std::optional<stdx::Color> shading;
+};
+
+struct FramedParagraph {
+    // Sorted by position once framing ends; shared by paragraphs of the same stops.
+    TabStops tab_stops;
+    // Nearly always one, held in place.
+    stdx::InlineList<FramedSegment, 1> segments;
+    // None for most paragraphs: see the accessors below.
+    HeldApart<FramedParagraphExtras> extras_held;
+    // The style id, shared by the paragraphs of one style.
+    std::shared_ptr<std::string const> style;
     // The list (w:numId) of a numbered paragraph, 0 for one not in a list.
     uint64_t list { 0 };
+    // A multiple of single spacing under the auto rule, a height under exact and atLeast.
+    OptionalLength line_spacing;
     docx::BlockId block_id { 0 };
     float indent_left { 0 };
     float indent_right { 0 };
@@ -236,7 +283,6 @@ struct FramedParagraph {
     // The pitch of the line grid its lines take (w:docGrid of its section, w:snapToGrid); 0
     // off the grid.
     float grid_pitch { 0 };
-    std::optional<stdx::Color> shading;
     // The flags take a bit each: every block has a paragraph's room.
     bool contextual_spacing : 1 { false };
     // The space before or after is automatic (w:beforeAutospacing, w:afterAutospacing): what
@@ -256,6 +302,22 @@ struct FramedParagraph {
     LineRule line_rule { LineRule::None };
     // The w:jc code: start, center, end, both, ..., left (10), right (11).
     uint8_t justification { 10 };
+
+    // Empty lists for a paragraph without extras.
+    stdx::CompactList<FramedNote> const& endnotes() const;
+    stdx::CompactList<FramedNote> const& footnotes() const;
+    stdx::CompactList<FramedComment> const& comments() const;
+    std::shared_ptr<ParagraphBorders const> const& borders() const;
+    std::optional<stdx::Color> shading() const;
+    // The objects placed with segment `segment` and those standing in its lines.
+    stdx::CompactList<FramedBlock> const& objects(size_t segment) const;
+    stdx::CompactList<FramedBlock> const& inline_objects(size_t segment) const;
+    // For change: the paragraph's extras, made when it has none; the objects of a segment.
+    FramedParagraphExtras& extras() { return extras_held.made(); }
+    SegmentObjects& objects_of(size_t segment);
+    // Appends an object placed with the open segment (one standing in its lines).
+    void add_object(FramedBlock);
+    void add_inline_object(FramedBlock);
 
     // The last segment when it is open, else a new one.
     FramedSegment& open_segment();
@@ -406,5 +468,61 @@ struct FramedBlock {
 
 // "Table", "Paragraph", ...
 std::string_view framed_block_kind_name(FramedBlockKind);
+
+// A paragraph of one segment holds it in place, within the room a block has.
+static_assert(sizeof(FramedSegment) == 48);
+static_assert(sizeof(FramedParagraph) <= sizeof(FramedBox));
+static_assert(sizeof(FramedBlock) == 160);
+
+namespace framed_detail {
+
+template<typename T>
+stdx::CompactList<T> const& no_list()
+{
+    static stdx::CompactList<T> const none;
+    return none;
+}
+
+}
+
+inline stdx::CompactList<FramedNote> const& FramedParagraph::endnotes() const
+{
+    auto const* extras = extras_held.get();
+    return extras ? extras->endnotes : framed_detail::no_list<FramedNote>();
+}
+
+inline stdx::CompactList<FramedNote> const& FramedParagraph::footnotes() const
+{
+    auto const* extras = extras_held.get();
+    return extras ? extras->footnotes : framed_detail::no_list<FramedNote>();
+}
+
+inline stdx::CompactList<FramedComment> const& FramedParagraph::comments() const
+{
+    auto const* extras = extras_held.get();
+    return extras ? extras->comments : framed_detail::no_list<FramedComment>();
+}
+
+inline std::optional<stdx::Color> FramedParagraph::shading() const
+{
+    auto const* extras = extras_held.get();
+    return extras ? extras->shading : std::nullopt;
+}
+
+inline stdx::CompactList<FramedBlock> const& FramedParagraph::objects(size_t segment) const
+{
+    auto const* extras = extras_held.get();
+    if (!extras || segment >= extras->segment_objects.size())
+        return framed_detail::no_list<FramedBlock>();
+    return extras->segment_objects[segment].objects;
+}
+
+inline stdx::CompactList<FramedBlock> const& FramedParagraph::inline_objects(size_t segment) const
+{
+    auto const* extras = extras_held.get();
+    if (!extras || segment >= extras->segment_objects.size())
+        return framed_detail::no_list<FramedBlock>();
+    return extras->segment_objects[segment].inline_objects;
+}
 
 }

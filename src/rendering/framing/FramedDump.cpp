@@ -160,17 +160,17 @@ public:
             stops.append(leaders[static_cast<size_t>(stop.leader)]);
         }
         line(depth + 1, stops);
-        for (auto const& segment : p.segments)
-            this->segment(depth + 1, segment);
-        for (auto const& note : p.footnotes)
+        for (size_t s = 0; s < p.segments.size(); ++s)
+            this->segment(depth + 1, p.segments[s], p.objects(s), p.inline_objects(s));
+        for (auto const& note : p.footnotes())
             this->note(depth + 1, "footnote", note);
-        for (auto const& note : p.endnotes)
+        for (auto const& note : p.endnotes())
             this->note(depth + 1, "endnote", note);
-        for (auto const& comment : p.comments)
+        for (auto const& comment : p.comments())
             this->comment(depth + 1, comment);
     }
 
-    void segment(int depth, FramedSegment const& segment)
+    void segment(int depth, FramedSegment const& segment, std::span<FramedBlock const> objects, std::span<FramedBlock const> inline_objects)
     {
         line(depth, stdx::concat({ "segment wrap ", dump_number(segment.wrap_width), segment.closed ? " closed " : " ", stdx::quoted(segment.text) }));
         for (auto const& section : segment.sections) {
@@ -179,13 +179,13 @@ public:
                 text.append(" lead ").append(dump_number(section.leading_space));
             line(depth + 1, text);
         }
-        if (!segment.objects.empty()) {
+        if (!objects.empty()) {
             line(depth + 1, "objects");
-            blocks(depth + 2, segment.objects);
+            blocks(depth + 2, objects);
         }
-        if (!segment.inline_objects.empty()) {
+        if (!inline_objects.empty()) {
             line(depth + 1, "in the line");
-            blocks(depth + 2, segment.inline_objects);
+            blocks(depth + 2, inline_objects);
         }
     }
 

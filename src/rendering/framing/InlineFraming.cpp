@@ -72,7 +72,7 @@ std::optional<FramedBlock> Framer::frame_inline(FramedParagraph& paragraph, docx
         m_in_field = true;
         auto blocks = frame_inline_children(paragraph, element.as<docx::FldSimple>()->children, relationships);
         for (auto& block : blocks)
-            paragraph.open_segment().objects.push_back(std::move(block));
+            paragraph.add_object(std::move(block));
         m_in_field = false;
         return std::nullopt;
     }
@@ -180,9 +180,8 @@ bool Framer::frame_inline_object(FramedParagraph& paragraph, docx::Element const
     format.glyph_kind = static_cast<uint8_t>(GlyphKind::InlineObject);
     format.object_width = rect.x1 - rect.x0;
     format.object_height = rect.y1 - rect.y0;
-    FramedSegment& segment = paragraph.open_segment();
-    segment.append_run("\uFFFC", format);
-    segment.inline_objects.push_back(std::move(group));
+    paragraph.open_segment().append_run("\uFFFC", format);
+    paragraph.add_inline_object(std::move(group));
     return true;
 }
 

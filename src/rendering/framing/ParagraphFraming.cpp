@@ -90,9 +90,10 @@ struct ParagraphProperties {
     }
 };
 
-bool holds_only_mark(FramedSegment const& segment)
+bool holds_only_mark(FramedParagraph const& paragraph, size_t index)
 {
-    return (segment.text.empty() || segment.text.starts_with("\u00B6")) && segment.objects.empty() && !segment.closed;
+    FramedSegment const& segment = paragraph.segments[index];
+    return (segment.text.empty() || segment.text.starts_with("\u00B6")) && paragraph.objects(index).empty() && paragraph.inline_objects(index).empty() && !segment.closed;
 }
 
 class Units {
@@ -262,10 +263,13 @@ void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties 
         // Clear and nil shading fill with w:fill; a solid pattern is all w:color (when it
         // names one).
         auto const pattern = values::attribute(properties.shd->val);
+        std::optional<stdx::Color> shading;
         if (pattern == docx::ST_Shd::Clear || pattern == docx::ST_Shd::Nil)
-            paragraph.shading = values::colour(properties.shd->fill);
+            shading = values::colour(properties.shd->fill);
         else if (pattern == docx::ST_Shd::Solid)
-            paragraph.shading = values::colour(properties.shd->color);
+            shading = values::colour(properties.shd->color);
+        if (shading)
+            paragraph.extras().shading = shading;
     }
 
     auto const* spacing = properties.spacing;
@@ -369,7 +373,7 @@ void Framer::frame_paragraph_borders(FramedParagraph& paragraph, docx::Element c
         return;
     borders.left_edge = paragraph.x0 + paragraph.indent_left - borders.space_left - (borders.left ? borders.left->width * 0.5f : 0.0f);
     borders.right_edge = paragraph.x1 - paragraph.indent_right + borders.space_right + (borders.right ? borders.right->width * 0.5f : 0.0f);
-    paragraph.borders = std::make_shared<ParagraphBorders const>(borders);
+    paragraph.extras().borders = std::make_shared<ParagraphBorders const>(borders);
 }
 
 FramedParagraph Framer::frame_paragraph(docx::P const& element, docx::Relationships const& relationships, float x0, float x1)
@@ -418,9 +422,8 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
             objects.push_back(std::move(*block));
     }
     if (!objects.empty()) {
-        auto& segment_objects = paragraph.open_segment().objects;
         for (auto& object : objects)
-            segment_objects.push_back(std::move(object));
+            paragraph.add_object(std::move(object));
     }
 
     // The paragraph mark, shown as a pilcrow when formatting marks are.
@@ -439,13 +442,13 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     for (auto& segment : paragraph.segments)
         segment.wrap_width = wrap_width;
 
-    if (paragraph.section_break && holds_only_mark(paragraph.segments.back()))
+    if (paragraph.section_break && !paragraph.segments.empty() && holds_only_mark(paragraph, paragraph.segments.size() - 1))
         paragraph.segments.erase(paragraph.segments.end() - 1);
 
     // Inline images push the text of the last segment to their right.
     float image_width = 0;
-    for (auto const& segment : paragraph.segments) {
-        for (auto const& object : segment.objects) {
+    for (size_t s = 0; s < paragraph.segments.size(); ++s) {
+        for (auto const& object : paragraph.objects(s)) {
             if (auto const* image = object.as_image())
                 image_width += image->rect.x1 - image->rect.x0;
         }

@@ -237,7 +237,7 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
                 }
             }
             if (auto block = frame_inline(paragraph, child, relationships))
-                paragraph.open_segment().objects.push_back(std::move(*block));
+                paragraph.add_object(std::move(*block));
             break;
         }
         }
@@ -268,7 +268,7 @@ void Framer::frame_note_reference(NoteKind kind, std::optional<int64_t> id, Fram
         }
     }
     if (!separator)
-        (footnote ? paragraph.footnotes : paragraph.endnotes).push_back(std::move(note));
+        (footnote ? paragraph.extras().footnotes : paragraph.extras().endnotes).push_back(std::move(note));
 
     style.color = reference_color;
     style.glyph_kind = static_cast<uint8_t>(GlyphKind::Generated);

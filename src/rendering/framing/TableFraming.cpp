@@ -412,7 +412,7 @@ void Framer::settle_cell_end(std::vector<FramedBlock>& cell_blocks)
     bool const only_mark = std::all_of(segment.sections.begin(), segment.sections.end(), [](TextSection const& section) {
         return section.format->glyph_kind == static_cast<uint8_t>(GlyphKind::ParagraphMark);
     });
-    if (!only_mark || !segment.objects.empty() || !segment.inline_objects.empty())
+    if (!only_mark || !paragraph->objects(0).empty() || !paragraph->inline_objects(0).empty())
         return;
     paragraph->line_rule = LineRule::Exact;
     paragraph->line_spacing = 0.0f;

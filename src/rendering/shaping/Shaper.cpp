@@ -468,11 +468,11 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
 {
     ShapedParagraph paragraph;
     paragraph.style_id = framed.style;
-    paragraph.shading = framed.shading;
-    paragraph.borders = framed.borders;
-    if (framed.borders) {
-        paragraph.border_above = framed.borders->above();
-        paragraph.border_below = framed.borders->below();
+    paragraph.shading = framed.shading();
+    paragraph.borders = framed.borders();
+    if (paragraph.borders) {
+        paragraph.border_above = paragraph.borders->above();
+        paragraph.border_below = paragraph.borders->below();
     }
     paragraph.section_index = options.section_index;
     paragraph.block_id = framed.block_id;
@@ -489,7 +489,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     paragraph.keep_next = framed.keep_next;
     paragraph.page_break_before = framed.page_break_before;
 
-    bool const has_notes = !framed.footnotes.empty() || !framed.endnotes.empty() || !framed.comments.empty();
+    bool const has_notes = !framed.footnotes().empty() || !framed.endnotes().empty() || !framed.comments().empty();
     if (framed.segments.empty() && !has_notes) {
         finish(paragraph, m_slot);
         return paragraph;
@@ -501,7 +501,8 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     // With a plan, each segment's rows take the slots after the previous segment's.
     size_t next_slot = 0;
     std::vector<size_t> first_slots;
-    auto rows_of = [&](FramedSegment const& segment) {
+    auto rows_of = [&](size_t s) {
+        FramedSegment const& segment = framed.segments[s];
         TextLayoutInputs inputs = text_inputs(framed, segment);
         std::string text;
         std::vector<TextSection> sections;
@@ -515,7 +516,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
         // Rows whose glyphs nothing here reads (no note, comment or object is placed by them)
         // come as the lines keep them.
         if (!plan)
-            return TextCache::row_texts(m_slot, inputs, cut, !has_notes && segment.inline_objects.empty());
+            return TextCache::row_texts(m_slot, inputs, cut, !has_notes && framed.inline_objects(s).empty());
         std::vector<float> widths;
         for (size_t k = std::min(next_slot, plan->size() - 1); k < plan->size(); ++k)
             widths.push_back(std::max(0.0f, (*plan)[k].right - (*plan)[k].left));
@@ -530,8 +531,8 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     std::vector<std::shared_ptr<CutRowTexts const>> later_rows;
     size_t item_count = has_notes ? 1 : 0;
     for (size_t s = 0; s < framed.segments.size(); ++s) {
-        auto rows = rows_of(framed.segments[s]);
-        item_count += framed.segments[s].objects.size() + rows->rows.size();
+        auto rows = rows_of(s);
+        item_count += framed.objects(s).size() + rows->rows.size();
         if (s == 0)
             first_rows = std::move(rows);
         else
@@ -542,7 +543,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     LineFinder lines(paragraph);
     for (size_t s = 0; s < framed.segments.size(); ++s) {
         auto const& segment = framed.segments[s];
-        for (auto const& object : segment.objects)
+        for (auto const& object : framed.objects(s))
             paragraph.items.push_back(shape_block(object, options));
         if (has_notes)
             lines.add_segment(paragraph.items.size());
@@ -560,8 +561,8 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
             // The last line of a segment that a page break closed ends the page.
             line.closes_segment = segment.closed && r + 1 == rows.size();
             line.breaks_column = line.closes_segment && segment.column_break;
-            if (next_object < segment.inline_objects.size())
-                place_inline_objects(line, segment.inline_objects, next_object, options);
+            if (auto const& inline_objects = framed.inline_objects(s); next_object < inline_objects.size())
+                place_inline_objects(line, inline_objects, next_object, options);
             paragraph.items.emplace_back(std::move(line));
         }
     }
@@ -570,12 +571,12 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
         return paragraph;
     }
 
-    for (auto const& note : framed.footnotes)
+    for (auto const& note : framed.footnotes())
         lines.find(note.segment, note.anchor).line->footnotes.push_back(shape_note(note, options));
-    for (auto const& note : framed.endnotes)
+    for (auto const& note : framed.endnotes())
         lines.find(note.segment, note.anchor).line->endnotes.push_back(shape_note(note, options));
     ShapeOptions const as_framed { options.section_index, PageNumbers::AsFramed, 0 };
-    for (auto const& framed_comment : framed.comments) {
+    for (auto const& framed_comment : framed.comments()) {
         auto found = lines.find(framed_comment.segment, framed_comment.anchor);
         ShapedComment comment;
         comment.anchor_distance = found.count >= framed_comment.anchor ? found.count - framed_comment.anchor : 0;

@@ -42,10 +42,10 @@ void collect(FramedBlock const& block, std::vector<FramedBlock const*>& found)
 {
     found.push_back(&block);
     if (auto const* paragraph = block.as_paragraph()) {
-        for (auto const& segment : paragraph->segments) {
-            for (auto const& object : segment.objects)
+        for (size_t s = 0; s < paragraph->segments.size(); ++s) {
+            for (auto const& object : paragraph->objects(s))
                 collect(object, found);
-            for (auto const& object : segment.inline_objects)
+            for (auto const& object : paragraph->inline_objects(s))
                 collect(object, found);
         }
     }

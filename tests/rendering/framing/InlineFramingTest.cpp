@@ -57,10 +57,10 @@ TEST(InlineFraming, HyperlinkTextFlowsAndLeavesAnEmptyGroup)
     auto stages = framed("<w:hyperlink r:id=\"rId9\">" + text_run("one ") + text_run("two") + "</w:hyperlink>" + text_run(" after"));
     auto const& p = only(stages);
     EXPECT_EQ(p.segments[0].text, "one two after");
-    ASSERT_EQ(p.segments[0].objects.size(), 1u);
-    EXPECT_EQ(p.segments[0].objects[0].kind, FramedBlockKind::Group);
-    EXPECT_TRUE(p.segments[0].objects[0].as_box()->children.empty());
-    EXPECT_EQ(p.segments[0].objects[0].as_box()->x0, p.x0);
+    ASSERT_EQ(p.objects(0).size(), 1u);
+    EXPECT_EQ(p.objects(0)[0].kind, FramedBlockKind::Group);
+    EXPECT_TRUE(p.objects(0)[0].as_box()->children.empty());
+    EXPECT_EQ(p.objects(0)[0].as_box()->x0, p.x0);
 }
 
 TEST(InlineFraming, TrackedChangesShowInColour)
@@ -95,19 +95,19 @@ TEST(InlineFraming, DeletedRunWithADrawingPutsTheDrawingWithTheText)
     // The drawing stands in the line after the text, as one object character.
     EXPECT_EQ(p.segments[0].text, "gone\uFFFC");
     EXPECT_EQ(p.segments[0].sections[0].format->color, red);
-    ASSERT_EQ(p.segments[0].inline_objects.size(), 1u);
-    EXPECT_EQ(group_depth(p.segments[0].inline_objects[0]), 2);
+    ASSERT_EQ(p.inline_objects(0).size(), 1u);
+    EXPECT_EQ(group_depth(p.inline_objects(0)[0]), 2);
     // The deletion's own empty group.
-    ASSERT_EQ(p.segments[0].objects.size(), 1u);
-    EXPECT_TRUE(p.segments[0].objects[0].as_box()->children.empty());
+    ASSERT_EQ(p.objects(0).size(), 1u);
+    EXPECT_TRUE(p.objects(0)[0].as_box()->children.empty());
 }
 
 TEST(InlineFraming, AnInlineDrawingStandsInTheLineAsOneObjectOfItsExtent)
 {
     auto stages = framed("<w:r><w:t>a</w:t>" + drawing(90 * 635 * 16, 45 * 635 * 16) + drawing(30 * 635 * 16, 20 * 635 * 16) + "</w:r>");
     auto const& p = only(stages);
-    EXPECT_TRUE(p.segments[0].objects.empty());
-    ASSERT_EQ(p.segments[0].inline_objects.size(), 2u);
+    EXPECT_TRUE(p.objects(0).empty());
+    ASSERT_EQ(p.inline_objects(0).size(), 2u);
     EXPECT_EQ(p.segments[0].text, "a\uFFFC\uFFFC");
     ASSERT_GE(p.segments[0].sections.size(), 3u);
     RunFormat const& first = p.segments[0].sections[1].format;
@@ -117,7 +117,7 @@ TEST(InlineFraming, AnInlineDrawingStandsInTheLineAsOneObjectOfItsExtent)
     EXPECT_FLOAT_EQ(p.segments[0].sections[2].format->object_width, 30);
     // The drawing's group spans its extent from the paragraph's left edge, and so do the
     // frame's children.
-    auto const& group = p.segments[0].inline_objects[0];
+    auto const& group = p.inline_objects(0)[0];
     EXPECT_EQ(group.as_box()->x0, p.x0);
     EXPECT_FLOAT_EQ(group.as_box()->x1, p.x0 + 90);
     auto const& frame = group.as_box()->children.at(0);
@@ -128,7 +128,7 @@ TEST(InlineFraming, AnAbsurdExtentIsTakenAsThePages)
 {
     auto stages = framed("<w:r>" + drawing(int64_t(1) << 40, -5) + "</w:r>");
     auto const& p = only(stages);
-    ASSERT_EQ(p.segments[0].inline_objects.size(), 1u);
+    ASSERT_EQ(p.inline_objects(0).size(), 1u);
     RunFormat const& format = p.segments[0].sections.at(0).format;
     EXPECT_LE(format.object_width, 12240 / 16.0f);
     EXPECT_GE(format.object_height, 0);
@@ -140,9 +140,9 @@ TEST(InlineFraming, AlternateContentDrawingNestsFiveGroups)
         + "</mc:Choice><mc:Fallback>" + "<w:pict/>" + "</mc:Fallback></mc:AlternateContent></w:r>";
     auto stages = framed(content);
     auto const& p = only(stages);
-    ASSERT_EQ(p.segments[0].objects.size(), 1u);
-    EXPECT_EQ(group_depth(p.segments[0].objects[0]), 5 + 1); // and the anchor's own group
-    FramedBlock const* at = &p.segments[0].objects[0];
+    ASSERT_EQ(p.objects(0).size(), 1u);
+    EXPECT_EQ(group_depth(p.objects(0)[0]), 5 + 1); // and the anchor's own group
+    FramedBlock const* at = &p.objects(0)[0];
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(at->as_box()->x0, p.x0);
         EXPECT_EQ(at->as_box()->x1, p.x1);
@@ -182,11 +182,11 @@ TEST(InlineFraming, CommentRangesCountBytes)
 {
     auto stages = framed(text_run("abc") + "<w:commentRangeStart w:id=\"1\"/>" + text_run("d\u00e9") + "<w:commentRangeEnd w:id=\"1\"/>" + "<w:bookmarkStart w:id=\"0\" w:name=\"b\"/>");
     auto const& p = only(stages);
-    ASSERT_EQ(p.comments.size(), 1u);
-    EXPECT_EQ(p.comments[0].range_start, 3u);
-    EXPECT_EQ(p.comments[0].range_end, 6u);
-    EXPECT_FALSE(p.comments[0].header);
-    EXPECT_TRUE(p.segments[0].objects.empty());
+    ASSERT_EQ(p.comments().size(), 1u);
+    EXPECT_EQ(p.comments()[0].range_start, 3u);
+    EXPECT_EQ(p.comments()[0].range_end, 6u);
+    EXPECT_FALSE(p.comments()[0].header);
+    EXPECT_TRUE(p.objects(0).empty());
 }
 
 TEST(InlineFraming, VmlPictureIsAGroupOfItsChildren)
@@ -194,8 +194,8 @@ TEST(InlineFraming, VmlPictureIsAGroupOfItsChildren)
     auto stages = framed("<w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + std::string("<w:p>") + text_run("boxed") + "</w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>");
     auto const& p = only(stages);
     EXPECT_EQ(p.segments[0].text, "");
-    ASSERT_EQ(p.segments[0].objects.size(), 1u);
-    auto inner = paragraphs_of(p.segments[0].objects);
+    ASSERT_EQ(p.objects(0).size(), 1u);
+    auto inner = paragraphs_of(p.objects(0));
     ASSERT_EQ(inner.size(), 1u);
     EXPECT_EQ(paragraph_text(*inner[0]), "boxed");
 }

@@ -207,9 +207,9 @@ TEST(ParagraphFraming, FlagsJustificationAndShading)
     EXPECT_TRUE(paragraph.keep_lines && paragraph.page_break_before && paragraph.contextual_spacing);
     EXPECT_FALSE(paragraph.widow_control);
     EXPECT_EQ(paragraph.justification, 3);
-    EXPECT_EQ(paragraph.shading, (quarvel::stdx::Color { 255, 255, 0, 255 }));
-    EXPECT_FALSE(only_paragraph("<w:p><w:pPr><w:shd w:val=\"solid\" w:fill=\"FFFF00\"/></w:pPr></w:p>").shading);
-    EXPECT_FALSE(only_paragraph("<w:p><w:pPr><w:shd w:val=\"clear\" w:fill=\"auto\"/></w:pPr></w:p>").shading);
+    EXPECT_EQ(paragraph.shading(), (quarvel::stdx::Color { 255, 255, 0, 255 }));
+    EXPECT_FALSE(only_paragraph("<w:p><w:pPr><w:shd w:val=\"solid\" w:fill=\"FFFF00\"/></w:pPr></w:p>").shading());
+    EXPECT_FALSE(only_paragraph("<w:p><w:pPr><w:shd w:val=\"clear\" w:fill=\"auto\"/></w:pPr></w:p>").shading());
 }
 
 TEST(ParagraphFraming, BordersWithTheirDistancesAndFromTheStyle)
@@ -217,8 +217,8 @@ TEST(ParagraphFraming, BordersWithTheirDistancesAndFromTheStyle)
     auto paragraph = only_paragraph("<w:p><w:pPr><w:pBdr><w:top w:val=\"single\" w:sz=\"8\" w:space=\"4\" w:color=\"FF0000\"/>"
                                     "<w:left w:val=\"single\" w:sz=\"4\" w:space=\"8\"/><w:bottom w:val=\"nil\"/><w:between w:val=\"single\" w:sz=\"4\" w:space=\"1\"/>"
                                     "</w:pBdr><w:ind w:left=\"720\"/><w:shd w:val=\"solid\" w:color=\"00FF00\"/></w:pPr></w:p>");
-    ASSERT_TRUE(paragraph.borders);
-    auto const& borders = *paragraph.borders;
+    ASSERT_TRUE(paragraph.borders());
+    auto const& borders = *paragraph.borders();
     ASSERT_TRUE(borders.top);
     EXPECT_EQ(borders.top->width, 1.25f);
     EXPECT_EQ(borders.top->color, (quarvel::stdx::Color { 255, 0, 0, 255 }));
@@ -230,7 +230,7 @@ TEST(ParagraphFraming, BordersWithTheirDistancesAndFromTheStyle)
     EXPECT_EQ(borders.between_room(), 1.25f + 0.625f);
     // The left line stands its distance outside the indent.
     EXPECT_FLOAT_EQ(borders.left_edge, left_edge + 45 - 10 - 0.3125f);
-    EXPECT_EQ(paragraph.shading, (quarvel::stdx::Color { 0, 255, 0, 255 }));
+    EXPECT_EQ(paragraph.shading(), (quarvel::stdx::Color { 0, 255, 0, 255 }));
 
     // A paragraph style's borders and shading reach its paragraphs.
     PackageParts parts;
@@ -240,11 +240,11 @@ TEST(ParagraphFraming, BordersWithTheirDistancesAndFromTheStyle)
     auto stages = frame_document(parts);
     auto const paragraphs = body_paragraphs(stages.framed);
     ASSERT_EQ(paragraphs.size(), 1u);
-    ASSERT_TRUE(paragraphs[0]->borders);
-    EXPECT_TRUE(paragraphs[0]->borders->bottom);
-    EXPECT_EQ(paragraphs[0]->shading, (quarvel::stdx::Color { 0xDD, 0xDD, 0xDD, 255 }));
+    ASSERT_TRUE(paragraphs[0]->borders());
+    EXPECT_TRUE(paragraphs[0]->borders()->bottom);
+    EXPECT_EQ(paragraphs[0]->shading(), (quarvel::stdx::Color { 0xDD, 0xDD, 0xDD, 255 }));
     // No lines, no borders.
-    EXPECT_FALSE(only_paragraph("<w:p><w:pPr><w:pBdr><w:top w:val=\"none\"/></w:pBdr></w:pPr></w:p>").borders);
+    EXPECT_FALSE(only_paragraph("<w:p><w:pPr><w:pBdr><w:top w:val=\"none\"/></w:pBdr></w:pPr></w:p>").borders());
 }
 
 TEST(ParagraphFraming, SectionBreakParagraphKeepsNoMarkSegment)

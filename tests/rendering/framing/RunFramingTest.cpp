@@ -151,16 +151,16 @@ TEST(RunFraming, FootnotesAreNumberedInOrderAndFoundByTheirId)
     auto paragraphs = body_paragraphs(stages.framed);
     auto const& first = *paragraphs[0];
     EXPECT_EQ(first.segments[0].text, "ab12");
-    ASSERT_EQ(first.footnotes.size(), 2u);
-    EXPECT_EQ(first.footnotes[0].id, 7);
-    EXPECT_EQ(first.footnotes[0].anchor, 2u);
-    EXPECT_EQ(first.footnotes[1].id, 2);
-    EXPECT_EQ(first.footnotes[1].anchor, 3u);
+    ASSERT_EQ(first.footnotes().size(), 2u);
+    EXPECT_EQ(first.footnotes()[0].id, 7);
+    EXPECT_EQ(first.footnotes()[0].anchor, 2u);
+    EXPECT_EQ(first.footnotes()[1].id, 2);
+    EXPECT_EQ(first.footnotes()[1].anchor, 3u);
     // The note's own mark shows the number of the reference that brought it in.
-    auto note_paragraphs = paragraphs_of(first.footnotes[0].blocks);
+    auto note_paragraphs = paragraphs_of(first.footnotes()[0].blocks);
     EXPECT_EQ(paragraph_text(*note_paragraphs[0]), "1seventh");
     EXPECT_EQ(note_paragraphs[0]->segments[0].sections[0].format->vertical_align, 1);
-    EXPECT_EQ(paragraph_text(*paragraphs_of(first.footnotes[1].blocks)[0]), "2second");
+    EXPECT_EQ(paragraph_text(*paragraphs_of(first.footnotes()[1].blocks)[0]), "2second");
     RunFormat const& reference = first.segments[0].sections[1].format;
     EXPECT_EQ(reference.color, reference_color);
     EXPECT_EQ(reference.vertical_align, 1);
@@ -168,9 +168,9 @@ TEST(RunFraming, FootnotesAreNumberedInOrderAndFoundByTheirId)
     // A missing note still shows its number.
     auto const& second = *paragraphs[1];
     EXPECT_EQ(second.segments[0].text, "34");
-    EXPECT_EQ(second.footnotes[0].id, 0);
-    EXPECT_TRUE(second.footnotes[0].blocks.empty());
-    EXPECT_EQ(paragraph_text(*paragraphs_of(second.footnotes[1].blocks)[0]), "4second");
+    EXPECT_EQ(second.footnotes()[0].id, 0);
+    EXPECT_TRUE(second.footnotes()[0].blocks.empty());
+    EXPECT_EQ(paragraph_text(*paragraphs_of(second.footnotes()[1].blocks)[0]), "4second");
 }
 
 TEST(RunFraming, EndnotesAreRomanThenDecimalAndKeepTheirNote)
@@ -182,10 +182,10 @@ TEST(RunFraming, EndnotesAreRomanThenDecimalAndKeepTheirNote)
     auto const& p = first_paragraph(stages);
     EXPECT_TRUE(p.segments[0].text.starts_with("iiiiiiivv"));
     EXPECT_TRUE(p.segments[0].text.ends_with("mmmcmxcix40004001"));
-    ASSERT_EQ(p.endnotes.size(), 4001u);
-    EXPECT_EQ(p.endnotes[3999].id, 5);
-    EXPECT_EQ(paragraph_text(*paragraphs_of(p.endnotes[3].blocks)[0]), "iv");
-    EXPECT_EQ(paragraph_text(*paragraphs_of(p.endnotes[3999].blocks)[0]), "4000");
+    ASSERT_EQ(p.endnotes().size(), 4001u);
+    EXPECT_EQ(p.endnotes()[3999].id, 5);
+    EXPECT_EQ(paragraph_text(*paragraphs_of(p.endnotes()[3].blocks)[0]), "iv");
+    EXPECT_EQ(paragraph_text(*paragraphs_of(p.endnotes()[3999].blocks)[0]), "4000");
 }
 
 TEST(RunFraming, ANoteThatRefersToItselfIsFramedOnce)
@@ -193,19 +193,19 @@ TEST(RunFraming, ANoteThatRefersToItselfIsFramedOnce)
     auto stages = framed_body(paragraph(run_xml("<w:footnoteReference w:id=\"1\"/>")),
         "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p></w:footnote>",
         {}, "<w:comment w:id=\"3\" w:author=\"A\"><w:p><w:r><w:commentReference w:id=\"3\"/></w:r></w:p></w:comment>");
-    auto const& note = first_paragraph(stages).footnotes.at(0);
+    auto const& note = first_paragraph(stages).footnotes().at(0);
     auto inner = paragraphs_of(note.blocks);
     ASSERT_EQ(inner.size(), 1u);
-    ASSERT_EQ(inner[0]->footnotes.size(), 1u);
-    EXPECT_EQ(inner[0]->footnotes[0].id, 1);
-    EXPECT_TRUE(inner[0]->footnotes[0].blocks.empty());
+    ASSERT_EQ(inner[0]->footnotes().size(), 1u);
+    EXPECT_EQ(inner[0]->footnotes()[0].id, 1);
+    EXPECT_TRUE(inner[0]->footnotes()[0].blocks.empty());
 
     auto comment = framed_body(paragraph(run_xml("<w:commentReference w:id=\"3\"/>")), {}, {},
         "<w:comment w:id=\"3\" w:author=\"A\"><w:p><w:r><w:commentReference w:id=\"3\"/></w:r></w:p></w:comment>");
-    auto const& entry = first_paragraph(comment).comments.at(0);
+    auto const& entry = first_paragraph(comment).comments().at(0);
     auto comment_paragraphs = paragraphs_of(entry.blocks);
     ASSERT_EQ(comment_paragraphs.size(), 1u);
-    EXPECT_TRUE(comment_paragraphs[0]->comments.at(0).blocks.empty());
+    EXPECT_TRUE(comment_paragraphs[0]->comments().at(0).blocks.empty());
 }
 
 TEST(RunFraming, CommentReferenceBringsTheCommentWithItsHeader)
@@ -214,8 +214,8 @@ TEST(RunFraming, CommentReferenceBringsTheCommentWithItsHeader)
     std::string comments = "<w:comment w:id=\"5\" w:author=\"Ann &amp; Co\" w:date=\"2024-01-05T09:30:00Z\">" + paragraph(run_xml(text("Check this"))) + "</w:comment>";
     auto stages = framed_body(body, {}, {}, comments);
     auto const& p = first_paragraph(stages);
-    ASSERT_EQ(p.comments.size(), 1u);
-    auto const& comment = p.comments[0];
+    ASSERT_EQ(p.comments().size(), 1u);
+    auto const& comment = p.comments()[0];
     EXPECT_EQ(comment.id, 5);
     EXPECT_EQ(comment.range_start, 0u);
     EXPECT_EQ(comment.range_end, 7u);
@@ -241,7 +241,7 @@ TEST(RunFraming, ACommentWithoutAnAuthorShowsItsDateAlone)
         std::string body = paragraph(run_xml(text("abc")) + run_xml("<w:commentReference w:id=\"5\"/>"));
         std::string comments = author + " w:date=\"2026-12-19T09:30:00Z\">" + paragraph(run_xml(text("Check"))) + "</w:comment>";
         auto stages = framed_body(body, {}, {}, comments);
-        auto const& comment = first_paragraph(stages).comments.at(0);
+        auto const& comment = first_paragraph(stages).comments().at(0);
         ASSERT_TRUE(comment.header) << author;
         EXPECT_EQ(paragraph_text(*comment.header), "19 December 2026, 09:30") << author;
         auto header_sections = sections_of(comment.header->segments[0]);
@@ -255,9 +255,9 @@ TEST(RunFraming, ACommentWithoutAnAuthorShowsItsDateAlone)
 TEST(RunFraming, CommentWithoutDateOrPartKeepsItsEntry)
 {
     auto undated = framed_body(paragraph(run_xml("<w:commentReference w:id=\"1\"/>")), {}, {}, "<w:comment w:id=\"1\" w:author=\"Bo\" w:date=\"yesterday\"/>");
-    EXPECT_EQ(paragraph_text(*first_paragraph(undated).comments[0].header), "Bo");
+    EXPECT_EQ(paragraph_text(*first_paragraph(undated).comments()[0].header), "Bo");
     auto missing = framed_body(paragraph(run_xml(text("x")) + run_xml("<w:commentReference w:id=\"9\"/>")));
-    auto const& entry = first_paragraph(missing).comments.at(0);
+    auto const& entry = first_paragraph(missing).comments().at(0);
     EXPECT_FALSE(entry.header);
     EXPECT_TRUE(entry.blocks.empty());
     EXPECT_EQ(entry.anchor, 1u);

@@ -177,7 +177,7 @@ TEST(SectionFraming, NoteSeparatorsByTypeOrId)
         auto const paragraphs = body_paragraphs(stages.framed);
         ASSERT_EQ(paragraphs.size(), 1u) << c.name;
         std::string notes;
-        for (auto const& framed : paragraphs.front()->footnotes) {
+        for (auto const& framed : paragraphs.front()->footnotes()) {
             EXPECT_FALSE(framed.separator) << c.name;
             notes += texts_of(framed.blocks);
         }

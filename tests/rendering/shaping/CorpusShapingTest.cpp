@@ -73,9 +73,9 @@ private:
         ++paragraphs;
         std::string expected;
         std::vector<FramedBlock const*> objects;
-        for (auto const& segment : framed.segments) {
-            expected += as_characters(segment.text);
-            for (auto const& object : segment.objects)
+        for (size_t s = 0; s < framed.segments.size(); ++s) {
+            expected += as_characters(framed.segments[s].text);
+            for (auto const& object : framed.objects(s))
                 objects.push_back(&object);
         }
         std::string shown;
@@ -91,7 +91,7 @@ private:
             }
         }
         EXPECT_EQ(shown, expected) << document;
-        size_t const framed_notes = framed.footnotes.size() + framed.endnotes.size() + framed.comments.size();
+        size_t const framed_notes = framed.footnotes().size() + framed.endnotes().size() + framed.comments().size();
         EXPECT_EQ(notes, framed_notes) << document << ": " << expected.substr(0, 60);
         hung += notes;
         ASSERT_EQ(objects.size(), shaped_objects.size()) << document;
@@ -103,12 +103,12 @@ private:
     void checks_notes(FramedParagraph const& framed, ShapedLine const& line)
     {
         for (auto const& note : line.footnotes)
-            note_content(framed.footnotes, note);
+            note_content(framed.footnotes(), note);
         for (auto const& note : line.endnotes)
-            note_content(framed.endnotes, note);
+            note_content(framed.endnotes(), note);
         for (auto const& node : line.comments) {
             auto const& comment = *node.as_comment();
-            for (auto const& framed_comment : framed.comments) {
+            for (auto const& framed_comment : framed.comments()) {
                 if (framed_comment.id == comment.comment_id) {
                     blocks(framed_comment.blocks, comment.blocks);
                     break;

@@ -99,7 +99,7 @@ TEST(Shaper, ParagraphFieldsAndSegmentsBecomeItems)
     Shaper shaper(*slot, 1, false);
     FramedParagraph framed = mono_paragraph({ "one", "two", "three" });
     framed.segments[0].closed = true;
-    framed.segments[1].objects.push_back(FramedBlock::image(FramedImage { "bytes://i", nullptr, FramedRect { 100, 0, 150, 40 } }));
+    framed.objects_of(1).objects.push_back(FramedBlock::image(FramedImage { "bytes://i", nullptr, FramedRect { 100, 0, 150, 40 } }));
     framed.style = std::make_shared<std::string const>("Quote");
     framed.block_id = 12;
     framed.space_before = 3;
@@ -108,7 +108,7 @@ TEST(Shaper, ParagraphFieldsAndSegmentsBecomeItems)
     framed.widow_control = false;
     framed.keep_lines = true;
     framed.page_break_before = true;
-    framed.shading = quarvel::stdx::Color { 1, 2, 3, 255 };
+    framed.extras().shading = quarvel::stdx::Color { 1, 2, 3, 255 };
     ShapedParagraph paragraph = shaper.shape_paragraph(framed, ShapeOptions { 5, PageNumbers::AsFramed, 0 });
     ASSERT_EQ(paragraph.items.size(), 4u);
     EXPECT_TRUE(paragraph.items[0].as_line());
@@ -126,7 +126,7 @@ TEST(Shaper, ParagraphFieldsAndSegmentsBecomeItems)
     EXPECT_TRUE(paragraph.keep_lines);
     EXPECT_TRUE(paragraph.page_break_before);
     EXPECT_FALSE(paragraph.is_split);
-    EXPECT_EQ(paragraph.shading, framed.shading);
+    EXPECT_EQ(paragraph.shading, framed.shading());
 
     // One empty segment gives one line; no segments, no items.
     EXPECT_EQ(shaper.shape_paragraph(mono_paragraph({ "" }), body).items.size(), 1u);
@@ -139,10 +139,10 @@ TEST(Shaper, NotesAndCommentsHangOnTheLineThatHoldsTheirReference)
     Shaper shaper(*slot, 1, false);
     // Twelve counted characters on the first line (the newline included), ten on the second.
     FramedParagraph framed = mono_paragraph({ "abcdefghijk\nlmnopqrstu" });
-    framed.footnotes.push_back(note_at(1, 0, 15));
-    framed.footnotes.push_back(note_at(2, 0, 0));
-    framed.endnotes.push_back(note_at(3, 0, 12));
-    framed.comments.push_back(comment_at(4, 0, 15));
+    framed.extras().footnotes.push_back(note_at(1, 0, 15));
+    framed.extras().footnotes.push_back(note_at(2, 0, 0));
+    framed.extras().endnotes.push_back(note_at(3, 0, 12));
+    framed.extras().comments.push_back(comment_at(4, 0, 15));
     ShapedParagraph paragraph = shaper.shape_paragraph(framed, body);
     ASSERT_EQ(paragraph.items.size(), 2u);
     auto const& first = *paragraph.items[0].as_line();
@@ -171,9 +171,9 @@ TEST(Shaper, ReferencesInLaterSegmentsCountFromTheirSegmentsFirstLine)
     // hangs there, not on the first line.
     FramedParagraph framed = mono_paragraph({ "abcdef", "ghijkl" });
     framed.segments[0].closed = true;
-    framed.footnotes.push_back(note_at(1, 1, 2));
-    framed.comments.push_back(comment_at(2, 1, 2));
-    framed.footnotes.push_back(note_at(3, 0, 2));
+    framed.extras().footnotes.push_back(note_at(1, 1, 2));
+    framed.extras().comments.push_back(comment_at(2, 1, 2));
+    framed.extras().footnotes.push_back(note_at(3, 0, 2));
     ShapedParagraph paragraph = shaper.shape_paragraph(framed, body);
     EXPECT_EQ(hung_on(paragraph), (std::vector<size_t> { 0, 1, 1 }));
     EXPECT_EQ(paragraph.items[1].as_line()->comments[0].as_comment()->anchor_distance, 4u);
@@ -185,15 +185,15 @@ TEST(Shaper, NotesAndCommentsAreNeverDropped)
     Shaper shaper(*slot, 1, false);
     // Beyond the count: the paragraph's last line.
     FramedParagraph beyond = mono_paragraph({ "ab", "cd" });
-    beyond.footnotes.push_back(note_at(1, 0, 100));
-    beyond.comments.push_back(comment_at(2, 7, 0));
+    beyond.extras().footnotes.push_back(note_at(1, 0, 100));
+    beyond.extras().comments.push_back(comment_at(2, 7, 0));
     ShapedParagraph paragraph = shaper.shape_paragraph(beyond, body);
     EXPECT_EQ(hung_on(paragraph), (std::vector<size_t> { 1, 1 }));
 
     // A paragraph without segments (a section break's mark removed) holds them on an empty line.
     FramedParagraph no_segments = mono_paragraph({});
-    no_segments.comments.push_back(comment_at(5, 0, 0));
-    no_segments.endnotes.push_back(note_at(6, 0, 0));
+    no_segments.extras().comments.push_back(comment_at(5, 0, 0));
+    no_segments.extras().endnotes.push_back(note_at(6, 0, 0));
     ShapedParagraph empty = shaper.shape_paragraph(no_segments, body);
     ASSERT_EQ(empty.items.size(), 1u);
     auto const& line = *empty.items[0].as_line();
@@ -367,7 +367,7 @@ TEST(Shaper, EmptyMarkersAreNoCharactersWhenReferencesAreCounted)
     marker.glyph_kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
     segment.append_run("", marker);
     segment.append_run("ab\ncd", format("mono", 10));
-    framed.footnotes.push_back(note_at(1, 0, 4));
+    framed.extras().footnotes.push_back(note_at(1, 0, 4));
     auto slot = test_slot();
     Shaper shaper(*slot, 1, false);
     ShapedParagraph paragraph = shaper.shape_paragraph(framed, body);

@@ -186,8 +186,8 @@ TEST(FramedParagraph, CommentEntryIsFoundOrAddedAtTheParagraphsEdges)
     added.anchor = 3;
     EXPECT_EQ(paragraph.comment_entry(5).anchor, 3u);
     EXPECT_EQ(paragraph.comment_entry(-5).x1, 90.0f);
-    EXPECT_EQ(paragraph.comments.size(), 2u);
-    EXPECT_EQ(paragraph.comments[0].x0, 10.0f);
+    EXPECT_EQ(paragraph.comments().size(), 2u);
+    EXPECT_EQ(paragraph.comments()[0].x0, 10.0f);
 }
 
 TEST(FramedParagraph, StylesOfSizeZeroAreNotShownButMarkersAre)
