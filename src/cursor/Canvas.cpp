@@ -64,6 +64,7 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept
     if (this == &other)
         return *this;
     m_page_items = std::move(other.m_page_items);
+    m_items_aside = std::move(other.m_items_aside);
     m_pages = std::move(other.m_pages);
     m_laid_out_at = other.m_laid_out_at;
     m_first_item = std::move(other.m_first_item);
@@ -83,9 +84,39 @@ void Canvas::clear_pages()
     m_pages.clear();
 }
 
+void Canvas::let_pages_go()
+{
+    m_pages.clear();
+    if (!m_built || m_page_items.empty())
+        return;
+    m_items_aside.reserve(m_page_items.size());
+    for (auto& page : m_page_items) {
+        std::weak_ptr<rendering::RenderedPage const> named = page.page;
+        page.page.reset();
+        m_items_aside.emplace_back(std::move(named), std::move(page));
+    }
+    m_page_items.clear();
+    sum_counts();
+}
+
+std::vector<Canvas::PageItems> Canvas::take_previous_items()
+{
+    if (m_items_aside.empty())
+        return std::move(m_page_items);
+    std::vector<PageItems> previous;
+    previous.reserve(m_items_aside.size());
+    for (auto& [named, page] : m_items_aside) {
+        page.page = named.lock();
+        previous.push_back(std::move(page));
+    }
+    m_items_aside.clear();
+    return previous;
+}
+
 void Canvas::forget()
 {
     m_page_items.clear();
+    m_items_aside.clear();
     m_pages.clear();
     m_first_item.clear();
     m_first_glyph.clear();
@@ -120,7 +151,7 @@ void Canvas::replace_page(size_t index, SharedPage page, rendering::MonotonicTim
 
 void Canvas::rebuild_items()
 {
-    std::vector<PageItems> previous_pages = std::move(m_page_items);
+    std::vector<PageItems> previous_pages = take_previous_items();
     m_page_items.clear();
     m_page_items.reserve(m_pages.size());
     m_reused_pages = 0;
@@ -137,6 +168,11 @@ void Canvas::rebuild_items()
     while (old_count == new_count && suffix > prefix && previous_pages[suffix - 1].page == m_pages[suffix - 1])
         --suffix;
 
+    // The items of the pages between are not read again: they go before the new ones are
+    // counted.
+    size_t const read_from = old_count == new_count ? suffix : old_count;
+    for (size_t i = prefix; i < std::min(read_from, old_count); ++i)
+        previous_pages[i] = PageItems {};
     for (size_t i = 0; i < prefix; ++i)
         m_page_items.push_back(std::move(previous_pages[i]));
     std::shared_ptr<BuildState const> state = prefix > 0 ? m_page_items.back().end : initial_state();

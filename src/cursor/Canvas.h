@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarvel::cursor {
@@ -102,6 +103,7 @@ public:
     // The layout's side.
     bool has_pages() const override { return !m_pages.empty(); }
     void clear_pages() override;
+    void let_pages_go() override;
     void set_pages(std::vector<SharedPage> pages, rendering::MonotonicTime laid_out_at) override;
     // Puts a page in the place of page `index` (below the page count), held at no other
     // index, and lets the page it replaces drop its rendered blocks: the cost of one page,
@@ -501,6 +503,12 @@ private:
     rendering::MonotonicTime m_laid_out_at {};
     std::optional<Rect> m_shown;
     std::vector<PageItems> m_page_items;
+    // The items of the pages let go (`let_pages_go`), each without its page, named by it
+    // weakly, until the next `rebuild_items` takes them over or drops them.
+    std::vector<std::pair<std::weak_ptr<rendering::RenderedPage const>, PageItems>> m_items_aside;
+    // The items to take over: those aside, their pages where they still live, else the
+    // current ones.
+    std::vector<PageItems> take_previous_items();
     // Per page, the index of its first item and of its first glyph entry; one more entry for
     // the totals.
     std::vector<size_t> m_first_item;

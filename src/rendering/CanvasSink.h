@@ -22,6 +22,10 @@ public:
     virtual bool has_pages() const = 0;
     // Releases the pages.
     virtual void clear_pages() = 0;
+    // Releases the pages, the items' hold on them too: a page nothing else holds goes now
+    // (not once the next pages are counted), while the next `rebuild_items` still takes over
+    // the items of a page that comes back. Until then there are no items.
+    virtual void let_pages_go() { clear_pages(); }
     virtual void set_pages(std::vector<SharedPage> pages, MonotonicTime laid_out_at) = 0;
     // Rebuilds the flattened items from the current pages, replacing the previous ones.
     virtual void rebuild_items() = 0;

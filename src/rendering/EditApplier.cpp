@@ -953,7 +953,8 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
 {
     LayoutPackage& package = layout.package;
     layout.page_reuse.reset();
-    canvas.clear_pages();
+    // The pages of before that pagination does not take over go as it lays out the new ones.
+    canvas.let_pages_go();
     if (package.stage() == LayoutStage::Empty)
         return;
 

@@ -148,6 +148,21 @@ size_t expand_reference(std::string& out, std::string_view at)
 
 }
 
+size_t escape_cut(std::string_view plain, size_t at)
+{
+    if (at >= plain.size())
+        return plain.size();
+    // A byte that cannot continue a sequence starts a step; a continuation byte may belong to
+    // a sequence led from up to three bytes before, which is cut before its lead instead.
+    if (!is_continuation(static_cast<uint8_t>(plain[at])))
+        return at;
+    for (size_t back = 1; back <= 3 && back <= at; ++back) {
+        if (static_cast<uint8_t>(plain[at - back]) >= 0xC0)
+            return at - back;
+    }
+    return at;
+}
+
 void append_escaped_text(std::string& out, std::string_view plain)
 {
     size_t const n = plain.size();

@@ -11,6 +11,10 @@ namespace quarvel::xml {
 // is not part of a well-formed UTF-8 sequence.
 void append_escaped_text(std::string& out, std::string_view plain);
 
+// A place at or before `at` where the escaping walk of `plain` starts a step: `plain` escaped
+// in pieces cut there is `plain` escaped whole.
+size_t escape_cut(std::string_view plain, size_t at);
+
 // Appends a raw attribute value as read (references unexpanded) for writing between double
 // quotes: unchanged except that '"' becomes &quot;.
 void append_attribute_value(std::string& out, std::string_view stored);

@@ -416,3 +416,47 @@ TEST(CanvasCount, PagesCountedFromTheirNodesCountAsTheirRenderedBlocks)
         node_count::expect_counted_from_nodes_as_rendered(pages, c.what);
     }
 }
+
+// The canvas lets go of its pages and of its items' hold on them at once: a page that nothing
+// else holds goes then, not once the next pages are counted (the pages of before and those laid
+// out anew are not held together), while the items of the pages that come back are taken over
+// as they were, and the items are those a count of the new pages gives.
+TEST(CanvasCount, PagesLetGoAreNotHeldUntilTheNextCount)
+{
+    std::string body;
+    for (int k = 0; k < 120; ++k)
+        body += node_count::paragraph(node_count::filler(k));
+    auto laid = node_count::lay_out(node_count::document_of(body));
+    std::vector<SharedPage> before(laid->canvas.pages().begin(), laid->canvas.pages().end());
+    ASSERT_GE(before.size(), 4u);
+    ASSERT_EQ(laid->canvas.counted_pages(), before.size());
+    // The layout hands the first and the last page over; the others are laid out anew over the
+    // same paginated pages, which the test keeps.
+    SharedPage const first = before.front();
+    SharedPage const last = before.back();
+    std::vector<std::shared_ptr<rendering::PaginatedPage const>> sources;
+    std::vector<Vec2> offsets;
+    std::vector<std::weak_ptr<rendering::RenderedPage const>> named;
+    for (auto const& page : before) {
+        sources.push_back(page->shared_source());
+        offsets.push_back({ page->page_rect.min_x - page->source()->page_rect.min_x, page->page_rect.min_y - page->source()->page_rect.min_y });
+        named.push_back(page);
+    }
+    before.clear();
+    laid->layout.rendered_pages.clear();
+    laid->canvas.let_pages_go();
+    for (size_t p = 1; p + 1 < named.size(); ++p)
+        EXPECT_TRUE(named[p].expired()) << "page " << p << " is still held";
+    EXPECT_FALSE(named.front().expired());
+    EXPECT_EQ(laid->canvas.counted_pages(), 0u);
+    EXPECT_EQ(laid->canvas.item_count(), 0u);
+
+    std::vector<SharedPage> after { first };
+    for (size_t p = 1; p + 1 < sources.size(); ++p)
+        after.push_back(std::make_shared<rendering::RenderedPage const>(sources[p], offsets[p]));
+    after.push_back(last);
+    laid->canvas.set_pages(after, rendering::monotonic_now());
+    laid->canvas.rebuild_items();
+    EXPECT_EQ(laid->canvas.reused_pages(), 2u);
+    EXPECT_EQ(node_count::answers(laid->canvas), node_count::answers(node_count::counted(after)));
+}

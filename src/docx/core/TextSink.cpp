@@ -13,8 +13,15 @@ void TextSink::flush()
 {
     if (m_failed || !m_target || m_buffer.empty())
         return;
-    auto result = m_target->write(m_buffer);
+    hand_over(m_buffer);
     m_buffer.clear();
+}
+
+void TextSink::hand_over(std::string_view bytes)
+{
+    if (m_failed || bytes.empty())
+        return;
+    auto result = m_target->write(bytes);
     if (result.is_error()) {
         m_failed = true;
         m_error = std::make_unique<stdx::Report>(result.release_error());

@@ -29,6 +29,12 @@ public:
     {
         if (m_failed)
             return;
+        // A piece past the threshold goes to the target as it is, not through the buffer.
+        if (m_target && text.size() >= m_flush_threshold) {
+            flush();
+            hand_over(text);
+            return;
+        }
         m_buffer.append(text);
         if (m_target && m_buffer.size() >= m_flush_threshold)
             flush();
@@ -58,9 +64,12 @@ public:
     // The text written so far (without a target: all of it).
     std::string const& buffer() const { return m_buffer; }
     std::string take_buffer() { return std::move(m_buffer); }
+    // The size past which a piece is handed to the target whole (without a target, none).
+    size_t flush_threshold() const { return m_target ? m_flush_threshold : SIZE_MAX; }
 
 private:
     void flush();
+    void hand_over(std::string_view bytes);
 
     SinkTarget* m_target { nullptr };
     size_t m_flush_threshold { 1 << 16 };

@@ -5,6 +5,10 @@
 #include "docx/core/ElementWriter.h"
 #include "xml/Escape.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace quarvel::docx {
 
 T T::from_text(std::string_view text)
@@ -20,8 +24,72 @@ void T::read(StartTag const& tag, ElementReader& reader)
     read_character_data(tag, reader, tag.name, text);
 }
 
+namespace {
+
+// Texts longer than this are escaped and written a piece at a time: a paragraph's run may
+// hold tens of megabytes, which are not copied whole.
+constexpr size_t piece_bytes = size_t(1) << 16;
+
+// The first and the last byte of `plain` escaped, found from its ends a piece at a time;
+// nothing when it escapes to nothing.
+std::optional<std::pair<char, char>> escaped_ends(std::string_view plain, std::string& scratch)
+{
+    std::optional<char> first;
+    for (size_t start = 0; start < plain.size() && !first;) {
+        size_t const end = xml::escape_cut(plain, start + piece_bytes);
+        scratch.clear();
+        xml::append_escaped_text(scratch, plain.substr(start, end - start));
+        if (!scratch.empty())
+            first = scratch.front();
+        start = end;
+    }
+    if (!first)
+        return std::nullopt;
+    for (size_t end = plain.size(); end > 0;) {
+        size_t const start = end > piece_bytes ? xml::escape_cut(plain, end - piece_bytes) : 0;
+        scratch.clear();
+        xml::append_escaped_text(scratch, plain.substr(start, end - start));
+        if (!scratch.empty())
+            return std::pair { *first, scratch.back() };
+        end = start;
+    }
+    return std::nullopt;
+}
+
+stdx::ErrorOr<void> write_long(T const& record, TextSink& sink)
+{
+    std::string_view const plain = record.text.view();
+    std::string escaped;
+    escaped.reserve(6 * piece_bytes);
+    auto const ends = escaped_ends(plain, escaped);
+    write_start(sink, "w:t");
+    if (record.space.present())
+        record.space.write(sink, "xml:space");
+    else if (ends && needs_preserved_space(std::string { ends->first, ends->second }))
+        write_attribute(sink, "xml:space", "preserve");
+    record.attributes.write(sink);
+    if (!ends) {
+        write_empty_close(sink);
+        return sink.status();
+    }
+    sink.append('>');
+    for (size_t start = 0; start < plain.size();) {
+        size_t const end = xml::escape_cut(plain, start + piece_bytes);
+        escaped.clear();
+        xml::append_escaped_text(escaped, plain.substr(start, end - start));
+        sink.append(escaped);
+        start = end;
+    }
+    write_end(sink, "w:t");
+    return sink.status();
+}
+
+}
+
 stdx::ErrorOr<void> T::write(TextSink& sink) const
 {
+    if (text.size() > piece_bytes)
+        return write_long(*this, sink);
     // The ends are judged on the text as written: a character XML cannot hold is dropped and
     // may uncover a blank.
     thread_local std::string escaped;

@@ -1,6 +1,11 @@
 #include "RoundTripCase.h"
 
+#include "docx/core/TextSink.h"
 #include "docx/elements/run/T.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
@@ -61,4 +66,70 @@ TEST(T, DropsCharactersXmlCannotHold)
     };
     for (auto const& c : cases)
         EXPECT_EQ(write_element_to_string(Element::make<T>(T::from_text(c.text))), c.written);
+}
+
+namespace {
+
+// Takes what a sink hands over and the largest piece it was given at once.
+struct PieceTarget final : SinkTarget {
+    quarvel::stdx::ErrorOr<void> write(std::string_view bytes) override
+    {
+        written.append(bytes);
+        largest = std::max(largest, bytes.size());
+        return {};
+    }
+    std::string written;
+    size_t largest { 0 };
+};
+
+std::string repeated(std::string_view unit, size_t count)
+{
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+        text += unit;
+    return text;
+}
+
+}
+
+// A text of megabytes is written as it is whole (escaped, its characters cut nowhere, its
+// blanks preserved as its escaped ends show), while the sink's target takes it in pieces far
+// smaller than the text: it is not copied whole on its way.
+TEST(T, ALongTextGoesToTheTargetInPieces)
+{
+    struct Case {
+        char const* name;
+        std::string text;
+        // The expected text between the tags, and whether the blanks are preserved.
+        std::string written;
+        bool preserved;
+    };
+    std::string const dashes = repeated("\xE2\x80\x94", 700'000);
+    std::string const faces = repeated("\xF0\x9F\x98\x80", 600'000);
+    Case const cases[] = {
+        { "one letter", std::string(3'000'000, 'a'), std::string(3'000'000, 'a'), false },
+        { "three-byte characters across every cut", dashes, dashes, false },
+        { "four-byte characters across every cut", "x" + faces, "x" + faces, false },
+        { "ampersands", repeated("&", 1'000'000), repeated("&amp;", 1'000'000), false },
+        { "stray continuation bytes", "a" + std::string(300'000, '\x80') + "b", "ab", false },
+        { "a blank uncovered far from the end", "a \x01" + std::string(300'000, '\x02'), "a ", true },
+        { "a blank at the start", " " + std::string(300'000, 'a'), " " + std::string(300'000, 'a'), true },
+        { "a letter far before dropped controls", "a" + std::string(300'000, '\x01'), "a", false },
+    };
+    for (auto const& test_case : cases) {
+        SCOPED_TRACE(test_case.name);
+        PieceTarget target;
+        TextSink sink(target);
+        ASSERT_FALSE(Element::make<T>(T::from_text(test_case.text)).write(sink).is_error());
+        ASSERT_FALSE(sink.finish().is_error());
+        std::string const expected = std::string(test_case.preserved ? "<w:t xml:space=\"preserve\">" : "<w:t>") + test_case.written + "</w:t>";
+        EXPECT_TRUE(target.written == expected) << target.written.size() << " bytes against " << expected.size() << ": " << target.written.substr(0, 60);
+        EXPECT_LE(target.largest, size_t(512) << 10);
+    }
+    // A text that escapes to nothing is an empty element.
+    PieceTarget target;
+    TextSink sink(target);
+    ASSERT_FALSE(Element::make<T>(T::from_text(std::string(300'000, '\x01'))).write(sink).is_error());
+    ASSERT_FALSE(sink.finish().is_error());
+    EXPECT_EQ(target.written, "<w:t />");
 }
