@@ -89,10 +89,6 @@ void copy_properties(ElementSlot& own_copy, SharedElement& shared_copy, ElementS
     own_copy = own->clone();
 }
 
-}
-
-namespace quarvel::docx {
-
 SharedElement const& HeldProperties::no_shared_value()
 {
     static SharedElement const none;
