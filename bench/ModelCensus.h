@@ -73,7 +73,8 @@ public:
         for (auto const& element : elements)
             record(element.kind(), element.record());
     }
-    void list(docx::ElementList const& elements) { list(elements, elements.capacity()); }
+    // A list holding its one element in place takes no piece of its own.
+    void list(docx::ElementList const& elements) { list(elements, elements.in_place() ? 0 : elements.capacity()); }
 
     size_t total() const
     {

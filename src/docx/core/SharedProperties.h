@@ -102,7 +102,8 @@ private:
 };
 
 // While one lives on a thread, the runs and paragraphs copied there take their properties
-// from the pool instead of copies of their own.
+// from the pool instead of copies of their own, and hold a list of one child in place (the
+// copies are a styled copy's, never moved once made).
 class SharingCopies {
 public:
     explicit SharingCopies(PropertiesPool*);

@@ -11,7 +11,8 @@ namespace quarvel::docx {
 // the layout tell blocks apart (drawn when the record is made, never written).
 struct P {
     P() = default;
-    // Copies the properties from the active pool (SharingCopies) when there is one.
+    // Copies the properties from the active pool (SharingCopies) when there is one; a list
+    // of one child is then held in place.
     P(P const&);
     P(P&&) = default;
     P& operator=(P&&) = default;

@@ -8,7 +8,7 @@ namespace quarvel::docx {
 
 R::R(R const& other)
     : attributes(other.attributes)
-    , children(other.children)
+    , children(ElementList::copy_of(other.children, SharingCopies::active() != nullptr))
     , m_rpr(other.m_rpr)
 {
 }
