@@ -73,7 +73,8 @@ public:
         for (auto const& element : elements)
             record(element.kind(), element.record());
     }
-    void list(docx::ElementList const& elements) { list(elements, elements.capacity()); }
+    // A list holding its one element in place takes no piece of its own.
+    void list(docx::ElementList const& elements) { list(elements, elements.in_place() ? 0 : elements.capacity()); }
 
     size_t total() const
     {
@@ -90,6 +91,13 @@ private:
     void add(ModelPart& part, size_t bytes)
     {
         ++part.records;
+        part.bytes += bytes;
+        if (m_properties && &part != m_properties)
+            m_properties->bytes += bytes;
+    }
+    // Bytes of a record's own, with no record of their own.
+    void add_bytes(ModelPart& part, size_t bytes)
+    {
         part.bytes += bytes;
         if (m_properties && &part != m_properties)
             m_properties->bytes += bytes;
@@ -142,7 +150,8 @@ private:
     void record(docx::Kind kind, void const* address)
     {
         auto const& ops = *docx::kind_ops_table[static_cast<size_t>(kind)];
-        add(kinds[std::string(docx::kind_xml_name(kind).empty() ? "text_node" : docx::kind_xml_name(kind))], ops.record_size);
+        ModelPart& part = kinds[std::string(docx::kind_xml_name(kind).empty() ? "text_node" : docx::kind_xml_name(kind))];
+        add(part, ops.record_size);
         auto* record = const_cast<void*>(address);
         if (ops.attributes) {
             auto const& kept = *ops.attributes(record);
@@ -161,9 +170,12 @@ private:
             text(generic_texts, generic.text);
         } else if (kind == docx::Kind::R) {
             auto const& run = *static_cast<docx::R const*>(address);
+            // The block its own properties (or those kept as read) take beside it.
+            add_bytes(part, run.properties_block_bytes());
             properties(run.shared_rpr(), run.shared_rpr() ? nullptr : run.own_rpr());
         } else if (kind == docx::Kind::P) {
             auto const& paragraph = *static_cast<docx::P const*>(address);
+            add_bytes(part, paragraph.properties_block_bytes());
             properties(paragraph.shared_ppr(), paragraph.shared_ppr() ? nullptr : paragraph.own_ppr());
         }
         if (ops.children)

@@ -52,7 +52,9 @@ public:
         if (auto const* recorded = next<TogglePatch>())
             return recorded->patch.clone();
         RunFormatPatch patch = decide();
-        record(TogglePatch { patch.clone() });
+        // Made in its place in the tape, not moved there.
+        if (m_mode == Mode::Recording)
+            m_recorded.emplace_back(std::in_place_type<TogglePatch>, TogglePatch { patch.clone() });
         return patch;
     }
 

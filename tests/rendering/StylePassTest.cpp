@@ -7,6 +7,7 @@
 #include "docx/elements/paragraph/P.h"
 #include "docx/elements/run/R.h"
 #include "docx/elements/run/RPr.h"
+#include "docx/elements/run/T.h"
 #include "docx/elements/sdt/Sdt.h"
 #include "docx/elements/table/Tbl.h"
 #include "docx/elements/table/Tc.h"
@@ -209,4 +210,67 @@ TEST(StylePass, ALaidOutDocumentsStyledCopyStillSharesItsProperties)
     EXPECT_EQ(run_count, 360u);
     EXPECT_EQ(runs.size(), 2u);
     EXPECT_EQ(paragraphs.size(), 1u);
+}
+
+// The styled copy's paragraphs of one run and runs of one text hold that child in place (no
+// list of their own); the model keeps its lists, and its later edits, which go through its
+// own lists and records, never show in the copy until the block is styled again.
+TEST(StylePass, AStyledCopyHoldsALoneChildInPlaceAndTheModelsEditsLeaveItAsItWas)
+{
+    quarvel::rendering::test::PackageParts parts;
+    parts.body = "<w:p><w:r><w:t>one</w:t></w:r></w:p>"
+                 "<w:p><w:r><w:t>two</w:t></w:r><w:r><w:t>three</w:t></w:r></w:p>"
+                 "<w:p><w:r><w:t>four</w:t><w:tab/><w:t>five</w:t></w:r></w:p>";
+    docx::Docx document = quarvel::rendering::test::open_package(parts);
+    Styled styled = StylePass::apply(document);
+    auto const& copy = styled.document;
+    auto const& model_body = document.document.body.children;
+    struct Case {
+        size_t paragraph;
+        bool paragraph_in_place;
+        bool runs_in_place;
+    };
+    Case const cases[] = {
+        { 0, true, true },
+        { 1, false, true },
+        { 2, true, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.paragraph);
+        auto const& paragraph = styled_paragraph_at(copy, c.paragraph);
+        EXPECT_EQ(paragraph.children.in_place(), c.paragraph_in_place);
+        for (auto const& child : paragraph.children)
+            EXPECT_EQ(child.as<docx::R>()->children.in_place(), c.runs_in_place);
+        // The model's lists are pieces of their own, as read.
+        auto const* model_paragraph = model_body[c.paragraph].as<docx::P>();
+        EXPECT_FALSE(model_paragraph->children.in_place());
+        for (auto const& child : model_paragraph->children)
+            EXPECT_FALSE(child.as<docx::R>()->children.in_place());
+    }
+    std::vector<std::string> const styled_before = [&] {
+        std::vector<std::string> texts;
+        for (auto const& block : copy.document.body.children)
+            texts.push_back(docx::write_element_to_string(block));
+        return texts;
+    }();
+
+    // Edits of the model: a text changed, a run and a text added, a run taken out.
+    auto* first = document.document.body.children[0].as<docx::P>();
+    first->children[0].as<docx::R>()->children[0].as<docx::T>()->text = docx::Text("changed");
+    first->children[0].as<docx::R>()->add_text(" more");
+    first->add_run(docx::R {});
+    document.document.body.children[1].as<docx::P>()->children.erase(document.document.body.children[1].as<docx::P>()->children.begin());
+    for (size_t i = 0; i < styled_before.size(); ++i)
+        EXPECT_EQ(docx::write_element_to_string(copy.document.body.children[i]), styled_before[i]);
+
+    // Styled again, the block takes the edit.
+    ASSERT_TRUE(styled.restyle_block(styled.style_pass(), document, BlockReference { Story::body(), 0, 0 }, BlockPlacement::Replace));
+    auto const& restyled = styled_paragraph_at(copy, 0);
+    ASSERT_EQ(restyled.children.size(), 2u);
+    EXPECT_FALSE(restyled.children.in_place());
+    auto const* run = restyled.children[0].as<docx::R>();
+    ASSERT_EQ(run->children.size(), 2u);
+    EXPECT_EQ(run->children[0].as<docx::T>()->text, "changed");
+    EXPECT_EQ(run->children[1].as<docx::T>()->text, " more");
+    EXPECT_TRUE(restyled.children[1].as<docx::R>()->children.empty());
 }

@@ -120,6 +120,10 @@ private:
     static void destroy_record(Kind, void*) noexcept;
 
     Kind m_kind;
+    uint16_t m_unused { 0 };
+    // Set only on the element a list of one holds in its own place (ElementList), where the
+    // list keeps its capacity otherwise; never read or written by the element itself.
+    uint32_t m_list_mark { 0 };
     void* m_record;
 };
 

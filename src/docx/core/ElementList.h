@@ -11,54 +11,54 @@
 
 namespace quarvel::docx {
 
-// A child list: elements in document order, held in one piece of arena memory. It moves
-// freely; a copy is deep and spelled out (`clone()`), each element copied by `Element::clone`.
+// A child list: elements in document order, held in one piece of arena memory, or a list of
+// one element copied in place (`copy_of`), which holds it in its own bytes. It moves freely
+// (an element held in place moves with it); a copy is deep and spelled out (`clone()`), each
+// element copied by `Element::clone`.
 class ElementList {
 public:
     using value_type = Element;
     using iterator = Element*;
     using const_iterator = Element const*;
 
-    ElementList() = default;
+    ElementList() { }
     explicit ElementList(ElementList const&);
-    ElementList(ElementList&& other) noexcept
-        : m_data(other.m_data)
-        , m_size(other.m_size)
-        , m_capacity(other.m_capacity)
-    {
-        other.m_data = nullptr;
-        other.m_size = other.m_capacity = 0;
-    }
+    ElementList(ElementList&& other) noexcept { take(other); }
     ElementList& operator=(ElementList&&) noexcept;
     ElementList& operator=(ElementList const&) = delete;
     ~ElementList() { release(); }
 
     ElementList clone() const { return ElementList(*this); }
+    // A copy; a list of one element copied `in_place` holds it in its own bytes, with no piece
+    // of arena memory (the runs and texts of a styled copy, which are never moved once made).
+    static ElementList copy_of(ElementList const&, bool in_place);
 
-    size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    size_t capacity() const { return m_capacity; }
-    Element* data() { return m_data; }
-    Element const* data() const { return m_data; }
-    iterator begin() { return m_data; }
-    iterator end() { return m_data + m_size; }
-    const_iterator begin() const { return m_data; }
-    const_iterator end() const { return m_data + m_size; }
+    size_t size() const { return in_place() ? 1 : m_heap.size; }
+    bool empty() const { return size() == 0; }
+    size_t capacity() const { return in_place() ? 1 : m_heap.capacity; }
+    // Whether its one element is held in its own bytes.
+    bool in_place() const { return m_heap.capacity == in_place_mark; }
+    Element* data() { return in_place() ? &m_one : m_heap.data; }
+    Element const* data() const { return in_place() ? &m_one : m_heap.data; }
+    iterator begin() { return data(); }
+    iterator end() { return data() + size(); }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + size(); }
     std::reverse_iterator<iterator> rbegin() { return std::reverse_iterator<iterator>(end()); }
     std::reverse_iterator<iterator> rend() { return std::reverse_iterator<iterator>(begin()); }
     std::reverse_iterator<const_iterator> rbegin() const { return std::reverse_iterator<const_iterator>(end()); }
     std::reverse_iterator<const_iterator> rend() const { return std::reverse_iterator<const_iterator>(begin()); }
-    Element& operator[](size_t i) { return m_data[i]; }
-    Element const& operator[](size_t i) const { return m_data[i]; }
+    Element& operator[](size_t i) { return data()[i]; }
+    Element const& operator[](size_t i) const { return data()[i]; }
     // Bounds checked: an index past the end ends the process.
     Element& at(size_t i);
     Element const& at(size_t i) const;
-    Element& front() { return m_data[0]; }
-    Element const& front() const { return m_data[0]; }
-    Element& back() { return m_data[m_size - 1]; }
-    Element const& back() const { return m_data[m_size - 1]; }
-    operator std::span<Element const>() const { return { m_data, m_size }; }
-    std::span<Element> span() { return { m_data, m_size }; }
+    Element& front() { return data()[0]; }
+    Element const& front() const { return data()[0]; }
+    Element& back() { return data()[size() - 1]; }
+    Element const& back() const { return data()[size() - 1]; }
+    operator std::span<Element const>() const { return { data(), size() }; }
+    std::span<Element> span() { return { data(), size() }; }
 
     void reserve(size_t capacity);
     void push_back(Element);
@@ -71,7 +71,7 @@ public:
     // yet (most, as read) takes them at their size, inlined.
     void append_adopted(std::span<ElementParts const> elements)
     {
-        if (m_data || elements.empty()) {
+        if (in_place() || m_heap.data || elements.empty()) {
             append_adopted_growing(elements);
             return;
         }
@@ -82,8 +82,7 @@ public:
             && offsetof(Element, m_record) == offsetof(ElementParts, record));
         for (size_t i = 0; i < count; ++i)
             std::memcpy(static_cast<void*>(data + i), &elements[i], sizeof(Element));
-        m_data = data;
-        m_size = m_capacity = static_cast<uint32_t>(count);
+        m_heap = Heap { static_cast<uint32_t>(count), static_cast<uint32_t>(count), data };
     }
     iterator insert(const_iterator position, Element);
     // Moves every element of `elements` in before `position`; `elements` is left empty.
@@ -97,29 +96,48 @@ public:
     template<typename Predicate>
     size_t erase_if(Predicate&& remove)
     {
+        Element* elements = data();
+        size_t const count = size();
         size_t kept = 0;
-        for (size_t i = 0; i < m_size; ++i) {
-            if (remove(static_cast<Element const&>(m_data[i])))
+        for (size_t i = 0; i < count; ++i) {
+            if (remove(static_cast<Element const&>(elements[i])))
                 continue;
             if (kept != i)
-                m_data[kept] = std::move(m_data[i]);
+                elements[kept] = std::move(elements[i]);
             ++kept;
         }
-        size_t removed = m_size - kept;
+        size_t removed = count - kept;
         truncate(kept);
         return removed;
     }
 
 private:
+    struct Heap {
+        uint32_t size;
+        uint32_t capacity;
+        Element* data;
+    };
+    // The capacity of a list that holds its one element in place: the element's list mark
+    // lies where a list in a piece keeps its capacity.
+    static constexpr uint32_t in_place_mark = 0xffffffff;
+
     void append_adopted_growing(std::span<ElementParts const> elements);
     void grow(size_t at_least);
     void truncate(size_t size);
     void release();
+    // Moves the element held in place into a piece of `capacity` elements.
+    void leave_place(size_t capacity);
+    // Takes `other`'s elements into this empty list; `other` is left empty.
+    void take(ElementList& other) noexcept;
+    // Holds `element` in place; the list must be empty and hold no piece.
+    void hold_in_place(Element element);
 
-    Element* m_data { nullptr };
-    uint32_t m_size { 0 };
-    uint32_t m_capacity { 0 };
+    union {
+        Heap m_heap { 0, 0, nullptr };
+        Element m_one;
+    };
 };
+static_assert(sizeof(ElementList) == 16);
 
 template<typename Predicate>
 size_t erase_if(ElementList& list, Predicate&& remove)

@@ -34,6 +34,9 @@ public:
             release();
     }
 
+    // Whether nothing is kept as read.
+    bool empty() const { return !m_kept; }
+
     // Keeps `held` and `repeats` as read, then absorbs the repeats into `held` in order.
     void absorb(Element& held, ElementList repeats, Absorb);
     // The properties as read when `held` is still the merge, else `held` as it is.

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 using namespace quarvel::docx;
 using quarvel::docx::test::read;
@@ -150,4 +152,85 @@ TEST(Element, ListsMoveAndCopyOnlyWhenAskedTo)
     EXPECT_EQ(moved.size(), 1u);
     EXPECT_EQ(erase_if(moved, [](Element const& element) { return element.is(Kind::GenericElement); }), 1u);
     EXPECT_TRUE(moved.empty());
+}
+
+// A list of one element copied in place holds it in its own bytes; every change gives what
+// the same change of a list in a piece gives, and a list that grows takes a piece.
+TEST(Element, AListOfOneHeldInPlaceChangesAsAListInAPiece)
+{
+    auto written = [](ElementList const& list) {
+        std::string all;
+        for (auto const& element : list)
+            all += write_element_to_string(element) + ";";
+        return all;
+    };
+    struct Case {
+        char const* name;
+        void (*change)(ElementList&);
+        bool stays_in_place;
+    };
+    Case const cases[] = {
+        { "nothing", [](ElementList&) { }, true },
+        { "moved out and back", [](ElementList& list) { ElementList moved = std::move(list); list = std::move(moved); }, true },
+        { "its element replaced", [](ElementList& list) { list[0] = Element::make<GenericElement>(); }, true },
+        { "reserved for one", [](ElementList& list) { list.reserve(1); }, true },
+        { "pushed to", [](ElementList& list) { list.push_back(read("<x:d/>").root->clone()); }, false },
+        { "inserted before", [](ElementList& list) { list.insert(list.begin(), read("<x:d/>").root->clone()); }, false },
+        { "a list inserted after", [](ElementList& list) {
+             ElementList more;
+             more.push_back(read("<x:d/>").root->clone());
+             more.push_back(read("<x:e/>").root->clone());
+             list.insert(list.end(), std::move(more));
+         }, false },
+        { "a list in place inserted", [](ElementList& list) {
+             ElementList one;
+             one.push_back(read("<x:d/>").root->clone());
+             ElementList held = ElementList::copy_of(one, true);
+             list.insert(list.begin(), std::move(held));
+             EXPECT_TRUE(held.empty());
+         }, false },
+        { "adopted more", [](ElementList& list) { list.append_adopted(std::array { Element::make<GenericElement>().release() }); }, false },
+        { "reserved for five", [](ElementList& list) { list.reserve(5); }, false },
+        { "erased", [](ElementList& list) { list.erase(list.begin()); }, false },
+        { "popped", [](ElementList& list) { list.pop_back(); }, false },
+        { "cleared", [](ElementList& list) { list.clear(); }, false },
+        { "emptied by a predicate", [](ElementList& list) { EXPECT_EQ(erase_if(list, [](Element const&) { return true; }), 1u); }, false },
+        { "kept by a predicate", [](ElementList& list) { EXPECT_EQ(erase_if(list, [](Element const&) { return false; }), 0u); }, true },
+    };
+    auto result = read("<x:a><x:b/><x:c>t</x:c></x:a>");
+    ASSERT_TRUE(result.root);
+    ElementList one;
+    one.push_back(result.root->clone());
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ElementList in_place = ElementList::copy_of(one, true);
+        ElementList in_a_piece = ElementList::copy_of(one, false);
+        ASSERT_TRUE(in_place.in_place());
+        ASSERT_FALSE(in_a_piece.in_place());
+        EXPECT_NE(in_place[0].record(), one[0].record());
+        EXPECT_EQ(written(in_place), written(one));
+        c.change(in_place);
+        c.change(in_a_piece);
+        EXPECT_EQ(in_place.in_place(), c.stays_in_place);
+        EXPECT_EQ(in_place.size(), in_a_piece.size());
+        EXPECT_EQ(written(in_place), written(in_a_piece));
+        EXPECT_EQ(std::span<Element const>(in_place).data(), in_place.empty() ? nullptr : &in_place.front());
+    }
+    // Moving a list held in place moves its element, not the record; the list it left is empty.
+    ElementList held = ElementList::copy_of(one, true);
+    void const* record = held[0].record();
+    ElementList moved(std::move(held));
+    EXPECT_TRUE(held.empty());
+    EXPECT_FALSE(held.in_place());
+    ASSERT_TRUE(moved.in_place());
+    EXPECT_EQ(moved[0].record(), record);
+    EXPECT_EQ(moved.begin() + 1, moved.end());
+    // A list of any other length is copied into a piece of its size.
+    EXPECT_FALSE(ElementList::copy_of(ElementList(), true).in_place());
+    ElementList two = one.clone();
+    two.push_back(Element::make<GenericElement>());
+    ElementList copy = ElementList::copy_of(two, true);
+    EXPECT_FALSE(copy.in_place());
+    EXPECT_EQ(copy.capacity(), 2u);
+    EXPECT_EQ(written(copy), written(two));
 }

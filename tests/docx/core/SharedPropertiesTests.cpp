@@ -213,3 +213,83 @@ TEST(PropertiesPool, RunsAndParagraphsReadWithTheSameBytesOfPropertiesShareThem)
     EXPECT_FALSE(first[1]->rpr()->i());
     EXPECT_TRUE(first[1]->rpr()->b());
 }
+
+TEST(HeldProperties, ARunOrParagraphSharingAValueHoldsOneWordAndEveryChangeKeepsWhatWasReadAsRead)
+{
+    static_assert(sizeof(HeldProperties) == sizeof(void*));
+    PropertiesPool pool;
+    auto underline = read("<w:rPr><w:u w:val=\"single\"/></w:rPr>");
+    ASSERT_TRUE(underline.root);
+    SharedElement const underlined = pool.intern(*underline.root);
+    auto run_element = read("<w:r><w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr><w:t>five</w:t></w:r>");
+    ASSERT_TRUE(run_element.root);
+    std::string const as_read = "<w:r><w:rPr><w:b /></w:rPr><w:rPr><w:i /></w:rPr><w:t>five</w:t></w:r>";
+    ASSERT_EQ(run_element.written(), as_read);
+
+    struct Step {
+        char const* name;
+        void (*change)(R&, SharedElement const& underlined);
+        char const* written; // null: as read
+        bool shared;
+        bool own;
+        bool block;
+    };
+    Step const steps[] = {
+        { "asked for change", [](R& run, SharedElement const&) { (void)run.rpr(); }, nullptr, false, true, true },
+        { "given a shared value", [](R& run, SharedElement const& value) { run.share_rpr(value); }, "<w:r><w:rPr><w:u w:val=\"single\" /></w:rPr><w:t>five</w:t></w:r>", true, false, true },
+        { "the value copied for change", [](R& run, SharedElement const&) { run.ensure_rpr().ensure<I>(); }, "<w:r><w:rPr><w:i /><w:u w:val=\"single\" /></w:rPr><w:t>five</w:t></w:r>", false, true, true },
+        { "cleared", [](R& run, SharedElement const&) { run.clear_rpr(); }, "<w:r><w:t>five</w:t></w:r>", false, false, true },
+        { "set anew", [](R& run, SharedElement const&) { run.set_rpr(RPr {}); run.ensure_rpr().ensure<B>(); }, "<w:r><w:rPr><w:b /></w:rPr><w:t>five</w:t></w:r>", false, true, true },
+    };
+    // The run as read, and its copy made while sharing: the copy holds the pool's value beside
+    // the properties as read, and is written as read.
+    std::optional<Element> copy;
+    {
+        SharingCopies sharing(&pool);
+        copy = run_element.root->clone();
+    }
+    ASSERT_TRUE(copy->as<R>()->shared_rpr());
+    EXPECT_FALSE(copy->as<R>()->own_rpr());
+    EXPECT_EQ(write_element_to_string(*copy), as_read);
+    SharedElement const merged = copy->as<R>()->shared_rpr();
+    EXPECT_EQ(write_element_to_string(*merged), "<w:rPr><w:b /><w:i /></w:rPr>");
+    for (auto* run : { run_element.root->as<R>(), copy->as<R>() }) {
+        for (auto const& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.change(*run, underlined);
+            Element const* held = run == copy->as<R>() ? &*copy : &*run_element.root;
+            EXPECT_EQ(write_element_to_string(*held), step.written ? std::string(step.written) : as_read);
+            EXPECT_EQ(static_cast<bool>(run->shared_rpr()), step.shared);
+            EXPECT_EQ(run->own_rpr() != nullptr, step.own);
+            // The properties as read stay beside whatever the run holds.
+            EXPECT_EQ(run->properties_block_bytes() != 0, step.block);
+        }
+    }
+    // The shared values never changed through their holders.
+    EXPECT_EQ(write_element_to_string(*underlined), "<w:rPr><w:u w:val=\"single\" /></w:rPr>");
+    EXPECT_EQ(write_element_to_string(*merged), "<w:rPr><w:b /><w:i /></w:rPr>");
+
+    // Without properties as read, a shared value is the word alone and own properties a block.
+    auto paragraph = read("<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>one</w:t></w:r><w:r><w:t>two</w:t></w:r></w:p>");
+    ASSERT_TRUE(paragraph.root);
+    auto& p = *paragraph.root->as<P>();
+    ASSERT_TRUE(p.shared_ppr());
+    EXPECT_EQ(p.properties_block_bytes(), 0u);
+    EXPECT_EQ(p.children[0].as<R>()->properties_block_bytes(), 0u);
+    EXPECT_EQ(p.children[1].as<R>()->properties_block_bytes(), 0u);
+    SharedElement const both = p.shared_ppr();
+    (void)p.ppr();
+    EXPECT_FALSE(p.shared_ppr());
+    EXPECT_NE(p.properties_block_bytes(), 0u);
+    p.share_ppr(both);
+    EXPECT_EQ(p.properties_block_bytes(), 0u);
+    EXPECT_EQ(p.shared_ppr(), both);
+    p.clear_ppr();
+    EXPECT_EQ(p.properties_block_bytes(), 0u);
+    EXPECT_FALSE(std::as_const(p).ppr());
+    p.children[1].as<R>()->share_rpr(p.children[0].as<R>()->shared_rpr());
+    // Moving a paragraph moves its word.
+    Element moved = Element::make<P>(std::move(p));
+    EXPECT_EQ(write_element_to_string(moved), "<w:p><w:r><w:rPr><w:b /></w:rPr><w:t>one</w:t></w:r><w:r><w:rPr><w:b /></w:rPr><w:t>two</w:t></w:r></w:p>");
+    EXPECT_EQ(moved.as<P>()->children[0].as<R>()->shared_rpr(), moved.as<P>()->children[1].as<R>()->shared_rpr());
+}

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "docx/core/BlockId.h"
-#include "docx/core/ElementSlot.h"
-#include "docx/core/PropertiesAsRead.h"
 #include "docx/core/SharedProperties.h"
 #include "docx/core/TypedRecord.h"
 
@@ -13,7 +11,8 @@ namespace quarvel::docx {
 // the layout tell blocks apart (drawn when the record is made, never written).
 struct P {
     P() = default;
-    // Copies the properties from the active pool (SharingCopies) when there is one.
+    // Copies the properties from the active pool (SharingCopies) when there is one; a list
+    // of one child is then held in place.
     P(P const&);
     P(P&&) = default;
     P& operator=(P&&) = default;
@@ -41,17 +40,15 @@ struct P {
     // The properties, made empty first when there are none.
     PPr& ensure_ppr();
     void set_ppr(PPr);
-    void clear_ppr()
-    {
-        m_ppr.reset();
-        m_shared_ppr.reset();
-    }
+    void clear_ppr() { m_ppr.reset(); }
     // Takes `properties` (a w:pPr, shared with other paragraphs) in place of its own.
     void share_ppr(SharedElement properties);
     // The shared properties; null when the paragraph holds its own or none.
-    SharedElement const& shared_ppr() const { return m_shared_ppr; }
+    SharedElement const& shared_ppr() const { return m_ppr.shared(); }
     // The properties the paragraph holds alone, or null.
-    Element const* own_ppr() const { return m_ppr ? &*m_ppr : nullptr; }
+    Element const* own_ppr() const { return m_ppr.own(); }
+    // The bytes its properties take beside the paragraph (a block of its own, or none when shared).
+    size_t properties_block_bytes() const { return m_ppr.block_bytes(); }
 
     void add_run(R);
 
@@ -70,11 +67,8 @@ struct P {
     stdx::ErrorOr<void> write(TextSink&) const;
 
 private:
-    void unshare_ppr();
-
-    ElementSlot m_ppr;
-    PropertiesAsRead m_ppr_as_read;
-    SharedElement m_shared_ppr;
+    HeldProperties m_ppr;
 };
+static_assert(sizeof(P) == 56, "a paragraph is its id, its attributes, its children and one word of properties");
 
 }

@@ -8,51 +8,41 @@ namespace quarvel::docx {
 
 R::R(R const& other)
     : attributes(other.attributes)
-    , children(other.children)
-    , m_rpr_as_read(other.m_rpr_as_read)
+    , children(ElementList::copy_of(other.children, SharingCopies::active() != nullptr))
+    , m_rpr(other.m_rpr)
 {
-    copy_properties(m_rpr, m_shared_rpr, other.m_rpr, other.m_shared_rpr);
 }
 
 RPr const* R::rpr() const
 {
-    if (m_shared_rpr)
-        return m_shared_rpr->as<RPr>();
-    return m_rpr ? m_rpr->as<RPr>() : nullptr;
+    Element const* properties = m_rpr.get();
+    return properties ? properties->as<RPr>() : nullptr;
 }
 
 RPr* R::rpr()
 {
-    unshare_rpr();
-    return m_rpr ? m_rpr->as<RPr>() : nullptr;
+    Element* properties = m_rpr.own_for_change();
+    return properties ? properties->as<RPr>() : nullptr;
 }
 
 RPr& R::ensure_rpr()
 {
-    unshare_rpr();
-    if (!m_rpr)
-        m_rpr = Element::make<RPr>();
-    return *m_rpr->as<RPr>();
+    Element* properties = m_rpr.own_for_change();
+    if (!properties) {
+        m_rpr.set_own(Element::make<RPr>());
+        properties = m_rpr.own_for_change();
+    }
+    return *properties->as<RPr>();
 }
 
 void R::set_rpr(RPr properties)
 {
-    m_shared_rpr.reset();
-    m_rpr = Element::make<RPr>(std::move(properties));
+    m_rpr.set_own(Element::make<RPr>(std::move(properties)));
 }
 
 void R::share_rpr(SharedElement properties)
 {
-    m_rpr.reset();
-    m_shared_rpr = std::move(properties);
-}
-
-void R::unshare_rpr()
-{
-    if (!m_shared_rpr)
-        return;
-    m_rpr = m_shared_rpr->clone();
-    m_shared_rpr.reset();
+    m_rpr.share(std::move(properties));
 }
 
 void R::add_text(std::string_view text)
@@ -67,7 +57,7 @@ void R::add_t(T text)
 
 void R::read(StartTag const& tag, ElementReader& reader)
 {
-    read_properties_and_children(tag, reader, Kind::R, Kind::RPr, m_rpr, m_shared_rpr, m_rpr_as_read, children, [](Element& held, Element& later) {
+    read_properties_and_children(tag, reader, Kind::R, Kind::RPr, m_rpr, children, [](Element& held, Element& later) {
         held.as<RPr>()->absorb(std::move(*later.as<RPr>()));
     });
 }
@@ -76,23 +66,17 @@ stdx::ErrorOr<void> R::write(TextSink& sink) const
 {
     write_start(sink, "w:r");
     attributes.write(sink);
-    Element const* properties = m_shared_rpr ? m_shared_rpr.get() : m_rpr ? &*m_rpr : nullptr;
-    return write_properties_and_children(sink, Kind::R, properties, m_rpr_as_read, children);
+    return write_properties_and_children(sink, Kind::R, m_rpr.get(), m_rpr.as_read(), children);
 }
 
-void read_properties_and_children(StartTag const& tag, ElementReader& reader, Kind self, Kind properties_kind, ElementSlot& properties,
-    SharedElement& shared, PropertiesAsRead& as_read, ElementList& children, PropertiesAsRead::Absorb absorb)
+void read_properties_and_children(StartTag const& tag, ElementReader& reader, Kind self, Kind properties_kind, HeldProperties& properties,
+    ElementList& children, PropertiesAsRead::Absorb absorb)
 {
+    ElementSlot own;
+    SharedElement shared;
     ElementList repeats;
-    reader.read_children_and_properties(tag, self, children, properties_kind, properties, shared, repeats);
-    if (!repeats.empty()) [[unlikely]] {
-        // The repeats join properties of the element's own.
-        if (shared) {
-            properties = shared->clone();
-            shared.reset();
-        }
-        as_read.absorb(*properties, std::move(repeats), absorb);
-    }
+    reader.read_children_and_properties(tag, self, children, properties_kind, own, shared, repeats);
+    properties.take_read(std::move(own), std::move(shared), std::move(repeats), absorb);
 }
 
 stdx::ErrorOr<void> write_properties_and_children(TextSink& sink, Kind self, Element const* properties, PropertiesAsRead const& as_read,

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "docx/core/ElementSlot.h"
-#include "docx/core/PropertiesAsRead.h"
 #include "docx/core/SharedProperties.h"
 #include "docx/core/TypedRecord.h"
 
@@ -13,7 +11,8 @@ namespace quarvel::docx {
 // references, drawings, ...) and its properties held apart.
 struct R {
     R() = default;
-    // Copies the properties from the active pool (SharingCopies) when there is one.
+    // Copies the properties from the active pool (SharingCopies) when there is one; a list
+    // of one child is then held in place.
     R(R const&);
     R(R&&) = default;
     R& operator=(R&&) = default;
@@ -29,17 +28,15 @@ struct R {
     // The properties, made empty first when there are none.
     RPr& ensure_rpr();
     void set_rpr(RPr);
-    void clear_rpr()
-    {
-        m_rpr.reset();
-        m_shared_rpr.reset();
-    }
+    void clear_rpr() { m_rpr.reset(); }
     // Takes `properties` (a w:rPr, shared with other runs) in place of its own.
     void share_rpr(SharedElement properties);
     // The shared properties; null when the run holds its own or none.
-    SharedElement const& shared_rpr() const { return m_shared_rpr; }
+    SharedElement const& shared_rpr() const { return m_rpr.shared(); }
     // The properties the run holds alone, or null.
-    Element const* own_rpr() const { return m_rpr ? &*m_rpr : nullptr; }
+    Element const* own_rpr() const { return m_rpr.own(); }
+    // The bytes its properties take beside the run (a block of its own, or none when shared).
+    size_t properties_block_bytes() const { return m_rpr.block_bytes(); }
 
     // Appends a w:t holding the plain text, without attributes.
     void add_text(std::string_view text);
@@ -58,19 +55,16 @@ struct R {
     stdx::ErrorOr<void> write(TextSink&) const;
 
 private:
-    void unshare_rpr();
-
-    ElementSlot m_rpr;
-    PropertiesAsRead m_rpr_as_read;
-    SharedElement m_shared_rpr;
+    HeldProperties m_rpr;
 };
+static_assert(sizeof(R) == 32, "a run is its attributes, its children and one word of properties");
 
 // The content of an element with properties of its own (a paragraph and its w:pPr, a run and
 // its w:rPr): a child of `properties` becomes the properties, every other child goes to
 // `children`. A second set of properties is absorbed into the first (`absorb(held, later)`):
 // nothing of it is lost, the later properties are in effect, and `as_read` keeps them apart.
-void read_properties_and_children(StartTag const&, ElementReader&, Kind self, Kind properties, ElementSlot&, SharedElement& shared,
-    PropertiesAsRead& as_read, ElementList& children, PropertiesAsRead::Absorb absorb);
+void read_properties_and_children(StartTag const&, ElementReader&, Kind self, Kind properties, HeldProperties&, ElementList& children,
+    PropertiesAsRead::Absorb absorb);
 // ">", the properties, the children in schema order and the end tag.
 // `properties` may be null.
 stdx::ErrorOr<void> write_properties_and_children(TextSink&, Kind self, Element const* properties, PropertiesAsRead const& as_read, std::span<Element const> children);
