@@ -691,9 +691,10 @@ TEST(Paste, APastedShortParagraphCostsTheFramedStageFewBytes)
 // The styled stage keeps of a pasted short paragraph its copy alone: the paragraph, its run,
 // its text and their lists, the properties shared with the other paragraphs of its style, and
 // no pieces freed between the copy's pieces (a list each copy was made in took 64 bytes of
-// the memory the copies are carved from; the stage took about 310 bytes a paragraph, now
+// the memory the copies are carved from; the stage took about 310 bytes a paragraph, then
 // 245-270 as the copies made on the shaping threads leave those threads' blocks more or less
-// full).
+// full, and 140-160 with a paragraph's and a run's properties in one word and a lone child
+// held in its list).
 TEST(Paste, APastedShortParagraphCostsTheStyledStageFewBytes)
 {
     constexpr size_t paragraphs = 3 * Editor::paste_piece_paragraphs;
@@ -717,9 +718,10 @@ TEST(Paste, APastedShortParagraphCostsTheStyledStageFewBytes)
     EXPECT_EQ(first->shared_ppr(), last->shared_ppr());
     double per_paragraph = 0;
     ASSERT_NO_FATAL_FAILURE(freed_per_paragraph("styled stage", paragraphs, [&] { package.clear_stages(); }, per_paragraph));
-    // The model's own records of such a paragraph take about 250 bytes.
-    EXPECT_GE(per_paragraph, 150.0);
-    EXPECT_LE(per_paragraph, 290.0);
+    // The copy's own records of such a paragraph (the paragraph, its run and its text) take
+    // about 120 bytes.
+    EXPECT_GE(per_paragraph, 100.0);
+    EXPECT_LE(per_paragraph, 220.0);
 }
 
 }
