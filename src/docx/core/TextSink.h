@@ -64,8 +64,6 @@ public:
     // The text written so far (without a target: all of it).
     std::string const& buffer() const { return m_buffer; }
     std::string take_buffer() { return std::move(m_buffer); }
-    // The size past which a piece is handed to the target whole (without a target, none).
-    size_t flush_threshold() const { return m_target ? m_flush_threshold : SIZE_MAX; }
 
 private:
     void flush();
