@@ -592,7 +592,7 @@ void undo(OpenDocument& document)
     if (!history.step_back())
         return;
     if (auto state = history.state_at())
-        document.restore(std::move(*state));
+        document.restore_edited(std::move(*state));
 }
 
 void redo(OpenDocument& document)
@@ -600,7 +600,7 @@ void redo(OpenDocument& document)
     History& history = base_snapshot(document);
     history.step_forward();
     if (auto state = history.state_at())
-        document.restore(std::move(*state));
+        document.restore_edited(std::move(*state));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "document/OpenDocument.h"
 
+#include "document/RestoredEdit.h"
 #include "docx/core/PartReader.h"
 #include "docx/parts/NewDocument.h"
 #include "docx/elements/run/RFonts.h"
@@ -7,6 +8,7 @@
 #include "docx/elements/styles/RPrDefault.h"
 #include "html/Clipboard.h"
 #include "html/HtmlWriter.h"
+#include "rendering/EditApplier.h"
 #include "stdx/Paths.h"
 #include "stdx/Wipe.h"
 #include "translations/CurrentLocale.h"
@@ -152,6 +154,26 @@ void OpenDocument::restore(HistoryState state)
     reset_layout();
     // Nothing may paint or hit-test the lines of the replaced model.
     canvas.forget();
+}
+
+void OpenDocument::restore_edited(HistoryState state)
+{
+    std::optional<rendering::EditSummary> summary;
+    if (layout && !is_pdf && layout->package.stage() != rendering::LayoutStage::Empty)
+        summary = edit_between(docx, state.model);
+    if (!summary) {
+        restore(std::move(state));
+        return;
+    }
+    spare_base.reset();
+    docx = std::move(state.model);
+    term_edits.reset();
+    select(state.target);
+    if (rendering::EditApplier::take(*layout, docx, std::move(*summary)) == rendering::EditTaken::Reset) {
+        reset_layout();
+        canvas.forget();
+    }
+    needs_redraw = true;
 }
 
 namespace {

@@ -268,6 +268,10 @@ struct OpenDocument {
     // Puts a state of the history into the record: its model, caret and selection. The layout
     // starts afresh and the canvas holds nothing until it is built from the new model.
     void restore(HistoryState);
+    // The same for a state of this document's own history (an undo or a redo): when the two
+    // models differ only in some of the body's blocks, the layout lays out those blocks again
+    // and keeps the rest, as after an edit; otherwise it starts afresh.
+    void restore_edited(HistoryState);
     // Writes the model over its own file, atomically. Refuses what must not be written over:
     // PDFs and locked documents (an error), and read-only, converted or archived documents and
     // those without a path (NeedsSaveAs); a file changed on disk waits for the user's word.

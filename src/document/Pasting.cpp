@@ -156,7 +156,7 @@ void Editor::cancel_paste()
         history.drop_undone();
         if (state) {
             history.set_latest_selection(state->target);
-            document->restore(std::move(*state));
+            document->restore_edited(std::move(*state));
         }
         return;
     }

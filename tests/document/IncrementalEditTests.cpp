@@ -192,6 +192,52 @@ TEST_P(EditsAsTyped, SeveralEditsBeforeOneUpdateLeaveThePagesOfAWholeLayout)
     EXPECT_GT(patched_updates * 2, updates) << path;
 }
 
+// Edits undone one step at a time back to the document as loaded, then redone to the end:
+// each step lays out again only the blocks it changes, and its pages equal a whole layout
+// of the model it restores.
+TEST_P(EditsAsTyped, UndoAndRedoLeaveThePagesOfAWholeLayout)
+{
+    auto const [path, steps] = GetParam();
+    LaidOutCorpusDocument laid;
+    ASSERT_NO_FATAL_FAILURE(lay_out_corpus_document(path, laid));
+    auto& [handle, context] = laid;
+    Editor editor;
+    std::mt19937_64 random(23);
+    size_t const edits = std::min<size_t>(steps, 12);
+    for (size_t step = 0; step < edits; ++step) {
+        auto document = handle.write();
+        make_writing_edit(random, editor, *document);
+        lay_out(context, *document->layout, document->docx, document->canvas);
+    }
+    size_t moves = 0;
+    size_t patched_moves = 0;
+    auto check = [&](char const* what, void (*move)(OpenDocument&)) {
+        for (size_t step = 0; step < edits; ++step) {
+            auto document = handle.write();
+            auto const position = document->history->position();
+            move(*document);
+            if (document->history->position() == position)
+                break;
+            ++moves;
+            bool const patched = document->layout && document->layout->edit_summary;
+            patched_moves += patched;
+            auto const difference = update_against_whole_layout(context, *document);
+            ASSERT_TRUE(difference.empty()) << path << ", " << what << " to " << document->history->position() << (patched ? ", patched" : "") << "\n" << difference;
+            if (patched) {
+                EXPECT_EQ(document->layout->edit_kept, rendering::LayoutStage::Shaped) << what << ": the stages were built again instead of patched";
+            }
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(check("undo", undo));
+    EXPECT_EQ(handle.read()->history->position(), 0u);
+    ASSERT_NO_FATAL_FAILURE(check("redo", redo));
+    EXPECT_EQ(handle.read()->history->position(), handle.read()->history->entries().size());
+    ASSERT_GT(moves, 0u);
+    // Most steps patch the layout; a step that put in a section, a style or a note lays it
+    // out whole.
+    EXPECT_GT(patched_moves * 2, moves) << path;
+}
+
 INSTANTIATE_TEST_SUITE_P(IncrementalLayout, EditsAsTyped, testing::ValuesIn(cases), [](testing::TestParamInfo<Case> const& info) {
     return quarvel::test::as_test_name(info.param.path);
 });
@@ -613,6 +659,69 @@ TEST(EditsAsTyped, AFooterThatTheCountMakesShorterLeavesItsRoomToTheBody)
     EXPECT_EQ(shown.find("9 9 9"), std::string::npos);
     auto const again = first_difference(shown, repaginated_dump(context, tall, model));
     EXPECT_TRUE(again.empty()) << again;
+}
+
+// Thousands of pasted lines and a key typed after them, undone and redone: the key's undo
+// shapes its paragraph alone, the paste's undo takes the pasted blocks out without shaping the
+// agreement again, and its redo shapes what it puts back; each time the pages equal a whole
+// layout and the model is the one of that step.
+TEST(EditsAsTyped, AnUndoOfALargePasteLaysOutOnlyTheBlocksItChanges)
+{
+    auto agreement = noted_agreement();
+    ASSERT_TRUE(agreement);
+    auto& [handle, context, editor] = *agreement;
+    auto body_of = [](docx::Docx const& model) {
+        std::string xml;
+        for (auto const& block : model.document.body.children)
+            xml += docx::write_element_to_string(block);
+        return xml;
+    };
+    constexpr size_t lines = 5'000;
+    std::string before_paste;
+    std::string before_key;
+    std::string after_key;
+    {
+        auto document = handle.write();
+        before_paste = body_of(document->docx);
+        cursor::Cursor caret;
+        caret.path.offsets[0] = static_cast<uint32_t>(document->docx.document.body.children.size() / 2);
+        document->cursor = caret;
+        apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(caret), cursor::EditOp(cursor::edit::InsertText { pasted_lines(lines) })));
+        lay_out(context, *document->layout, document->docx, document->canvas);
+        before_key = body_of(document->docx);
+        apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(document->cursor), cursor::EditOp(cursor::edit::InsertText { "Z" })));
+        lay_out(context, *document->layout, document->docx, document->canvas);
+        after_key = body_of(document->docx);
+    }
+    ASSERT_NE(before_key, after_key);
+    struct Step {
+        char const* what;
+        void (*move)(OpenDocument&);
+        std::string const* body;
+        size_t least_shaped;
+        size_t most_shaped;
+    };
+    Step const steps[] = {
+        { "the key's undo", undo, &before_key, 1, 4 },
+        { "the paste's undo", undo, &before_paste, 0, 4 },
+        { "the paste's redo", redo, &before_key, lines, lines + 4 },
+        { "the key's redo", redo, &after_key, 1, 4 },
+    };
+    for (auto const& step : steps) {
+        SCOPED_TRACE(step.what);
+        auto document = handle.write();
+        auto const shaped_before = document->layout->shaping.blocks;
+        step.move(*document);
+        ASSERT_TRUE(document->layout && document->layout->edit_summary) << "the layout was dropped instead of patched";
+        lay_out(context, *document->layout, document->docx, document->canvas);
+        EXPECT_EQ(document->layout->edit_kept, rendering::LayoutStage::Shaped);
+        EXPECT_TRUE(body_of(document->docx) == *step.body) << "the model is not the step's";
+        auto const shaped = document->layout->shaping.blocks - shaped_before;
+        EXPECT_GE(shaped, step.least_shaped);
+        EXPECT_LE(shaped, step.most_shaped) << "blocks shaped that the step did not change";
+        auto const difference = update_against_whole_layout(context, *document);
+        EXPECT_TRUE(difference.empty()) << difference;
+    }
 }
 
 // 50,000 pasted paragraphs (4 MB) among the notes: the patch shapes the pasted paragraphs

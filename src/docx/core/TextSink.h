@@ -64,6 +64,8 @@ public:
     // The text written so far (without a target: all of it).
     std::string const& buffer() const { return m_buffer; }
     std::string take_buffer() { return std::move(m_buffer); }
+    // Empties the buffer, keeping its room for the next text.
+    void clear_buffer() { m_buffer.clear(); }
 
 private:
     void flush();
