@@ -943,7 +943,7 @@ EditOutcome EditApplier::apply(LayoutContext& context, DocumentLayout& layout, d
     }
     patch(context, layout, document, summary, canvas, twips_per_unit, font_set_key);
     // The patch let the pages go.
-    if (summary.ends_large_paste && layout.package.stage() <= LayoutStage::Shaped)
+    if ((summary.ends_large_paste || summary.removed.size() >= removed_worth_releasing) && layout.package.stage() <= LayoutStage::Shaped)
         layout.package.release_slack();
     layout.edit_kept = layout.package.stage();
     return EditOutcome::Applied;

@@ -43,6 +43,9 @@ public:
     // blocks wait, joined with those of edits not laid out yet, for the next update.
     static EditTaken take(DocumentLayout& layout, docx::Docx const& model, EditSummary summary);
     static EditOutcome apply(LayoutContext& context, DocumentLayout& layout, docx::Docx const& document, EditSummary summary, CanvasSink& canvas, float twips_per_unit, uint16_t font_set_key);
+    // A patch that takes out this many blocks (an undo of a large paste) gives back the room
+    // of the stages' lists they stood in, as the end of a large paste does.
+    static constexpr size_t removed_worth_releasing = 4096;
 
 private:
     static void patch(LayoutContext& context, DocumentLayout& layout, docx::Docx const& document, EditSummary const& summary, CanvasSink& canvas, float twips_per_unit, uint16_t font_set_key);

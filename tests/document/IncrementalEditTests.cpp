@@ -663,8 +663,9 @@ TEST(EditsAsTyped, AFooterThatTheCountMakesShorterLeavesItsRoomToTheBody)
 
 // Thousands of pasted lines and a key typed after them, undone and redone: the key's undo
 // shapes its paragraph alone, the paste's undo takes the pasted blocks out without shaping the
-// agreement again, and its redo shapes what it puts back; each time the pages equal a whole
-// layout and the model is the one of that step.
+// agreement again and gives back the room they took in the stages' lists, and its redo shapes
+// what it puts back; each time the pages equal a whole layout and the model is the one of that
+// step.
 TEST(EditsAsTyped, AnUndoOfALargePasteLaysOutOnlyTheBlocksItChanges)
 {
     auto agreement = noted_agreement();
@@ -721,6 +722,16 @@ TEST(EditsAsTyped, AnUndoOfALargePasteLaysOutOnlyTheBlocksItChanges)
         EXPECT_LE(shaped, step.most_shaped) << "blocks shaped that the step did not change";
         auto const difference = update_against_whole_layout(context, *document);
         EXPECT_TRUE(difference.empty()) << difference;
+        if (step.move == undo && step.body == &before_paste) {
+            // The stages' lists gave back the room the pasted blocks took.
+            auto const& package = document->layout->package;
+            auto const& styled = package.styled()->document.document.body.children;
+            EXPECT_EQ(styled.capacity(), styled.size());
+            for (auto const& section : package.framed()->sections)
+                EXPECT_LT(section.body.capacity(), section.body.size() + lines / 2);
+            for (auto const& section : package.shaped()->sections)
+                EXPECT_LT(section.body.capacity(), section.body.size() + lines / 2);
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include "quarvel/uis/bars/FindBar.h"
 #include "quarvel/uis/bars/MenuBar.h"
 #include "quarvel/uis/modals/Modal.h"
+#include "rendering/EditApplier.h"
 #include "rendering/FirstPages.h"
 #include "rendering/LayoutPackage.h"
 #include "rendering/fonts/FontSet.h"
@@ -489,9 +490,13 @@ void Application::update_layouts(FrameHost& host)
         if (!shown || document->is_pdf || document->locked || document->layout_failure)
             continue;
         document->prepared_layout();
-        // The whole document is laid out from nothing, also after its first pages were shown.
+        // The whole document is laid out from nothing, also after its first pages were shown,
+        // or an edit takes thousands of blocks out (an undo of a large paste): either leaves
+        // memory free to give back once laid out.
+        auto const& waiting = document->layout->edit_summary;
         bool const whole = document->layout->package.stage() == rendering::LayoutStage::Empty
-            || document->first_pages == document::OpenDocument::FirstPages::Shown;
+            || document->first_pages == document::OpenDocument::FirstPages::Shown
+            || (waiting && waiting->removed.size() >= rendering::EditApplier::removed_worth_releasing);
         bool const fonts_before = layout_context.fonts_changed;
         auto laid_out = document::guarded(document::GuardedWork::Layout, document->file_name, [&] {
             if (lay_out_first_pages(*document))
