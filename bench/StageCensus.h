@@ -53,6 +53,14 @@ public:
         part.bytes += chunk(values.data());
         part.slack += (values.capacity() - values.size()) * sizeof(T);
     }
+    // A list of stops is one block of its own, its count and size before the stops.
+    void tab_stops(std::string const& name, rendering::TabStops const& stops)
+    {
+        auto& part = parts[name];
+        part.records += stops.size();
+        ++part.allocations;
+        part.bytes += chunk(stops.shared());
+    }
     void string(std::string const& name, std::string const& value)
     {
         if (value.capacity() <= 15)
@@ -159,7 +167,7 @@ public:
         if (auto const* paragraph = block.as_paragraph()) {
             // Paragraphs of the same stops share one list.
             if (auto const* stops = paragraph->tab_stops.shared(); stops && seen_stops.insert(stops).second)
-                vector("framed tab stops", *stops);
+                tab_stops("framed tab stops", paragraph->tab_stops);
             vector("framed segments", paragraph->segments);
             for (auto const& segment : paragraph->segments) {
                 string("segment texts", segment.text);
@@ -265,7 +273,7 @@ private:
             if (auto const* settings = source->settings.get(); settings && seen_tables.insert(settings).second) {
                 shared_block("row settings", sizeof(rendering::RowSettings));
                 if (auto const* stops = settings->tab_stops.shared(); stops && seen_tables.insert(stops).second)
-                    vector("row sources' tab stops", *stops);
+                    tab_stops("row sources' tab stops", settings->tab_stops);
             }
         }
         for (auto const* job : { text.job.get(), source ? &source->job : nullptr }) {

@@ -40,7 +40,7 @@ struct Sections {
             for (auto const& text : body) {
                 FramedBlock block;
                 block.kind = FramedBlockKind::Paragraph;
-                block.payload = mono_paragraph({ text });
+                block.hold(mono_paragraph({ text }));
                 section.body.push_back(std::move(block));
             }
             framed.sections.push_back(std::move(section));
@@ -148,7 +148,7 @@ TEST(EditApplier, BodyLocationsFindTheirSectionByIndexAndSection)
         auto& framed_sections = sections.framed.sections;
         FramedBlock block;
         block.kind = FramedBlockKind::Paragraph;
-        block.payload = mono_paragraph({ "new" });
+        block.hold(mono_paragraph({ "new" }));
         if (c.index == 7 && c.section_i == 1)
             framed_sections[1].body.push_back(std::move(block));
         else if (c.index == 7)

@@ -293,7 +293,7 @@ FramedBlock Framer::frame_anchor(FramedRect rect, docx::WpAnchor const& anchor, 
     box.x1 = x + width;
     box.in_flow = false;
     box.vertical_reference = vertical_reference(position_v);
-    box.placement = std::make_shared<FloatPlacement const>(placement);
+    box.placement = stdx::SharedConst<FloatPlacement>::make(std::move(placement));
     return FramedBlock::box(FramedBlockKind::Group, std::move(box));
 }
 

@@ -1,6 +1,8 @@
 #include "rendering/framing/FramedBlock.h"
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 
 namespace quarvel::rendering {
 
@@ -79,38 +81,225 @@ FramedBox& FramedBox::push_child(FramedBlock block)
     return *this;
 }
 
+// A block's move cannot fail: its alternatives' moves cannot.
+static_assert(std::is_nothrow_move_constructible_v<FramedRun> && std::is_nothrow_move_constructible_v<FramedParagraph>
+    && std::is_nothrow_move_constructible_v<FramedBox> && std::is_nothrow_move_constructible_v<FramedImage>);
+
+FramedBlock::FramedBlock(FramedBlock const& other)
+    : kind(other.kind)
+    , notes_counted(other.notes_counted)
+    , counted_footnotes(other.counted_footnotes)
+    , counted_endnotes(other.counted_endnotes)
+{
+    copy_from(other);
+}
+
+FramedBlock::FramedBlock(FramedBlock&& other) noexcept
+    : kind(other.kind)
+    , notes_counted(other.notes_counted)
+    , counted_footnotes(other.counted_footnotes)
+    , counted_endnotes(other.counted_endnotes)
+{
+    take(std::move(other));
+}
+
+FramedBlock& FramedBlock::operator=(FramedBlock const& other)
+{
+    if (this != &other) {
+        // Copied aside first: the other may be held by this block.
+        FramedBlock copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+FramedBlock& FramedBlock::operator=(FramedBlock&& other) noexcept
+{
+    if (this != &other) {
+        // The other may be held by this block (a child of a box or a list): taken out first.
+        FramedBlock taken;
+        taken.kind = other.kind;
+        taken.notes_counted = other.notes_counted;
+        taken.counted_footnotes = other.counted_footnotes;
+        taken.counted_endnotes = other.counted_endnotes;
+        taken.take(std::move(other));
+        clear();
+        kind = taken.kind;
+        notes_counted = taken.notes_counted;
+        counted_footnotes = taken.counted_footnotes;
+        counted_endnotes = taken.counted_endnotes;
+        take(std::move(taken));
+    }
+    return *this;
+}
+
+void FramedBlock::clear() noexcept
+{
+    switch (m_held) {
+    case Held::None:
+        break;
+    case Held::Run:
+        m_run.~FramedRun();
+        break;
+    case Held::Paragraph:
+        m_paragraph.~FramedParagraph();
+        break;
+    case Held::Box:
+        m_box.~FramedBox();
+        break;
+    case Held::Image:
+        m_image.~FramedImage();
+        break;
+    case Held::List:
+        m_list.~vector();
+        break;
+    }
+    m_held = Held::None;
+    notes_counted = false;
+}
+
+void FramedBlock::take(FramedBlock&& other) noexcept
+{
+    switch (other.m_held) {
+    case Held::None:
+        break;
+    case Held::Run:
+        new (&m_run) FramedRun(std::move(other.m_run));
+        break;
+    case Held::Paragraph:
+        new (&m_paragraph) FramedParagraph(std::move(other.m_paragraph));
+        break;
+    case Held::Box:
+        new (&m_box) FramedBox(std::move(other.m_box));
+        break;
+    case Held::Image:
+        new (&m_image) FramedImage(std::move(other.m_image));
+        break;
+    case Held::List:
+        new (&m_list) std::vector<FramedBlock>(std::move(other.m_list));
+        break;
+    }
+    m_held = other.m_held;
+    other.clear();
+}
+
+void FramedBlock::copy_from(FramedBlock const& other)
+{
+    switch (other.m_held) {
+    case Held::None:
+        break;
+    case Held::Run:
+        new (&m_run) FramedRun(other.m_run);
+        break;
+    case Held::Paragraph:
+        new (&m_paragraph) FramedParagraph(other.m_paragraph);
+        break;
+    case Held::Box:
+        new (&m_box) FramedBox(other.m_box);
+        break;
+    case Held::Image:
+        new (&m_image) FramedImage(other.m_image);
+        break;
+    case Held::List:
+        new (&m_list) std::vector<FramedBlock>(other.m_list);
+        break;
+    }
+    m_held = other.m_held;
+}
+
+// The value is taken before what the block held goes: it may be held by it.
+FramedRun& FramedBlock::hold(FramedRun run)
+{
+    clear();
+    new (&m_run) FramedRun(std::move(run));
+    m_held = Held::Run;
+    return m_run;
+}
+
+FramedParagraph& FramedBlock::hold(FramedParagraph paragraph)
+{
+    clear();
+    new (&m_paragraph) FramedParagraph(std::move(paragraph));
+    m_held = Held::Paragraph;
+    return m_paragraph;
+}
+
+FramedBox& FramedBlock::hold(FramedBox box)
+{
+    clear();
+    new (&m_box) FramedBox(std::move(box));
+    m_held = Held::Box;
+    return m_box;
+}
+
+FramedImage& FramedBlock::hold(FramedImage image)
+{
+    clear();
+    new (&m_image) FramedImage(std::move(image));
+    m_held = Held::Image;
+    return m_image;
+}
+
+std::vector<FramedBlock>& FramedBlock::hold(std::vector<FramedBlock> blocks)
+{
+    clear();
+    new (&m_list) std::vector<FramedBlock>(std::move(blocks));
+    m_held = Held::List;
+    return m_list;
+}
+
 FramedBlock FramedBlock::paragraph(FramedParagraph paragraph)
 {
-    return FramedBlock { .kind = FramedBlockKind::Paragraph, .payload = std::move(paragraph) };
+    FramedBlock block;
+    block.kind = FramedBlockKind::Paragraph;
+    block.hold(std::move(paragraph));
+    return block;
 }
 
 FramedBlock FramedBlock::box(FramedBlockKind kind, FramedBox box)
 {
-    return FramedBlock { .kind = kind, .payload = std::move(box) };
+    FramedBlock block;
+    block.kind = kind;
+    block.hold(std::move(box));
+    return block;
 }
 
 FramedBlock FramedBlock::image(FramedImage image)
 {
-    return FramedBlock { .kind = FramedBlockKind::Image, .payload = std::move(image) };
+    FramedBlock block;
+    block.kind = FramedBlockKind::Image;
+    block.hold(std::move(image));
+    return block;
 }
 
 FramedBlock FramedBlock::list(std::vector<FramedBlock> blocks)
 {
-    return FramedBlock { .kind = FramedBlockKind::List, .payload = std::move(blocks) };
+    FramedBlock block;
+    block.kind = FramedBlockKind::List;
+    block.hold(std::move(blocks));
+    return block;
+}
+
+FramedBlock FramedBlock::run(FramedRun run)
+{
+    FramedBlock block;
+    block.kind = FramedBlockKind::Run;
+    block.hold(std::move(run));
+    return block;
 }
 
 std::vector<FramedBlock> const* FramedBlock::child_blocks() const
 {
-    if (auto const* box = std::get_if<FramedBox>(&payload))
+    if (auto const* box = as_box())
         return &box->children;
-    return std::get_if<std::vector<FramedBlock>>(&payload);
+    return as_list();
 }
 
 std::vector<FramedBlock>* FramedBlock::child_blocks()
 {
-    if (auto* box = std::get_if<FramedBox>(&payload))
-        return &box->children;
-    return std::get_if<std::vector<FramedBlock>>(&payload);
+    if (m_held == Held::Box)
+        return &m_box.children;
+    return m_held == Held::List ? &m_list : nullptr;
 }
 
 namespace {
@@ -127,20 +316,25 @@ void shift(FramedBlock& block, Edge edge, float amount)
     case FramedBlockKind::Row:
     case FramedBlockKind::Cell:
     case FramedBlockKind::Group: {
-        auto& box = std::get<FramedBox>(block.payload);
+        auto* box_held = block.as_box();
+        if (!box_held)
+            return;
+        auto& box = *box_held;
         (edge == Edge::Left ? box.x0 : box.x1) += amount;
         for (auto& child : box.children)
             shift(child, edge, amount);
         return;
     }
     case FramedBlockKind::Paragraph: {
-        auto& paragraph = std::get<FramedParagraph>(block.payload);
-        (edge == Edge::Left ? paragraph.x0 : paragraph.x1) += amount;
+        auto* paragraph = block.as_paragraph();
+        if (!paragraph)
+            return;
+        (edge == Edge::Left ? paragraph->x0 : paragraph->x1) += amount;
         return;
     }
     case FramedBlockKind::Image: {
-        auto& image = std::get<FramedImage>(block.payload);
-        (edge == Edge::Left ? image.rect.x0 : image.rect.x1) += amount;
+        if (auto* image = block.as_image())
+            (edge == Edge::Left ? image->rect.x0 : image->rect.x1) += amount;
         return;
     }
     case FramedBlockKind::Run:
@@ -207,7 +401,7 @@ FramedBlock::NoteCounts FramedBlock::note_counts() const
         counts.footnotes += paragraph.footnotes().size();
         counts.endnotes += paragraph.endnotes().size();
     });
-    if (counts.footnotes < (uint64_t(1) << 23) && counts.endnotes <= std::numeric_limits<uint32_t>::max()) {
+    if (counts.footnotes < (uint64_t(1) << 20) && counts.endnotes <= std::numeric_limits<uint32_t>::max()) {
         counted_footnotes = static_cast<uint32_t>(counts.footnotes);
         counted_endnotes = static_cast<uint32_t>(counts.endnotes);
         notes_counted = true;

@@ -7,10 +7,12 @@
 #include "rendering/text/TextLayoutJob.h"
 #include "stdx/CompactList.h"
 #include "stdx/InlineList.h"
+#include "stdx/SharedConst.h"
 #include "stdx/Color.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -19,7 +21,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 // The records of the framed stage: blocks with their horizontal geometry, paragraphs as
@@ -49,46 +50,59 @@ struct FramedBorder {
     bool operator==(FramedBorder const&) const = default;
 };
 
-// A box's side: a border or none, in the border's own size (a side without one holds no
-// rules). Boxes are in every block's room, so their sides are kept this small.
+// A box's side: a border or none, in nine bytes (its width kept as bytes, a side without a
+// border holds no rules). Boxes are in every block's room, so their sides are kept this small.
 class BoxSide {
 public:
-    BoxSide() { m_border.rules = 0; }
+    BoxSide() = default;
     BoxSide(FramedBorder border)
-        : m_border(border)
     {
+        std::memcpy(m_width, &border.width, sizeof m_width);
+        m_color = border.color;
         // A border always has a rule: none would read as no border.
-        if (m_border.rules == 0)
-            m_border.rules = 1;
+        m_rules = border.rules == 0 ? 1 : border.rules;
     }
     BoxSide(std::optional<FramedBorder> const& border)
-        : BoxSide()
     {
         if (border)
             *this = BoxSide(*border);
     }
-    BoxSide(std::nullopt_t)
-        : BoxSide()
-    {
-    }
+    BoxSide(std::nullopt_t) { }
 
-    bool has_value() const { return m_border.rules != 0; }
+    // The border read out of the side's bytes, for `side->width`.
+    struct Read {
+        FramedBorder border;
+        FramedBorder const* operator->() const { return &border; }
+    };
+
+    bool has_value() const { return m_rules != 0; }
     explicit operator bool() const { return has_value(); }
-    FramedBorder const& operator*() const { return m_border; }
-    FramedBorder const* operator->() const { return &m_border; }
-    FramedBorder const& value() const { return m_border; }
+    FramedBorder value() const
+    {
+        FramedBorder border;
+        std::memcpy(&border.width, m_width, sizeof m_width);
+        border.color = m_color;
+        border.rules = m_rules;
+        return border;
+    }
+    FramedBorder operator*() const { return value(); }
+    Read operator->() const { return Read { value() }; }
     void reset() { *this = BoxSide(); }
-    operator std::optional<FramedBorder>() const { return has_value() ? std::optional<FramedBorder>(m_border) : std::nullopt; }
+    operator std::optional<FramedBorder>() const { return has_value() ? std::optional<FramedBorder>(value()) : std::nullopt; }
 
-    bool operator==(BoxSide const& other) const { return has_value() == other.has_value() && (!has_value() || m_border == other.m_border); }
+    bool operator==(BoxSide const& other) const { return has_value() == other.has_value() && (!has_value() || value() == other.value()); }
     // Against an optional border as the optional's own comparison would (its template would
     // otherwise take this side for a border).
     friend bool operator==(BoxSide const& side, std::optional<FramedBorder> const& border) { return side == BoxSide(border); }
     friend bool operator==(std::optional<FramedBorder> const& border, BoxSide const& side) { return side == BoxSide(border); }
 
 private:
-    FramedBorder m_border;
+    unsigned char m_width[sizeof(float)] {};
+    stdx::Color m_color;
+    uint8_t m_rules { 0 };
 };
+
+static_assert(sizeof(BoxSide) == 9);
 
 // A length or none, in a float's room: none is a NaN, which no framed length is.
 class OptionalLength {
@@ -268,7 +282,7 @@ struct FramedParagraph {
     // None for most paragraphs: see the accessors below.
     HeldApart<FramedParagraphExtras> extras_held;
     // The style id, shared by the paragraphs of one style.
-    std::shared_ptr<std::string const> style;
+    stdx::SharedConst<std::string> style;
     // The list (w:numId) of a numbered paragraph, 0 for one not in a list.
     uint64_t list { 0 };
     // A multiple of single spacing under the auto rule, a height under exact and atLeast.
@@ -379,7 +393,7 @@ struct FramedBox {
     // borders and the table draws its outer ones.
     float cell_spacing { 0 };
     // A floating drawing's size, alignment and wrap; none for other boxes.
-    std::shared_ptr<FloatPlacement const> placement;
+    stdx::SharedConst<FloatPlacement> placement;
     std::optional<stdx::Color> fill;
     uint8_t vertical_alignment { 0 };
     // The wp:positionV relativeFrom code of an anchored drawing (the place of its word among
@@ -419,14 +433,36 @@ enum class FramedBlockKind : uint8_t {
     Empty,
 };
 
+// A block: its kind, and what it holds in place (a run, a paragraph, a box, an image or a list
+// of blocks), as one of the alternatives of a union whose alternative is kept beside the kind.
 struct FramedBlock {
     FramedBlockKind kind : 8 { FramedBlockKind::Empty };
+
+private:
+    // Which alternative the union holds (none for an empty block).
+    enum class Held : uint8_t {
+        None,
+        Run,
+        Paragraph,
+        Box,
+        Image,
+        List,
+    };
+    Held m_held : 3 { Held::None };
+
+public:
     // What `note_counts` counted, kept with the kind in the room before the payload (counts
     // too large for it are counted at each call).
     mutable bool notes_counted : 1 { false };
-    mutable uint32_t counted_footnotes : 23 { 0 };
+    mutable uint32_t counted_footnotes : 20 { 0 };
     mutable uint32_t counted_endnotes { 0 };
-    std::variant<std::monostate, FramedRun, FramedParagraph, FramedBox, FramedImage, std::vector<FramedBlock>> payload;
+
+    FramedBlock() { }
+    FramedBlock(FramedBlock const& other);
+    FramedBlock(FramedBlock&& other) noexcept;
+    FramedBlock& operator=(FramedBlock const& other);
+    FramedBlock& operator=(FramedBlock&& other) noexcept;
+    ~FramedBlock() { clear(); }
 
     static FramedBlock empty() { return FramedBlock {}; }
     static FramedBlock paragraph(FramedParagraph);
@@ -434,12 +470,27 @@ struct FramedBlock {
     static FramedBlock box(FramedBlockKind, FramedBox);
     static FramedBlock image(FramedImage);
     static FramedBlock list(std::vector<FramedBlock>);
+    // Text outside a paragraph, of kind `Run`.
+    static FramedBlock run(FramedRun);
 
-    FramedParagraph* as_paragraph() { return std::get_if<FramedParagraph>(&payload); }
-    FramedParagraph const* as_paragraph() const { return std::get_if<FramedParagraph>(&payload); }
-    FramedBox* as_box() { return std::get_if<FramedBox>(&payload); }
-    FramedBox const* as_box() const { return std::get_if<FramedBox>(&payload); }
-    FramedImage const* as_image() const { return std::get_if<FramedImage>(&payload); }
+    // The value held from now on in place of what was, the kind left as it is; the notes are
+    // counted anew.
+    FramedRun& hold(FramedRun);
+    FramedParagraph& hold(FramedParagraph);
+    FramedBox& hold(FramedBox);
+    FramedImage& hold(FramedImage);
+    std::vector<FramedBlock>& hold(std::vector<FramedBlock>);
+    // Holds nothing.
+    void clear() noexcept;
+
+    FramedParagraph* as_paragraph() { return m_held == Held::Paragraph ? &m_paragraph : nullptr; }
+    FramedParagraph const* as_paragraph() const { return m_held == Held::Paragraph ? &m_paragraph : nullptr; }
+    FramedBox* as_box() { return m_held == Held::Box ? &m_box : nullptr; }
+    FramedBox const* as_box() const { return m_held == Held::Box ? &m_box : nullptr; }
+    FramedImage* as_image() { return m_held == Held::Image ? &m_image : nullptr; }
+    FramedImage const* as_image() const { return m_held == Held::Image ? &m_image : nullptr; }
+    FramedRun const* as_run() const { return m_held == Held::Run ? &m_run : nullptr; }
+    std::vector<FramedBlock> const* as_list() const { return m_held == Held::List ? &m_list : nullptr; }
     // The blocks a box or a list holds; empty for the other kinds.
     std::vector<FramedBlock> const* child_blocks() const;
     std::vector<FramedBlock>* child_blocks();
@@ -464,6 +515,19 @@ struct FramedBlock {
         uint64_t endnotes { 0 };
     };
     NoteCounts note_counts() const;
+
+private:
+    // Takes what the other holds, which is left holding nothing.
+    void take(FramedBlock&& other) noexcept;
+    void copy_from(FramedBlock const& other);
+
+    union {
+        FramedRun m_run;
+        FramedParagraph m_paragraph;
+        FramedBox m_box;
+        FramedImage m_image;
+        std::vector<FramedBlock> m_list;
+    };
 };
 
 // "Table", "Paragraph", ...
@@ -471,8 +535,9 @@ std::string_view framed_block_kind_name(FramedBlockKind);
 
 // A paragraph of one segment holds it in place, within the room a block has.
 static_assert(sizeof(FramedSegment) == 48);
-static_assert(sizeof(FramedParagraph) <= sizeof(FramedBox));
-static_assert(sizeof(FramedBlock) == 160);
+static_assert(sizeof(FramedParagraph) == 128);
+static_assert(sizeof(FramedBox) == 128);
+static_assert(sizeof(FramedBlock) == 136);
 
 namespace framed_detail {
 

@@ -91,7 +91,7 @@ public:
             line(depth, "List");
             return blocks(depth + 1, *block.child_blocks());
         case FramedBlockKind::Run: {
-            auto const& run = std::get<FramedRun>(block.payload);
+            auto const& run = *block.as_run();
             line(depth, stdx::concat({ "Run ", stdx::quoted(run.text) }));
             return;
         }

@@ -336,7 +336,7 @@ void Framer::frame_element_at_depth(FramedBlock& block, FramedRect rect, docx::E
     if (auto const* paragraph = element.as<docx::P>()) {
         // Framed in place: a paragraph record is large.
         block.kind = FramedBlockKind::Paragraph;
-        frame_paragraph_into(block.payload.emplace<FramedParagraph>(), *paragraph, relationships, rect.x0, rect.x1);
+        frame_paragraph_into(block.hold(FramedParagraph {}), *paragraph, relationships, rect.x0, rect.x1);
         return;
     }
     auto children = element.children();

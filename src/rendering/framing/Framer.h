@@ -198,9 +198,9 @@ private:
     void append_run_text(FramedParagraph&, std::string_view text, RunLook const&, FieldText = FieldText::No, bool page_field = false);
     FramedBlock wrapper_group(FramedParagraph const&, std::vector<FramedBlock> children) const;
     void frame_tab_stops(FramedParagraph&, docx::Tabs const*, float available, bool hanging);
-    TabStops shared_stops(std::vector<TabStop>);
+    TabStops shared_stops(std::span<TabStop const>);
     // One string for each style id paragraphs name.
-    std::shared_ptr<std::string const> shared_style(std::string_view id);
+    stdx::SharedConst<std::string> shared_style(std::string_view id);
 
     void frame_headers_and_footers(FramedSection&, docx::ReferencesInForce const&);
     static bool is_separator(NoteKind, docx::Element const&);
@@ -291,7 +291,7 @@ private:
     // The lists of stops framed, by a hash of their stops: a paragraph whose stops equal one
     // shares it.
     std::unordered_map<uint64_t, std::vector<TabStops>> m_shared_stops;
-    std::unordered_map<std::string_view, std::shared_ptr<std::string const>> m_style_ids;
+    std::unordered_map<std::string_view, stdx::SharedConst<std::string>> m_style_ids;
     float m_default_stops_width { -1 };
     float m_default_stops_origin { 0 };
 

@@ -220,20 +220,20 @@ void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs,
         // A stop at the origin after any there is, where a stable sort would put it.
         stops.insert(std::upper_bound(stops.begin(), stops.end(), TabStop {}, by_position), TabStop {});
     }
-    paragraph.tab_stops = shared_stops(std::move(stops));
+    paragraph.tab_stops = shared_stops(stops);
 }
 
-std::shared_ptr<std::string const> Framer::shared_style(std::string_view id)
+stdx::SharedConst<std::string> Framer::shared_style(std::string_view id)
 {
     auto found = m_style_ids.find(id);
     if (found == m_style_ids.end()) {
-        auto shared = std::make_shared<std::string const>(id);
+        auto shared = stdx::SharedConst<std::string>::make(id);
         found = m_style_ids.emplace(std::string_view(*shared), std::move(shared)).first;
     }
     return found->second;
 }
 
-TabStops Framer::shared_stops(std::vector<TabStop> stops)
+TabStops Framer::shared_stops(std::span<TabStop const> stops)
 {
     uint64_t key = stops.size();
     for (auto const& stop : stops)
@@ -243,8 +243,7 @@ TabStops Framer::shared_stops(std::vector<TabStop> stops)
         if (std::equal(list.begin(), list.end(), stops.begin(), stops.end()))
             return list;
     }
-    stops.shrink_to_fit();
-    return lists.emplace_back(std::move(stops));
+    return lists.emplace_back(stops);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "rendering/framing/TableGrid.h"
 
 #include <algorithm>
+#include <cassert>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -69,7 +70,10 @@ uint8_t vertical_alignment_code(std::optional<docx::ST_VerticalJc> alignment)
 
 FramedBox& box_of(FramedBlock& block)
 {
-    return std::get<FramedBox>(block.payload);
+    // Rows and cells are framed here as boxes.
+    auto* box = block.as_box();
+    assert(box);
+    return *box;
 }
 
 int64_t clamped_count(std::optional<int64_t> value, int64_t fallback)

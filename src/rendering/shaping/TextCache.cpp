@@ -113,7 +113,7 @@ TabStops TextLayoutInputs::kept_tab_stops() const
 {
     if (shared_tab_stops && shared_tab_stops->view().data() == tab_stops.data() && shared_tab_stops->size() == tab_stops.size())
         return *shared_tab_stops;
-    return TabStops(std::vector<TabStop>(tab_stops.begin(), tab_stops.end()));
+    return TabStops(tab_stops);
 }
 
 TextSections TextLayoutInputs::kept_sections() const

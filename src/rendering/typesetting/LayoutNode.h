@@ -6,6 +6,7 @@
 #include "rendering/text/LaidOutText.h"
 #include "stdx/CompactList.h"
 #include "stdx/Color.h"
+#include "stdx/SharedConst.h"
 
 #include <cstdint>
 #include <functional>
@@ -131,12 +132,12 @@ static_assert(sizeof(ItemsMemo) == 32);
 class StyleId {
 public:
     StyleId() = default;
-    StyleId(std::shared_ptr<std::string const> id)
+    StyleId(stdx::SharedConst<std::string> id)
         : m_id(std::move(id))
     {
     }
     StyleId(std::string id)
-        : m_id(std::make_shared<std::string const>(std::move(id)))
+        : m_id(stdx::SharedConst<std::string>::make(std::move(id)))
     {
     }
     StyleId(char const* id)
@@ -152,7 +153,7 @@ public:
     bool operator==(std::string_view other) const { return m_id && *m_id == other; }
 
 private:
-    std::shared_ptr<std::string const> m_id;
+    stdx::SharedConst<std::string> m_id;
 };
 
 // Each shaped paragraph is a block of its own, shared by the page that shows it whole (a page
@@ -410,7 +411,7 @@ struct ShapedContainer {
     // A row that moves to the next page whole unless it is taller than a page.
     bool cant_split { false };
     // A floating container's size, alignment and wrap.
-    std::shared_ptr<FloatPlacement const> placement;
+    stdx::SharedConst<FloatPlacement> placement;
 
     ShapedContainer clone() const;
     ShapedContainer clone_properties() const;

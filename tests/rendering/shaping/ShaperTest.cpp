@@ -100,7 +100,7 @@ TEST(Shaper, ParagraphFieldsAndSegmentsBecomeItems)
     FramedParagraph framed = mono_paragraph({ "one", "two", "three" });
     framed.segments[0].closed = true;
     framed.objects_of(1).objects.push_back(FramedBlock::image(FramedImage { "bytes://i", nullptr, FramedRect { 100, 0, 150, 40 } }));
-    framed.style = std::make_shared<std::string const>("Quote");
+    framed.style = quarvel::stdx::SharedConst<std::string>::make("Quote");
     framed.block_id = 12;
     framed.space_before = 3;
     framed.space_after = 4;
@@ -275,7 +275,7 @@ TEST(Shaper, BlocksOfEveryKind)
     Shaper shaper(*slot, 1, false);
     FramedRun run;
     run.text = "stray";
-    EXPECT_EQ(shaper.shape_block(FramedBlock { .kind = FramedBlockKind::Run, .payload = run }, body).kind(), LayoutNodeKind::Empty);
+    EXPECT_EQ(shaper.shape_block(FramedBlock::run(run), body).kind(), LayoutNodeKind::Empty);
     EXPECT_EQ(shaper.shape_block(FramedBlock::empty(), body).kind(), LayoutNodeKind::Empty);
 
     auto bytes = std::make_shared<std::string const>("PNG");

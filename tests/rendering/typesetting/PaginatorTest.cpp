@@ -688,10 +688,7 @@ TEST(Paginator, LooseRunsAndPicturesInAHeaderArePassedOver)
     document.add(nodes(named_paragraph("a", 1)));
     std::vector<FramedBlock> header = blocks_of({ "H" });
     header.insert(header.begin(), FramedBlock::image(FramedImage { "bytes://word/media/a.png#0", nullptr, FramedRect { 50, 0, 100, 40 } }));
-    FramedBlock run;
-    run.kind = FramedBlockKind::Run;
-    run.payload = FramedRun { nullptr, "loose" };
-    header.push_back(std::move(run));
+    header.push_back(FramedBlock::run(FramedRun { nullptr, "loose" }));
     document.framed.back().header_default = std::move(header);
     auto pages = document.paginate();
     ASSERT_EQ(pages.size(), 1u);
