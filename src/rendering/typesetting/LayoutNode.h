@@ -477,8 +477,7 @@ struct ShapedParagraph {
     HorizontalExtent horizontal_extent() const;
 };
 
-// With its shared count and its one line, one block of 208 bytes (a block of 160 and one of 80
-// with the items apart).
+// With its shared count and its one line, one block of 208 bytes.
 static_assert(sizeof(ShapedParagraph) <= 184);
 
 // Whether automatic spacing goes between two paragraphs, one after the other: Word leaves it
