@@ -61,6 +61,18 @@ public:
         ++part.allocations;
         part.bytes += chunk(stops.shared());
     }
+    // A list of one holds it in place; more stand in a vector's block.
+    template<typename T>
+    void vector(std::string const& name, stdx::SoloList<T> const& values)
+    {
+        auto& part = parts[name];
+        part.records += values.size();
+        if (values.is_inline())
+            return;
+        ++part.allocations;
+        part.bytes += chunk(values.data());
+        part.slack += (values.capacity() - values.size()) * sizeof(T);
+    }
     void string(std::string const& name, std::string const& value)
     {
         if (value.capacity() <= 15)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <type_traits>
 #include <unordered_set>
@@ -645,7 +646,9 @@ struct NodeChildren {
         Placed,
     };
     From from { From::None };
-    void const* source { nullptr };
+    // The nodes (From::Nodes) or the placed paragraph (From::Placed).
+    std::span<rendering::LayoutNode const> nodes;
+    rendering::PlacedParagraph const* placed { nullptr };
 };
 
 // The blocks rendering a line gives, as `PageRenderer` renders it for a walk over the text: a
@@ -658,8 +661,8 @@ template<typename FlatBlock>
 void expand_node(rendering::LayoutNode const& node, std::vector<FlatBlock>& out, std::vector<NodeChildren>& children)
 {
     using rendering::LayoutNodeKind;
-    auto add = [&](LayoutBlockKind kind, NodeChildren::From from = NodeChildren::From::None, void const* source = nullptr) -> FlatBlock& {
-        children.push_back(NodeChildren { from, source });
+    auto add = [&](LayoutBlockKind kind, NodeChildren source = {}) -> FlatBlock& {
+        children.push_back(source);
         FlatBlock& block = out.emplace_back();
         block.kind = kind;
         return block;
@@ -667,7 +670,7 @@ void expand_node(rendering::LayoutNode const& node, std::vector<FlatBlock>& out,
     switch (node.kind()) {
     case LayoutNodeKind::Paragraph: {
         auto const& paragraph = *node.as_paragraph();
-        FlatBlock& block = add(LayoutBlockKind::Paragraph, NodeChildren::From::Nodes, &paragraph.items);
+        FlatBlock& block = add(LayoutBlockKind::Paragraph, { NodeChildren::From::Nodes, paragraph.items });
         block.block_id = paragraph.block_id;
         block.section_index = static_cast<uint32_t>(paragraph.section_index);
         block.is_split = paragraph.is_split;
@@ -678,7 +681,7 @@ void expand_node(rendering::LayoutNode const& node, std::vector<FlatBlock>& out,
         return;
     case LayoutNodeKind::Placed: {
         auto const& placed = *node.as_placed();
-        FlatBlock& block = add(LayoutBlockKind::Paragraph, NodeChildren::From::Placed, &placed);
+        FlatBlock& block = add(LayoutBlockKind::Paragraph, { NodeChildren::From::Placed, {}, &placed });
         block.block_id = placed.shaped->block_id;
         block.section_index = static_cast<uint32_t>(placed.shaped->section_index);
         return;
@@ -688,13 +691,13 @@ void expand_node(rendering::LayoutNode const& node, std::vector<FlatBlock>& out,
         // The start of a comment's range gives no block; its end does.
         if (comment.range_start && !comment.range_end)
             return;
-        FlatBlock& block = add(LayoutBlockKind::Comment, NodeChildren::From::Nodes, &comment.blocks);
+        FlatBlock& block = add(LayoutBlockKind::Comment, { NodeChildren::From::Nodes, comment.blocks });
         block.comment_id = comment.comment_id;
         return;
     }
     case LayoutNodeKind::Container: {
         auto const& container = *node.as_container();
-        FlatBlock& block = add(LayoutBlockKind::Container, NodeChildren::From::Nodes, &container.children);
+        FlatBlock& block = add(LayoutBlockKind::Container, { NodeChildren::From::Nodes, container.children });
         block.block_id = container.block_id;
         block.is_split = container.is_split;
         block.repeated = container.repeated;
@@ -743,11 +746,11 @@ std::optional<FlatRange> flatten_nodes(NodeChildren list, std::vector<FlatBlock>
         return std::nullopt;
     auto const first = static_cast<uint32_t>(out.size());
     if (list.from == NodeChildren::From::Nodes) {
-        for (auto const& node : *static_cast<std::vector<rendering::LayoutNode> const*>(list.source))
+        for (auto const& node : list.nodes)
             expand_node(node, out, children);
     } else if (list.from == NodeChildren::From::Placed) {
         // Lines and empty items only.
-        static_cast<rendering::PlacedParagraph const*>(list.source)->for_each_item([&](rendering::LayoutNode const& item, float) {
+        list.placed->for_each_item([&](rendering::LayoutNode const& item, float) {
             if (auto const* line = item.as_line()) {
                 expand_line(*line, out, children);
             } else {
@@ -853,7 +856,7 @@ Canvas::FlatPage Canvas::flat_page(rendering::PaginatedPage const& page)
     auto copy = [&](std::vector<rendering::LayoutNode> const* nodes) -> std::optional<FlatRange> {
         if (!nodes)
             return FlatRange {};
-        return flatten_nodes(NodeChildren { NodeChildren::From::Nodes, nodes }, flat.blocks, children, 0);
+        return flatten_nodes(NodeChildren { NodeChildren::From::Nodes, *nodes }, flat.blocks, children, 0);
     };
     FlatAreas areas;
     areas.header = copy(page.header ? &*page.header : nullptr);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -254,7 +256,7 @@ struct Held {
     size_t shed_lines { 0 };
 };
 
-void find_held(std::vector<rendering::LayoutNode> const& nodes, Held& held, bool in_line = false)
+void find_held(std::span<rendering::LayoutNode const> nodes, Held& held, bool in_line = false)
 {
     for (auto const& node : nodes) {
         if (auto const* paragraph = node.as_paragraph()) {

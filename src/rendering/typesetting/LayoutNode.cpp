@@ -17,7 +17,7 @@ Rect box_start(float x0, float x1)
     return Rect { x0, infinity, x1, -infinity };
 }
 
-float counted_items_height(std::vector<LayoutNode> const& items)
+float counted_items_height(std::span<LayoutNode const> items)
 {
     float height = 0;
     for (auto const& item : items) {
@@ -80,10 +80,20 @@ struct ExtentUnion {
 };
 
 // The memo's extent while it was measured from these items, else a new one, kept.
-template<typename Measure>
-HorizontalExtent remembered(ItemsMemo& memo, std::vector<LayoutNode> const& items, Measure measure)
+void check_memo(ItemsMemo& memo, std::vector<LayoutNode> const& items)
 {
     memo.check(items.data(), items.size());
+}
+
+void check_memo(ItemsMemo& memo, ParagraphItems const& items)
+{
+    memo.check(items);
+}
+
+template<typename List, typename Measure>
+HorizontalExtent remembered(ItemsMemo& memo, List const& items, Measure measure)
+{
+    check_memo(memo, items);
     if (auto const known = memo.extent())
         return *known;
     HorizontalExtent const measured = measure();
@@ -113,9 +123,10 @@ ItemsMemo carried_container_memo(ItemsMemo const& memo, std::vector<LayoutNode> 
     return copy;
 }
 
-bool remembered_notes(ItemsMemo& memo, std::vector<LayoutNode> const& items)
+template<typename List>
+bool remembered_notes(ItemsMemo& memo, List const& items)
 {
-    memo.check(items.data(), items.size());
+    check_memo(memo, items);
     if (auto const known = memo.notes())
         return *known;
     bool const held = std::any_of(items.begin(), items.end(), [](LayoutNode const& item) { return item.holds_notes(); });
@@ -167,7 +178,7 @@ void clone_into(LayoutNode const& node, LayoutNode& slot)
 
 }
 
-void translate_counted(std::vector<LayoutNode>& nodes, float dy)
+void translate_counted(std::span<LayoutNode> nodes, float dy)
 {
     for (auto& node : nodes) {
         if (node.is_counted())
@@ -245,7 +256,7 @@ ShapedParagraph ShapedParagraph::clone() const
 {
     ShapedParagraph copy = clone_properties();
     copy.items = clone_nodes(items);
-    copy.memo = carried_memo(memo, items, copy.items);
+    copy.memo = memo.carried(items, copy.items);
     // Notes are looked for in each copy, as they may be hung on the lines after measuring.
     copy.memo.forget_notes();
     return copy;
@@ -617,10 +628,48 @@ void ItemsMemo::check(void const* list, size_t size)
     count = static_cast<uint32_t>(size);
 }
 
+namespace {
+
+// What a memo keys a paragraph's items in place on: they move with the paragraph, so the mark
+// tells them apart.
+constexpr char items_in_place = 0;
+
+void const* items_key(ParagraphItems const& list)
+{
+    return list.is_inline() ? static_cast<void const*>(&items_in_place) : list.data();
+}
+
+}
+
+bool ItemsMemo::holds_for(ParagraphItems const& list) const
+{
+    return items == items_key(list) && count == list.size() && list.marked();
+}
+
+void ItemsMemo::check(ParagraphItems const& list)
+{
+    if (holds_for(list))
+        return;
+    *this = {};
+    items = items_key(list);
+    count = static_cast<uint32_t>(list.size());
+    list.mark();
+}
+
+ItemsMemo ItemsMemo::carried(ParagraphItems const& list, ParagraphItems const& copies) const
+{
+    if (!holds_for(list) || copies.size() != list.size())
+        return {};
+    ItemsMemo copy = *this;
+    copy.items = items_key(copies);
+    copies.mark();
+    return copy;
+}
+
 float ShapedParagraph::height_with_space_before(float before) const
 {
     // Lines keep their heights wherever they stand; other items are measured each time.
-    memo.check(items.data(), items.size());
+    memo.check(items);
     if (memo.items_height)
         return *memo.items_height + before + space_after + border_above + border_below;
     float const height = counted_items_height(items);
@@ -800,7 +849,7 @@ float LayoutNode::min_height(NoteHeights notes) const
             if (auto const* line = paragraph.items.front().as_line()) {
                 // The first row's height, kept with the items.
                 auto& memo = paragraph.memo;
-                memo.check(paragraph.items.data(), paragraph.items.size());
+                memo.check(paragraph.items);
                 if (!memo.first_row_height)
                     memo.first_row_height = line->row_height();
                 height += *memo.first_row_height + (notes == NoteHeights::Included ? line->footnotes_height() : 0.0f);
@@ -967,7 +1016,7 @@ void take_from_lines(LayoutNode& node, stdx::CompactList<Item> ShapedLine::*list
     }
     auto* paragraph = node.as_paragraph();
     auto* container = node.as_container();
-    for (auto& child : paragraph ? paragraph->items : container->children)
+    for (auto& child : paragraph ? std::span<LayoutNode>(paragraph->items) : std::span<LayoutNode>(container->children))
         take_from_lines(child, list, taken);
 }
 

@@ -5,6 +5,7 @@
 #include "rendering/framing/FramedBlock.h"
 #include "rendering/text/LaidOutText.h"
 #include "stdx/CompactList.h"
+#include "stdx/SoloList.h"
 #include "stdx/Color.h"
 #include "stdx/SharedConst.h"
 
@@ -26,6 +27,9 @@ namespace quarvel::rendering {
 
 struct LayoutNode;
 struct PaginatedPage;
+struct ShapedParagraph;
+struct ShapedComment;
+struct ShapedContainer;
 
 // A drawing that text goes beside, where it stands on its page: the bands it takes from the
 // lines beside it (its box, or slices of its outline, widened by its distances) and the sides
@@ -110,6 +114,15 @@ public:
 
     // Forgets what it holds unless `list` is the one it was measured from.
     void check(void const* list, size_t size);
+    // A paragraph's items, which may stand in the paragraph and move with it: forgets what it
+    // holds unless they keep the mark it set on them when it was measured, so that it holds
+    // wherever the paragraph is moved with it and for no other list.
+    void check(stdx::SoloList<LayoutNode> const& list);
+    // Whether it was measured from `list` and still holds, without forgetting.
+    bool holds_for(stdx::SoloList<LayoutNode> const& list) const;
+    // Its copy for a copy of the list it holds for (and the copy marked); nothing held
+    // unless it holds for `list`.
+    ItemsMemo carried(stdx::SoloList<LayoutNode> const& list, stdx::SoloList<LayoutNode> const& copies) const;
 
 private:
     static constexpr uint8_t notes_known = 1;
@@ -155,83 +168,6 @@ public:
 private:
     stdx::SharedConst<std::string> m_id;
 };
-
-// Each shaped paragraph is a block of its own, shared by the page that shows it whole (a page
-// holds copies of those it splits or changes): fields in an order that leaves no room between
-// them, its flags one bit each.
-struct ShapedParagraph {
-    // Per segment its inline objects, then its lines, top to bottom.
-    std::vector<LayoutNode> items;
-    StyleId style_id;
-    std::shared_ptr<ParagraphBorders const> borders;
-    // Its list (w:numId), 0 out of lists.
-    uint64_t list { 0 };
-    // The room its top and bottom lines take inside its spacing; between two paragraphs of
-    // the same borders, the line between them takes the lower one's top.
-    float border_above { 0 };
-    float border_below { 0 };
-    uint32_t section_index { 0 };
-    docx::BlockId block_id { 0 };
-    float space_before { 0 };
-    float space_after { 0 };
-    float x0 { 0 };
-    float x1 { 0 };
-
-    mutable ItemsMemo memo;
-
-    std::optional<stdx::Color> shading;
-    // Joined to the paragraph above (no top line) or below (the between line for a bottom one).
-    bool joined_above : 1 { false };
-    bool joined_below : 1 { false };
-    bool contextual_spacing : 1 { false };
-    // Its space before or after is automatic.
-    bool auto_before : 1 { false };
-    bool auto_after : 1 { false };
-    // Set on the part that stays when the paragraph is split.
-    bool is_split : 1 { false };
-    bool widow_control : 1 { true };
-    bool keep_lines : 1 { false };
-    // Stays on the page where the next node starts.
-    bool keep_next : 1 { false };
-    bool page_break_before : 1 { false };
-
-    ShapedParagraph clone() const;
-    // The same properties and no items.
-    ShapedParagraph clone_properties() const;
-    // Stacks the items from `space_before` down, relative to the paragraph's top (y 0).
-    void arrange();
-    // Keeps the items that fit and returns the rest, with footnotes carried across; nothing
-    // when no item moves.
-    std::optional<ShapedParagraph> split(ParagraphSplit const&);
-    // Splits before the first item whose running height (from the space before) passes
-    // `available`, keeping the items that fit, fewer so that under widow control no line stands
-    // alone on either side; nothing when none may stay, when its lines keep together, or when
-    // all fit.
-    std::optional<ShapedParagraph> split_at_height(float available);
-    // How many of its items stay before a cut after `kept` of them under widow control: no
-    // line stands alone on either side of the cut (0 moves the paragraph whole).
-    size_t widow_controlled(size_t kept) const;
-    // How many of its items fit in `available` below its space before (the space after may
-    // run past it).
-    size_t items_within(float available) const;
-    // Its edges, its items (lines without text left out) and its spacing.
-    Rect bounds() const;
-    // The counted items' heights and the spacing.
-    float height() const { return height_with_space_before(space_before); }
-    // Its height were its space before `before`.
-    float height_with_space_before(float before) const;
-    HorizontalExtent horizontal_extent() const;
-};
-
-// With its shared count, one block of 160 bytes.
-static_assert(sizeof(ShapedParagraph) <= 136);
-
-// Whether automatic spacing goes between two paragraphs, one after the other: Word leaves it
-// out between the items of a list, below the one and above the other.
-inline bool auto_spacing_dropped(ShapedParagraph const& previous, ShapedParagraph const& next)
-{
-    return previous.list != 0 && next.list == previous.list;
-}
 
 // A line's row text, with its height once measured from it: pagination stacks every line a
 // few times, and the text lies elsewhere in memory. Given another text, it measures that one.
@@ -314,138 +250,6 @@ struct ShapedLine {
 // A node holds a line in place, as large as an image.
 static_assert(sizeof(ShapedLine) <= 64);
 
-struct ShapedComment {
-    // Counted characters from the reference to the end of the line it hangs on.
-    std::optional<uint64_t> anchor_distance;
-    std::optional<uint64_t> range_start;
-    std::optional<uint64_t> range_end;
-    std::vector<LayoutNode> blocks;
-    // Kept apart: most nodes are lines, and every node is as large as the largest kind.
-    std::unique_ptr<ShapedParagraph> header;
-    int64_t comment_id { 0 };
-
-    ShapedComment clone() const;
-    // The header 4 units below the box's top, the content 4 units below the header.
-    void arrange();
-};
-
-// Space above the header (and above the content without one), between header and content,
-// and the box's total padding.
-inline constexpr float comment_padding_top = 4;
-inline constexpr float comment_header_gap = 4;
-inline constexpr float comment_box_extra = 18;
-
-// A cell's or container's content sits at its top, centre or bottom.
-enum class VerticalAlignment : uint8_t {
-    Top = 0,
-    Centre = 1,
-    Bottom = 2,
-};
-
-// The vertical reference of a floating container.
-inline constexpr uint8_t vertical_reference_page = 1;
-inline constexpr uint8_t vertical_reference_paragraph = 2;
-
-// The rows of a container: for each row the indices of its children, in order.
-using ContainerRows = std::vector<std::vector<size_t>>;
-
-// One row of a container: its children from `begin` up to `end`.
-struct ContainerRow {
-    size_t begin { 0 };
-    size_t end { 0 };
-};
-
-struct ShapedContainer;
-
-// The rows of a container one after the other, kept nowhere: children that fit side by side
-// share a row; a child as wide as the container has its own (after an empty first row when it
-// comes first). The children of a table row are one row.
-class ContainerRowWalk {
-public:
-    explicit ContainerRowWalk(ShapedContainer const&);
-    std::optional<ContainerRow> next();
-
-private:
-    float width_of(size_t child) const;
-
-    ShapedContainer const& m_container;
-    float m_width { 0 };
-    size_t m_next { 0 };
-    bool m_started { false };
-};
-
-struct ShapedContainer {
-    std::vector<LayoutNode> children;
-    std::optional<stdx::Color> fill;
-    std::optional<float> min_height;
-    std::optional<float> max_height;
-    // A floating container's vertical offset; the y at which an empty container was placed.
-    std::optional<float> offset_y;
-    std::optional<FramedBorder> border_top;
-    std::optional<FramedBorder> border_right;
-    std::optional<FramedBorder> border_bottom;
-    std::optional<FramedBorder> border_left;
-    docx::BlockId block_id { 0 };
-    float margin_top { 0 };
-    float margin_right { 0 };
-    float margin_bottom { 0 };
-    float margin_left { 0 };
-    float x0 { 0 };
-    float x1 { 0 };
-    bool is_split { false };
-    // 1: takes vertical space; 0: floating, skipped by stacking and heights.
-    uint8_t in_flow { 1 };
-    uint8_t v_align { 0 };
-    uint8_t v_reference { vertical_reference_paragraph };
-    // The framed box it was made from: a table, row, cell, group or list.
-    FramedBlockKind kind { FramedBlockKind::Group };
-    // A cell: the rows it covers from its own down; 0 for a cell that continues the one above.
-    uint32_t row_span { 1 };
-    // A row: the least height that cells spanning down to it ask of it.
-    std::optional<float> spanned_height;
-    // A table: the space around each cell.
-    float cell_spacing { 0 };
-    // A row repeated at the top of each page the table goes on to; `repeated` on its copies.
-    bool header_row { false };
-    bool repeated { false };
-    // A row that moves to the next page whole unless it is taller than a page.
-    bool cant_split { false };
-    // A floating container's size, alignment and wrap.
-    stdx::SharedConst<FloatPlacement> placement;
-
-    ShapedContainer clone() const;
-    ShapedContainer clone_properties() const;
-
-    // Its edges, its children (lines without text left out), margins and height limits.
-    Rect bounds() const;
-    HorizontalExtent horizontal_extent() const;
-
-    // Children that fit side by side share a row; a child as wide as the container has its own.
-    ContainerRows rows() const;
-    // Margins plus the tallest counted child of each row, at least the first row's minimum.
-    float height() const;
-    // Gives every descendant its y, relative to the container's top.
-    void arrange();
-    // Keeps what fits in `available` and returns the rest; nothing when not even the first row
-    // fits. `page_room`, the height of an empty page's body, tells a row that cannot split
-    // whether a page of its own would hold it.
-    std::optional<ShapedContainer> split(float available, float page_room = std::numeric_limits<float>::infinity());
-    // A table: gives the last row of every cell that spans rows the height the cell's content
-    // needs beyond the rows' own.
-    void settle_row_spans();
-    // A cell: the spacing between two paragraphs that follow each other is the larger of the
-    // upper one's space after and the lower one's space before, as in the body; none where
-    // both are of one style and the one has contextual spacing. Done once, after shaping.
-    void settle_cell_spacing();
-    // A row: every paragraph in it keeps with the next (and it holds one), so it stays on the
-    // page of the row after it.
-    bool keeps_with_next_row() const;
-    // A cell that covers more than its own row: its height does not count for that row.
-    bool spans_rows() const { return kind == FramedBlockKind::Cell && row_span > 1; }
-
-    mutable ItemsMemo memo;
-};
-
 struct ShapedImage {
     std::string source;
     std::shared_ptr<std::string const> bytes;
@@ -499,10 +303,7 @@ struct LayoutNode {
         : payload(std::monostate {})
     {
     }
-    LayoutNode(ShapedParagraph value)
-        : payload(std::make_shared<ShapedParagraph>(std::move(value)))
-    {
-    }
+    inline LayoutNode(ShapedParagraph value);
     LayoutNode(PlacedParagraph value)
         : payload(std::move(value))
     {
@@ -511,14 +312,8 @@ struct LayoutNode {
         : payload(std::move(value))
     {
     }
-    LayoutNode(ShapedComment value)
-        : payload(std::make_unique<ShapedComment>(std::move(value)))
-    {
-    }
-    LayoutNode(ShapedContainer value)
-        : payload(std::make_unique<ShapedContainer>(std::move(value)))
-    {
-    }
+    inline LayoutNode(ShapedComment value);
+    inline LayoutNode(ShapedContainer value);
     LayoutNode(ShapedImage value)
         : payload(std::move(value))
     {
@@ -612,6 +407,232 @@ private:
     }
 };
 
+// A paragraph's items: one (a paragraph of one line) in place, more in a vector.
+using ParagraphItems = stdx::SoloList<LayoutNode>;
+
+// Each shaped paragraph is a block of its own, shared by the page that shows it whole (a page
+// holds copies of those it splits or changes): fields in an order that leaves no room between
+// them (the flags and the shading take the last bytes of the items' and the memo's room), its
+// flags one bit each.
+struct ShapedParagraph {
+    // Per segment its inline objects, then its lines, top to bottom.
+    [[no_unique_address]] ParagraphItems items;
+    // Joined to the paragraph above (no top line) or below (the between line for a bottom one).
+    bool joined_above : 1 { false };
+    bool joined_below : 1 { false };
+    bool contextual_spacing : 1 { false };
+    // Its space before or after is automatic.
+    bool auto_before : 1 { false };
+    bool auto_after : 1 { false };
+    // Set on the part that stays when the paragraph is split.
+    bool is_split : 1 { false };
+    bool widow_control : 1 { true };
+    bool keep_lines : 1 { false };
+    // Stays on the page where the next node starts.
+    bool keep_next : 1 { false };
+    bool page_break_before : 1 { false };
+    // The room its top and bottom lines take inside its spacing; between two paragraphs of
+    // the same borders, the line between them takes the lower one's top.
+    float border_above { 0 };
+
+    [[no_unique_address]] mutable ItemsMemo memo;
+
+    std::optional<stdx::Color> shading;
+    float border_below { 0 };
+    uint32_t section_index { 0 };
+    docx::BlockId block_id { 0 };
+    float space_before { 0 };
+    float space_after { 0 };
+    float x0 { 0 };
+    float x1 { 0 };
+    // Its list (w:numId), 0 out of lists.
+    uint64_t list { 0 };
+    StyleId style_id;
+    std::shared_ptr<ParagraphBorders const> borders;
+
+    ShapedParagraph clone() const;
+    // The same properties and no items.
+    ShapedParagraph clone_properties() const;
+    // Stacks the items from `space_before` down, relative to the paragraph's top (y 0).
+    void arrange();
+    // Keeps the items that fit and returns the rest, with footnotes carried across; nothing
+    // when no item moves.
+    std::optional<ShapedParagraph> split(ParagraphSplit const&);
+    // Splits before the first item whose running height (from the space before) passes
+    // `available`, keeping the items that fit, fewer so that under widow control no line stands
+    // alone on either side; nothing when none may stay, when its lines keep together, or when
+    // all fit.
+    std::optional<ShapedParagraph> split_at_height(float available);
+    // How many of its items stay before a cut after `kept` of them under widow control: no
+    // line stands alone on either side of the cut (0 moves the paragraph whole).
+    size_t widow_controlled(size_t kept) const;
+    // How many of its items fit in `available` below its space before (the space after may
+    // run past it).
+    size_t items_within(float available) const;
+    // Its edges, its items (lines without text left out) and its spacing.
+    Rect bounds() const;
+    // The counted items' heights and the spacing.
+    float height() const { return height_with_space_before(space_before); }
+    // Its height were its space before `before`.
+    float height_with_space_before(float before) const;
+    HorizontalExtent horizontal_extent() const;
+};
+
+// With its shared count and its one line, one block of 208 bytes.
+static_assert(sizeof(ShapedParagraph) <= 184);
+
+// Whether automatic spacing goes between two paragraphs, one after the other: Word leaves it
+// out between the items of a list, below the one and above the other.
+inline bool auto_spacing_dropped(ShapedParagraph const& previous, ShapedParagraph const& next)
+{
+    return previous.list != 0 && next.list == previous.list;
+}
+
+struct ShapedComment {
+    // Counted characters from the reference to the end of the line it hangs on.
+    std::optional<uint64_t> anchor_distance;
+    std::optional<uint64_t> range_start;
+    std::optional<uint64_t> range_end;
+    std::vector<LayoutNode> blocks;
+    // Kept apart: most nodes are lines, and every node is as large as the largest kind.
+    std::unique_ptr<ShapedParagraph> header;
+    int64_t comment_id { 0 };
+
+    ShapedComment clone() const;
+    // The header 4 units below the box's top, the content 4 units below the header.
+    void arrange();
+};
+
+// Space above the header (and above the content without one), between header and content,
+// and the box's total padding.
+inline constexpr float comment_padding_top = 4;
+inline constexpr float comment_header_gap = 4;
+inline constexpr float comment_box_extra = 18;
+
+// A cell's or container's content sits at its top, centre or bottom.
+enum class VerticalAlignment : uint8_t {
+    Top = 0,
+    Centre = 1,
+    Bottom = 2,
+};
+
+// The vertical reference of a floating container.
+inline constexpr uint8_t vertical_reference_page = 1;
+inline constexpr uint8_t vertical_reference_paragraph = 2;
+
+// The rows of a container: for each row the indices of its children, in order.
+using ContainerRows = std::vector<std::vector<size_t>>;
+
+// One row of a container: its children from `begin` up to `end`.
+struct ContainerRow {
+    size_t begin { 0 };
+    size_t end { 0 };
+};
+
+// The rows of a container one after the other, kept nowhere: children that fit side by side
+// share a row; a child as wide as the container has its own (after an empty first row when it
+// comes first). The children of a table row are one row.
+class ContainerRowWalk {
+public:
+    explicit ContainerRowWalk(ShapedContainer const&);
+    std::optional<ContainerRow> next();
+
+private:
+    float width_of(size_t child) const;
+
+    ShapedContainer const& m_container;
+    float m_width { 0 };
+    size_t m_next { 0 };
+    bool m_started { false };
+};
+
+struct ShapedContainer {
+    std::vector<LayoutNode> children;
+    std::optional<stdx::Color> fill;
+    std::optional<float> min_height;
+    std::optional<float> max_height;
+    // A floating container's vertical offset; the y at which an empty container was placed.
+    std::optional<float> offset_y;
+    std::optional<FramedBorder> border_top;
+    std::optional<FramedBorder> border_right;
+    std::optional<FramedBorder> border_bottom;
+    std::optional<FramedBorder> border_left;
+    docx::BlockId block_id { 0 };
+    float margin_top { 0 };
+    float margin_right { 0 };
+    float margin_bottom { 0 };
+    float margin_left { 0 };
+    float x0 { 0 };
+    float x1 { 0 };
+    bool is_split { false };
+    // 1: takes vertical space; 0: floating, skipped by stacking and heights.
+    uint8_t in_flow { 1 };
+    uint8_t v_align { 0 };
+    uint8_t v_reference { vertical_reference_paragraph };
+    // The framed box it was made from: a table, row, cell, group or list.
+    FramedBlockKind kind { FramedBlockKind::Group };
+    // A cell: the rows it covers from its own down; 0 for a cell that continues the one above.
+    uint32_t row_span { 1 };
+    // A row: the least height that cells spanning down to it ask of it.
+    std::optional<float> spanned_height;
+    // A table: the space around each cell.
+    float cell_spacing { 0 };
+    // A row repeated at the top of each page the table goes on to; `repeated` on its copies.
+    bool header_row { false };
+    bool repeated { false };
+    // A row that moves to the next page whole unless it is taller than a page.
+    bool cant_split { false };
+    // A floating container's size, alignment and wrap.
+    stdx::SharedConst<FloatPlacement> placement;
+
+    ShapedContainer clone() const;
+    ShapedContainer clone_properties() const;
+
+    // Its edges, its children (lines without text left out), margins and height limits.
+    Rect bounds() const;
+    HorizontalExtent horizontal_extent() const;
+
+    // Children that fit side by side share a row; a child as wide as the container has its own.
+    ContainerRows rows() const;
+    // Margins plus the tallest counted child of each row, at least the first row's minimum.
+    float height() const;
+    // Gives every descendant its y, relative to the container's top.
+    void arrange();
+    // Keeps what fits in `available` and returns the rest; nothing when not even the first row
+    // fits. `page_room`, the height of an empty page's body, tells a row that cannot split
+    // whether a page of its own would hold it.
+    std::optional<ShapedContainer> split(float available, float page_room = std::numeric_limits<float>::infinity());
+    // A table: gives the last row of every cell that spans rows the height the cell's content
+    // needs beyond the rows' own.
+    void settle_row_spans();
+    // A cell: the spacing between two paragraphs that follow each other is the larger of the
+    // upper one's space after and the lower one's space before, as in the body; none where
+    // both are of one style and the one has contextual spacing. Done once, after shaping.
+    void settle_cell_spacing();
+    // A row: every paragraph in it keeps with the next (and it holds one), so it stays on the
+    // page of the row after it.
+    bool keeps_with_next_row() const;
+    // A cell that covers more than its own row: its height does not count for that row.
+    bool spans_rows() const { return kind == FramedBlockKind::Cell && row_span > 1; }
+
+    mutable ItemsMemo memo;
+};
+
+LayoutNode::LayoutNode(ShapedParagraph value)
+    : payload(std::make_shared<ShapedParagraph>(std::move(value)))
+{
+}
+
+LayoutNode::LayoutNode(ShapedComment value)
+    : payload(std::make_unique<ShapedComment>(std::move(value)))
+{
+}
+
+LayoutNode::LayoutNode(ShapedContainer value)
+    : payload(std::make_unique<ShapedContainer>(std::move(value)))
+{
+}
+
 // The rectangle of a line without text: it takes no part in the boxes around it.
 inline constexpr Rect zero_rect {};
 
@@ -645,6 +666,6 @@ std::vector<ShapedNote> clone_notes(std::span<ShapedNote const>);
 std::vector<LayoutNode> owned_nodes(std::span<LayoutNode const>);
 
 // Moves the counted nodes down by `dy`.
-void translate_counted(std::vector<LayoutNode>&, float dy);
+void translate_counted(std::span<LayoutNode>, float dy);
 
 }

@@ -31,8 +31,7 @@ void LineFeed::restart(ShapedParagraph& paragraph)
     m_next = 0;
     if (paragraph.items.size() <= long_paragraph_items)
         return;
-    m_items = std::move(paragraph.items);
-    paragraph.items.clear();
+    m_items = paragraph.items.take_all();
     lend(paragraph, first_window);
 }
 

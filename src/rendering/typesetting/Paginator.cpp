@@ -208,7 +208,7 @@ float least_lines_height(ShapedParagraph const& paragraph)
 // they were anchored.
 void lower_floats(LayoutNode& node, float dy)
 {
-    auto visit = [dy](std::vector<LayoutNode>& nodes) {
+    auto visit = [dy](std::span<LayoutNode> nodes) {
         for (auto& child : nodes) {
             if (!child.is_counted())
                 child.translate_y(dy);
