@@ -93,34 +93,37 @@ TEST(LoneChildEdit, ListsOfOneHeldInPlaceEditAsListsInPieces)
         std::string body;
         std::vector<Step> steps;
         std::string written;
+        // The lists of one left in place: those that grew are pieces, those made by a split
+        // or a paste hold their one child in place.
+        size_t in_place_after;
     };
     Case const cases[] = {
-        { "typed into its text", one, { { typing, body_at({ 0 }, 1) } }, "<w:p><w:r><w:t>xaby</w:t></w:r></w:p>" },
-        { "a tab typed into its text", one, { { typing_tab, body_at({ 0 }, 1) } }, "<w:p><w:r><w:t>x</w:t><w:tab /><w:t>y</w:t></w:r></w:p>" },
+        { "typed into its text", one, { { typing, body_at({ 0 }, 1) } }, "<w:p><w:r><w:t>xaby</w:t></w:r></w:p>", 3 },
+        { "a tab typed into its text", one, { { typing_tab, body_at({ 0 }, 1) } }, "<w:p><w:r><w:t>x</w:t><w:tab /><w:t>y</w:t></w:r></w:p>", 2 },
         { "bold typed into its run", one, { { typing_bold, body_at({ 0 }, 1) } },
-            "<w:p><w:r><w:t>x</w:t></w:r><w:r><w:rPr><w:b /></w:rPr><w:t>B</w:t></w:r><w:r><w:t>y</w:t></w:r></w:p>" },
+            "<w:p><w:r><w:t>x</w:t></w:r><w:r><w:rPr><w:b /></w:rPr><w:t>B</w:t></w:r><w:r><w:t>y</w:t></w:r></w:p>", 4 },
         { "bold typed, taken out and typed again", one,
             { { typing_bold, body_at({ 0 }, 1) }, { backspace, body_at({ 0 }, 2) }, { typing_c, body_at({ 0 }, 0, true) } },
-            "<w:p><w:r><w:t>xc</w:t></w:r><w:r><w:t>y</w:t></w:r></w:p>" },
+            "<w:p><w:r><w:t>xc</w:t></w:r><w:r><w:t>y</w:t></w:r></w:p>", 3 },
         { "its one character deleted, then typed again", "<w:p><w:r><w:t>a</w:t></w:r></w:p>",
-            { { backspace, body_at({ 0 }, 0, true) }, { typing, body_at({ 0 }, 0) } }, "<w:p><w:r><w:t>ab</w:t></w:r></w:p>" },
-        { "split by Enter", one, { { enter, body_at({ 0 }, 1) } }, "<w:p><w:r><w:t>x</w:t></w:r></w:p><w:p><w:r><w:t>y</w:t></w:r></w:p>" },
+            { { backspace, body_at({ 0 }, 0, true) }, { typing, body_at({ 0 }, 0) } }, "<w:p><w:r><w:t>ab</w:t></w:r></w:p>", 2 },
+        { "split by Enter", one, { { enter, body_at({ 0 }, 1) } }, "<w:p><w:r><w:t>x</w:t></w:r></w:p><w:p><w:r><w:t>y</w:t></w:r></w:p>", 4 },
         { "split, typed into and joined again", one,
             { { enter, body_at({ 0 }, 1) }, { typing_c, body_at({ 1 }, 0) }, { backspace, body_at({ 1 }, 0) } },
-            "<w:p><w:r><w:t>x</w:t></w:r><w:r><w:t>cy</w:t></w:r></w:p>" },
-        { "two joined", two, { { deleting, body_at({ 0 }, 1, true) } }, "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:t>cd</w:t></w:r></w:p>" },
-        { "a range over three deleted", three, { { deleting, body_at({ 0 }, 1), body_at({ 2 }, 1) } }, "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:t>f</w:t></w:r></w:p>" },
+            "<w:p><w:r><w:t>x</w:t></w:r><w:r><w:t>cy</w:t></w:r></w:p>", 2 },
+        { "two joined", two, { { deleting, body_at({ 0 }, 1, true) } }, "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:t>cd</w:t></w:r></w:p>", 2 },
+        { "a range over three deleted", three, { { deleting, body_at({ 0 }, 1), body_at({ 2 }, 1) } }, "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:t>f</w:t></w:r></w:p>", 2 },
         { "part of its text made bold", one, { { bolding, body_at({ 0 }, 1), body_at({ 0 }, 2) } },
-            "<w:p><w:pPr><w:rPr><w:b /><w:bCs /></w:rPr></w:pPr><w:r><w:t>x</w:t></w:r><w:r><w:rPr><w:b /><w:bCs /></w:rPr><w:t>y</w:t></w:r></w:p>" },
+            "<w:p><w:pPr><w:rPr><w:b /><w:bCs /></w:rPr></w:pPr><w:r><w:t>x</w:t></w:r><w:r><w:rPr><w:b /><w:bCs /></w:rPr><w:t>y</w:t></w:r></w:p>", 3 },
         { "lines pasted into it", one + "<w:p/>", { { typing_lines, body_at({ 0 }, 1) } },
-            "<w:p><w:r><w:t>xone</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p><w:p><w:r><w:t>three</w:t></w:r></w:p><w:p><w:r><w:t>y</w:t></w:r></w:p><w:p></w:p>" },
+            "<w:p><w:r><w:t>xone</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p><w:p><w:r><w:t>three</w:t></w:r></w:p><w:p><w:r><w:t>y</w:t></w:r></w:p><w:p></w:p>", 8 },
         { "paragraphs pasted into it", one, { { pasting, body_at({ 0 }, 1) } },
-            "<w:p><w:r><w:t>x</w:t></w:r><w:r><w:rPr /><w:t>P1</w:t></w:r></w:p><w:p><w:r><w:rPr><w:i /></w:rPr><w:t>P2</w:t></w:r><w:r><w:t>y</w:t></w:r></w:p>" },
+            "<w:p><w:r><w:t>x</w:t></w:r><w:r><w:rPr /><w:t>P1</w:t></w:r></w:p><w:p><w:r><w:rPr><w:i /></w:rPr><w:t>P2</w:t></w:r><w:r><w:t>y</w:t></w:r></w:p>", 2 },
         { "a footnote put after its text", one, { { footnote, body_at({ 0 }, 1, true) } },
-            "<w:p><w:r><w:t>xy</w:t></w:r><w:r><w:rPr><w:vertAlign w:val=\"superscript\" /></w:rPr><w:footnoteReference w:id=\"1\" /></w:r></w:p>" },
-        { "its link taken away", linked, { { unlinking, body_at({ 0 }, 2) } }, "<w:p><w:r><w:t>link</w:t></w:r></w:p>" },
+            "<w:p><w:r><w:t>xy</w:t></w:r><w:r><w:rPr><w:vertAlign w:val=\"superscript\" /></w:rPr><w:footnoteReference w:id=\"1\" /></w:r></w:p>", 5 },
+        { "its link taken away", linked, { { unlinking, body_at({ 0 }, 2) } }, "<w:p><w:r><w:t>link</w:t></w:r></w:p>", 2 },
         { "typed into a cell's paragraph", celled, { { typing, body_at({ 0, 2, 0, 0 }, 1, true) } },
-            "<w:tbl><w:tblPr /><w:tblGrid><w:gridCol w:w=\"2000\" /></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>tab</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p></w:p>" },
+            "<w:tbl><w:tblPr /><w:tblGrid><w:gridCol w:w=\"2000\" /></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>tab</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p></w:p>", 4 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,6 +138,7 @@ TEST(LoneChildEdit, ListsOfOneHeldInPlaceEditAsListsInPieces)
         EXPECT_EQ(body_xml(document), c.written);
         EXPECT_EQ(body_xml(pieces), c.written);
         expect_clean(document);
+        EXPECT_EQ(lists_in_place(document), c.in_place_after);
     }
 }
 

@@ -193,6 +193,9 @@ docx::ElementList split_children(docx::ElementList& list, uint64_t o)
         start = end;
     }
     list = std::move(head);
+    // The paragraphs a split leaves (a pasted line's among them) hold a lone run in place.
+    list.hold_lone_in_place();
+    tail.hold_lone_in_place();
     return tail;
 }
 

@@ -94,10 +94,13 @@ docx::R run_with_text(std::string_view text, std::optional<docx::RPr> properties
 
 docx::ElementList text_content(std::string_view text, docx::Kind text_kind)
 {
+    size_t const marks = static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return content_marks.find(c) != std::string_view::npos; }));
+    // A pasted line's run holds its one text in place.
+    if (marks == 0)
+        return text.empty() ? docx::ElementList() : docx::ElementList::of_one(text_element(text_kind, std::string(text)));
     docx::ElementList content;
-    // Room for exactly its pieces (one more at most): a pasted line's run holds one text, and
-    // a list grows by four at least.
-    content.reserve(1 + static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return content_marks.find(c) != std::string_view::npos; })));
+    // Room for exactly its pieces (one more at most): a list grows by four at least.
+    content.reserve(1 + marks);
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find_first_of(content_marks, start);
@@ -174,6 +177,8 @@ docx::R split_run(docx::R& run, uint64_t n)
         start = end;
     }
     run.children = std::move(head);
+    run.children.hold_lone_in_place();
+    tail.children.hold_lone_in_place();
     return tail;
 }
 

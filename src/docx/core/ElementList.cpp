@@ -155,6 +155,18 @@ void ElementList::append_adopted_growing(std::span<ElementParts const> elements)
     m_heap.size += static_cast<uint32_t>(elements.size());
 }
 
+void ElementList::hold_lone_in_place()
+{
+    if (in_place() || m_heap.size != 1)
+        return;
+    Element* piece = m_heap.data;
+    Element element(std::move(*piece));
+    piece->~Element();
+    arena_free(piece);
+    m_heap = Heap { 0, 0, nullptr };
+    hold_in_place(std::move(element));
+}
+
 ElementList::iterator ElementList::insert(const_iterator position, Element element)
 {
     size_t at = static_cast<size_t>(position - data());
