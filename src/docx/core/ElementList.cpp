@@ -54,6 +54,17 @@ ElementList ElementList::copy_of(ElementList const& other, bool in_place)
     return copy;
 }
 
+ElementList ElementList::of_moved(std::span<Element> elements)
+{
+    if (elements.size() == 1)
+        return of_one(std::move(elements.front()));
+    ElementList list;
+    list.reserve(elements.size());
+    for (auto& element : elements)
+        list.push_back(std::move(element));
+    return list;
+}
+
 void ElementList::adopt_lone(ElementParts parts)
 {
     if (m_heap.data)
@@ -153,18 +164,6 @@ void ElementList::append_adopted_growing(std::span<ElementParts const> elements)
     for (auto const& parts : elements)
         new (to++) Element(parts.kind, parts.record);
     m_heap.size += static_cast<uint32_t>(elements.size());
-}
-
-void ElementList::hold_lone_in_place()
-{
-    if (in_place() || m_heap.size != 1)
-        return;
-    Element* piece = m_heap.data;
-    Element element(std::move(*piece));
-    piece->~Element();
-    arena_free(piece);
-    m_heap = Heap { 0, 0, nullptr };
-    hold_in_place(std::move(element));
 }
 
 ElementList::iterator ElementList::insert(const_iterator position, Element element)

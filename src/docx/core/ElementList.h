@@ -38,6 +38,9 @@ public:
         list.hold_in_place(std::move(element));
         return list;
     }
+    // A list of `elements`, moved out of where they were: one held in place, more in a piece
+    // of their count.
+    static ElementList of_moved(std::span<Element> elements);
     // A copy; a list of one element copied `in_place` holds it in its own bytes (as every copy
     // does), else in a piece of arena memory of its size.
     static ElementList copy_of(ElementList const&, bool in_place);
@@ -98,10 +101,6 @@ public:
             std::memcpy(static_cast<void*>(data + i), &elements[i], sizeof(Element));
         m_heap = Heap { static_cast<uint32_t>(count), static_cast<uint32_t>(count), data };
     }
-    // A list of one element in a piece holds it in place instead and gives the piece back (the
-    // element moves); any other list stays as it is. For a list just made, before anything
-    // points into it.
-    void hold_lone_in_place();
     iterator insert(const_iterator position, Element);
     // Moves every element of `elements` in before `position`; `elements` is left empty.
     iterator insert(const_iterator position, ElementList&& elements);
