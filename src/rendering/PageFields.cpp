@@ -304,8 +304,8 @@ bool PageFields::mark(std::vector<PageField> const& fields, docx::Docx& document
     for (auto const& field : fields) {
         if (field.kind != PageFieldKind::Page)
             continue;
-        if (auto* text = result_text(field.path, document); text && !text->marked) {
-            text->marked = true;
+        if (auto* text = result_text(field.path, document); text && !text->marked()) {
+            text->set_marked(true);
             changed = true;
         }
     }

@@ -105,10 +105,10 @@ TEST(PageFields, CollectsFieldsWithTheirPaths)
     auto const& body = document.document.body.children;
     auto const* count_text = body[0].children()->data()[4].children()->data()[0].as<docx::T>();
     ASSERT_NE(count_text, nullptr);
-    EXPECT_FALSE(count_text->marked);
+    EXPECT_FALSE(count_text->marked());
     auto const* simple_text = body[2].children()->data()[0].children()->data()[0].children()->data()[0].as<docx::T>();
     ASSERT_NE(simple_text, nullptr);
-    EXPECT_TRUE(simple_text->marked);
+    EXPECT_TRUE(simple_text->marked());
 }
 
 // A field's section is the one the section walk gives its top-level block: a section break in

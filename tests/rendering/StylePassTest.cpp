@@ -213,7 +213,7 @@ TEST(StylePass, ALaidOutDocumentsStyledCopyStillSharesItsProperties)
 }
 
 // The styled copy's paragraphs of one run and runs of one text hold that child in place (no
-// list of their own); the model keeps its lists, and its later edits, which go through its
+// list of their own), as the model's do as read; the model's later edits, which go through its
 // own lists and records, never show in the copy until the block is styled again.
 TEST(StylePass, AStyledCopyHoldsALoneChildInPlaceAndTheModelsEditsLeaveItAsItWas)
 {
@@ -241,11 +241,11 @@ TEST(StylePass, AStyledCopyHoldsALoneChildInPlaceAndTheModelsEditsLeaveItAsItWas
         EXPECT_EQ(paragraph.children.in_place(), c.paragraph_in_place);
         for (auto const& child : paragraph.children)
             EXPECT_EQ(child.as<docx::R>()->children.in_place(), c.runs_in_place);
-        // The model's lists are pieces of their own, as read.
+        // The model's lists of one hold their child in place alike, as read.
         auto const* model_paragraph = model_body[c.paragraph].as<docx::P>();
-        EXPECT_FALSE(model_paragraph->children.in_place());
+        EXPECT_EQ(model_paragraph->children.in_place(), c.paragraph_in_place);
         for (auto const& child : model_paragraph->children)
-            EXPECT_FALSE(child.as<docx::R>()->children.in_place());
+            EXPECT_EQ(child.as<docx::R>()->children.in_place(), c.runs_in_place);
     }
     std::vector<std::string> const styled_before = [&] {
         std::vector<std::string> texts;

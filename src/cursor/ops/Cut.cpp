@@ -6,6 +6,7 @@
 #include "stdx/Utf8.h"
 
 #include <cstring>
+#include <vector>
 
 namespace quarvel::cursor {
 
@@ -159,9 +160,10 @@ void drop_empty_proofing_pairs(docx::ElementList& list, uint64_t o, docx::Elemen
 
 docx::ElementList split_children(docx::ElementList& list, uint64_t o)
 {
-    docx::ElementList head;
-    docx::ElementList tail;
-    head.reserve(list.size());
+    // Each side's list at its size, one child held in place (the paragraphs a split leaves,
+    // a pasted line's among them).
+    std::vector<docx::Element> head;
+    std::vector<docx::Element> tail;
     uint64_t start = 0;
     for (auto& child : list) {
         uint64_t length = text_length(child);
@@ -192,8 +194,8 @@ docx::ElementList split_children(docx::ElementList& list, uint64_t o)
         }
         start = end;
     }
-    list = std::move(head);
-    return tail;
+    list = docx::ElementList::of_moved(head);
+    return docx::ElementList::of_moved(tail);
 }
 
 docx::ElementList remove_span(docx::ElementList& list, uint64_t a, uint64_t b)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace quarvel::cursor {
 
@@ -94,10 +95,13 @@ docx::R run_with_text(std::string_view text, std::optional<docx::RPr> properties
 
 docx::ElementList text_content(std::string_view text, docx::Kind text_kind)
 {
+    size_t const marks = static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return content_marks.find(c) != std::string_view::npos; }));
+    // A pasted line's run holds its one text in place.
+    if (marks == 0)
+        return text.empty() ? docx::ElementList() : docx::ElementList::of_one(text_element(text_kind, std::string(text)));
     docx::ElementList content;
-    // Room for exactly its pieces (one more at most): a pasted line's run holds one text, and
-    // a list grows by four at least.
-    content.reserve(1 + static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return content_marks.find(c) != std::string_view::npos; })));
+    // Room for exactly its pieces (one more at most): a list grows by four at least.
+    content.reserve(1 + marks);
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find_first_of(content_marks, start);
@@ -138,21 +142,10 @@ docx::R split_run(docx::R& run, uint64_t n)
     tail.attributes = run.attributes;
     if (auto const* properties = run.rpr())
         tail.set_rpr(values::clone(*properties));
-    // Each part's list at its size: a split run stays in the model (a line of a paste made in
-    // the paragraph it splits), and a list grows by four at least.
-    size_t heads = 0;
-    size_t tails = 0;
-    for (uint64_t start = 0; auto const& child : run.children) {
-        uint64_t length = text_length(child);
-        uint64_t end = start + length;
-        bool const cut = start < n && n < end && is_text(child);
-        heads += (end < n || (end == n && length > 0) || cut) ? 1 : 0;
-        tails += (end < n || (end == n && length > 0)) ? 0 : 1;
-        start = end;
-    }
-    docx::ElementList head;
-    head.reserve(heads);
-    tail.children.reserve(tails);
+    // Each part's list at its size, one child held in place: a split run stays in the model
+    // (a line of a paste made in the paragraph it splits).
+    std::vector<docx::Element> head;
+    std::vector<docx::Element> rest_of_run;
     uint64_t start = 0;
     for (auto& child : run.children) {
         uint64_t length = text_length(child);
@@ -167,13 +160,14 @@ docx::R split_run(docx::R& run, uint64_t n)
             *values::text_of(rest) = text.substr(cut);
             held = std::string(text.substr(0, cut));
             head.push_back(std::move(child));
-            tail.children.push_back(std::move(rest));
+            rest_of_run.push_back(std::move(rest));
         } else {
-            tail.children.push_back(std::move(child));
+            rest_of_run.push_back(std::move(child));
         }
         start = end;
     }
-    run.children = std::move(head);
+    run.children = docx::ElementList::of_moved(head);
+    tail.children = docx::ElementList::of_moved(rest_of_run);
     return tail;
 }
 

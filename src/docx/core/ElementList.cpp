@@ -18,6 +18,16 @@ static void relocate(Element* to, Element* from, size_t count)
 
 ElementList::ElementList(ElementList const& other)
 {
+    if (other.size() == 1) {
+        Element const& element = other.front();
+        hold_in_place(Element(element.kind(), record_cloner(element.kind())(element.record())));
+        return;
+    }
+    copy_into_piece(other);
+}
+
+void ElementList::copy_into_piece(ElementList const& other)
+{
     size_t const count = other.size();
     if (count == 0)
         return;
@@ -37,12 +47,30 @@ ElementList::ElementList(ElementList const& other)
 
 ElementList ElementList::copy_of(ElementList const& other, bool in_place)
 {
-    if (!in_place || other.size() != 1)
+    if (in_place)
         return ElementList(other);
     ElementList copy;
-    Element const& element = other.front();
-    copy.hold_in_place(Element(element.kind(), record_cloner(element.kind())(element.record())));
+    copy.copy_into_piece(other);
     return copy;
+}
+
+ElementList ElementList::of_moved(std::span<Element> elements)
+{
+    if (elements.size() == 1)
+        return of_one(std::move(elements.front()));
+    ElementList list;
+    list.reserve(elements.size());
+    for (auto& element : elements)
+        list.push_back(std::move(element));
+    return list;
+}
+
+void ElementList::adopt_lone(ElementParts parts)
+{
+    if (m_heap.data)
+        arena_free(m_heap.data);
+    m_heap = Heap { 0, 0, nullptr };
+    hold_in_place(Element(parts.kind, parts.record));
 }
 
 void ElementList::hold_in_place(Element element)

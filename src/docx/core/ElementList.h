@@ -12,9 +12,11 @@
 namespace quarvel::docx {
 
 // A child list: elements in document order, held in one piece of arena memory, or a list of
-// one element copied in place (`copy_of`), which holds it in its own bytes. It moves freely
-// (an element held in place moves with it); a copy is deep and spelled out (`clone()`), each
-// element copied by `Element::clone`.
+// one element read or copied, which holds it in its own bytes (in place). It moves freely
+// (an element held in place moves with it, while one in a piece stays where it is); a copy is
+// deep and spelled out (`clone()`), each element copied by `Element::clone`. A list that
+// grows past its one element held in place moves it into a piece, as a list in a piece full
+// to its capacity moves its elements into a larger one.
 class ElementList {
 public:
     using value_type = Element;
@@ -29,8 +31,18 @@ public:
     ~ElementList() { release(); }
 
     ElementList clone() const { return ElementList(*this); }
-    // A copy; a list of one element copied `in_place` holds it in its own bytes, with no piece
-    // of arena memory (the runs and texts of a styled copy, which are never moved once made).
+    // A list holding `element` in place.
+    static ElementList of_one(Element element)
+    {
+        ElementList list;
+        list.hold_in_place(std::move(element));
+        return list;
+    }
+    // A list of `elements`, moved out of where they were: one held in place, more in a piece
+    // of their count.
+    static ElementList of_moved(std::span<Element> elements);
+    // A copy; a list of one element copied `in_place` holds it in its own bytes (as every copy
+    // does), else in a piece of arena memory of its size.
     static ElementList copy_of(ElementList const&, bool in_place);
 
     size_t size() const { return in_place() ? 1 : m_heap.size; }
@@ -67,10 +79,15 @@ public:
         push_back(std::move(element));
         return back();
     }
-    // Adopts the records of `elements` at the end, in one piece. A list that holds no memory
-    // yet (most, as read) takes them at their size, inlined.
+    // Adopts the records of `elements` at the end, in one piece. An empty list takes one
+    // element in place (giving back any piece it held); one that holds no memory yet (most,
+    // as read) takes more at their size, inlined.
     void append_adopted(std::span<ElementParts const> elements)
     {
+        if (elements.size() == 1 && !in_place() && m_heap.size == 0) {
+            adopt_lone(elements[0]);
+            return;
+        }
         if (in_place() || m_heap.data || elements.empty()) {
             append_adopted_growing(elements);
             return;
@@ -122,6 +139,9 @@ private:
     static constexpr uint32_t in_place_mark = 0xffffffff;
 
     void append_adopted_growing(std::span<ElementParts const> elements);
+    void adopt_lone(ElementParts);
+    // Copies the elements of `other` into a piece of their count; this list must be empty.
+    void copy_into_piece(ElementList const& other);
     void grow(size_t at_least);
     void truncate(size_t size);
     void release();

@@ -284,7 +284,8 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
     }
     size_t mark = gathered_count();
     uint8_t& expected = m_children_expected[static_cast<size_t>(self_kind)];
-    if (expected && children.capacity() == 0)
+    // A list of one is held in place when it is collected.
+    if (expected > 1 && children.capacity() == 0)
         children.reserve(expected);
     size_t guess = kind_count + static_cast<size_t>(self_kind);
     // A list read in its order is seen to be so as it is read; any other is put in order after.

@@ -102,8 +102,7 @@ private:
 };
 
 // While one lives on a thread, the runs and paragraphs copied there take their properties
-// from the pool instead of copies of their own, and hold a list of one child in place (the
-// copies are a styled copy's, never moved once made).
+// from the pool instead of copies of their own.
 class SharingCopies {
 public:
     explicit SharingCopies(PropertiesPool*);

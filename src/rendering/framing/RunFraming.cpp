@@ -164,7 +164,7 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
         switch (child.kind()) {
         case docx::Kind::T: {
             auto const& text = *child.as<docx::T>();
-            append_run_text(paragraph, values::text_of(text), look, FieldText::Yes, text.marked);
+            append_run_text(paragraph, values::text_of(text), look, FieldText::Yes, text.marked());
             break;
         }
         case docx::Kind::DelText:

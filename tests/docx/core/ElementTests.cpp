@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <span>
 
 using namespace quarvel::docx;
@@ -233,4 +234,45 @@ TEST(Element, AListOfOneHeldInPlaceChangesAsAListInAPiece)
     EXPECT_FALSE(copy.in_place());
     EXPECT_EQ(copy.capacity(), 2u);
     EXPECT_EQ(written(copy), written(two));
+}
+
+// A list read, copied or made of moved elements holds one element in place and more in a
+// piece of their count; what it holds is what was read.
+TEST(Element, ListsOfOneAreHeldInPlaceAsReadCopiedOrMade)
+{
+    struct Case {
+        char const* xml;
+        size_t children;
+        char const* written;
+    };
+    Case const cases[] = {
+        { "<x:a/>", 0, "<x:a />" },
+        { "<x:a><x:b/></x:a>", 1, "<x:a><x:b /></x:a>" },
+        { "<x:a><x:b>t</x:b></x:a>", 1, "<x:a><x:b>t</x:b></x:a>" },
+        { "<x:a><x:b/>t</x:a>", 2, "<x:a><x:b />t</x:a>" },
+        { "<x:a><x:b/><x:c/><x:d/></x:a>", 3, "<x:a><x:b /><x:c /><x:d /></x:a>" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.xml);
+        auto result = read(c.xml);
+        ASSERT_TRUE(result.root);
+        auto const& children = *result.root->children_mut();
+        ASSERT_EQ(children.size(), c.children);
+        EXPECT_EQ(children.in_place(), c.children == 1);
+        EXPECT_EQ(children.capacity(), c.children);
+        ElementList copy = children.clone();
+        EXPECT_EQ(copy.in_place(), c.children == 1);
+        EXPECT_EQ(copy.capacity(), c.children);
+        std::vector<Element> moved;
+        for (auto const& child : children)
+            moved.push_back(child.clone());
+        ElementList made = ElementList::of_moved(moved);
+        EXPECT_EQ(made.in_place(), c.children == 1);
+        EXPECT_EQ(made.capacity(), c.children);
+        for (size_t i = 0; i < c.children; ++i) {
+            EXPECT_EQ(write_element_to_string(copy[i]), write_element_to_string(children[i]));
+            EXPECT_EQ(write_element_to_string(made[i]), write_element_to_string(children[i]));
+        }
+        EXPECT_EQ(result.written(), c.written);
+    }
 }

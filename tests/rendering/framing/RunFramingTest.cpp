@@ -85,7 +85,7 @@ TEST(RunFraming, PageFieldMarkReachesTheFormat)
 {
     auto document = open_package(PackageParts { paragraph(run_xml(text("7"))) });
     auto& t = *document.document.body.children[0].as<docx::P>()->children[0].as<docx::R>()->children[0].as<docx::T>();
-    t.marked = true;
+    t.set_marked(true);
     LayoutContext context = builtin_font_context();
     auto stages = frame_document(document, context);
     EXPECT_TRUE(first_paragraph(stages).segments[0].sections[0].format->page_field);

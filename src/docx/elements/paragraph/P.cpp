@@ -10,7 +10,7 @@ P::P(P const& other)
     , para_id(other.para_id)
     , text_id(other.text_id)
     , attributes(other.attributes)
-    , children(ElementList::copy_of(other.children, SharingCopies::active() != nullptr))
+    , children(other.children)
     , m_ppr(other.m_ppr)
 {
 }

@@ -11,8 +11,7 @@ namespace quarvel::docx {
 // the layout tell blocks apart (drawn when the record is made, never written).
 struct P {
     P() = default;
-    // Copies the properties from the active pool (SharingCopies) when there is one; a list
-    // of one child is then held in place.
+    // Copies the properties from the active pool (SharingCopies) when there is one.
     P(P const&);
     P(P&&) = default;
     P& operator=(P&&) = default;

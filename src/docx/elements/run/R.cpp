@@ -8,7 +8,7 @@ namespace quarvel::docx {
 
 R::R(R const& other)
     : attributes(other.attributes)
-    , children(ElementList::copy_of(other.children, SharingCopies::active() != nullptr))
+    , children(other.children)
     , m_rpr(other.m_rpr)
 {
 }

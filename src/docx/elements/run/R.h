@@ -11,8 +11,7 @@ namespace quarvel::docx {
 // references, drawings, ...) and its properties held apart.
 struct R {
     R() = default;
-    // Copies the properties from the active pool (SharingCopies) when there is one; a list
-    // of one child is then held in place.
+    // Copies the properties from the active pool (SharingCopies) when there is one.
     R(R const&);
     R(R&&) = default;
     R& operator=(R&&) = default;

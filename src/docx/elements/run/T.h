@@ -2,20 +2,131 @@
 
 #include "docx/core/TypedRecord.h"
 
+#include <cassert>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quarvel::docx {
 
+// A text's xml:space as written (escaped), held as Typed<Text> holds a text attribute, with
+// the layout engine's mark of the text in a bit of the same word: zero when absent, one when
+// present but empty, else the text's arena piece (aligned to eight bytes); the mark is the
+// bit of four. A copy holds the mark too; setting or resetting the attribute keeps it.
+class TextSpace {
+public:
+    TextSpace() = default;
+    TextSpace(TextSpace const& other)
+        : m_bits(share_bits(other.m_bits))
+    {
+    }
+    TextSpace(TextSpace&& other) noexcept
+        : m_bits(other.m_bits)
+    {
+        other.m_bits = absent;
+    }
+    TextSpace& operator=(TextSpace const& other)
+    {
+        if (this != &other)
+            *this = TextSpace(other);
+        return *this;
+    }
+    TextSpace& operator=(TextSpace&& other) noexcept
+    {
+        if (this != &other) {
+            free_bits(m_bits);
+            m_bits = other.m_bits;
+            other.m_bits = absent;
+        }
+        return *this;
+    }
+    ~TextSpace() { free_bits(m_bits); }
+
+    static TextSpace read(std::string_view stored)
+    {
+        TextSpace space;
+        space.read_into_absent(stored);
+        return space;
+    }
+    // The same reading into this field, which must be absent (its mark is kept).
+    void read_into_absent(std::string_view stored)
+    {
+        assert(!present());
+        // xml:space on most texts: one piece for all.
+        char* piece = stored.size() == 8 && stored == "preserve" ? Text::of_static(preserve_piece).take_piece() : Text(stored).take_piece();
+        m_bits = (piece ? reinterpret_cast<uintptr_t>(piece) : present_empty) | (m_bits & mark_bit);
+    }
+    // `escaped` in the stored form of attribute values.
+    static TextSpace of(std::string_view escaped) { return read(escaped); }
+
+    bool present() const { return (m_bits & ~mark_bit) != absent; }
+    bool understood() const { return present(); }
+    std::optional<std::string_view> value() const { return present() ? std::optional<std::string_view>(text()) : std::nullopt; }
+    std::string_view value_or(std::string_view fallback) const { return present() ? text() : fallback; }
+    std::string_view text() const { return Text::view_of_piece(piece()); }
+
+    void set(std::string_view escaped)
+    {
+        bool was_marked = marked();
+        *this = of(escaped);
+        set_marked(was_marked);
+    }
+    void reset()
+    {
+        free_bits(m_bits);
+        m_bits &= mark_bit;
+    }
+
+    bool marked() const { return m_bits & mark_bit; }
+    void set_marked(bool on) { m_bits = on ? m_bits | mark_bit : m_bits & ~mark_bit; }
+
+    // ` name="text"` when present.
+    void write(TextSink& sink, std::string_view name) const
+    {
+        if (present())
+            write_attribute(sink, name, text());
+    }
+
+    bool operator==(TextSpace const& other) const { return marked() == other.marked() && present() == other.present() && text() == other.text(); }
+    // Present and holding that text.
+    friend bool operator==(TextSpace const& space, std::string_view text) { return space.present() && space.text() == text; }
+
+private:
+    static constexpr uintptr_t absent = 0;
+    static constexpr uintptr_t present_empty = 1;
+    static constexpr uintptr_t mark_bit = 4;
+
+    // The arena piece the bits hold (null for none).
+    static char* piece_of(uintptr_t bits)
+    {
+        uintptr_t held = bits & ~mark_bit;
+        return held > present_empty ? reinterpret_cast<char*>(held) : nullptr;
+    }
+    char const* piece() const { return piece_of(m_bits); }
+    // The bits of a copy: the piece shared with one more holder.
+    static uintptr_t share_bits(uintptr_t bits)
+    {
+        Text::share_piece(piece_of(bits));
+        return bits;
+    }
+    static void free_bits(uintptr_t bits) { Text::free_piece(piece_of(bits)); }
+
+    uintptr_t m_bits { absent };
+};
+
 // A piece of a run's text (w:t), held plain: references resolved on reading, the text
 // escaped on writing.
 struct T {
-    // xml:space as written (escaped); absent when the tag has none.
-    Typed<Text> space;
+    // xml:space as written (escaped); absent when the tag has none. Its word also holds the
+    // mark the layout engine sets (marked()).
+    TextSpace space;
     // Every other attribute, in order.
     KeptAttributes attributes;
     Text text;
+
     // Set and read by the layout engine; never read from or written to a file.
-    bool marked { false };
+    bool marked() const { return space.marked(); }
+    void set_marked(bool on) { space.set_marked(on); }
 
     template<typename Self, typename Visit>
     static void fields(Self& self, Visit&& visit)
@@ -41,5 +152,6 @@ struct T {
 
     bool operator==(T const&) const = default;
 };
+static_assert(sizeof(T) == 24, "a text is its xml:space with the layout's mark, its other attributes and its text");
 
 }

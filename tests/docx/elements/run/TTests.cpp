@@ -43,7 +43,57 @@ TEST(T, HoldsTheTextPlain)
     EXPECT_EQ(text->text, " AT&T ");
     EXPECT_EQ(text->space, "preserve");
     EXPECT_EQ(text->attributes.text(), " w:x=\"1\"");
-    EXPECT_FALSE(text->marked);
+    EXPECT_FALSE(text->marked());
+}
+
+// The layout's mark shares a word with xml:space: it is never written, survives every
+// change of the attribute and every copy, and tells a marked text from an unmarked one.
+TEST(T, TheLayoutsMarkIsKeptApartFromXmlSpace)
+{
+    struct Case {
+        char const* xml;
+        char const* written;
+        char const* space;
+        bool space_present;
+    };
+    Case const cases[] = {
+        { "<w:t>a</w:t>", "<w:t>a</w:t>", "", false },
+        { "<w:t> a</w:t>", "<w:t xml:space=\"preserve\"> a</w:t>", "", false },
+        { "<w:t xml:space=\"\">a</w:t>", "<w:t xml:space=\"\">a</w:t>", "", true },
+        { "<w:t xml:space=\"preserve\" w:x=\"1\"> b </w:t>", "<w:t xml:space=\"preserve\" w:x=\"1\"> b </w:t>", "preserve", true },
+        { "<w:t xml:space=\"default\">c</w:t>", "<w:t xml:space=\"default\">c</w:t>", "default", true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.xml);
+        auto result = read(c.xml);
+        ASSERT_TRUE(result.root);
+        auto* text = result.root->as<T>();
+        ASSERT_TRUE(text);
+        T const unmarked = *text;
+        text->set_marked(true);
+        EXPECT_TRUE(text->marked());
+        EXPECT_EQ(text->space.present(), c.space_present);
+        EXPECT_EQ(text->space.text(), c.space);
+        EXPECT_EQ(result.written(), c.written);
+        EXPECT_FALSE(*text == unmarked);
+
+        Element copy = result.root->clone();
+        EXPECT_TRUE(copy.as<T>()->marked());
+        EXPECT_EQ(write_element_to_string(copy), c.written);
+
+        text->space.set("default");
+        EXPECT_TRUE(text->marked());
+        EXPECT_EQ(text->space, "default");
+        text->space.reset();
+        EXPECT_TRUE(text->marked());
+        EXPECT_FALSE(text->space.present());
+        text->set_marked(false);
+        EXPECT_FALSE(text->marked());
+        EXPECT_FALSE(text->space.present());
+        if (c.space_present) {
+            EXPECT_TRUE(unmarked.space == TextSpace::of(c.space));
+        }
+    }
 }
 
 TEST(T, DropsCharactersXmlCannotHold)
