@@ -322,6 +322,22 @@ TEST(Notes, RemovedContentTakesItsNotesAndComments)
     EXPECT_EQ(record_ids(document.footnotes.children), "-1* 0* 1 2 ");
 }
 
+// A note whose own text holds a reference of its kind (a hostile file's): removing it lowers
+// the later ids of the marks that stay, and touches none of those it took with it.
+TEST(Notes, RemovingANoteThatHoldsAReferenceLowersOnlyTheMarksThatStay)
+{
+    auto document = make_document("<w:p>" + reference("footnoteReference", 1) + "</w:p><w:p>" + reference("footnoteReference", 3) + "</w:p>");
+    set_notes(document, separators("footnote") + "<w:footnote w:id=\"1\"><w:p><w:r><w:t>note 1</w:t></w:r>" + reference("footnoteReference", 2) + "</w:p></w:footnote>"
+        + note_body("footnote", 2) + note_body("footnote", 3));
+    auto removed = remove_element(body_at({ 0 }), document);
+    ASSERT_TRUE(removed);
+    remove_note(document, *removed);
+    EXPECT_EQ(record_ids(document.footnotes.children), "-1* 0* 1 2 ");
+    EXPECT_EQ(mark_ids(document, MarkFamily::Footnote), "2 ");
+    EXPECT_EQ(elements_text(*story_elements(Cursor::start_of(Story::footnote(2)), document)), "note 3");
+    expect_clean_save(document);
+}
+
 TEST(Notes, RemovingTheOnlyFootnoteKeepsTheSeparators)
 {
     auto document = make_document("<w:p><w:r><w:t>ab</w:t></w:r></w:p>");

@@ -165,7 +165,8 @@ void remove_unreferenced_note(docx::Docx& document, NoteKind const& kind, int64_
         return;
     }
     docx::remove_note_record(notes, kind.note, id);
-    scan.lower(id);
+    // Scanned again: marks inside the removed note went with it.
+    lower_mark_ids(document, kind.family, id);
 }
 }
 
