@@ -28,7 +28,7 @@ namespace {
     X(FormProt)
 
 // w:val of a toggle as written; nothing without one (or for another kind).
-std::optional<std::string_view> toggle_text(docx::Element const& element)
+std::optional<std::string> toggle_text(docx::Element const& element)
 {
     switch (element.kind()) {
 #define QUARVEL_CASE(Record)        \
