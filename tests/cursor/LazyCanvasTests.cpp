@@ -736,11 +736,14 @@ TEST(RenderedPages, ABlockInALongTableIsFoundOnThePagesOfItsRowAlone)
     EXPECT_GT(checked, 300u);
     ASSERT_TRUE(last_row);
     auto const* before = canvas.layout_block(*last_row);
+    ASSERT_NE(before, nullptr);
+    // The block goes with its page: its rectangle is kept.
+    Rect const before_rect = before->rect;
     release_every_page(canvas);
     ASSERT_EQ(rendered_count(canvas.pages()), 0u);
     auto const* found = canvas.layout_block(*last_row);
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->rect, before->rect);
+    EXPECT_EQ(found->rect, before_rect);
     EXPECT_LE(rendered_count(canvas.pages()), 2u);
 }
 
