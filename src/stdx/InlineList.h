@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stdx/ListAccess.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
@@ -24,15 +26,22 @@
 namespace quarvel::stdx {
 
 template<typename T, size_t N>
-class InlineList {
+class InlineList : public ListAccess<InlineList<T, N>, T> {
     static_assert(N > 0, "a list with no room in place is a CompactList");
     static_assert(N * sizeof(T) >= sizeof(T*), "the room in place holds the block's address once the list leaves it");
 
 public:
+    using Access = ListAccess<InlineList<T, N>, T>;
+    using Access::begin;
+    using Access::end;
+    using Access::front;
+    using Access::back;
+    using Access::operator[];
+    using Access::resize;
     using value_type = T;
     using size_type = size_t;
-    using iterator = T*;
-    using const_iterator = T const*;
+    using typename ListAccess<InlineList<T, N>, T>::iterator;
+    using typename ListAccess<InlineList<T, N>, T>::const_iterator;
     using reference = T&;
     using const_reference = T const&;
 
@@ -97,46 +106,6 @@ public:
 
     T* data() { return is_inline() ? place() : heap(); }
     T const* data() const { return is_inline() ? place() : heap(); }
-    iterator begin() { return data(); }
-    iterator end() { return data() + m_size; }
-    const_iterator begin() const { return data(); }
-    const_iterator end() const { return data() + m_size; }
-    const_iterator cbegin() const { return begin(); }
-    const_iterator cend() const { return end(); }
-    std::reverse_iterator<iterator> rbegin() { return std::reverse_iterator<iterator>(end()); }
-    std::reverse_iterator<iterator> rend() { return std::reverse_iterator<iterator>(begin()); }
-    std::reverse_iterator<const_iterator> rbegin() const { return std::reverse_iterator<const_iterator>(end()); }
-    std::reverse_iterator<const_iterator> rend() const { return std::reverse_iterator<const_iterator>(begin()); }
-
-    T& operator[](size_t i)
-    {
-        assert(i < m_size);
-        return data()[i];
-    }
-    T const& operator[](size_t i) const
-    {
-        assert(i < m_size);
-        return data()[i];
-    }
-    // Checked as a vector checks it.
-    T& at(size_t i)
-    {
-        if (i >= m_size)
-            throw std::out_of_range("InlineList::at");
-        return data()[i];
-    }
-    T const& at(size_t i) const
-    {
-        if (i >= m_size)
-            throw std::out_of_range("InlineList::at");
-        return data()[i];
-    }
-    T& front() { return (*this)[0]; }
-    T const& front() const { return (*this)[0]; }
-    T& back() { return (*this)[m_size - 1]; }
-    T const& back() const { return (*this)[m_size - 1]; }
-    operator std::span<T>() { return { data(), m_size }; }
-    operator std::span<T const>() const { return { data(), m_size }; }
 
     void reserve(size_t wanted)
     {
@@ -212,16 +181,6 @@ public:
             append_copies(first, last);
         std::rotate(begin() + index, begin() + old_size, end());
         return begin() + index;
-    }
-    void resize(size_t count)
-    {
-        if (count < m_size) {
-            erase(begin() + count, end());
-            return;
-        }
-        reserve(count);
-        while (m_size < count)
-            emplace_back();
     }
     iterator erase(const_iterator first, const_iterator last)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stdx/ListAccess.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
@@ -28,12 +30,19 @@
 namespace quarvel::stdx {
 
 template<typename T>
-class SoloList {
+class SoloList : public ListAccess<SoloList<T>, T> {
 public:
+    using Access = ListAccess<SoloList<T>, T>;
+    using Access::begin;
+    using Access::end;
+    using Access::front;
+    using Access::back;
+    using Access::operator[];
+    using Access::resize;
     using value_type = T;
     using size_type = size_t;
-    using iterator = T*;
-    using const_iterator = T const*;
+    using typename ListAccess<SoloList<T>, T>::iterator;
+    using typename ListAccess<SoloList<T>, T>::const_iterator;
     using reference = T&;
     using const_reference = T const&;
 
@@ -84,46 +93,6 @@ public:
 
     T* data() { return m_held == in_block ? many().data() : one(); }
     T const* data() const { return m_held == in_block ? many().data() : one(); }
-    iterator begin() { return data(); }
-    iterator end() { return data() + size(); }
-    const_iterator begin() const { return data(); }
-    const_iterator end() const { return data() + size(); }
-    const_iterator cbegin() const { return begin(); }
-    const_iterator cend() const { return end(); }
-    std::reverse_iterator<iterator> rbegin() { return std::reverse_iterator<iterator>(end()); }
-    std::reverse_iterator<iterator> rend() { return std::reverse_iterator<iterator>(begin()); }
-    std::reverse_iterator<const_iterator> rbegin() const { return std::reverse_iterator<const_iterator>(end()); }
-    std::reverse_iterator<const_iterator> rend() const { return std::reverse_iterator<const_iterator>(begin()); }
-
-    T& operator[](size_t i)
-    {
-        assert(i < size());
-        return data()[i];
-    }
-    T const& operator[](size_t i) const
-    {
-        assert(i < size());
-        return data()[i];
-    }
-    // Checked as a vector checks it.
-    T& at(size_t i)
-    {
-        if (i >= size())
-            throw std::out_of_range("SoloList::at");
-        return data()[i];
-    }
-    T const& at(size_t i) const
-    {
-        if (i >= size())
-            throw std::out_of_range("SoloList::at");
-        return data()[i];
-    }
-    T& front() { return (*this)[0]; }
-    T const& front() const { return (*this)[0]; }
-    T& back() { return (*this)[size() - 1]; }
-    T const& back() const { return (*this)[size() - 1]; }
-    operator std::span<T>() { return { data(), size() }; }
-    operator std::span<T const>() const { return { data(), size() }; }
 
     void reserve(size_t wanted)
     {
@@ -230,16 +199,6 @@ public:
             emplace_back(*first);
         std::rotate(begin() + index, begin() + old_size, end());
         return begin() + index;
-    }
-    void resize(size_t count)
-    {
-        if (count < size()) {
-            erase(begin() + count, end());
-            return;
-        }
-        reserve(count);
-        while (size() < count)
-            emplace_back();
     }
     iterator erase(const_iterator first, const_iterator last)
     {
