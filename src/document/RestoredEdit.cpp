@@ -159,23 +159,6 @@ bool moves_pages(docx::Element const& block)
     return false;
 }
 
-void keep_part_block_ids(docx::Docx const& current, docx::Docx& restored)
-{
-    rendering::keep_block_ids(current.footnotes.children, restored.footnotes.children);
-    rendering::keep_block_ids(current.endnotes.children, restored.endnotes.children);
-    rendering::keep_block_ids(current.comments.children, restored.comments.children);
-    auto& parts = restored.document.relationships.parts;
-    for (auto const& [id, part] : current.document.relationships.parts) {
-        auto found = parts.find(id);
-        if (found == parts.end() || !part || !found->second)
-            continue;
-        auto const* from = docx::as_part_root(*part);
-        auto* to = docx::as_part_root(*found->second);
-        if (from && to)
-            rendering::keep_block_ids(from->children, to->children);
-    }
-}
-
 rendering::BlockLocation body_block(uint64_t index)
 {
     return rendering::BlockLocation { rendering::StoryKind::Body, {}, 0, index };
@@ -211,7 +194,7 @@ std::optional<rendering::EditSummary> edit_between(docx::Docx const& current, do
         rendering::keep_block_ids(before[index], after[index]);
     for (size_t from_end = 1; from_end <= tail; ++from_end)
         rendering::keep_block_ids(before[before.size() - from_end], after[after.size() - from_end]);
-    keep_part_block_ids(current, restored);
+    rendering::keep_story_block_ids(current, restored);
 
     // A block in the place of one of the same kind changed; the others went or came. Blocks
     // that changed stand before those removed or inserted, at the same index on both sides.

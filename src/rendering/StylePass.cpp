@@ -28,14 +28,6 @@ void keep_block_id(docx::Element const& source, docx::Element& copy)
         copy.as<docx::Tc>()->block_id.keep_id_of(cell->block_id);
 }
 
-void keep_part_block_ids(docx::Element const& source, docx::Element& copy)
-{
-    auto const* from = docx::as_part_root(source);
-    auto* to = docx::as_part_root(copy);
-    if (from && to)
-        keep_block_ids(from->children, to->children);
-}
-
 }
 
 void keep_block_ids(std::span<docx::Element const> source, docx::ElementList& copy)
@@ -72,6 +64,23 @@ void keep_block_ids(docx::Element const& source, docx::Element& copy)
         keep_block_ids(*children, *copied_children);
 }
 
+void keep_story_block_ids(docx::Docx const& source, docx::Docx& copy)
+{
+    keep_block_ids(source.footnotes.children, copy.footnotes.children);
+    keep_block_ids(source.endnotes.children, copy.endnotes.children);
+    keep_block_ids(source.comments.children, copy.comments.children);
+    auto& copied_parts = copy.document.relationships.parts;
+    for (auto const& [id, part] : source.document.relationships.parts) {
+        auto found = copied_parts.find(id);
+        if (found == copied_parts.end() || !part || !found->second)
+            continue;
+        auto const* from = docx::as_part_root(*part);
+        auto* to = docx::as_part_root(*found->second);
+        if (from && to)
+            keep_block_ids(from->children, to->children);
+    }
+}
+
 Styled StylePass::apply(docx::Docx const& document)
 {
     // Runs and paragraphs share their properties, one copy of each distinct value, as copied
@@ -82,14 +91,8 @@ Styled StylePass::apply(docx::Docx const& document)
         return document.clone();
     }();
     keep_block_ids(document.document.body.children, copy.document.body.children);
-    keep_block_ids(document.footnotes.children, copy.footnotes.children);
-    keep_block_ids(document.endnotes.children, copy.endnotes.children);
-    keep_block_ids(document.comments.children, copy.comments.children);
+    keep_story_block_ids(document, copy);
     auto& copied_parts = copy.document.relationships.parts;
-    for (auto const& [id, part] : document.document.relationships.parts) {
-        if (auto found = copied_parts.find(id); found != copied_parts.end() && part && found->second)
-            keep_part_block_ids(*part, *found->second);
-    }
 
     docx::StylePass pass(copy);
     pass.share_through(pool.get());

@@ -19,5 +19,8 @@ public:
 // the blocks in the same places of `source`, which `copy` was copied from.
 void keep_block_ids(std::span<docx::Element const> source, docx::ElementList& copy);
 void keep_block_ids(docx::Element const& source, docx::Element& copy);
+// The same for every story but the body: footnotes, endnotes, comments, and the headers and
+// footers under the same relationship ids.
+void keep_story_block_ids(docx::Docx const& source, docx::Docx& copy);
 
 }
