@@ -496,14 +496,12 @@ void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditR
 
 namespace {
 
-ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::EditRequest request, EditSource source, rendering::MonotonicTime now)
+// Applies a request to the model through the tape: the caret and selection go to its result,
+// and the layout takes the summary of what it did. The summary comes back for the defined
+// terms to be found again in the blocks it touched.
+rendering::EditSummary apply_to_model(OpenDocument& document, cursor::EditRequest const& request, cursor::Identity const& identity, cursor::DecisionTape& tape,
+    bool ends_large_paste, std::optional<EditTarget>& result)
 {
-    if (!request.target.is_range() && !request.explicit_position)
-        request.target.first = document.cursor;
-
-    History& history = base_snapshot(document);
-    bool const typing = source == EditSource::Typing;
-    bool const joins_previous = (typing && history.continues_typing(request.target, now)) || source == EditSource::PastePiece || source == EditSource::LastPastePiece;
     // Blocks anywhere or positions from outside: the layout starts again, whatever blocks the
     // edit touched.
     bool const anywhere = reaches_anywhere(request.op) || request.explicit_position;
@@ -513,13 +511,10 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
         before = story_picture(document.docx, request.target.start(), window.first, window.last);
 
     size_t const style_entries = document.docx.styles.children.size();
-    auto tape = cursor::DecisionTape::recording();
-    auto result = apply_request(document.docx, request, editor.identity, tape);
+    result = apply_request(document.docx, request, identity, tape);
     document::inject_fault(document::GuardedWork::Edit, document.file_name);
     if (result)
         document.select(*result);
-    editor.scroll_target = enter_header_footer(document, request.op);
-    note_formatting(editor, document, request);
 
     // What the edit did, for the layout to work out what of it still holds. A style the edit
     // added (the first link's character style) is missing from the layout's styled copy.
@@ -533,9 +528,7 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     summary.sections_changed = before && after && before->section_ends != after->section_ends;
     summary.page_setup_changed = changes_page_setup(request.op);
     summary.pagination_changed = summary.page_setup_changed || changes_pagination(request.op);
-    summary.ends_large_paste = source == EditSource::LastPastePiece;
-    // The defined terms are found again in the blocks the edit touched.
-    auto const count_before = history.change_count();
+    summary.ends_large_paste = ends_large_paste;
     auto term_summary = term_edit_of(summary);
     if (!document.layout) {
         if (summary.lays_out_everything())
@@ -545,6 +538,23 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     } else {
         document.needs_redraw = true;
     }
+    return term_summary;
+}
+
+ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::EditRequest request, EditSource source, rendering::MonotonicTime now)
+{
+    if (!request.target.is_range() && !request.explicit_position)
+        request.target.first = document.cursor;
+
+    History& history = base_snapshot(document);
+    bool const typing = source == EditSource::Typing;
+    bool const joins_previous = (typing && history.continues_typing(request.target, now)) || source == EditSource::PastePiece || source == EditSource::LastPastePiece;
+    auto const count_before = history.change_count();
+    auto tape = cursor::DecisionTape::recording();
+    std::optional<EditTarget> result;
+    auto const term_summary = apply_to_model(document, request, editor.identity, tape, source == EditSource::LastPastePiece, result);
+    editor.scroll_target = enter_header_footer(document, request.op);
+    note_formatting(editor, document, request);
 
     EditTarget applied_to = request.target;
     std::optional<rendering::MonotonicTime> typed_at;
@@ -554,6 +564,39 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     history.set_latest_selection(cursor::target_of(document.selection, document.cursor));
     note_term_edit(document, count_before, term_summary);
     return ApplyOutcome::Applied;
+}
+
+// The recorded entry at the history's position applied again to the model, which stands at
+// that position, as its first application did; the history moves one entry on.
+void redo_entry(OpenDocument& document, bool ends_large_paste)
+{
+    History& history = *document.history;
+    HistoryEntry const& entry = history.entries()[history.position()];
+    auto const count_before = history.change_count();
+    auto tape = cursor::DecisionTape::replaying(entry.decisions);
+    std::optional<EditTarget> result;
+    auto const term_summary = apply_to_model(document, entry.request, entry.identity, tape, ends_large_paste, result);
+    history.forward_one();
+    note_term_edit(document, count_before, term_summary);
+}
+
+// After a transaction that failed half way: the model put back as the history holds it, and
+// when even that fails the document takes no more edits.
+void restore_after_failure(Editor& editor, OpenDocument& document, EditTarget const& selection_before)
+{
+    auto restored = document::guarded(document::GuardedWork::Edit, document.file_name, [&] {
+        if (!document.history)
+            return;
+        auto const& history = *document.history;
+        // Before its first edit a history holds no selection: the one before this edit stays.
+        auto state = history.state_at();
+        document.restore(state ? std::move(*state) : HistoryState { history.replayed(history.position()), selection_before });
+    });
+    if (restored.is_error()) {
+        document.read_only = true;
+        document.reset_layout();
+        editor.failures.push_back(restored.error().chain());
+    }
 }
 
 }
@@ -568,21 +611,20 @@ ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRe
     if (!applied.is_error())
         return outcome;
     editor.failures.push_back(applied.error().chain());
-    // The model may hold half of the edit: it is put back as the history holds it, and when
-    // even that fails the document takes no more edits.
-    auto restored = document::guarded(document::GuardedWork::Edit, document.file_name, [&] {
-        if (!document.history)
-            return;
-        auto const& history = *document.history;
-        // Before its first edit a history holds no selection: the one before this edit stays.
-        auto state = history.state_at();
-        document.restore(state ? std::move(*state) : HistoryState { history.replayed(history.position()), selection_before });
-    });
-    if (restored.is_error()) {
-        document.read_only = true;
-        document.reset_layout();
-        editor.failures.push_back(restored.error().chain());
-    }
+    restore_after_failure(editor, document, selection_before);
+    return ApplyOutcome::Failed;
+}
+
+ApplyOutcome redo_entry_locked(Editor& editor, OpenDocument& document, bool ends_large_paste)
+{
+    if (document.read_only)
+        return ApplyOutcome::ReadOnly;
+    auto const selection_before = cursor::target_of(document.selection, document.cursor);
+    auto applied = document::guarded(document::GuardedWork::Edit, document.file_name, [&] { redo_entry(document, ends_large_paste); });
+    if (!applied.is_error())
+        return ApplyOutcome::Applied;
+    editor.failures.push_back(applied.error().chain());
+    restore_after_failure(editor, document, selection_before);
     return ApplyOutcome::Failed;
 }
 

@@ -77,10 +77,15 @@ struct ApplyingPaste {
     // HTML's size stands for the paste's.
     std::shared_ptr<PasteConversion> conversion {};
     size_t converted_bytes { 0 };
+    // A redo of such a paste: its recorded pieces go back in a piece a frame up to this
+    // history position, `next` counting their text's bytes up to `redone_bytes`.
+    std::optional<size_t> redo_end {};
+    size_t redone_bytes { 0 };
 
     bool converting() const { return conversion != nullptr; }
+    bool redoing() const { return redo_end.has_value(); }
     // The bytes that go in, or are read, in all.
-    size_t size() const { return converting() ? converted_bytes : text.size(); }
+    size_t size() const { return redoing() ? redone_bytes : converting() ? converted_bytes : text.size(); }
 };
 
 // Why a paste put nothing into the document.
@@ -178,6 +183,11 @@ public:
     // Ends the waiting paste's reads, or takes out what a paste going in put in so far (the
     // document is as it was before it, its history too); take_ended_paste then gives Cancelled.
     void cancel_paste();
+    // A redo of a paste that went in a piece a frame puts its pieces back the same way, one
+    // recorded piece a frame, with the paste's progress and Cancel (which leaves the document
+    // as before the redo, the paste still to redo). False, doing nothing, for any other step,
+    // which `redo` puts back at once. The caller holds the document's write lock.
+    bool redo_in_pieces(DocumentHandle const&, OpenDocument& held);
     std::optional<WaitingPaste> const& waiting_paste() const { return m_paste; }
     std::optional<ApplyingPaste> const& applying_paste() const { return m_applying; }
     // Plain text longer than this, or of more paragraphs, goes in a piece a frame; a piece
@@ -216,6 +226,7 @@ public:
 private:
     // The next piece of the paste going in, at its document's caret.
     void apply_paste_piece();
+    void apply_redo_piece(DocumentHandle const&);
 
     std::deque<QueuedEdit> m_queue;
     std::optional<WaitingPaste> m_paste;
@@ -237,6 +248,11 @@ private:
 // edit's summary. `now` is when typed text was typed. The editor's queue runs it; tests and
 // benchmarks that hold a record call it themselves.
 ApplyOutcome apply_locked(Editor&, OpenDocument&, cursor::EditRequest, EditSource = EditSource::Command, rendering::MonotonicTime now = rendering::monotonic_now());
+
+// The history's next entry applied again to the model, which stands at the history's
+// position, in one transaction as `apply_locked` applies an edit; the history moves one entry
+// on. `ends_large_paste` as for the last piece of a paste.
+ApplyOutcome redo_entry_locked(Editor&, OpenDocument&, bool ends_large_paste);
 
 // One step back or forward in the history, rebuilt from its base (the caller holds the write
 // lock). Undo at the start does nothing; redo at the end puts back the latest selection.

@@ -193,9 +193,27 @@ bool History::step_forward()
     touch();
     if (m_position >= m_entries.size())
         return false;
+    m_position = step_end();
+    ++m_change_count;
+    return true;
+}
+
+size_t History::step_end() const
+{
+    if (m_position >= m_entries.size())
+        return m_position;
+    size_t end = m_position + 1;
+    while (end < m_entries.size() && m_entries[end].joins_previous)
+        ++end;
+    return end;
+}
+
+bool History::forward_one()
+{
+    touch();
+    if (m_position >= m_entries.size())
+        return false;
     ++m_position;
-    while (m_position < m_entries.size() && m_entries[m_position].joins_previous)
-        ++m_position;
     ++m_change_count;
     return true;
 }

@@ -125,6 +125,11 @@ public:
     // at either end.
     bool step_back();
     bool step_forward();
+    // Where step_forward would stand: the end of the undo step at the position.
+    size_t step_end() const;
+    // One entry on, perhaps inside an undo step: a redo that applies a step's entries one at
+    // a time. False at the end.
+    bool forward_one();
     void touch() { m_changed_at = rendering::monotonic_now(); }
 
     // The model at the position, with the target of the next (undone) entry, or the latest

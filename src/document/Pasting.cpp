@@ -89,6 +89,17 @@ PasteRefusal telling(PasteRefusal a, PasteRefusal b)
     return PasteRefusal::Empty;
 }
 
+// The text a recorded paste piece put in; nothing for an entry no paste made.
+std::optional<size_t> pasted_bytes(HistoryEntry const& entry)
+{
+    auto const& op = entry.request.op;
+    if (auto const* text = op.get<cursor::edit::InsertText>())
+        return text->text.size();
+    if (auto const* html = op.get<cursor::edit::PasteHtml>())
+        return html->html ? html->html->size() : html->text.size();
+    return std::nullopt;
+}
+
 }
 
 void Editor::queue_paste(DocumentHandle const& handle, platform::Pasteboard& pasteboard, bool formatted)
@@ -137,6 +148,58 @@ size_t Editor::paste_html_piece_end(std::string_view html, size_t from, double s
     return html.size();
 }
 
+bool Editor::redo_in_pieces(DocumentHandle const& handle, OpenDocument& held)
+{
+    if (m_applying || held.read_only || !held.history)
+        return false;
+    History const& history = *held.history;
+    size_t const from = history.position();
+    size_t const end = history.step_end();
+    if (end - from < 2)
+        return false;
+    size_t bytes = 0;
+    for (size_t at = from; at < end; ++at) {
+        auto const piece = pasted_bytes(history.entries()[at]);
+        if (!piece)
+            return false;
+        bytes += *piece;
+    }
+    if (bytes < paste_piece_bytes)
+        return false;
+    ApplyingPaste redo { handle.weak() };
+    redo.change_count = held.change_count();
+    redo.started = rendering::monotonic_now();
+    redo.redo_end = end;
+    redo.redone_bytes = bytes;
+    m_applying = std::move(redo);
+    return true;
+}
+
+void Editor::apply_redo_piece(DocumentHandle const& handle)
+{
+    ApplyOutcome outcome = ApplyOutcome::Applied;
+    bool last = false;
+    {
+        auto document = handle.write();
+        auto const& history = document->history;
+        // Undone, edited or redone meanwhile: the redo ends where it got to.
+        if (!history || document->change_count() != m_applying->change_count || history->position() >= *m_applying->redo_end) {
+            m_applying.reset();
+            return;
+        }
+        last = history->position() + 1 == *m_applying->redo_end;
+        size_t const bytes = pasted_bytes(history->entries()[history->position()]).value_or(0);
+        outcome = redo_entry_locked(*this, *document, last);
+        m_applying->change_count = document->change_count();
+        m_applying->next += bytes;
+    }
+    if (outcome != ApplyOutcome::Applied || last) {
+        m_applying.reset();
+        return;
+    }
+    ++m_applying->pieces;
+}
+
 void Editor::cancel_paste()
 {
     if (m_applying) {
@@ -146,6 +209,16 @@ void Editor::cancel_paste()
         auto handle = applying.document.lock();
         if (handle.is_null() || applying.pieces == 0)
             return;
+        if (applying.redoing()) {
+            // The pieces redone so far go out again; the step stays to redo.
+            auto document = handle.write();
+            History& history = base_snapshot(*document);
+            if (document->change_count() != applying.change_count || !history.step_back())
+                return;
+            if (auto state = history.state_at())
+                document->restore_edited(std::move(*state));
+            return;
+        }
         // The pieces are the latest entries of the history, one undo step: the model before
         // them comes back, and they are gone from the history as if never pasted.
         auto document = handle.write();
@@ -174,6 +247,10 @@ void Editor::apply_paste_piece()
     auto handle = m_applying->document.lock();
     if (handle.is_null()) {
         m_applying.reset();
+        return;
+    }
+    if (m_applying->redoing()) {
+        apply_redo_piece(handle);
         return;
     }
     if (m_applying->conversion) {

@@ -735,6 +735,80 @@ TEST(EditsAsTyped, AnUndoOfALargePasteLaysOutOnlyTheBlocksItChanges)
     }
 }
 
+// A paste that went in a piece a frame comes back with its redo the same way: each frame puts
+// one piece back and lays out only its blocks, the window thread never holding the whole. The
+// last piece leaves the paste's model, caret and a whole layout's pages.
+TEST(EditsAsTyped, ARedoOfAPasteInPiecesPutsOnePieceBackAFrame)
+{
+    auto agreement = noted_agreement();
+    ASSERT_TRUE(agreement);
+    auto& [handle, context, editor] = *agreement;
+    auto body_of = [](docx::Docx const& model) {
+        std::string xml;
+        for (auto const& block : model.document.body.children)
+            xml += docx::write_element_to_string(block);
+        return xml;
+    };
+    std::string const text = pasted_lines(8'000);
+    std::string pasted;
+    cursor::Cursor caret_after;
+    size_t pieces = 0;
+    {
+        auto document = handle.write();
+        cursor::Cursor caret;
+        caret.path.offsets[0] = static_cast<uint32_t>(document->docx.document.body.children.size() / 2);
+        document->cursor = caret;
+        for (size_t from = 0; from < text.size(); ++pieces) {
+            size_t const end = Editor::paste_piece_end(text, from);
+            auto const source = pieces == 0 ? EditSource::Command : end < text.size() ? EditSource::PastePiece : EditSource::LastPastePiece;
+            ASSERT_EQ(apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(document->cursor), cursor::EditOp(cursor::edit::InsertText { text.substr(from, end - from) })), source),
+                ApplyOutcome::Applied);
+            lay_out(context, *document->layout, document->docx, document->canvas);
+            from = end;
+        }
+        ASSERT_GE(pieces, 3u);
+        pasted = body_of(document->docx);
+        caret_after = document->cursor;
+        undo(*document);
+        lay_out(context, *document->layout, document->docx, document->canvas);
+        ASSERT_NE(body_of(document->docx), pasted);
+    }
+    ASSERT_TRUE(editor.redo_in_pieces(handle, *handle.write()));
+    ASSERT_TRUE(editor.applying_paste() && editor.applying_paste()->redoing());
+    size_t frames = 0;
+    size_t last_blocks = handle.read()->docx.document.body.children.size();
+    while (editor.applying_paste() && frames < 20) {
+        ++frames;
+        editor.drain();
+        auto document = handle.write();
+        auto const shaped_before = document->layout->shaping.blocks;
+        ASSERT_TRUE(document->layout->edit_summary) << "the layout was dropped instead of patched";
+        lay_out(context, *document->layout, document->docx, document->canvas);
+        EXPECT_EQ(document->layout->edit_kept, rendering::LayoutStage::Shaped);
+        size_t const blocks = document->docx.document.body.children.size();
+        EXPECT_GT(blocks, last_blocks) << "frame " << frames << " put nothing back";
+        // Each piece shapes its own blocks, never the whole paste or the document.
+        EXPECT_LE(document->layout->shaping.blocks - shaped_before, blocks - last_blocks + 4);
+        last_blocks = blocks;
+        if (editor.applying_paste()) {
+            EXPECT_GT(editor.applying_paste()->next, 0u);
+            EXPECT_LT(editor.applying_paste()->next, editor.applying_paste()->size());
+        }
+    }
+    EXPECT_EQ(frames, pieces);
+    auto document = handle.write();
+    EXPECT_TRUE(body_of(document->docx) == pasted) << "the redone model is not the paste's";
+    EXPECT_TRUE(document->cursor == caret_after);
+    EXPECT_EQ(document->history->position(), document->history->entries().size());
+    auto const difference = update_against_whole_layout(context, *document);
+    EXPECT_TRUE(difference.empty()) << difference;
+    // The stages' lists gave back the room the pieces grew them by, as the paste's last piece did.
+    auto const& styled = document->layout->package.styled()->document.document.body.children;
+    EXPECT_EQ(styled.capacity(), styled.size());
+    for (auto const& section : document->layout->package.shaped()->sections)
+        EXPECT_LT(section.body.capacity(), section.body.size() + 2'000);
+}
+
 // 50,000 pasted paragraphs (4 MB) among the notes: the patch shapes the pasted paragraphs
 // and reads each block's notes once to number those after it, work that grows with what the
 // paste added, not with its square (once every new block counted the notes of all before it).

@@ -330,6 +330,87 @@ TEST(Paste, APasteGivenUpHalfWayLeavesTheDocumentAsItWas)
     }
 }
 
+
+// The redo of a paste that went in pieces puts them back a piece a frame: an edit queued
+// meanwhile waits and goes in after it, Cancel half way leaves the document as before the redo
+// with the paste still to redo, an undo half way takes the redone pieces out, and a step that
+// is no large paste is redone at once.
+TEST(Paste, ARedoOfAPasteInPiecesGoesBackAPieceAFrame)
+{
+    std::string text;
+    for (size_t n = 0; n < 5 * Editor::paste_piece_paragraphs; ++n)
+        text += "Paragraph " + std::to_string(n) + "\n";
+    ASSERT_GE(text.size(), Editor::paste_piece_bytes);
+    auto handle = corpus_document_at_middle("pandoc/notes.docx");
+    std::string const original = package_bytes(handle.read()->docx);
+    platform::MemoryPasteboard pasteboard;
+    pasteboard.hold(platform::PasteboardFlavour::Text, text);
+    Editor editor;
+    editor.queue_paste(handle, pasteboard, false);
+    EXPECT_FALSE(editor.take_ended_paste());
+    for (size_t frames = 0; editor.applying_paste() && frames < 100; ++frames)
+        editor.drain();
+    std::string const pasted = package_bytes(handle.read()->docx);
+    size_t const entries = handle.read()->history->entries().size();
+    ASSERT_GE(entries, 3u);
+
+    enum class Ending : uint8_t { Whole, Cancelled, Undone };
+    for (auto ending : { Ending::Whole, Ending::Cancelled, Ending::Undone }) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        undo(*handle.write());
+        ASSERT_EQ(package_bytes(handle.read()->docx), original);
+        ASSERT_TRUE(editor.redo_in_pieces(handle, *handle.write()));
+        // Nothing goes back before the next frame, and no second redo in pieces starts.
+        EXPECT_EQ(package_bytes(handle.read()->docx), original);
+        EXPECT_FALSE(editor.redo_in_pieces(handle, *handle.write()));
+        editor.drain();
+        ASSERT_TRUE(editor.applying_paste());
+        std::string const half = package_bytes(handle.read()->docx);
+        EXPECT_NE(half, original);
+        EXPECT_NE(half, pasted);
+        EXPECT_TRUE(handle.read()->has_unsaved_changes());
+        if (ending == Ending::Cancelled) {
+            editor.cancel_paste();
+            EXPECT_EQ(editor.take_ended_paste(), std::optional(PasteRefusal::Cancelled));
+        } else if (ending == Ending::Undone) {
+            undo(*handle.write());
+            editor.drain();
+        } else {
+            editor.queue_typing(handle, cursor::EditOp(cursor::edit::InsertText { "typed" }));
+            for (size_t frames = 0; editor.applying_paste() && frames < 100; ++frames) {
+                editor.drain();
+                if (editor.applying_paste()) {
+                    EXPECT_EQ(editor.queued(), 1u) << "the typed edit went in before the redo ended";
+                }
+            }
+            EXPECT_EQ(editor.queued(), 0u);
+            EXPECT_NE(pasted_body_text(handle).find(std::to_string(5 * Editor::paste_piece_paragraphs - 1) + "typed"), std::string::npos);
+            // The typed edit, then the redone paste, as one step each.
+            undo(*handle.write());
+            EXPECT_EQ(package_bytes(handle.read()->docx), pasted);
+            EXPECT_EQ(handle.read()->history->entries().size(), entries + 1);
+            handle.write()->history->drop_undone();
+            continue;
+        }
+        EXPECT_FALSE(editor.applying_paste());
+        EXPECT_EQ(package_bytes(handle.read()->docx), original);
+        EXPECT_EQ(handle.read()->history->entries().size(), entries) << "the paste is no longer there to redo";
+        EXPECT_FALSE(handle.read()->has_unsaved_changes());
+        redo(*handle.write());
+        EXPECT_EQ(package_bytes(handle.read()->docx), pasted);
+    }
+
+    // A typed word and a paste of one piece come back at once.
+    editor.queue_typing(handle, cursor::EditOp(cursor::edit::InsertStyledText { {}, "word" }));
+    editor.drain();
+    editor.queue_operation(handle, cursor::EditOp(cursor::edit::InsertText { "small paste\nof two lines" }));
+    editor.drain();
+    for (int step = 0; step < 2; ++step) {
+        undo(*handle.write());
+        EXPECT_FALSE(editor.redo_in_pieces(handle, *handle.write()));
+        redo(*handle.write());
+    }
+}
 }
 
 namespace quarvel::document {

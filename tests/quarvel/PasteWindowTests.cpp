@@ -274,6 +274,65 @@ TEST_F(PasteWindow, APasteOfManyParagraphsGoesInWhileTheWindowAnswers)
     EXPECT_EQ(saved_text(file("redone.docx")), original);
 }
 
+// The redo of such a paste puts it back a piece a frame as the paste went in: the progress
+// shows, a key typed right after the redo started is drawn at once and lands after the pasted
+// text, Escape half way leaves the document as before the redo, and the paste can still be
+// redone after that.
+TEST_F(PasteWindow, ARedoOfAPasteOfManyParagraphsGoesBackWhileTheWindowAnswers)
+{
+    constexpr size_t paragraphs = 120'000;
+    auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
+    std::string const original = saved_text(copy);
+    quarvel::test::SlowIncrOwner owner(display->name(), numbered_lines(paragraphs), 1u << 20, std::chrono::milliseconds(0));
+    ASSERT_TRUE(owner.owns_selection());
+    std::string const snapshot = "snapshot ";
+    std::string const script = "wait laid-out\n"
+                               "input x-server\n"
+                               "key Ctrl+End\n"
+                               "key Ctrl+V\n"
+                               "wait status Pasting\n"
+                               "wait laid-out\n"
+                               "key Ctrl+Z\n"
+                               "wait laid-out\n"
+        + snapshot + file("undone.docx") + "\n"
+        + "key Ctrl+Y\n"
+          "wait status Pasting\n"
+          "text Z\n"
+          "expect-answers 1000\n"
+          "wait laid-out\n"
+        + snapshot + file("redone.docx") + "\n"
+        // The key, then the paste, undone; the paste's redo given up half way.
+        + "key Ctrl+Z\n"
+          "wait laid-out\n"
+          "key Ctrl+Z\n"
+          "wait laid-out\n"
+          "key Ctrl+Y\n"
+          "wait status Pasting\n"
+          "key Escape\n"
+          "wait status Paste cancelled\n"
+          "wait laid-out\n"
+        + snapshot + file("cancelled.docx") + "\n"
+        + "key Ctrl+Y\n"
+          "wait laid-out\n"
+        + snapshot + file("pasted.docx") + "\n"
+        + "wait file " + file("measured") + "\n"
+        + "close\n"
+          "wait dialog\n"
+          "click-item Don't Save\n";
+    auto const peak = run_large_paste(copy, script);
+    ASSERT_TRUE(peak);
+    RecordProperty("peak_megabytes", std::to_string(*peak));
+    EXPECT_LT(*peak, 600);
+    EXPECT_EQ(saved_text(file("undone.docx")), original);
+    std::string const redone = saved_text(file("redone.docx"));
+    EXPECT_EQ(count_of(redone, '|'), count_of(original, '|') + paragraphs);
+    EXPECT_NE(redone.find("|" + std::to_string(paragraphs - 1) + "|Z"), std::string::npos) << redone.substr(redone.size() - std::min<size_t>(redone.size(), 80));
+    EXPECT_EQ(saved_text(file("cancelled.docx")), original);
+    std::string const pasted = saved_text(file("pasted.docx"));
+    EXPECT_EQ(count_of(pasted, '|'), count_of(original, '|') + paragraphs);
+    EXPECT_EQ(pasted.find("|Z"), std::string::npos);
+}
+
 namespace {
 
 // Clipboard HTML of short paragraphs, every tenth with a bold word: "<p>0 <b>bold</b></p><p>1</p>...".

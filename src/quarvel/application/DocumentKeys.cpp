@@ -245,7 +245,9 @@ DocumentStepsOutcome run_document_steps(DocumentKeyTargets targets)
             }
             if (*caret_command != CaretCommand::Undo && *caret_command != CaretCommand::Redo)
                 document->selection.expanding = step.extend;
-            run_caret_command(*document, *caret_command);
+            // A large paste comes back as it went in, a piece a frame.
+            if (*caret_command != CaretCommand::Redo || !editor.redo_in_pieces(handle, *document))
+                run_caret_command(*document, *caret_command);
         } else {
             switch (*step.command) {
             case CommandId::select_all:
