@@ -577,6 +577,12 @@ void redo_entry(OpenDocument& document, bool ends_large_paste)
     std::optional<EditTarget> result;
     auto const term_summary = apply_to_model(document, entry.request, entry.identity, tape, ends_large_paste, result);
     history.forward_one();
+    // The caret stands where a redo rebuilt from the base leaves it: where the next entry was
+    // made, or at the end the latest selection.
+    if (history.position() < history.entries().size())
+        document.select(history.entries()[history.position()].selection);
+    else if (auto const& latest = history.latest_selection())
+        document.select(*latest);
     note_term_edit(document, count_before, term_summary);
 }
 
@@ -640,6 +646,17 @@ void undo(OpenDocument& document)
 void redo(OpenDocument& document)
 {
     History& history = base_snapshot(document);
+    // The model stands at the history's position: the step's entries go in as they first did,
+    // with no replay from the base.
+    if (size_t const end = history.step_end(); !document.read_only && end > history.position()) {
+        auto applied = document::guarded(document::GuardedWork::Edit, document.file_name, [&] {
+            while (history.position() < end)
+                redo_entry(document, false);
+        });
+        if (!applied.is_error())
+            return;
+        // Half applied: the model the replay gives.
+    }
     history.step_forward();
     if (auto state = history.state_at())
         document.restore_edited(std::move(*state));

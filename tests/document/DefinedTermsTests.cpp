@@ -168,7 +168,8 @@ TEST(DefinedTerms, AnEditKeepsTheUsesFoundUnlessItChangedTheTerms)
 }
 
 // Edits as the window applies them, one after another: each scan after them reads only the
-// blocks they touched (undo and redo, and edits beyond the body's blocks, read the whole)
+// blocks they touched (an undo, and edits beyond the body's blocks, read the whole; a redo
+// goes in as its edits did)
 // and finds what a whole scan of the model finds, term for term and place for place.
 TEST(DefinedTerms, AScanAfterEditsReadsTheBlocksTheyTouchedAndFindsWhatAWholeScanFinds)
 {
@@ -229,7 +230,7 @@ TEST(DefinedTerms, AScanAfterEditsReadsTheBlocksTheyTouchedAndFindsWhatAWholeSca
             { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender" } },
         { "undone again", [&] { undo(*handle.write()); return ApplyOutcome::Applied; }, true,
             { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Lender" } },
-        { "redone", [&] { redo(*handle.write()); return ApplyOutcome::Applied; }, true,
+        { "redone", [&] { redo(*handle.write()); return ApplyOutcome::Applied; }, false,
             { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender" } },
         { "typed after the undo", [&] { return type(in_section(body_at({ 6 }, 0), 1), EditOp(edit::InsertText { "The \"Buyer\" buys. " })); }, false,
             { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender", "Buyer" } },

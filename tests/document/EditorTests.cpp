@@ -147,6 +147,52 @@ TEST(Editor, UndoAndRedoReplayFromTheBase)
     EXPECT_TRUE(report.clean()) << report.to_string();
 }
 
+// A redo applies the step's edits again to the model shown, as they first went in: typing
+// that went on comes back as one step, and an edit that fails half way through its redo
+// leaves the model the replay from the base gives, not half of it.
+TEST(Editor, ARedoAppliesTheStepsEditsAgainAndFallsBackToTheReplayWhenOneFails)
+{
+    auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/redo-bomb.docx", make_document("<w:p><w:r><w:t>abcdef</w:t></w:r></w:p><w:p><w:r><w:t>ghi</w:t></w:r></w:p>")));
+    Editor editor;
+    auto& document = *handle.write();
+    std::vector<std::string> states { saved(document.docx) };
+    std::vector<cursor::Cursor> carets;
+    ASSERT_EQ(typed(editor, document, body_at({ 0 }, 2), EditOp(edit::InsertFootnote {})), ApplyOutcome::Applied);
+    states.push_back(saved(document.docx));
+    // Three keys typed without a pause: one step.
+    auto const now = rendering::monotonic_now();
+    document.cursor = body_at({ 1 }, 1);
+    for (char const* key : { "x", "y", "z" })
+        ASSERT_EQ(apply_locked(editor, document, EditRequest(EditTarget::caret({}), EditOp(edit::InsertText { key })), EditSource::Typing, now), ApplyOutcome::Applied);
+    ASSERT_EQ(document.history->entries().size(), 4u);
+    states.push_back(saved(document.docx));
+    ASSERT_EQ(typed(editor, document, body_at({ 1 }, 0), EditOp(edit::SplitParagraph {})), ApplyOutcome::Applied);
+    states.push_back(saved(document.docx));
+    auto const latest = document.cursor;
+
+    for (bool failing : { false, true }) {
+        SCOPED_TRACE(failing ? "failing" : "applied");
+        for (size_t step = states.size() - 1; step > 0; --step) {
+            undo(document);
+            ASSERT_EQ(saved(document.docx), states[step - 1]);
+        }
+        if (failing)
+            ::setenv("QUARVEL_INJECT_FAULT", "edit=redo-bomb", 1);
+        for (size_t step = 1; step < states.size(); ++step) {
+            redo(document);
+            EXPECT_EQ(saved(document.docx), states[step]) << step;
+        }
+        ::unsetenv("QUARVEL_INJECT_FAULT");
+        EXPECT_EQ(document.history->position(), 5u);
+        EXPECT_EQ(document.cursor, latest);
+    }
+    // The step of typing went back in whole: one undo takes it out again.
+    undo(document);
+    undo(document);
+    EXPECT_EQ(saved(document.docx), states[1]);
+    EXPECT_EQ(document.history->position(), 1u);
+}
+
 TEST(Editor, ACommentReplaysWithTheDateAndAuthorItWasMadeWith)
 {
     auto handle = document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");
