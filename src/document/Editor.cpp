@@ -60,20 +60,22 @@ size_t Editor::drain()
         uint64_t made_at { 0 };
         uint64_t left { 0 };
     } last;
+    finish_undo();
     apply_paste_piece();
-    // Edits of a document a paste goes into wait until it is in, in their order.
-    OpenDocument const* pasting = nullptr;
-    DocumentHandle pasted;
-    if (m_applying)
-        pasted = m_applying->document.lock();
-    if (!pasted.is_null())
-        pasting = &*pasted.read();
+    // Edits of a document a paste goes into wait until it is in, in their order, and those
+    // of a document an undo is replayed for until it went back.
+    auto document_of = [](WeakDocumentHandle const& weak) -> OpenDocument const* {
+        auto handle = weak.lock();
+        return handle.is_null() ? nullptr : &*handle.read();
+    };
+    OpenDocument const* pasting = m_applying ? document_of(m_applying->document) : nullptr;
+    OpenDocument const* undone = m_undoing ? document_of(m_undoing->document) : nullptr;
     std::deque<QueuedEdit> waiting;
     while (!m_queue.empty()) {
         QueuedEdit queued = std::move(m_queue.front());
         m_queue.pop_front();
         auto document = queued.document.write();
-        if (&*document == pasting) {
+        if (&*document == pasting || &*document == undone) {
             waiting.push_back(std::move(queued));
             continue;
         }

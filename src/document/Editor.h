@@ -88,6 +88,21 @@ struct ApplyingPaste {
     size_t size() const { return redoing() ? redone_bytes : converting() ? converted_bytes : text.size(); }
 };
 
+// The model an undo replays off the window's thread (defined where it is made).
+struct UndoReplay;
+
+// An undo whose replay from the base is long: the model is rebuilt on a thread of its own
+// while the document stays as it was; its edits and moves wait, and once the model came the
+// undo step goes back.
+struct RunningUndo {
+    WeakDocumentHandle document;
+    // The document's change count when the replay started: changed since, the replay is
+    // dropped.
+    uint64_t change_count { 0 };
+    std::shared_ptr<UndoReplay> replay;
+    std::jthread thread;
+};
+
 // Why a paste put nothing into the document.
 enum class PasteRefusal : uint8_t {
     Cancelled,
@@ -188,6 +203,16 @@ public:
     // as before the redo, the paste still to redo). False, doing nothing, for any other step,
     // which `redo` puts back at once. The caller holds the document's write lock.
     bool redo_in_pieces(DocumentHandle const&, OpenDocument& held);
+    // An undo that would replay much text or a large model goes off the window's thread:
+    // false, doing nothing, for one `undo` makes at once. The caller holds the document's
+    // write lock.
+    bool undo_in_background(DocumentHandle const&, OpenDocument& held);
+    // While that replay runs: the document's edits and moves wait.
+    bool undoing() const { return m_undoing.has_value(); }
+    bool undoing(DocumentHandle const& handle) const { return m_undoing && m_undoing->document.refers_to(handle); }
+    // A long undo replays off the window's thread past this many pasted bytes before its step, or
+    // this many blocks in the body.
+    static constexpr size_t undo_apart_blocks = 50'000;
     std::optional<WaitingPaste> const& waiting_paste() const { return m_paste; }
     std::optional<ApplyingPaste> const& applying_paste() const { return m_applying; }
     // Plain text longer than this, or of more paragraphs, goes in a piece a frame; a piece
@@ -227,10 +252,13 @@ private:
     // The next piece of the paste going in, at its document's caret.
     void apply_paste_piece();
     void apply_redo_piece(DocumentHandle const&);
+    // Once the undo's replay is done: the step goes back, unless the document changed.
+    void finish_undo();
 
     std::deque<QueuedEdit> m_queue;
     std::optional<WaitingPaste> m_paste;
     std::optional<ApplyingPaste> m_applying;
+    std::optional<RunningUndo> m_undoing;
     // A paste going in was given up: take_ended_paste says so once.
     bool m_applying_cancelled { false };
     // The threads reading clipboard HTML, a given-up one's too until it ends.

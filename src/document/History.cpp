@@ -122,6 +122,16 @@ void replay_onto(docx::Docx& model, std::span<HistoryEntry const> entries)
 
 }
 
+std::optional<size_t> pasted_bytes(HistoryEntry const& entry)
+{
+    auto const& op = entry.request.op;
+    if (auto const* text = op.get<cursor::edit::InsertText>())
+        return text->text.size();
+    if (auto const* html = op.get<cursor::edit::PasteHtml>())
+        return html->html ? html->html->size() : html->text.size();
+    return std::nullopt;
+}
+
 docx::Docx replay(docx::Docx const& base, std::span<HistoryEntry const> entries)
 {
     docx::Docx model = base.clone();
@@ -176,13 +186,21 @@ bool History::continues_typing(cursor::EditTarget const& at, rendering::Monotoni
     return m_latest_selection && !m_latest_selection->is_range() && m_latest_selection->first == at.first;
 }
 
+size_t History::step_start() const
+{
+    if (m_position == 0)
+        return 0;
+    size_t start = m_position - 1;
+    while (start > 0 && m_entries[start].joins_previous)
+        --start;
+    return start;
+}
+
 bool History::step_back()
 {
     if (m_position == 0)
         return false;
-    --m_position;
-    while (m_position > 0 && m_entries[m_position].joins_previous)
-        --m_position;
+    m_position = step_start();
     ++m_change_count;
     touch();
     return true;

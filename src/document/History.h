@@ -31,6 +31,9 @@ struct HistoryEntry {
     bool joins_previous { false };
 };
 
+// The text a paste's piece put in; nothing for an entry no paste made.
+std::optional<size_t> pasted_bytes(HistoryEntry const&);
+
 // Applies a request to a model at its stored target through the editing operations (a copy of
 // its operation, which they consume); decisions come from and go to the tape. The new caret or
 // range, or nothing when the selection is to stay.
@@ -127,6 +130,8 @@ public:
     bool step_forward();
     // Where step_forward would stand: the end of the undo step at the position.
     size_t step_end() const;
+    // Where step_back would stand: the start of the undo step before the position.
+    size_t step_start() const;
     // One entry on, perhaps inside an undo step: a redo that applies a step's entries one at
     // a time. False at the end.
     bool forward_one();

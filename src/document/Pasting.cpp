@@ -89,17 +89,6 @@ PasteRefusal telling(PasteRefusal a, PasteRefusal b)
     return PasteRefusal::Empty;
 }
 
-// The text a recorded paste piece put in; nothing for an entry no paste made.
-std::optional<size_t> pasted_bytes(HistoryEntry const& entry)
-{
-    auto const& op = entry.request.op;
-    if (auto const* text = op.get<cursor::edit::InsertText>())
-        return text->text.size();
-    if (auto const* html = op.get<cursor::edit::PasteHtml>())
-        return html->html ? html->html->size() : html->text.size();
-    return std::nullopt;
-}
-
 }
 
 void Editor::queue_paste(DocumentHandle const& handle, platform::Pasteboard& pasteboard, bool formatted)
@@ -150,7 +139,7 @@ size_t Editor::paste_html_piece_end(std::string_view html, size_t from, double s
 
 bool Editor::redo_in_pieces(DocumentHandle const& handle, OpenDocument& held)
 {
-    if (m_applying || held.read_only || !held.history)
+    if (m_applying || m_undoing || held.read_only || !held.history)
         return false;
     History const& history = *held.history;
     size_t const from = history.position();
@@ -242,7 +231,8 @@ void Editor::cancel_paste()
 
 void Editor::apply_paste_piece()
 {
-    if (!m_applying)
+    // A paste started while an undo is replayed goes in once it went back.
+    if (!m_applying || m_undoing)
         return;
     auto handle = m_applying->document.lock();
     if (handle.is_null()) {

@@ -214,7 +214,7 @@ bool Application::focused_document_laid_out() const
         return m_awaited.empty();
     bool const laid_out = document->laid_out() && document->canvas.has_pages() && document->first_pages != document::OpenDocument::FirstPages::Shown;
     // An edit queued (by a pane or the find bar, drawn after the frame's edits) is not shown yet.
-    if (!laid_out || !m_awaited.empty() || editor.waiting_paste() || editor.applying_paste() || editor.queued() > 0)
+    if (!laid_out || !m_awaited.empty() || editor.waiting_paste() || editor.applying_paste() || editor.undoing() || editor.queued() > 0)
         return false;
     if (background.redline_work.pending())
         return false;

@@ -411,6 +411,79 @@ TEST(Paste, ARedoOfAPasteInPiecesGoesBackAPieceAFrame)
         redo(*handle.write());
     }
 }
+
+// An undo whose replay takes in a large paste is replayed off the caller's thread: the
+// document stays as it is until the model comes, its edits waiting meanwhile, then the step
+// goes back and the edits go in after it. An edit made meanwhile drops the undo; an undo of
+// little is made at once.
+TEST(Paste, AnUndoThatReplaysALargePasteIsReplayedOffTheCallersThread)
+{
+    std::string text;
+    for (size_t n = 0; n < 5 * Editor::paste_piece_paragraphs; ++n)
+        text += "Paragraph " + std::to_string(n) + "\n";
+    auto handle = corpus_document_at_middle("pandoc/notes.docx");
+    Editor editor;
+    {
+        auto document = handle.write();
+        ASSERT_EQ(apply_locked(editor, *document, cursor::EditRequest(cursor::EditTarget::caret(document->cursor), cursor::EditOp(cursor::edit::InsertText { text }))), ApplyOutcome::Applied);
+    }
+    std::string const pasted = package_bytes(handle.read()->docx);
+    auto const caret = handle.read()->cursor;
+    auto wait_for_undo = [&] {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (editor.undoing() && std::chrono::steady_clock::now() < deadline) {
+            editor.drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_FALSE(editor.undoing());
+    };
+    for (bool edited_meanwhile : { false, true }) {
+        SCOPED_TRACE(edited_meanwhile ? "edited meanwhile" : "undone");
+        {
+            auto document = handle.write();
+            document->cursor = caret;
+            ASSERT_EQ(apply_locked(editor, *document, cursor::EditRequest(cursor::EditTarget::caret(caret), cursor::EditOp(cursor::edit::InsertText { "key" }))), ApplyOutcome::Applied);
+        }
+        std::string const keyed = package_bytes(handle.read()->docx);
+        size_t const entries = handle.read()->history->entries().size();
+        ASSERT_TRUE(editor.undo_in_background(handle, *handle.write()));
+        EXPECT_TRUE(editor.undoing(handle));
+        EXPECT_FALSE(editor.undo_in_background(handle, *handle.write())) << "a second undo started beside the first";
+        if (!edited_meanwhile) {
+            // Queued and drained at once, while the replay has only begun.
+            editor.queue_typing(handle, cursor::EditOp(cursor::edit::InsertText { "typed" }));
+            editor.drain();
+            if (editor.undoing()) {
+                EXPECT_EQ(editor.queued(), 1u) << "the typed edit went in before the undo";
+            }
+        }
+        EXPECT_EQ(package_bytes(handle.read()->docx), keyed);
+        if (edited_meanwhile) {
+            {
+                auto document = handle.write();
+                ASSERT_EQ(apply_locked(editor, *document, cursor::EditRequest(cursor::EditTarget::caret(document->cursor), cursor::EditOp(cursor::edit::InsertText { "!" }))), ApplyOutcome::Applied);
+            }
+            std::string const exclaimed = package_bytes(handle.read()->docx);
+            wait_for_undo();
+            EXPECT_EQ(package_bytes(handle.read()->docx), exclaimed) << "the undo went back over the edit made meanwhile";
+            EXPECT_EQ(handle.read()->history->entries().size(), entries + 1);
+            continue;
+        }
+        wait_for_undo();
+        EXPECT_EQ(editor.queued(), 0u);
+        EXPECT_NE(pasted_body_text(handle).find("typed"), std::string::npos);
+        EXPECT_EQ(pasted_body_text(handle).find("key"), std::string::npos) << "the undo did not go back";
+        // The typed edit stands where the undone key was made.
+        undo(*handle.write());
+        EXPECT_EQ(package_bytes(handle.read()->docx), pasted);
+        handle.write()->history->drop_undone();
+    }
+    // The paste's own undo replays nothing before it on a model of few blocks: made at once.
+    undo(*handle.write());
+    undo(*handle.write());
+    ASSERT_EQ(package_bytes(handle.read()->docx), pasted);
+    EXPECT_FALSE(editor.undo_in_background(handle, *handle.write()));
+}
 }
 
 namespace quarvel::document {

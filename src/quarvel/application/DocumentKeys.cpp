@@ -210,6 +210,10 @@ DocumentStepsOutcome run_document_steps(DocumentKeyTargets targets)
         std::optional<EditOp> edit = step.command ? queued_edit(*step.command) : std::nullopt;
         std::optional<docx::Element> toggled = step.command ? toggled_property(*step.command) : std::nullopt;
         bool const typing = !step.command;
+        // While an undo of the document is replayed, what follows waits for it: edits in the
+        // editor's queue, moves and commands here.
+        if (editor.undoing(handle) && !typing && !edit && !toggled)
+            break;
         // Typed text and plain edits take the selection and formatting as the queue leaves
         // them; anything else reads the document, so the edits before it go in first (a
         // toggle's own queueing does).
@@ -245,8 +249,11 @@ DocumentStepsOutcome run_document_steps(DocumentKeyTargets targets)
             }
             if (*caret_command != CaretCommand::Undo && *caret_command != CaretCommand::Redo)
                 document->selection.expanding = step.extend;
-            // A large paste comes back as it went in, a piece a frame.
-            if (*caret_command != CaretCommand::Redo || !editor.redo_in_pieces(handle, *document))
+            // A long undo is replayed off the window's thread; a large paste comes back as it
+            // went in, a piece a frame.
+            bool const apart = (*caret_command == CaretCommand::Undo && editor.undo_in_background(handle, *document))
+                || (*caret_command == CaretCommand::Redo && editor.redo_in_pieces(handle, *document));
+            if (!apart)
                 run_caret_command(*document, *caret_command);
         } else {
             switch (*step.command) {
