@@ -127,10 +127,13 @@ public:
             nodes("paragraph items", paragraph->items);
             // The style id is shared with the framed paragraph.
         } else if (auto const* line = node.as_line()) {
-            nodes("line comments", line->comments);
-            notes("line footnotes", line->footnotes);
-            notes("line endnotes", line->endnotes);
-            nodes("line objects", line->objects);
+            if (auto const* attachments = line->held_attachments()) {
+                record("line attachments", attachments);
+                nodes("line comments", attachments->comments);
+                notes("line footnotes", attachments->footnotes);
+                notes("line endnotes", attachments->endnotes);
+                nodes("line objects", attachments->objects);
+            }
             if (line->row_text && seen_texts.insert(line->row_text.get()).second) {
                 bool const cached = cached_texts.contains(line->row_text.get());
                 auto& part = parts[cached ? "row texts cached" : "row texts not cached"];
@@ -162,6 +165,7 @@ public:
                 record("container records", container);
             nodes("container children", container->children);
         } else if (auto const* image = node.as_image()) {
+            record("image records", image);
             string("image sources", image->source);
         }
     }

@@ -111,7 +111,7 @@ size_t pictures_on(rendering::LayoutNode const& node)
         return 1;
     size_t count = 0;
     if (auto const* line = node.as_line()) {
-        for (auto const& object : line->objects)
+        for (auto const& object : line->objects())
             count += pictures_on(object);
     } else if (auto const* paragraph = node.as_paragraph()) {
         for (auto const& item : paragraph->items)

@@ -727,7 +727,7 @@ void expand_line(rendering::ShapedLine const& line, std::vector<FlatBlock>& out,
     block.entries = static_cast<uint32_t>(glyphs.entries);
     keep_line_entries(glyphs, block.line);
     // The objects in the line follow it.
-    for (auto const& object : line.objects)
+    for (auto const& object : line.objects())
         expand_node(object, out, children);
 }
 

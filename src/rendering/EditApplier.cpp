@@ -875,8 +875,7 @@ std::optional<uint64_t> first_changed_item(Shaped const& shaped, RowsBefore cons
     size_t i = 0;
     for (; i < count; ++i) {
         auto const* line = paragraph->items[i].as_line();
-        if (!line || !line->row_text || line->row_text != before.rows[i] || line->x != before.xs[i] || line->closes_segment || !line->comments.empty()
-            || !line->footnotes.empty() || !line->endnotes.empty() || !line->objects.empty())
+        if (!line || !line->row_text || line->row_text != before.rows[i] || line->x != before.xs[i] || line->closes_segment || !line->bare())
             break;
     }
     return i;

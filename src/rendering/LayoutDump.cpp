@@ -100,11 +100,11 @@ public:
         if (l.closes_segment)
             text += " closes-segment";
         line(depth, text);
-        for (auto const& note : l.footnotes)
+        for (auto const& note : l.footnotes())
             this->note(depth + 1, "footnote", note);
-        for (auto const& note : l.endnotes)
+        for (auto const& note : l.endnotes())
             this->note(depth + 1, "endnote", note);
-        nodes(depth + 1, l.comments);
+        nodes(depth + 1, l.comments());
     }
 
     void note(int depth, std::string_view kind, ShapedNote const& n)

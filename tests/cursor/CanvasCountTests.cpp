@@ -262,8 +262,8 @@ void find_held(std::span<rendering::LayoutNode const> nodes, Held& held, bool in
         if (auto const* paragraph = node.as_paragraph()) {
             find_held(paragraph->items, held, in_line);
         } else if (auto const* line = node.as_line()) {
-            held.objects_in_lines += line->objects.size();
-            for (auto const& object : line->objects) {
+            held.objects_in_lines += line->objects().size();
+            for (auto const& object : line->objects()) {
                 if (auto const* box = object.as_container())
                     find_held(box->children, held, true);
             }

@@ -61,7 +61,7 @@ void paint_large_glyphs(Tessellator& tessellator, rendering::LaidOutText const& 
 
 void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Painter& painter)
 {
-    for (auto const& object : line.objects)
+    for (auto const& object : line.objects())
         paint_layout_node(tessellator, object, painter);
     if (!line.row_text || line.row_text->rows.empty())
         return;
@@ -253,7 +253,7 @@ void paint_floats(Tessellator& tessellator, LayoutNode const& node, Painter& pai
         for (auto const& item : paragraph->items)
             paint_floats(tessellator, item, painter);
     } else if (auto const* line = node.as_line()) {
-        for (auto const& object : line->objects)
+        for (auto const& object : line->objects())
             paint_floats(tessellator, object, painter);
     } else if (auto const* container = node.as_container()) {
         if (container->in_flow != 0) {

@@ -19,13 +19,13 @@ std::vector<LayoutNode>* Shaped::story_blocks(Story const& story, std::vector<Sh
                 if (found)
                     return;
                 if (story.kind == StoryKind::Comment) {
-                    for (auto& comment : line.comments) {
+                    for (auto& comment : line.comments()) {
                         if (auto* shaped = comment.as_comment(); shaped && shaped->comment_id == story.id && !found)
                             found = &shaped->blocks;
                     }
                     return;
                 }
-                for (auto& note : story.kind == StoryKind::Footnote ? line.footnotes : line.endnotes) {
+                for (auto& note : story.kind == StoryKind::Footnote ? line.footnotes() : line.endnotes()) {
                     if (note.note_id == story.id && !found)
                         found = &note.nodes;
                 }

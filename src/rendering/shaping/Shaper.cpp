@@ -421,7 +421,7 @@ void Shaper::place_inline_objects(ShapedLine& line, std::span<FramedBlock const>
             object.translate_x(left - bounds.min_x);
             object.translate_y(top - bounds.min_y);
         }
-        line.objects.push_back(std::move(object));
+        line.attachments().objects.push_back(std::move(object));
     }
 }
 
@@ -572,9 +572,9 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     }
 
     for (auto const& note : framed.footnotes())
-        lines.find(note.segment, note.anchor).line->footnotes.push_back(shape_note(note, options));
+        lines.find(note.segment, note.anchor).line->attachments().footnotes.push_back(shape_note(note, options));
     for (auto const& note : framed.endnotes())
-        lines.find(note.segment, note.anchor).line->endnotes.push_back(shape_note(note, options));
+        lines.find(note.segment, note.anchor).line->attachments().endnotes.push_back(shape_note(note, options));
     ShapeOptions const as_framed { options.section_index, PageNumbers::AsFramed, 0 };
     for (auto const& framed_comment : framed.comments()) {
         auto found = lines.find(framed_comment.segment, framed_comment.anchor);
@@ -588,7 +588,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
         if (framed_comment.header)
             comment.header = std::make_unique<ShapedParagraph>(shape_paragraph(*framed_comment.header, as_framed));
         comment.comment_id = framed_comment.id;
-        found.line->comments.emplace_back(std::move(comment));
+        found.line->attachments().comments.emplace_back(std::move(comment));
     }
     finish(paragraph, m_slot);
     return paragraph;

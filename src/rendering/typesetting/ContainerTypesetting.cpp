@@ -692,7 +692,7 @@ void LayoutNode::anchor_floats(PaginatedPage& page, float y)
         return;
     }
     if (auto* line = as_line()) {
-        for (auto& object : line->objects)
+        for (auto& object : line->objects())
             object.anchor_floats(page, y);
         return;
     }

@@ -146,19 +146,12 @@ void clone_into(LayoutNode const& node, LayoutNode& slot)
     case LayoutNodeKind::Line: {
         auto const& line = *node.as_line();
         auto& copy = slot.payload.emplace<ShapedLine>();
-        if (!line.comments.empty())
-            copy.comments = clone_nodes(line.comments);
-        if (!line.footnotes.empty())
-            copy.footnotes = clone_notes(line.footnotes);
-        if (!line.endnotes.empty())
-            copy.endnotes = clone_notes(line.endnotes);
         copy.row_text = line.row_text;
         copy.x = line.x;
         copy.y = line.y;
         copy.closes_segment = line.closes_segment;
         copy.breaks_column = line.breaks_column;
-        if (!line.objects.empty())
-            copy.objects = clone_nodes(line.objects);
+        line.clone_attachments_into(copy);
         return;
     }
     case LayoutNodeKind::Paragraph:
@@ -264,7 +257,30 @@ ShapedParagraph ShapedParagraph::clone() const
 
 ShapedLine ShapedLine::clone() const
 {
-    return ShapedLine { clone_nodes(comments), clone_notes(footnotes), clone_notes(endnotes), clone_nodes(objects), row_text, x, y, closes_segment, breaks_column };
+    ShapedLine copy;
+    copy.row_text = row_text;
+    copy.x = x;
+    copy.y = y;
+    copy.closes_segment = closes_segment;
+    copy.breaks_column = breaks_column;
+    clone_attachments_into(copy);
+    return copy;
+}
+
+void ShapedLine::clone_attachments_into(ShapedLine& copy) const
+{
+    if (bare())
+        return;
+    auto const& from = *m_attachments;
+    auto& to = copy.attachments();
+    if (!from.comments.empty())
+        to.comments = clone_nodes(from.comments);
+    if (!from.footnotes.empty())
+        to.footnotes = clone_notes(from.footnotes);
+    if (!from.endnotes.empty())
+        to.endnotes = clone_notes(from.endnotes);
+    if (!from.objects.empty())
+        to.objects = clone_nodes(from.objects);
 }
 
 float LineText::height() const
@@ -301,7 +317,7 @@ float ShapedLine::spacing_extra() const
 float ShapedLine::footnotes_height() const
 {
     float height = 0;
-    for (auto const& note : footnotes)
+    for (auto const& note : footnotes())
         height += note.area_height();
     return height;
 }
@@ -743,7 +759,7 @@ void LayoutNode::translate_y(float dy)
         auto& line = *as_line();
         if (line.row_text)
             line.y += dy;
-        for (auto& object : line.objects)
+        for (auto& object : line.objects())
             object.translate_y(dy);
         return;
     }
@@ -794,9 +810,9 @@ void LayoutNode::translate_x(float dx)
     case LayoutNodeKind::Line: {
         auto& line = *as_line();
         line.x += dx;
-        for (auto& comment : line.comments)
+        for (auto& comment : line.comments())
             comment.translate_x(dx);
-        for (auto& object : line.objects)
+        for (auto& object : line.objects())
             object.translate_x(dx);
         return;
     }
@@ -891,7 +907,7 @@ bool LayoutNode::holds_notes() const
     switch (kind()) {
     case LayoutNodeKind::Line: {
         auto const& line = *as_line();
-        return !line.footnotes.empty() || !line.endnotes.empty() || !line.comments.empty();
+        return !line.footnotes().empty() || !line.endnotes().empty() || !line.comments().empty();
     }
     case LayoutNodeKind::Paragraph:
         return remembered_notes(as_paragraph()->memo, as_paragraph()->items);
@@ -960,7 +976,7 @@ void LayoutNode::for_each_line(std::function<void(ShapedLine&)> const& visit)
     if (auto* line = as_line()) {
         visit(*line);
         // Text boxes standing in the line hold lines of their own.
-        for (auto& object : line->objects)
+        for (auto& object : line->objects())
             object.for_each_line(visit);
         return;
     }
@@ -984,7 +1000,7 @@ void LayoutNode::for_each_line(std::function<void(ShapedLine const&)> const& vis
     }
     if (auto const* line = as_line()) {
         visit(*line);
-        for (auto const& object : line->objects)
+        for (auto const& object : line->objects())
             object.for_each_line(visit);
         return;
     }
@@ -1004,27 +1020,26 @@ namespace {
 // Every line's list of a kind moved to `taken`, in document order; the lines of nodes that
 // hold no notes are not visited.
 template<typename Item>
-void take_from_lines(LayoutNode& node, stdx::CompactList<Item> ShapedLine::*list, std::vector<Item>& taken)
+void take_from_lines(LayoutNode& node, stdx::CompactList<Item> (ShapedLine::*take)(), std::vector<Item>& taken)
 {
     if (!node.holds_notes())
         return;
     if (auto* line = node.as_line()) {
-        auto& items = line->*list;
+        auto items = (line->*take)();
         taken.insert(taken.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-        items.clear();
         return;
     }
     auto* paragraph = node.as_paragraph();
     auto* container = node.as_container();
     for (auto& child : paragraph ? std::span<LayoutNode>(paragraph->items) : std::span<LayoutNode>(container->children))
-        take_from_lines(child, list, taken);
+        take_from_lines(child, take, taken);
 }
 
 template<typename Item>
-std::vector<Item> take_from_lines(LayoutNode& node, stdx::CompactList<Item> ShapedLine::*list)
+std::vector<Item> take_from_lines(LayoutNode& node, stdx::CompactList<Item> (ShapedLine::*take)())
 {
     std::vector<Item> taken;
-    take_from_lines(node, list, taken);
+    take_from_lines(node, take, taken);
     return taken;
 }
 
@@ -1032,17 +1047,17 @@ std::vector<Item> take_from_lines(LayoutNode& node, stdx::CompactList<Item> Shap
 
 std::vector<ShapedNote> LayoutNode::take_footnotes()
 {
-    return take_from_lines(*this, &ShapedLine::footnotes);
+    return take_from_lines(*this, &ShapedLine::take_footnotes);
 }
 
 std::vector<ShapedNote> LayoutNode::take_endnotes()
 {
-    return take_from_lines(*this, &ShapedLine::endnotes);
+    return take_from_lines(*this, &ShapedLine::take_endnotes);
 }
 
 std::vector<LayoutNode> LayoutNode::take_comments()
 {
-    return take_from_lines(*this, &ShapedLine::comments);
+    return take_from_lines(*this, &ShapedLine::take_comments);
 }
 
 }

@@ -209,10 +209,10 @@ private:
     mutable float m_height { not_measured };
 };
 
-// Lines are most of the nodes of a document: their lists, nearly always empty, are one pointer
-// each, and the fields after the row text take the room its height leaves.
-struct ShapedLine {
-    // Comment boxes anchored in this line (kind Comment), footnotes and endnotes referenced in
+// The comment boxes, notes and objects of a line: few lines hold any, so they stand in a block
+// of their own that a line makes when it is first given one.
+struct LineAttachments {
+    // Comment boxes anchored in the line (kind Comment), footnotes and endnotes referenced in
     // it; the paginator takes them off.
     stdx::CompactList<LayoutNode> comments;
     stdx::CompactList<ShapedNote> footnotes;
@@ -220,6 +220,14 @@ struct ShapedLine {
     // The pictures, drawings and charts standing in the line, at their places on it; they
     // move with it.
     stdx::CompactList<LayoutNode> objects;
+
+    bool empty() const { return comments.empty() && footnotes.empty() && endnotes.empty() && objects.empty(); }
+};
+
+// Lines are most of the nodes of a document: their comments, notes and objects, nearly always
+// none, are one pointer, and the fields after the row text take the room its height leaves.
+// Reading a list never makes the block; `attachments()` does.
+struct ShapedLine {
     // Exactly this row of the text layout, sharing the paragraph's job.
     [[no_unique_address]] LineText row_text;
     float x { 0 };
@@ -228,7 +236,34 @@ struct ShapedLine {
     bool closes_segment { false };
     bool breaks_column { false };
 
+    // Its lists, each empty while it has no block.
+    inline std::span<LayoutNode> comments();
+    inline std::span<LayoutNode const> comments() const;
+    std::span<ShapedNote> footnotes() { return m_attachments ? std::span<ShapedNote>(m_attachments->footnotes) : std::span<ShapedNote>(); }
+    std::span<ShapedNote const> footnotes() const { return m_attachments ? std::span<ShapedNote const>(m_attachments->footnotes) : std::span<ShapedNote const>(); }
+    std::span<ShapedNote> endnotes() { return m_attachments ? std::span<ShapedNote>(m_attachments->endnotes) : std::span<ShapedNote>(); }
+    std::span<ShapedNote const> endnotes() const { return m_attachments ? std::span<ShapedNote const>(m_attachments->endnotes) : std::span<ShapedNote const>(); }
+    inline std::span<LayoutNode> objects();
+    inline std::span<LayoutNode const> objects() const;
+    // Whether it holds no comments, notes or objects.
+    bool bare() const { return !m_attachments || m_attachments->empty(); }
+    // Its lists, to add to or change: the block is made on the first call.
+    LineAttachments& attachments()
+    {
+        if (!m_attachments)
+            m_attachments = std::make_unique<LineAttachments>();
+        return *m_attachments;
+    }
+    // The block, or nothing when none was made.
+    LineAttachments const* held_attachments() const { return m_attachments.get(); }
+    // A list taken off, the line left without it (and without its block once it holds none).
+    stdx::CompactList<LayoutNode> take_comments() { return take(&LineAttachments::comments); }
+    stdx::CompactList<ShapedNote> take_footnotes() { return take(&LineAttachments::footnotes); }
+    stdx::CompactList<ShapedNote> take_endnotes() { return take(&LineAttachments::endnotes); }
+
     ShapedLine clone() const;
+    // Gives `copy` copies of its comments, notes and objects (a block only when it holds some).
+    void clone_attachments_into(ShapedLine& copy) const;
 
     // One line per row of `text`, each with a laid-out text of its own row that shares the
     // job: the row's height changed by the spacing rule when a spacing is given, re-based to
@@ -245,11 +280,26 @@ struct ShapedLine {
     // What proportional spacing adds below the row's text: it may run past the foot of a page.
     float spacing_extra() const;
     float footnotes_height() const;
+
+private:
+    template<typename Item>
+    stdx::CompactList<Item> take(stdx::CompactList<Item> LineAttachments::*list)
+    {
+        if (!m_attachments)
+            return {};
+        stdx::CompactList<Item> taken = std::move(m_attachments.get()->*list);
+        if (m_attachments->empty())
+            m_attachments.reset();
+        return taken;
+    }
+
+    std::unique_ptr<LineAttachments> m_attachments;
 };
 
-// A node holds a line in place, as large as an image.
-static_assert(sizeof(ShapedLine) <= 64);
+// A node holds a line in place: the row text, the attachments' pointer and the places.
+static_assert(sizeof(ShapedLine) <= 40);
 
+// Held in a block of its own, as few nodes are images.
 struct ShapedImage {
     std::string source;
     std::shared_ptr<std::string const> bytes;
@@ -292,12 +342,12 @@ enum class NoteHeights : uint8_t {
     Excluded,
 };
 
-// A node is as large as its largest kind held in place: lines (most of the nodes) and images
-// are; paragraphs, comments and containers are held in a block of their own. A paragraph's
-// block may be shared with the pages that show it (`PlacedParagraph`): changing it through a
-// node that shares it copies it first.
+// A node is as large as its largest kind held in place: lines (most of the nodes) and placed
+// paragraphs are; paragraphs, comments, containers and images are held in a block of their own.
+// A paragraph's block may be shared with the pages that show it (`PlacedParagraph`): changing
+// it through a node that shares it copies it first.
 struct LayoutNode {
-    std::variant<std::shared_ptr<ShapedParagraph>, ShapedLine, std::unique_ptr<ShapedComment>, std::unique_ptr<ShapedContainer>, ShapedImage, std::monostate, PlacedParagraph> payload;
+    std::variant<std::shared_ptr<ShapedParagraph>, ShapedLine, std::unique_ptr<ShapedComment>, std::unique_ptr<ShapedContainer>, std::unique_ptr<ShapedImage>, std::monostate, PlacedParagraph> payload;
 
     LayoutNode()
         : payload(std::monostate {})
@@ -315,7 +365,7 @@ struct LayoutNode {
     inline LayoutNode(ShapedComment value);
     inline LayoutNode(ShapedContainer value);
     LayoutNode(ShapedImage value)
-        : payload(std::move(value))
+        : payload(std::make_unique<ShapedImage>(std::move(value)))
     {
     }
     LayoutNode(LayoutNode&&) = default;
@@ -348,8 +398,8 @@ struct LayoutNode {
     ShapedComment const* as_comment() const { return boxed<ShapedComment>(); }
     ShapedContainer* as_container() { return boxed<ShapedContainer>(); }
     ShapedContainer const* as_container() const { return boxed<ShapedContainer>(); }
-    ShapedImage* as_image() { return std::get_if<ShapedImage>(&payload); }
-    ShapedImage const* as_image() const { return std::get_if<ShapedImage>(&payload); }
+    ShapedImage* as_image() { return boxed<ShapedImage>(); }
+    ShapedImage const* as_image() const { return boxed<ShapedImage>(); }
 
     // Whether it takes vertical space: every node but a floating container.
     bool is_counted() const;
@@ -406,6 +456,9 @@ private:
         return held ? held->get() : nullptr;
     }
 };
+
+// Every short paragraph holds one in its block, and a page body one for each it places.
+static_assert(sizeof(LayoutNode) == 48);
 
 // A paragraph's items: one (a paragraph of one line) in place, more in a vector.
 using ParagraphItems = stdx::SoloList<LayoutNode>;
@@ -478,8 +531,8 @@ struct ShapedParagraph {
     HorizontalExtent horizontal_extent() const;
 };
 
-// With its shared count and its one line, one block of 208 bytes.
-static_assert(sizeof(ShapedParagraph) <= 184);
+// With its shared count and its one line, one block of 176 bytes.
+static_assert(sizeof(ShapedParagraph) <= 152);
 
 // Whether automatic spacing goes between two paragraphs, one after the other: Word leaves it
 // out between the items of a list, below the one and above the other.
@@ -631,6 +684,26 @@ LayoutNode::LayoutNode(ShapedComment value)
 LayoutNode::LayoutNode(ShapedContainer value)
     : payload(std::make_unique<ShapedContainer>(std::move(value)))
 {
+}
+
+std::span<LayoutNode> ShapedLine::comments()
+{
+    return m_attachments ? std::span<LayoutNode>(m_attachments->comments) : std::span<LayoutNode>();
+}
+
+std::span<LayoutNode const> ShapedLine::comments() const
+{
+    return m_attachments ? std::span<LayoutNode const>(m_attachments->comments) : std::span<LayoutNode const>();
+}
+
+std::span<LayoutNode> ShapedLine::objects()
+{
+    return m_attachments ? std::span<LayoutNode>(m_attachments->objects) : std::span<LayoutNode>();
+}
+
+std::span<LayoutNode const> ShapedLine::objects() const
+{
+    return m_attachments ? std::span<LayoutNode const>(m_attachments->objects) : std::span<LayoutNode const>();
 }
 
 // The rectangle of a line without text: it takes no part in the boxes around it.

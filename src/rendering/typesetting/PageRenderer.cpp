@@ -166,7 +166,7 @@ void render_line(Vec2 offset, ShapedLine const& line, float y, std::vector<Layou
         render_glyphs(row, text->job.get(), origin, block.glyphs);
     }
     // The objects in the line follow it, as objects above lines follow their paragraph.
-    for (auto const& object : line.objects)
+    for (auto const& object : line.objects())
         PageRenderer::render_node(offset, object, output, glyphs);
 }
 

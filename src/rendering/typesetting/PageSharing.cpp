@@ -18,7 +18,7 @@ bool same_properties(ShapedParagraph const& a, ShapedParagraph const& b)
 
 bool bare(ShapedLine const& line)
 {
-    return line.comments.empty() && line.footnotes.empty() && line.endnotes.empty() && line.objects.empty();
+    return line.bare();
 }
 
 // The global index of the first node of each section.

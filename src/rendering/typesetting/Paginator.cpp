@@ -223,7 +223,7 @@ void lower_floats(LayoutNode& node, float dy)
         visit(node.as_container()->children);
         return;
     case LayoutNodeKind::Line:
-        for (auto& object : node.as_line()->objects)
+        for (auto& object : node.as_line()->objects())
             lower_floats(object, dy);
         return;
     case LayoutNodeKind::Comment:
@@ -351,7 +351,7 @@ bool placeable_as_shaped(ShapedParagraph const& paragraph)
         auto const* line = item.as_line();
         if (!line)
             return item.kind() == LayoutNodeKind::Empty;
-        return line->comments.empty() && line->footnotes.empty() && line->endnotes.empty() && line->objects.empty() && !line->closes_segment && !line->breaks_column;
+        return line->bare() && !line->closes_segment && !line->breaks_column;
     });
 }
 
@@ -989,7 +989,7 @@ void Paginator::gather_pending_endnotes(std::vector<ShapedSection> const& sectio
         if (!node.holds_notes())
             return;
         node.for_each_line([&](ShapedLine const& line) {
-            for (auto const& note : line.endnotes)
+            for (auto const& note : line.endnotes())
                 into.push_back(note.clone());
         });
     };
@@ -1525,11 +1525,11 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
         // The bottom line goes with the last line.
         if (i + 1 == items.size())
             available -= paragraph.border_below;
-        bool const counts_separator = !line->footnotes.empty() && section.footnote_separator && !reserved;
+        bool const counts_separator = !line->footnotes().empty() && section.footnote_separator && !reserved;
         if (counts_separator)
             available -= separator;
-        for (size_t n = 0; n < line->footnotes.size(); ++n) {
-            float const height = line->footnotes[n].area_height();
+        for (size_t n = 0; n < line->footnotes().size(); ++n) {
+            float const height = line->footnotes()[n].area_height();
             if (empty_page && height > available)
                 return ParagraphSplit { SplitResult::NoteTooTall, n, available, i };
             available -= height;

@@ -288,21 +288,23 @@ std::optional<ShapedParagraph> ShapedParagraph::split(ParagraphSplit const& at)
     count_paragraph_items_moved(kept + rest.items.size());
 
     ShapedLine* last = kept > 0 ? items[kept - 1].as_line() : nullptr;
-    if (at.result == SplitResult::NoteTooTall && last) {
+    // A line without footnotes has none to cut or carry.
+    if (at.result == SplitResult::NoteTooTall && last && !last->footnotes().empty()) {
+        auto& footnotes = last->attachments().footnotes;
         std::vector<ShapedNote> later;
-        for (size_t n = at.note_index + 1; n < last->footnotes.size(); ++n)
-            later.push_back(std::move(last->footnotes[n]));
-        last->footnotes.resize(std::min(last->footnotes.size(), at.note_index + 1));
+        for (size_t n = at.note_index + 1; n < footnotes.size(); ++n)
+            later.push_back(std::move(footnotes[n]));
+        footnotes.resize(std::min(footnotes.size(), at.note_index + 1));
         std::optional<ShapedNote> continuation;
-        if (at.note_index < last->footnotes.size())
-            continuation = cut_note(last->footnotes[at.note_index], at.available);
+        if (at.note_index < footnotes.size())
+            continuation = cut_note(footnotes[at.note_index], at.available);
 
         if (continuation || !later.empty()) {
             // The notes go on at the remainder's first line; one is made when the remainder
             // does not start with a line.
             if (rest.items.empty() || !rest.items.front().as_line())
                 rest.items.emplace(rest.items.begin())->payload.emplace<ShapedLine>();
-            auto& notes = rest.items.front().as_line()->footnotes;
+            auto& notes = rest.items.front().as_line()->attachments().footnotes;
             if (continuation)
                 later.insert(later.begin(), std::move(*continuation));
             notes.insert(notes.begin(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));

@@ -84,7 +84,7 @@ private:
         for (auto const& item : shaped.items) {
             if (auto const* line = item.as_line()) {
                 shown += line_text(*line);
-                notes += line->footnotes.size() + line->endnotes.size() + line->comments.size();
+                notes += line->footnotes().size() + line->endnotes().size() + line->comments().size();
                 checks_notes(framed, *line);
             } else {
                 shaped_objects.push_back(&item);
@@ -102,11 +102,11 @@ private:
     // The content of the notes and comments hung on a line is checked like the body's.
     void checks_notes(FramedParagraph const& framed, ShapedLine const& line)
     {
-        for (auto const& note : line.footnotes)
+        for (auto const& note : line.footnotes())
             note_content(framed.footnotes(), note);
-        for (auto const& note : line.endnotes)
+        for (auto const& note : line.endnotes())
             note_content(framed.endnotes(), note);
-        for (auto const& node : line.comments) {
+        for (auto const& node : line.comments()) {
             auto const& comment = *node.as_comment();
             for (auto const& framed_comment : framed.comments()) {
                 if (framed_comment.id == comment.comment_id) {

@@ -45,10 +45,10 @@ void append_glyphs(LayoutNode const& node, std::string& out)
             }
         }
         out += "\n";
-        append_glyphs(line->objects, out);
-        for (auto const& note : line->footnotes)
+        append_glyphs(line->objects(), out);
+        for (auto const& note : line->footnotes())
             append_glyphs(note.nodes, out);
-        for (auto const& note : line->endnotes)
+        for (auto const& note : line->endnotes())
             append_glyphs(note.nodes, out);
     } else if (auto const* container = node.as_container()) {
         append_glyphs(container->children, out);

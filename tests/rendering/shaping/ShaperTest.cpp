@@ -44,7 +44,7 @@ std::vector<size_t> hung_on(ShapedParagraph const& paragraph)
         auto const* line = item.as_line();
         if (!line)
             continue;
-        for (size_t n = 0; n < line->footnotes.size() + line->endnotes.size() + line->comments.size(); ++n)
+        for (size_t n = 0; n < line->footnotes().size() + line->endnotes().size() + line->comments().size(); ++n)
             lines.push_back(line_index);
         ++line_index;
     }
@@ -147,15 +147,15 @@ TEST(Shaper, NotesAndCommentsHangOnTheLineThatHoldsTheirReference)
     ASSERT_EQ(paragraph.items.size(), 2u);
     auto const& first = *paragraph.items[0].as_line();
     auto const& second = *paragraph.items[1].as_line();
-    ASSERT_EQ(second.footnotes.size(), 1u);
-    EXPECT_EQ(second.footnotes[0].note_id, 1);
-    EXPECT_EQ(second.footnotes[0].offset, 15u);
-    ASSERT_EQ(first.footnotes.size(), 1u);
-    EXPECT_EQ(first.footnotes[0].note_id, 2);
-    EXPECT_EQ(LayoutDump::dump_nodes(first.footnotes[0].nodes).find("\"note 2\"") != std::string::npos, true);
-    ASSERT_EQ(first.endnotes.size(), 1u);
-    ASSERT_EQ(second.comments.size(), 1u);
-    auto const& comment = *second.comments[0].as_comment();
+    ASSERT_EQ(second.footnotes().size(), 1u);
+    EXPECT_EQ(second.footnotes()[0].note_id, 1);
+    EXPECT_EQ(second.footnotes()[0].offset, 15u);
+    ASSERT_EQ(first.footnotes().size(), 1u);
+    EXPECT_EQ(first.footnotes()[0].note_id, 2);
+    EXPECT_EQ(LayoutDump::dump_nodes(first.footnotes()[0].nodes).find("\"note 2\"") != std::string::npos, true);
+    ASSERT_EQ(first.endnotes().size(), 1u);
+    ASSERT_EQ(second.comments().size(), 1u);
+    auto const& comment = *second.comments()[0].as_comment();
     EXPECT_EQ(comment.comment_id, 4u);
     EXPECT_EQ(comment.anchor_distance, 22u - 15u);
     ASSERT_TRUE(comment.header);
@@ -176,7 +176,7 @@ TEST(Shaper, ReferencesInLaterSegmentsCountFromTheirSegmentsFirstLine)
     framed.extras().footnotes.push_back(note_at(3, 0, 2));
     ShapedParagraph paragraph = shaper.shape_paragraph(framed, body);
     EXPECT_EQ(hung_on(paragraph), (std::vector<size_t> { 0, 1, 1 }));
-    EXPECT_EQ(paragraph.items[1].as_line()->comments[0].as_comment()->anchor_distance, 4u);
+    EXPECT_EQ(paragraph.items[1].as_line()->comments()[0].as_comment()->anchor_distance, 4u);
 }
 
 TEST(Shaper, NotesAndCommentsAreNeverDropped)
@@ -198,8 +198,8 @@ TEST(Shaper, NotesAndCommentsAreNeverDropped)
     ASSERT_EQ(empty.items.size(), 1u);
     auto const& line = *empty.items[0].as_line();
     EXPECT_FALSE(line.row_text);
-    EXPECT_EQ(line.comments.size(), 1u);
-    EXPECT_EQ(line.endnotes.size(), 1u);
+    EXPECT_EQ(line.comments().size(), 1u);
+    EXPECT_EQ(line.endnotes().size(), 1u);
     LayoutNode node(std::move(empty));
     EXPECT_EQ(node.height(), 0);
 }

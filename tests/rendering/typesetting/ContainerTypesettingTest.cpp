@@ -403,7 +403,7 @@ TEST(ContainerTypesetting, FloatingContainersTakeNoSpaceAndAnchorToPageOrParagra
 TEST(ContainerTypesetting, FootnotesTakeNoRoomInsideTheContainer)
 {
     ShapedParagraph paragraph = paragraph_of({ 12 }, 0, 100);
-    paragraph.items[0].as_line()->footnotes.push_back(note_of(1, { 7 }));
+    paragraph.items[0].as_line()->attachments().footnotes.push_back(note_of(1, { 7 }));
     std::vector<LayoutNode> children;
     children.push_back(LayoutNode(std::move(paragraph)));
     std::vector<LayoutNode> cells;

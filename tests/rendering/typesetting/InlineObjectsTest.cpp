@@ -91,9 +91,9 @@ TEST(InlineObjects, TwoPicturesStandSideBySideOnTheBaseline)
     auto const lines = shaped_body_lines(pages[0]);
     ASSERT_GE(lines.size(), 2u);
     ShapedLine const& first = *lines[0];
-    ASSERT_EQ(first.objects.size(), 2u);
-    Rect const a = first.objects[0].bounds();
-    Rect const b = first.objects[1].bounds();
+    ASSERT_EQ(first.objects().size(), 2u);
+    Rect const a = first.objects()[0].bounds();
+    Rect const b = first.objects()[1].bounds();
     EXPECT_FLOAT_EQ(a.width(), 50);
     EXPECT_FLOAT_EQ(a.height(), 37.5f);
     EXPECT_FLOAT_EQ(b.width(), 25);
@@ -123,11 +123,11 @@ TEST(InlineObjects, AChartTakesItsExtentAndShowsALabelledPlaceholder)
     // Before, the chart's line (its label's line inside it), after.
     ShapedLine const* chart_line = nullptr;
     for (auto const* line : lines) {
-        if (!line->objects.empty())
+        if (!line->objects().empty())
             chart_line = line;
     }
     ASSERT_NE(chart_line, nullptr);
-    auto const& placeholder = chart_line->objects.front();
+    auto const& placeholder = chart_line->objects().front();
     ASSERT_NE(placeholder.as_container(), nullptr);
     EXPECT_FLOAT_EQ(placeholder.bounds().height(), 210);
     EXPECT_FLOAT_EQ(placeholder.bounds().width(), 375);
@@ -158,8 +158,8 @@ TEST(InlineObjects, AMissingPictureKeepsItsPlace)
     ASSERT_EQ(pages.size(), 1u);
     auto const lines = shaped_body_lines(pages[0]);
     ASSERT_GE(lines.size(), 2u);
-    ASSERT_EQ(lines[0]->objects.size(), 1u);
-    Rect const kept = lines[0]->objects[0].bounds();
+    ASSERT_EQ(lines[0]->objects().size(), 1u);
+    Rect const kept = lines[0]->objects()[0].bounds();
     EXPECT_FLOAT_EQ(kept.width(), 50);
     EXPECT_FLOAT_EQ(kept.height(), 37.5f);
     EXPECT_GE(LayoutNode(lines[1]->clone()).bounds().min_y, kept.max_y);
@@ -185,16 +185,16 @@ TEST(InlineObjects, LegacyPicturesAndObjectPreviewsTakeTheSizeOfTheirShape)
     auto const lines = shaped_body_lines(pages[0]);
     ASSERT_GE(lines.size(), 1u);
     // The absolutely placed shape is no object of the line.
-    ASSERT_EQ(lines[0]->objects.size(), 2u);
-    Rect const first = lines[0]->objects[0].bounds();
-    Rect const second = lines[0]->objects[1].bounds();
+    ASSERT_EQ(lines[0]->objects().size(), 2u);
+    Rect const first = lines[0]->objects()[0].bounds();
+    Rect const second = lines[0]->objects()[1].bounds();
     EXPECT_FLOAT_EQ(first.width(), 125);
     EXPECT_FLOAT_EQ(first.height(), 62.5f);
     EXPECT_FLOAT_EQ(second.width(), 90);
     EXPECT_FLOAT_EQ(second.height(), 45);
     EXPECT_FLOAT_EQ(second.min_x, first.max_x);
     // The object shows its preview picture, whatever its format.
-    auto const* preview = lines[0]->objects[1].as_container()->children.front().as_image();
+    auto const* preview = lines[0]->objects()[1].as_container()->children.front().as_image();
     ASSERT_NE(preview, nullptr);
     ASSERT_TRUE(preview->bytes);
     EXPECT_EQ(preview->bytes->size(), 4u);
@@ -215,12 +215,12 @@ TEST(InlineObjects, CentredAndRightAlignedPicturesStandWhereTheirLineIsAligned)
     ASSERT_EQ(pages.size(), 1u);
     auto const lines = shaped_body_lines(pages[0]);
     ASSERT_GE(lines.size(), 2u);
-    ASSERT_EQ(lines[0]->objects.size(), 1u);
-    ASSERT_EQ(lines[1]->objects.size(), 1u);
+    ASSERT_EQ(lines[0]->objects().size(), 1u);
+    ASSERT_EQ(lines[1]->objects().size(), 1u);
     Rect const content = pages[0].content_rect;
-    Rect const wide = lines[0]->objects[0].bounds();
+    Rect const wide = lines[0]->objects()[0].bounds();
     EXPECT_FLOAT_EQ(wide.width(), 600);
     EXPECT_NEAR((wide.min_x + wide.max_x) * 0.5f, (content.min_x + content.max_x) * 0.5f, 0.01f);
-    Rect const narrow = lines[1]->objects[0].bounds();
+    Rect const narrow = lines[1]->objects()[0].bounds();
     EXPECT_NEAR(narrow.max_x, content.max_x, 0.01f);
 }

@@ -152,8 +152,8 @@ TEST(LayoutNode, MinimumHeightsAndFootnoteHeights)
     ShapedParagraph paragraph = paragraph_of({ 10, 20 });
     paragraph.space_before = 3;
     paragraph.space_after = 4;
-    paragraph.items.front().as_line()->footnotes.push_back(note_of(1, { 6, 7 }));
-    paragraph.items.back().as_line()->footnotes.push_back(note_of(2, { 5 }));
+    paragraph.items.front().as_line()->attachments().footnotes.push_back(note_of(1, { 6, 7 }));
+    paragraph.items.back().as_line()->attachments().footnotes.push_back(note_of(2, { 5 }));
     LayoutNode node(std::move(paragraph));
     EXPECT_EQ(node.min_height(), 10 + 13 + 3 + 4);
     EXPECT_EQ(node.footnotes_height(), 18);
@@ -170,14 +170,14 @@ TEST(LayoutNode, MinimumHeightsAndFootnoteHeights)
 TEST(LayoutNode, TakingWalksTakeNotesAndCommentsOffEveryLineInOrder)
 {
     ShapedParagraph first = paragraph_of({ 10, 10 });
-    first.items[0].as_line()->footnotes.push_back(note_of(1, { 5 }));
-    first.items[1].as_line()->footnotes.push_back(note_of(2, { 5 }));
-    first.items[1].as_line()->endnotes.push_back(note_of(7, { 5 }));
+    first.items[0].as_line()->attachments().footnotes.push_back(note_of(1, { 5 }));
+    first.items[1].as_line()->attachments().footnotes.push_back(note_of(2, { 5 }));
+    first.items[1].as_line()->attachments().endnotes.push_back(note_of(7, { 5 }));
     ShapedComment comment;
     comment.comment_id = 9;
-    first.items[1].as_line()->comments.push_back(LayoutNode(std::move(comment)));
+    first.items[1].as_line()->attachments().comments.push_back(LayoutNode(std::move(comment)));
     ShapedParagraph second = paragraph_of({ 10 });
-    second.items[0].as_line()->footnotes.push_back(note_of(3, { 5 }));
+    second.items[0].as_line()->attachments().footnotes.push_back(note_of(3, { 5 }));
     std::vector<LayoutNode> cell;
     cell.push_back(LayoutNode(std::move(first)));
     cell.push_back(LayoutNode(std::move(second)));
@@ -318,7 +318,7 @@ TEST(LayoutNode, LineHeightsAndNotesFollowTheirTextsAndCopies)
     LayoutNode measured(paragraph.clone());
     EXPECT_EQ(measured.footnotes_height(), 0);
     EXPECT_FALSE(measured.holds_notes());
-    measured.as_paragraph()->items[1].as_line()->footnotes.push_back(note_of(4, { 6 }));
+    measured.as_paragraph()->items[1].as_line()->attachments().footnotes.push_back(note_of(4, { 6 }));
     std::vector<LayoutNode> cell;
     cell.push_back(measured.clone());
     LayoutNode table = container_node(0, 100, std::move(cell));

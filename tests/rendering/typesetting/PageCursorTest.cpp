@@ -58,7 +58,7 @@ TEST(PageCursor, ParagraphsStackFromTheCursorAndReserveTheirFootnotes)
     ShapedParagraph first = paragraph_of({ 10, 12 }, 72, 540);
     first.space_before = 4;
     first.space_after = 6;
-    first.items[1].as_line()->footnotes.push_back(note_of(1, { 8, 9 }));
+    first.items[1].as_line()->attachments().footnotes.push_back(note_of(1, { 8, 9 }));
     cursor.place_paragraph(section, framed, std::move(first));
     EXPECT_EQ(cursor.cursor_y, 72 + 32);
     EXPECT_EQ(cursor.body_bottom, 720 - 17);
@@ -85,14 +85,14 @@ TEST(PageCursor, CommentsFollowTheirNodeAndLengthenThePage)
     ShapedComment comment;
     comment.comment_id = 4;
     comment.blocks.push_back(paragraph_node({ 10 }, 76, 536));
-    paragraph.items[0].as_line()->comments.push_back(LayoutNode(std::move(comment)));
-    paragraph.items[0].as_line()->endnotes.push_back(note_of(8, { 5 }));
+    paragraph.items[0].as_line()->attachments().comments.push_back(LayoutNode(std::move(comment)));
+    paragraph.items[0].as_line()->attachments().endnotes.push_back(note_of(8, { 5 }));
     cursor.place_paragraph(section, framed, std::move(paragraph));
 
     auto const& page = cursor.pages[0];
     ASSERT_EQ(page.body.size(), 2u);
     ASSERT_TRUE(page.body[1].as_comment());
-    EXPECT_TRUE(page.body[0].as_paragraph()->items[0].as_line()->comments.empty());
+    EXPECT_TRUE(page.body[0].as_paragraph()->items[0].as_line()->comments().empty());
     // The comment box starts at the cursor after the paragraph, its content 4 units in.
     EXPECT_EQ(line_top(page.body[1].as_comment()->blocks[0].as_paragraph()->items[0]), 82 + 4);
     EXPECT_EQ(cursor.cursor_y, 82 + 28);
@@ -122,7 +122,7 @@ TEST(PageCursor, CommentsLengthenThePageByTheirLongestColumn)
         for (int i = 0; i < comments; ++i) {
             ShapedComment comment;
             comment.blocks.push_back(paragraph_node({ 10 }, 76, 296));
-            paragraph.items[0].as_line()->comments.push_back(LayoutNode(std::move(comment)));
+            paragraph.items[0].as_line()->attachments().comments.push_back(LayoutNode(std::move(comment)));
         }
         return paragraph;
     };
@@ -171,7 +171,7 @@ TEST(PageCursor, ContainersArePlacedAtTheCursorWithTheirFloatsAnchored)
     floating.offset_y = 72;
     ShapedParagraph cell_paragraph = paragraph_of({ 12 }, 72, 300);
     cell_paragraph.items.push_back(LayoutNode(std::move(floating)));
-    cell_paragraph.items[0].as_line()->footnotes.push_back(note_of(2, { 7 }));
+    cell_paragraph.items[0].as_line()->attachments().footnotes.push_back(note_of(2, { 7 }));
     cell_paragraph.section_index = 9;
     std::vector<LayoutNode> cell_children;
     cell_children.push_back(LayoutNode(std::move(cell_paragraph)));

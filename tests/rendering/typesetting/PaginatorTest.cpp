@@ -429,7 +429,7 @@ TEST(Paginator, AFootnotePullsTheSeparatorIntoThePageBudget)
     };
     for (auto const& c : cases) {
         auto noted = named_paragraph("n", 1);
-        noted.items[0].as_line()->footnotes.push_back(note_of(7, { 20 }));
+        noted.items[0].as_line()->attachments().footnotes.push_back(note_of(7, { 20 }));
         PaginatedDocument document;
         auto& section = document.add(nodes(named_paragraph("f", c.filler), std::move(noted)));
         if (c.separator) {
@@ -449,6 +449,51 @@ TEST(Paginator, AFootnotePullsTheSeparatorIntoThePageBudget)
             bottom = std::max(bottom, node.bounds().max_y);
         EXPECT_FLOAT_EQ(bottom, body_bottom) << c.name;
     }
+}
+
+// A paragraph across two pages whose lines hold footnotes, an endnote and a picture: each goes
+// with its own line, a footnote to the foot of its line's page, the endnote to the end, the
+// picture with its line to the next page.
+TEST(Paginator, ALinesNotesAndObjectsGoWithItAcrossAPage)
+{
+    auto paragraph = named_paragraph("p", 30);
+    paragraph.items[2].as_line()->attachments().footnotes.push_back(note_of(1, { 20 }));
+    paragraph.items[24].as_line()->attachments().footnotes.push_back(note_of(2, { 20 }));
+    paragraph.items[25].as_line()->attachments().endnotes.push_back(note_of(3, { 20 }));
+    paragraph.items[26].as_line()->attachments().objects.push_back(LayoutNode(ShapedImage { "bytes://o", nullptr, Rect { 60, 0, 70, 10 } }));
+    PaginatedDocument document;
+    document.add(nodes(std::move(paragraph)));
+    auto pages = document.paginate();
+    ASSERT_EQ(pages.size(), 2u);
+    // 19 lines and the first note fill the first page's 400 units.
+    auto const first = body_lines(pages[0]);
+    ASSERT_EQ(first.size(), 19u);
+    EXPECT_EQ(first.back(), "p18");
+    auto note_ids = [](std::vector<ShapedNote> const& notes) {
+        std::vector<int64_t> ids;
+        for (auto const& note : notes)
+            ids.push_back(note.note_id);
+        return ids;
+    };
+    EXPECT_EQ(note_ids(pages[0].footnotes), (std::vector<int64_t> { 1 }));
+    EXPECT_EQ(note_ids(pages[1].footnotes), (std::vector<int64_t> { 2 }));
+    EXPECT_TRUE(pages[0].endnotes.empty());
+    EXPECT_EQ(note_ids(pages[1].endnotes), (std::vector<int64_t> { 3 }));
+
+    std::vector<std::string> with_objects;
+    size_t attached = 0;
+    for (auto const& page : pages) {
+        for (auto const& node : page.body) {
+            node.for_each_line([&](ShapedLine const& line) {
+                attached += line.bare() ? 0 : 1;
+                for (auto const& object : line.objects())
+                    with_objects.push_back(text_of(line) + " " + object.as_image()->source);
+            });
+        }
+    }
+    EXPECT_EQ(with_objects, (std::vector<std::string> { "p26 bytes://o" }));
+    // The notes were taken off their lines: only the picture's line holds anything.
+    EXPECT_EQ(attached, 1u);
 }
 
 namespace {
@@ -601,7 +646,7 @@ TEST(Paginator, EndnotesAtSectionOrDocumentEnd)
         document.settings.endnotes_at_section_end = section_end;
         for (int s = 0; s < 2; ++s) {
             auto paragraph = named_paragraph(label("s", s, "_"), 1);
-            paragraph.items[0].as_line()->endnotes.push_back(note_of(s + 1, { 20 }));
+            paragraph.items[0].as_line()->attachments().endnotes.push_back(note_of(s + 1, { 20 }));
             auto& section = document.add(nodes(std::move(paragraph)));
             section.endnote_separator = note_of(-1, { 5 });
             section.endnote_separator->separator = true;

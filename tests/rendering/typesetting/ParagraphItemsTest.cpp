@@ -69,7 +69,7 @@ TEST(ParagraphItems, MovedClonedAndSplitParagraphsKeepTheirLines)
         for (size_t n = 0; n < count; ++n)
             heights.push_back(10 + static_cast<float>(n));
         ShapedParagraph original = paragraph_of(heights);
-        original.items.back().as_line()->footnotes.push_back(note_of(3, { 6 }));
+        original.items.back().as_line()->attachments().footnotes.push_back(note_of(3, { 6 }));
         original.space_before = 2;
         auto const texts = row_texts(original);
         float const height = original.height();
@@ -82,7 +82,7 @@ TEST(ParagraphItems, MovedClonedAndSplitParagraphsKeepTheirLines)
             EXPECT_EQ(paragraph.items.is_inline(), count == 1);
             EXPECT_EQ(paragraph.height(), expected_height);
             ASSERT_FALSE(paragraph.items.empty());
-            EXPECT_EQ(paragraph.items.back().as_line()->footnotes.size(), 1u);
+            EXPECT_EQ(paragraph.items.back().as_line()->footnotes().size(), 1u);
             EXPECT_EQ(paragraph.items.back().as_line()->footnotes_height(), 6);
         };
         ShapedParagraph moved(std::move(original));
@@ -124,7 +124,7 @@ TEST(ParagraphItems, MovedClonedAndSplitParagraphsKeepTheirLines)
         EXPECT_EQ(first.height(), 2 + 10);
         EXPECT_EQ(row_texts(*rest), std::vector<LaidOutText const*>(texts.begin() + 1, texts.end()));
         EXPECT_EQ(rest->items.is_inline(), count == 2);
-        EXPECT_EQ(rest->items.back().as_line()->footnotes.size(), 1u);
+        EXPECT_EQ(rest->items.back().as_line()->footnotes().size(), 1u);
     }
 }
 

@@ -103,67 +103,67 @@ TEST(ParagraphTypesetting, SplittingFiveLinesAtThreeKeepsThreeAndReturnsTwo)
 TEST(ParagraphTypesetting, NotesThatDoNotFitMoveToTheRemaindersFirstLine)
 {
     ShapedParagraph paragraph = paragraph_of({ 10, 10, 10 });
-    auto& notes = paragraph.items[1].as_line()->footnotes;
+    auto& notes = paragraph.items[1].as_line()->attachments().footnotes;
     notes.push_back(note_of(1, { 5 }));
     notes.push_back(note_of(2, { 5 }));
     notes.push_back(note_of(3, { 5 }));
     notes.push_back(note_of(4, { 5 }));
-    paragraph.items[2].as_line()->footnotes.push_back(note_of(9, { 5 }));
+    paragraph.items[2].as_line()->attachments().footnotes.push_back(note_of(9, { 5 }));
     // The second line stays with its first two notes; the second of them fits whole.
     auto rest = paragraph.split(ParagraphSplit { SplitResult::NoteTooTall, 1, 20, 1 });
     ASSERT_TRUE(rest);
     EXPECT_EQ(paragraph.items.size(), 2u);
-    EXPECT_EQ(note_ids(paragraph.items[1].as_line()->footnotes), (std::vector<int64_t> { 1, 2 }));
+    EXPECT_EQ(note_ids(paragraph.items[1].as_line()->footnotes()), (std::vector<int64_t> { 1, 2 }));
     ASSERT_EQ(rest->items.size(), 1u);
-    EXPECT_EQ(note_ids(rest->items[0].as_line()->footnotes), (std::vector<int64_t> { 3, 4, 9 }));
+    EXPECT_EQ(note_ids(rest->items[0].as_line()->footnotes()), (std::vector<int64_t> { 3, 4, 9 }));
 }
 
 TEST(ParagraphTypesetting, AFootnoteThatDoesNotFitContinuesOnTheNextPage)
 {
     ShapedParagraph paragraph = paragraph_of({ 10, 10 });
-    paragraph.items[0].as_line()->footnotes.push_back(note_of(5, { 10, 10, 10, 10 }));
-    paragraph.items[1].as_line()->footnotes.push_back(note_of(6, { 10 }));
+    paragraph.items[0].as_line()->attachments().footnotes.push_back(note_of(5, { 10, 10, 10, 10 }));
+    paragraph.items[1].as_line()->attachments().footnotes.push_back(note_of(6, { 10 }));
     // Room for two and a half of the note's four paragraphs.
     auto rest = paragraph.split(ParagraphSplit { SplitResult::NoteTooTall, 0, 25, 0 });
     ASSERT_TRUE(rest);
-    auto const& kept = paragraph.items[0].as_line()->footnotes;
+    auto const& kept = paragraph.items[0].as_line()->footnotes();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].nodes.size(), 3u);
-    auto const& carried = rest->items[0].as_line()->footnotes;
+    auto const& carried = rest->items[0].as_line()->footnotes();
     ASSERT_EQ(note_ids(carried), (std::vector<int64_t> { 5, 6 }));
     EXPECT_EQ(carried[0].nodes.size(), 1u);
 
     // A note that fits whole is not cut and makes no continuation.
     ShapedParagraph fitting = paragraph_of({ 10, 10 });
-    fitting.items[0].as_line()->footnotes.push_back(note_of(5, { 10, 10 }));
+    fitting.items[0].as_line()->attachments().footnotes.push_back(note_of(5, { 10, 10 }));
     auto rest_of_fitting = fitting.split(ParagraphSplit { SplitResult::NoteTooTall, 0, 50, 0 });
     ASSERT_TRUE(rest_of_fitting);
-    EXPECT_TRUE(rest_of_fitting->items[0].as_line()->footnotes.empty());
-    EXPECT_EQ(fitting.items[0].as_line()->footnotes[0].nodes.size(), 2u);
+    EXPECT_TRUE(rest_of_fitting->items[0].as_line()->footnotes().empty());
+    EXPECT_EQ(fitting.items[0].as_line()->footnotes()[0].nodes.size(), 2u);
 }
 
 TEST(ParagraphTypesetting, CarriedNotesGetALineWhenTheRemainderDoesNotStartWithOne)
 {
     // Nothing left after the line: the notes get an empty line of their own.
     ShapedParagraph single = paragraph_of({ 10 });
-    single.items[0].as_line()->footnotes.push_back(note_of(1, { 5 }));
-    single.items[0].as_line()->footnotes.push_back(note_of(2, { 5 }));
+    single.items[0].as_line()->attachments().footnotes.push_back(note_of(1, { 5 }));
+    single.items[0].as_line()->attachments().footnotes.push_back(note_of(2, { 5 }));
     auto rest = single.split(ParagraphSplit { SplitResult::NoteTooTall, 0, 20, 0 });
     ASSERT_TRUE(rest);
     ASSERT_EQ(rest->items.size(), 1u);
     ASSERT_TRUE(rest->items[0].as_line());
     EXPECT_FALSE(rest->items[0].as_line()->row_text);
-    EXPECT_EQ(note_ids(rest->items[0].as_line()->footnotes), (std::vector<int64_t> { 2 }));
+    EXPECT_EQ(note_ids(rest->items[0].as_line()->footnotes()), (std::vector<int64_t> { 2 }));
 
     // An image first in the remainder: an empty line goes before it instead of stopping.
     ShapedParagraph with_image = paragraph_of({ 10 });
-    with_image.items[0].as_line()->footnotes.push_back(note_of(1, { 5 }));
-    with_image.items[0].as_line()->footnotes.push_back(note_of(2, { 5 }));
+    with_image.items[0].as_line()->attachments().footnotes.push_back(note_of(1, { 5 }));
+    with_image.items[0].as_line()->attachments().footnotes.push_back(note_of(2, { 5 }));
     with_image.items.push_back(LayoutNode(ShapedImage { "bytes://i", nullptr, Rect { 0, 0, 10, 10 } }));
     auto image_rest = with_image.split(ParagraphSplit { SplitResult::NoteTooTall, 0, 20, 0 });
     ASSERT_TRUE(image_rest);
     ASSERT_EQ(image_rest->items.size(), 2u);
-    EXPECT_EQ(note_ids(image_rest->items[0].as_line()->footnotes), (std::vector<int64_t> { 2 }));
+    EXPECT_EQ(note_ids(image_rest->items[0].as_line()->footnotes()), (std::vector<int64_t> { 2 }));
     EXPECT_TRUE(image_rest->items[1].as_image());
 }
 
