@@ -138,7 +138,9 @@ public:
                 bool const cached = cached_texts.contains(line->row_text.get());
                 auto& part = parts[cached ? "row texts cached" : "row texts not cached"];
                 ++part.records;
-                part.bytes += sizeof(rendering::LaidOutText) + 2 * sizeof(size_t) + sizeof(size_t);
+                // A text standing in its source's block is counted with the source.
+                if (!line->row_text->job.in_block())
+                    part.bytes += sizeof(rendering::LaidOutText) + 2 * sizeof(size_t) + sizeof(size_t);
                 std::string const which = cached ? "cached " : "not cached ";
                 vector(which + "row texts' rows", line->row_text->rows);
                 for (auto const& row : line->row_text->rows) {
@@ -282,8 +284,8 @@ private:
         };
         auto const* source = text.source();
         if (source && seen_sources.insert(source).second) {
-            // With its job.
-            shared_block("row sources", sizeof(rendering::RowSource));
+            // With its job, and the room for a row's text when made with one.
+            shared_block("row sources", source->has_room ? sizeof(rendering::RowSourceBlock) : sizeof(rendering::RowSource));
             // Settings are shared by the paragraphs of a style, lists of stops by the framed
             // paragraphs too: each counted once.
             if (auto const* settings = source->settings.get(); settings && seen_tables.insert(settings).second) {

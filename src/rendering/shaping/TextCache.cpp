@@ -197,7 +197,7 @@ size_t TextCache::bytes_of(TextCacheEntry const& entry)
     // The rows of one text share its source, which holds the entry's job or a copy of it.
     if (!entry.cut->rows.empty() && entry.cut->rows.front() && entry.cut->rows.front()->source()) {
         RowSource const& source = *entry.cut->rows.front()->source();
-        bytes += sizeof(RowSource) + 2 * sizeof(void*) - sizeof(TextLayoutJob);
+        bytes += (source.has_room ? sizeof(RowSourceBlock) : sizeof(RowSource)) + 2 * sizeof(void*) - sizeof(TextLayoutJob);
         if (entry.job.get() != &source.job)
             bytes += job_bytes(source.job);
     }
@@ -307,8 +307,8 @@ bool source_fits(RowSource const& source, FontSetSlot const& slot, TextLayoutInp
         && std::equal(how.tab_stops.begin(), how.tab_stops.end(), inputs.tab_stops.begin(), inputs.tab_stops.end()) && how.slot.lock().get() == &slot;
 }
 
-// A job to lay out, and the source its rows keep, in one block with it, where the slot's rows
-// may shed their glyphs.
+// A job to lay out, and the source its rows keep, in one block with it (and room for a row's
+// text without glyphs), where the slot's rows may shed their glyphs.
 struct MadeJob {
     std::shared_ptr<TextLayoutJob> job;
     std::shared_ptr<RowSource const> source;
@@ -321,11 +321,13 @@ MadeJob job_for(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const
         fill_job(*job, inputs);
         return MadeJob { std::move(job), nullptr };
     }
-    auto source = std::make_shared<RowSource>();
-    fill_job(source->job, inputs);
-    fill_source(*source, slot, inputs, way, key);
-    std::shared_ptr<TextLayoutJob> job(source, &source->job);
-    return MadeJob { std::move(job), std::move(source) };
+    auto block = std::make_shared<RowSourceBlock>();
+    RowSource& source = block->source;
+    source.has_room = true;
+    fill_job(source.job, inputs);
+    fill_source(source, slot, inputs, way, key);
+    std::shared_ptr<TextLayoutJob> job(block, &source.job);
+    return MadeJob { std::move(job), std::shared_ptr<RowSource const>(std::move(block), &source) };
 }
 
 // `source`: the one made with the text's job, if any; it is kept when it fits the inputs and
@@ -788,6 +790,15 @@ std::shared_ptr<LaidOutText const> TextCache::shed_glyphs(std::shared_ptr<LaidOu
 {
     if (!text || !text->source() || text->glyphs_shed)
         return text;
+    // The first text shed from a source made with room stands in its block.
+    if (RowSourceBlock const* block = RowSourceBlock::of(*text->source())) {
+        if (LaidOutText* room = block->take_room()) {
+            fill_shed(*room, *text);
+            auto source = text->shared_source();
+            room->job.set_block_source(source);
+            return std::shared_ptr<LaidOutText const>(std::move(source), room);
+        }
+    }
     auto shed = std::make_shared<LaidOutText>();
     fill_shed(*shed, *text);
     return shed;

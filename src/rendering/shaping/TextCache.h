@@ -76,7 +76,8 @@ public:
     // A row text moved down within its row by `gap`, which it leaves free above its text.
     static std::shared_ptr<LaidOutText const> lowered(std::shared_ptr<LaidOutText const> const&, float gap);
     // The same row text without its glyphs, leaders and tables, keeping what pages are
-    // stacked and counted by; a text without a source stays as it is.
+    // stacked and counted by; a text without a source stays as it is. The first shed from a
+    // source made with room stands in the source's block (`RowSourceBlock`).
     static std::shared_ptr<LaidOutText const> shed_glyphs(std::shared_ptr<LaidOutText const> const&);
     // A row text with its glyphs: the text itself unless they were shed; else its source laid
     // out and cut again (through its slot's cache) and the row taken and lowered as before.

@@ -8,11 +8,14 @@
 #include "stdx/CompactList.h"
 #include "stdx/InlineList.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -156,7 +159,10 @@ struct RowSettings {
 // lies at the start of the same block, and the rows' texts hold it through the job
 // (`LaidOutJob`); its settings are shared.
 struct RowSource {
-    TextLayoutJob job;
+    // The flag after it takes the room the job leaves at its end.
+    [[no_unique_address]] TextLayoutJob job;
+    // Made in a `RowSourceBlock`, with room for a row's text.
+    bool has_room { false };
     std::shared_ptr<RowSettings const> settings;
     // The text cache's key for the text, when it was laid out through the cache.
     uint64_t cache_key { 0 };
@@ -181,23 +187,58 @@ static_assert(std::is_standard_layout_v<RowSource> && offsetof(RowSource, job) =
 // With its count, one block of 96 bytes.
 static_assert(sizeof(RowSource) <= 72);
 
+struct RowSourceBlock;
+
 // The job a text was laid out from and, for a text cut to shed its glyphs, the source that
 // holds that job (through the same pointer): one pointer where a text would otherwise hold
-// both. Given a job of its own, it has no source.
+// both. Given a job of its own, it has no source. The text that stands in its source's block
+// (`RowSourceBlock`) holds the block without a count (one would keep the block for ever): its
+// copies hold the source as the others do.
 class LaidOutJob {
 public:
     using Job = std::shared_ptr<TextLayoutJob const>;
 
-    LaidOutJob() = default;
-    LaidOutJob(std::nullptr_t) { }
+    LaidOutJob()
+        : m_job()
+    {
+    }
+    LaidOutJob(std::nullptr_t)
+        : m_job()
+    {
+    }
     LaidOutJob(Job job)
         : m_job(std::move(job))
     {
     }
+    LaidOutJob(LaidOutJob const& other)
+        : m_job(other.shared())
+        , m_from(other.m_from == From::Block ? From::Source : other.m_from)
+    {
+    }
+    LaidOutJob(LaidOutJob&& other) noexcept
+        : m_job(other.m_from == From::Block ? other.shared() : std::move(other.m_job))
+        , m_from(other.m_from == From::Block ? From::Source : std::exchange(other.m_from, From::Own))
+    {
+    }
+    ~LaidOutJob() { clear(); }
+    LaidOutJob& operator=(LaidOutJob const& other)
+    {
+        if (this != &other)
+            assign(other.shared(), other.m_from == From::Own ? From::Own : From::Source);
+        return *this;
+    }
+    LaidOutJob& operator=(LaidOutJob&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        if (other.m_from == From::Block)
+            return *this = static_cast<LaidOutJob const&>(other);
+        assign(std::move(other.m_job), std::exchange(other.m_from, From::Own));
+        return *this;
+    }
     LaidOutJob& operator=(Job job)
     {
-        m_job = std::move(job);
-        m_from_source = false;
+        assign(std::move(job), From::Own);
         return *this;
     }
     LaidOutJob& operator=(std::nullptr_t) { return *this = Job(); }
@@ -205,25 +246,58 @@ public:
     // The source's job, and the source with it.
     void set_source(std::shared_ptr<RowSource const> const& source)
     {
-        m_job = RowSource::job_of(source);
-        m_from_source = m_job != nullptr;
+        Job job = RowSource::job_of(source);
+        bool const from_source = job != nullptr;
+        assign(std::move(job), from_source ? From::Source : From::Own);
     }
-    RowSource const* source() const { return m_from_source ? &RowSource::holding(*m_job) : nullptr; }
-    std::shared_ptr<RowSource const> shared_source() const { return m_from_source ? std::shared_ptr<RowSource const>(m_job, source()) : nullptr; }
+    // For the text that stands in `source`'s block: the source, held without a count.
+    void set_block_source(std::shared_ptr<RowSource const> const& source);
+    // The text stands in its source's block.
+    bool in_block() const { return m_from == From::Block; }
 
-    Job const& shared() const { return m_job; }
-    operator Job const&() const { return m_job; }
-    TextLayoutJob const* get() const { return m_job.get(); }
-    TextLayoutJob const& operator*() const { return *m_job; }
-    TextLayoutJob const* operator->() const { return m_job.get(); }
-    explicit operator bool() const { return m_job != nullptr; }
-    bool operator==(LaidOutJob const& other) const { return m_job == other.m_job; }
-    bool operator==(Job const& other) const { return m_job == other; }
-    bool operator==(std::nullptr_t) const { return m_job == nullptr; }
+    RowSource const* source() const;
+    std::shared_ptr<RowSource const> shared_source() const
+    {
+        if (m_from == From::Own)
+            return nullptr;
+        return std::shared_ptr<RowSource const>(shared(), source());
+    }
+
+    // The job with a count.
+    Job shared() const { return m_from == From::Block ? m_block_job.lock() : m_job; }
+    operator Job() const { return shared(); }
+    TextLayoutJob const* get() const;
+    TextLayoutJob const& operator*() const { return *get(); }
+    TextLayoutJob const* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(LaidOutJob const& other) const { return get() == other.get(); }
+    bool operator==(Job const& other) const { return get() == other.get(); }
+    bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
 private:
-    Job m_job;
-    bool m_from_source { false };
+    enum class From : uint8_t { Own, Source, Block };
+
+    void clear()
+    {
+        if (m_from == From::Block)
+            m_block_job.~weak_ptr();
+        else
+            m_job.~shared_ptr();
+    }
+    void assign(Job job, From from)
+    {
+        clear();
+        new (&m_job) Job(std::move(job));
+        m_from = from;
+    }
+    RowSourceBlock const& block() const;
+
+    union {
+        Job m_job;
+        // Only for the text in its source's block: the source's job.
+        std::weak_ptr<TextLayoutJob const> m_block_job;
+    };
+    From m_from { From::Own };
 };
 
 struct LaidOutText {
@@ -257,7 +331,61 @@ struct LaidOutText {
     std::vector<LargeGlyph> const* large_glyphs() const { return tables ? tables->large_glyphs.get() : nullptr; }
 };
 
-// Every shaped line holds one, its glyphs shed or not: with its count, one block of 160 bytes.
+// Every shaped line holds one, its glyphs shed or not: with its count, one block of 160 bytes,
+// unless it stands in its source's block.
 static_assert(sizeof(LaidOutText) == 136);
+
+// A source made with room for the text of one of its rows without glyphs: the first text shed
+// from it (`TextCache::shed_glyphs`) stands there, so that a paragraph of one line holds one
+// block for its row's text and its source.
+struct RowSourceBlock {
+    RowSource source;
+    mutable std::atomic<bool> text_taken { false };
+    mutable LaidOutText text;
+
+    // The block a source was made in; none for a source made on its own.
+    static RowSourceBlock const* of(RowSource const& source) { return source.has_room ? reinterpret_cast<RowSourceBlock const*>(&source) : nullptr; }
+    // The room for a text, to the first who asks; none afterwards.
+    LaidOutText* take_room() const { return text_taken.exchange(true, std::memory_order_acq_rel) ? nullptr : &text; }
+};
+
+// The source is the block's first field, the text found from its job.
+static_assert(std::is_standard_layout_v<LaidOutText> && std::is_standard_layout_v<RowSourceBlock> && offsetof(RowSourceBlock, source) == 0);
+// With its count, one block of 240 bytes, where the source and the text apart take 96 and 160.
+static_assert(sizeof(RowSourceBlock) <= 216);
+
+inline RowSourceBlock const& LaidOutJob::block() const
+{
+    auto const* text = reinterpret_cast<char const*>(this) - offsetof(LaidOutText, job);
+    return *reinterpret_cast<RowSourceBlock const*>(text - offsetof(RowSourceBlock, text));
+}
+
+inline void LaidOutJob::set_block_source(std::shared_ptr<RowSource const> const& source)
+{
+    Job job = RowSource::job_of(source);
+    RowSourceBlock const* made_in = job ? RowSourceBlock::of(*source) : nullptr;
+    if (!made_in || &made_in->text.job != this) {
+        set_source(source);
+        return;
+    }
+    clear();
+    new (&m_block_job) std::weak_ptr<TextLayoutJob const>(job);
+    m_from = From::Block;
+}
+
+inline RowSource const* LaidOutJob::source() const
+{
+    switch (m_from) {
+    case From::Own:
+        return nullptr;
+    case From::Source:
+        return &RowSource::holding(*m_job);
+    case From::Block:
+        return &block().source;
+    }
+    return nullptr;
+}
+
+inline TextLayoutJob const* LaidOutJob::get() const { return m_from == From::Block ? &block().source.job : m_job.get(); }
 
 }

@@ -221,6 +221,70 @@ TEST(RowGlyphs, TheSameTextCutAnotherWayKeepsASourceOfItsOwn)
     }
 }
 
+// A paragraph of one line holds its row's text and source in one block: the text shed from the
+// source first stands there; the same text shaped again (the cache's rows) is shed apart with the
+// same source. Outliving its paragraph and the cache, the text reads its characters and is laid
+// out again as it was, and the block goes with its last holder.
+TEST(RowGlyphs, AOneLineRowTextStandsInItsSourcesBlock)
+{
+    auto slot = test_slot();
+    Shaper shaper(*slot, 1, false);
+    auto empty_cache = [&] {
+        slot->text_cache.clear();
+        slot->text_cache_bytes = 0;
+    };
+    std::vector<std::string> const texts { "a line", "another line, longer than a string holds in place" };
+    std::vector<ShapedParagraph> kept;
+    std::vector<std::shared_ptr<LaidOutText const>> shed;
+    slot->shed_glyphs = false;
+    for (auto const& text : texts)
+        kept.push_back(shaper.shape_paragraph(mono_paragraph({ text }), row_body_options));
+    empty_cache();
+    slot->shed_glyphs = true;
+    for (auto const& text : texts) {
+        ShapedParagraph const paragraph = shaper.shape_paragraph(mono_paragraph({ text }), row_body_options);
+        ASSERT_EQ(paragraph.items.size(), 1u) << text;
+        auto const& row_text = paragraph.items[0].as_line()->row_text;
+        ASSERT_TRUE(row_text && row_text->glyphs_shed && row_text->source()) << text;
+        EXPECT_TRUE(row_text->job.in_block()) << text;
+        EXPECT_EQ(RowSourceBlock::of(*row_text->source())->text_taken.load(), true) << text;
+        ShapedParagraph const again = shaper.shape_paragraph(mono_paragraph({ text }), row_body_options);
+        auto const& apart = again.items.at(0).as_line()->row_text;
+        ASSERT_TRUE(apart && apart->glyphs_shed) << text;
+        EXPECT_FALSE(apart->job.in_block()) << text;
+        EXPECT_NE(apart, row_text) << text;
+        EXPECT_EQ(apart->source(), row_text->source()) << text;
+        shed.push_back(row_text);
+    }
+    empty_cache();
+    std::vector<std::weak_ptr<LaidOutText const>> watched(shed.begin(), shed.end());
+    for (size_t k = 0; k < texts.size(); ++k) {
+        EXPECT_EQ(watched[k].use_count(), 1) << texts[k];
+        EXPECT_EQ(shed[k]->source()->job.text.view(), texts[k]);
+        EXPECT_EQ(shed[k]->job.get(), &shed[k]->source()->job);
+    }
+    // Each text's characters read from its own job, the texts taken in turn.
+    for (size_t k : { 0, 1, 0, 1 }) {
+        LaidOutText const& reference = *kept[k].items.at(0).as_line()->row_text;
+        auto const characters = TextCache::shed_row_characters(*shed[k]);
+        ASSERT_EQ(characters.size(), reference.rows.front().glyphs.size()) << texts[k];
+        for (size_t g = 0; g < characters.size(); ++g) {
+            EXPECT_EQ(characters[g].chr, reference.rows.front().glyphs[g].chr) << texts[k];
+            EXPECT_EQ(characters[g].kind, reference.rows.front().glyphs[g].kind) << texts[k];
+        }
+    }
+    for (size_t k = 0; k < texts.size(); ++k) {
+        auto const laid_again = TextCache::row_glyphs(shed[k]);
+        ASSERT_TRUE(laid_again && !laid_again->glyphs_shed) << texts[k];
+        expect_same_glyphs(*kept[k].items.at(0).as_line()->row_text, *laid_again, texts[k]);
+    }
+    empty_cache();
+    for (size_t k = 0; k < texts.size(); ++k) {
+        shed[k].reset();
+        EXPECT_TRUE(watched[k].expired()) << texts[k];
+    }
+}
+
 // A text laid out on its own has no source and keeps its glyphs.
 TEST(RowGlyphs, ATextWithoutASourceIsNotShed)
 {

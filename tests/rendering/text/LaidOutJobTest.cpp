@@ -106,3 +106,67 @@ TEST(LaidOutJob, TheFieldsBesideTheJobStayTheirOwn)
     EXPECT_TRUE(other.glyphs_shed);
     EXPECT_EQ(other.source(), source.get());
 }
+
+// The text standing in its source's block holds the block without a count: the holders of the
+// text keep it, and it goes with the last of them. Its copies hold the source as others do.
+TEST(LaidOutJob, ATextInItsSourcesBlockHoldsItWithoutACount)
+{
+    auto made = std::make_shared<RowSourceBlock>();
+    made->source.has_room = true;
+    made->source.job.text = "a text longer than fifteen bytes";
+    made->source.cache_key = 77;
+    std::shared_ptr<RowSource const> source(made, &made->source);
+    std::weak_ptr<RowSourceBlock const> watched = made;
+    made.reset();
+    EXPECT_EQ(RowSourceBlock::of(*row_source_of("x")), nullptr);
+    RowSourceBlock const* block = RowSourceBlock::of(*source);
+    ASSERT_EQ(block, watched.lock().get());
+    LaidOutText* room = block->take_room();
+    ASSERT_EQ(room, &block->text);
+    EXPECT_EQ(block->take_room(), nullptr);
+    room->glyphs_shed = true;
+    room->pixels_per_point = 2.5f;
+    room->job.set_block_source(source);
+    EXPECT_TRUE(room->job.in_block());
+    EXPECT_TRUE(room->glyphs_shed);
+    EXPECT_EQ(room->pixels_per_point, 2.5f);
+
+    std::shared_ptr<LaidOutText const> text(std::move(source), room);
+    EXPECT_EQ(watched.use_count(), 1);
+    EXPECT_EQ(text->source(), &block->source);
+    EXPECT_EQ(text->job.get(), &block->source.job);
+    EXPECT_EQ(text->source()->cache_key, 77u);
+    EXPECT_TRUE(text->job);
+    EXPECT_TRUE(text->job == RowSource::job_of(text->shared_source()));
+    {
+        // What it gives holds the block, and names it as its owner.
+        auto const shared = text->shared_source();
+        EXPECT_EQ(shared.get(), &block->source);
+        EXPECT_EQ(watched.use_count(), 2);
+        EXPECT_FALSE(shared.owner_before(watched) || watched.owner_before(shared));
+        auto const job = text->job.shared();
+        EXPECT_EQ(job.get(), &block->source.job);
+        EXPECT_FALSE(job.owner_before(watched) || watched.owner_before(job));
+    }
+    EXPECT_EQ(watched.use_count(), 1);
+
+    LaidOutText copy = *text;
+    LaidOutText assigned;
+    assigned = *text;
+    for (LaidOutText const* other : { &copy, &assigned }) {
+        EXPECT_FALSE(other->job.in_block());
+        EXPECT_EQ(other->source(), &block->source);
+        EXPECT_TRUE(other->glyphs_shed);
+        EXPECT_EQ(other->pixels_per_point, 2.5f);
+    }
+    EXPECT_EQ(watched.use_count(), 3);
+    text.reset();
+    assigned = LaidOutText();
+    ASSERT_FALSE(watched.expired());
+    EXPECT_EQ(copy.source()->job.text.view(), "a text longer than fifteen bytes");
+    LaidOutText moved = std::move(copy);
+    EXPECT_EQ(moved.source(), &block->source);
+    EXPECT_EQ(watched.use_count(), 1);
+    moved = LaidOutText();
+    EXPECT_TRUE(watched.expired());
+}
