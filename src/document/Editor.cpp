@@ -534,6 +534,7 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     summary.page_setup_changed = changes_page_setup(request.op);
     summary.pagination_changed = summary.page_setup_changed || changes_pagination(request.op);
     summary.ends_large_paste = source == EditSource::LastPastePiece;
+    summary.blocks_to_come = source == EditSource::LastPastePiece ? 0 : editor.paste_blocks_to_come;
     // The defined terms are found again in the blocks the edit touched.
     auto const count_before = history.change_count();
     auto term_summary = term_edit_of(summary);
