@@ -462,7 +462,10 @@ void BM_PasteMemory(benchmark::State& state)
             size_t const end = document::Editor::paste_piece_end(text, from, std::min(8.0, static_cast<double>(1u << std::min<size_t>(pieces, 3))));
             auto request = cursor::EditRequest(cursor::target_of(record.selection, record.cursor), cursor::EditOp(cursor::edit::InsertText { text.substr(from, end - from) }));
             auto const source = pieces == 0 ? document::EditSource::Command : end < text.size() ? document::EditSource::PastePiece : document::EditSource::LastPastePiece;
+            // The blocks the later pieces put in, as the editor tells the layout of them.
+            editor.paste_blocks_to_come = document::Editor::paste_blocks_in(std::string_view(text).substr(end), false);
             document::apply_locked(editor, record, std::move(request), source);
+            editor.paste_blocks_to_come = 0;
             if (!record.layout)
                 record.prepared_layout();
             lay_out();

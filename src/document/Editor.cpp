@@ -502,7 +502,7 @@ namespace {
 // and the layout takes the summary of what it did. The summary comes back for the defined
 // terms to be found again in the blocks it touched.
 rendering::EditSummary apply_to_model(OpenDocument& document, cursor::EditRequest const& request, cursor::Identity const& identity, cursor::DecisionTape& tape,
-    bool ends_large_paste, std::optional<EditTarget>& result)
+    bool ends_large_paste, uint64_t blocks_to_come, std::optional<EditTarget>& result)
 {
     // Blocks anywhere or positions from outside: the layout starts again, whatever blocks the
     // edit touched.
@@ -531,6 +531,7 @@ rendering::EditSummary apply_to_model(OpenDocument& document, cursor::EditReques
     summary.page_setup_changed = changes_page_setup(request.op);
     summary.pagination_changed = summary.page_setup_changed || changes_pagination(request.op);
     summary.ends_large_paste = ends_large_paste;
+    summary.blocks_to_come = blocks_to_come;
     auto term_summary = term_edit_of(summary);
     if (!document.layout) {
         if (summary.lays_out_everything())
@@ -554,7 +555,8 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     auto const count_before = history.change_count();
     auto tape = cursor::DecisionTape::recording();
     std::optional<EditTarget> result;
-    auto const term_summary = apply_to_model(document, request, editor.identity, tape, source == EditSource::LastPastePiece, result);
+    bool const last_piece = source == EditSource::LastPastePiece;
+    auto const term_summary = apply_to_model(document, request, editor.identity, tape, last_piece, last_piece ? 0 : editor.paste_blocks_to_come, result);
     editor.scroll_target = enter_header_footer(document, request.op);
     note_formatting(editor, document, request);
 
@@ -577,7 +579,7 @@ void redo_entry(OpenDocument& document, bool ends_large_paste)
     auto const count_before = history.change_count();
     auto tape = cursor::DecisionTape::replaying(entry.decisions);
     std::optional<EditTarget> result;
-    auto const term_summary = apply_to_model(document, entry.request, entry.identity, tape, ends_large_paste, result);
+    auto const term_summary = apply_to_model(document, entry.request, entry.identity, tape, ends_large_paste, 0, result);
     history.forward_one();
     // The caret stands where a redo rebuilt from the base leaves it: where the next entry was
     // made, or at the end the latest selection.

@@ -77,6 +77,8 @@ struct ApplyingPaste {
     // HTML's size stands for the paste's.
     std::shared_ptr<PasteConversion> conversion {};
     size_t converted_bytes { 0 };
+    // The blocks the pieces still to go in put in, counted at the first piece.
+    std::optional<uint64_t> blocks_left {};
     // A redo of such a paste: its recorded pieces go back in a piece a frame up to this
     // history position, `next` counting their text's bytes up to `redone_bytes`.
     std::optional<size_t> redo_end {};
@@ -164,6 +166,9 @@ public:
     std::optional<cursor::EditTarget> scroll_target;
     // The places the drained edits asked for, until the application's views take them.
     std::vector<EditScroll> scroll_targets;
+    // While a paste goes in pieces: about the blocks the pieces after the one being applied
+    // put in, which the layout makes room for at once (apply_locked passes it on).
+    uint64_t paste_blocks_to_come { 0 };
 
     // Queues an edit of a document at its selection (its range when one is active, else its
     // caret), under the document's read lock.
@@ -224,6 +229,9 @@ public:
     static constexpr double paste_piece_most_scale = 8;
     // Where the piece of `text` that starts at `from` ends, for pieces `scale` times the first.
     static size_t paste_piece_end(std::string_view text, size_t from, double scale = 1);
+    // About the blocks a paste of `text` (HTML as a copy writes it, else plain text) puts in
+    // after the paragraph it begins in: its paragraphs' ends.
+    static uint64_t paste_blocks_in(std::string_view text, bool html);
     // HTML pieces are read again as each goes in: they grow to half as large.
     static constexpr double paste_html_piece_most_scale = 4;
     // The same over HTML as a copy writes it, whose paragraphs each end in "</p>".

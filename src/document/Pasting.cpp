@@ -123,6 +123,23 @@ size_t Editor::paste_piece_end(std::string_view text, size_t from, double scale)
     return text.size();
 }
 
+uint64_t Editor::paste_blocks_in(std::string_view text, bool html)
+{
+    uint64_t ends = 0;
+    if (html) {
+        constexpr std::string_view paragraph_end = "</p>";
+        for (size_t at = text.find(paragraph_end); at != std::string_view::npos; at = text.find(paragraph_end, at + paragraph_end.size()))
+            ++ends;
+        return ends;
+    }
+    // A carriage return ends a paragraph as a line feed does, and the two together as one.
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n')))
+            ++ends;
+    }
+    return ends;
+}
+
 size_t Editor::paste_html_piece_end(std::string_view html, size_t from, double scale)
 {
     auto const most_paragraphs = static_cast<size_t>(static_cast<double>(paste_piece_paragraphs) * std::max(1.0, scale));
@@ -276,6 +293,9 @@ void Editor::apply_paste_piece()
                 document->select(*m_applying->caret);
         }
         std::string piece = m_applying->text.substr(m_applying->next, end - m_applying->next);
+        if (!m_applying->blocks_left)
+            m_applying->blocks_left = paste_blocks_in(std::string_view(m_applying->text).substr(m_applying->next), m_applying->html);
+        *m_applying->blocks_left -= std::min(*m_applying->blocks_left, paste_blocks_in(piece, m_applying->html));
         auto op = [&] {
             if (!m_applying->html)
                 return cursor::EditOp(cursor::edit::InsertText { std::move(piece) });
@@ -287,7 +307,9 @@ void Editor::apply_paste_piece()
         };
         cursor::EditRequest request(cursor::target_of(document->selection, document->cursor), op());
         auto const source = m_applying->pieces == 0 ? EditSource::Command : end < m_applying->text.size() ? EditSource::PastePiece : EditSource::LastPastePiece;
+        paste_blocks_to_come = *m_applying->blocks_left;
         outcome = apply_locked(*this, *document, std::move(request), source);
+        paste_blocks_to_come = 0;
         m_applying->caret = cursor::target_of(document->selection, document->cursor);
         m_applying->change_count = document->change_count();
     }

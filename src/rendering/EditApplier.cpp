@@ -133,6 +133,8 @@ struct Plan {
     bool notes_added_or_removed { false };
     // The edited body blocks held endnotes or hold some now.
     bool endnotes_edited { false };
+    // The body blocks a paste's later pieces put in after this edit's.
+    uint64_t blocks_to_come { 0 };
 };
 
 enum class ListKind : uint8_t {
@@ -154,12 +156,16 @@ std::vector<uint64_t>& list_of(StoryEdits& edits, ListKind kind)
     return edits.changed;
 }
 
+// The room made ahead for a paste's later blocks, at most (far below what a list can count).
+constexpr uint64_t most_blocks_to_come = uint64_t(1) << 26;
+
 // Nothing when a location does not resolve: a note or comment id that is not a number, a
 // header or footer without a relationship id.
 std::optional<Plan> make_plan(EditSummary const& summary, docx::Docx const& document)
 {
     Plan plan;
     plan.body.story = Story::body();
+    plan.blocks_to_come = std::min(summary.blocks_to_come, most_blocks_to_come);
     // The changed blocks listed so far, by story: a summary may list every inserted block as
     // changed too.
     std::map<size_t, std::unordered_set<uint64_t>> changed_seen;
@@ -335,6 +341,9 @@ private:
     uint64_t m_end { 0 };
 };
 
+// Edits that put in fewer blocks let the bodies grow as they go in.
+constexpr size_t reserve_from = 256;
+
 // Edits of fewer blocks style them on one thread.
 constexpr size_t style_apart_from = 256;
 
@@ -399,6 +408,9 @@ bool patch_styled(Styled& styled, docx::Docx const& document, Plan& plan, bool& 
             if (!styled.remove_block(BlockReference { edits.story, 0, index }))
                 return false;
         }
+        // The body's room for this edit's blocks and a paste's later ones, made at once.
+        if (uint64_t const to_come = &edits == &plan.body ? plan.blocks_to_come : 0; edits.inserted.size() + to_come >= reserve_from && !edits.inserted.empty())
+            target->reserve(target->size() + edits.inserted.size() + to_come);
         bool ok = true;
         {
             RunAside<docx::ElementList> aside([target](uint64_t index) { return std::pair { target, static_cast<size_t>(index) }; });
@@ -552,21 +564,23 @@ auto body_run_aside(Sections& sections)
     });
 }
 
-// Edits that put in fewer blocks let the bodies grow as they go in.
-constexpr size_t reserve_from = 256;
-
 // Room in each section's body for the blocks the edit puts in, made at once: a paste's
-// blocks would otherwise move with every doubling of the body they go into.
+// blocks would otherwise move with every doubling of the body they go into. The blocks a
+// paste's later pieces put in (`to_come`) go where its last block went: the room for them
+// is made too, so that the body does not move again, old and new held at once, with each
+// piece.
 template<typename Sections>
-void reserve_for_insertions(Sections& sections, StoryEdits const& edits, SectionMap const& map)
+void reserve_for_insertions(Sections& sections, StoryEdits const& edits, SectionMap const& map, uint64_t to_come)
 {
-    if (edits.inserted.size() < reserve_from)
+    if (edits.inserted.size() + to_come < reserve_from || edits.inserted.empty())
         return;
     std::vector<size_t> added(sections.size(), 0);
     for (auto index : edits.inserted) {
         if (auto const s = map.section_of(index); s < added.size())
             ++added[s];
     }
+    if (auto const s = map.section_of(edits.inserted.back()); s < added.size())
+        added[s] += to_come;
     for (size_t s = 0; s < sections.size(); ++s) {
         if (added[s] > 0)
             sections[s].body.reserve(sections[s].body.size() + added[s]);
@@ -684,7 +698,7 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
                     framed_again.emplace_back(index, placement);
             });
             auto apart = frame_apart(framed, framer, body, framed_again, sections, framers);
-            reserve_for_insertions(framed.sections, edits, sections);
+            reserve_for_insertions(framed.sections, edits, sections, plan.blocks_to_come);
             auto aside = body_run_aside(framed.sections);
             for (size_t k = 0; k < framed_again.size(); ++k) {
                 auto const [index, placement] = framed_again[k];
@@ -763,9 +777,9 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
     return true;
 }
 
-// Shapes the edited body blocks again in place; false when the shaped bodies no longer match
-// the framed ones.
-bool patch_shaped(Shaped& shaped, Shaper& shaper, StoryEdits const& edits, SectionMap const& sections)
+// Shapes the edited body blocks again in place, with room for a paste's blocks to come; false
+// when the shaped bodies no longer match the framed ones.
+bool patch_shaped(Shaped& shaped, Shaper& shaper, StoryEdits const& edits, SectionMap const& sections, uint64_t blocks_to_come)
 {
     // The framed stage is final: every block shaped whole is shaped first, all at once (a
     // paste's many blocks on the shaper's threads), then put in place in body order.
@@ -792,7 +806,7 @@ bool patch_shaped(Shaped& shaped, Shaper& shaper, StoryEdits const& edits, Secti
     auto nodes = shaper.shape_each(blocks, section_indices);
 
     remove_body_runs(shaped.sections, edits.removed);
-    reserve_for_insertions(shaped.sections, edits, sections);
+    reserve_for_insertions(shaped.sections, edits, sections, blocks_to_come);
     bool ok = true;
     {
         auto aside = body_run_aside(shaped.sections);
@@ -1023,7 +1037,7 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
         }
         Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks, shaping_threads(context.shaping_threads));
         auto const before = paragraph_rows_before(*shaped, plan->body);
-        bool const patched = patch_shaped(*shaped, shaper, plan->body, sections);
+        bool const patched = patch_shaped(*shaped, shaper, plan->body, sections, plan->blocks_to_come);
         layout.shaping.add(shaper.counts());
         if (!patched) {
             cut_back(package, LayoutStage::Framed);

@@ -83,6 +83,7 @@ EditSummary EditSummary::then(EditSummary const& later) const
     joined.page_setup_changed = page_setup_changed || later.page_setup_changed;
     joined.pagination_changed = pagination_changed || later.pagination_changed;
     joined.ends_large_paste = ends_large_paste || later.ends_large_paste;
+    joined.blocks_to_come = later.blocks_to_come;
 
     std::set<StoryKey> stories;
     for (auto const* list : { &removed, &inserted, &changed, &later.removed, &later.inserted, &later.changed }) {

@@ -48,6 +48,9 @@ struct EditSummary {
     // The edit ends a paste that went in pieces: the stages' block lists give back the room
     // they grew by.
     bool ends_large_paste { false };
+    // A paste going in pieces: about the blocks its later pieces put in after this edit's, for
+    // the stages' block lists to make room for them at once rather than move as they grow.
+    uint64_t blocks_to_come { 0 };
 
     // Nothing of a layout made before the edit holds.
     bool lays_out_everything() const { return styles_or_anywhere || sections_changed; }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace quarvel::document {
@@ -685,8 +686,8 @@ namespace quarvel::document {
 namespace {
 
 // Pastes the text in pieces, as the editor does, into a document of one paragraph, laying it
-// out to pages after each piece; `pieces` counts them.
-DocumentHandle paste_in_pieces(rendering::LayoutContext& context, std::string const& text, size_t* pieces = nullptr)
+// out to pages after each piece (`laid_out` sees the document then); `pieces` counts them.
+DocumentHandle paste_in_pieces(rendering::LayoutContext& context, std::string const& text, size_t* pieces = nullptr, std::function<void(OpenDocument const&)> const& laid_out = {})
 {
     auto handle = paste_document("<w:p><w:r><w:t>Before</w:t></w:r></w:p>");
     auto lay_out = [&] {
@@ -704,6 +705,8 @@ DocumentHandle paste_in_pieces(rendering::LayoutContext& context, std::string co
     for (; editor.applying_paste() && count < 100; ++count) {
         editor.drain();
         lay_out();
+        if (laid_out)
+            laid_out(*handle.read());
     }
     EXPECT_FALSE(editor.applying_paste());
     if (pieces)
@@ -752,6 +755,54 @@ void freed_per_paragraph(char const* stage, size_t paragraphs, Drop&& drop, doub
     std::printf("%s: %.1f bytes a pasted paragraph\n", stage, per_paragraph);
 }
 
+}
+
+// A paste in pieces makes room in the layout's block lists for all its blocks with the first
+// piece: the lists do not move with the pieces after it (a list of a million blocks moved
+// holds its old and new places at once), nor when the last gives back their room. Each line
+// end counts once.
+TEST(Paste, APasteInPiecesMakesRoomInTheLayoutsBlockListsOnce)
+{
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    size_t const lines = 3 * Editor::paste_piece_paragraphs + 100;
+    // The ends of the even lines and the odd ones.
+    std::pair<std::string_view, std::string_view> const line_ends[] = { { "\n", "\n" }, { "\r\n", "\r\n" }, { "\n", "\r" } };
+    for (auto const& [even, odd] : line_ends) {
+        SCOPED_TRACE(testing::PrintToString(std::string(even) + std::string(odd)));
+        std::string text;
+        for (size_t n = 0; n < lines; ++n)
+            text += "Line " + std::to_string(n) + std::string(n % 2 == 0 ? even : odd);
+        // The places of the styled, framed and shaped bodies after the first piece.
+        std::vector<void const*> first;
+        auto places = [](OpenDocument const& document) {
+            std::vector<void const*> at;
+            auto const* shaped = document.layout->package.shaped();
+            if (!shaped)
+                return at;
+            at.push_back(document.layout->package.styled()->document.document.body.children.data());
+            for (auto const& section : shaped->framed.sections)
+                at.push_back(section.body.data());
+            for (auto const& section : shaped->sections)
+                at.push_back(section.body.data());
+            return at;
+        };
+        size_t pieces = 0;
+        auto handle = paste_in_pieces(context, text, &pieces, [&](OpenDocument const& document) {
+            if (!first.empty()) {
+                EXPECT_EQ(places(document), first) << "a list moved after the first piece";
+                return;
+            }
+            first = places(document);
+            ASSERT_FALSE(first.empty());
+            auto const* shaped = document.layout->package.shaped();
+            EXPECT_GT(document.layout->package.styled()->document.document.body.children.capacity(), lines);
+            EXPECT_GT(shaped->framed.sections.back().body.capacity(), lines);
+            EXPECT_GT(shaped->sections.back().body.capacity(), lines);
+        });
+        EXPECT_GE(pieces, 2u);
+        auto document = handle.read();
+        EXPECT_EQ(document->docx.document.body.children.size(), lines + 1);
+    }
 }
 
 // A paste that went in pieces leaves the layout's block lists at their sizes: they grew by

@@ -66,10 +66,14 @@ TEST(EditSummary, StoriesAndReachJoinEachOnItsOwn)
 {
     EditSummary first { {}, { summary_body_block(1) }, {} };
     first.pagination_changed = true;
+    first.blocks_to_come = 9;
     BlockLocation header { StoryKind::Header, "rId7", 0, 0 };
     EditSummary later { {}, {}, { header, summary_body_block(0) } };
     later.page_setup_changed = true;
+    later.blocks_to_come = 4;
     auto const joined = first.then(later);
+    // The blocks a paste puts in after both are those after the later one.
+    EXPECT_EQ(joined.blocks_to_come, 4u);
     EXPECT_EQ(sorted_indices(joined.inserted), (std::vector<uint64_t> { 1 }));
     ASSERT_EQ(joined.changed.size(), 2u);
     EXPECT_TRUE(std::find(joined.changed.begin(), joined.changed.end(), header) != joined.changed.end());
