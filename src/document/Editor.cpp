@@ -572,14 +572,14 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
 
 // The recorded entry at the history's position applied again to the model, which stands at
 // that position, as its first application did; the history moves one entry on.
-void redo_entry(OpenDocument& document, bool ends_large_paste)
+void redo_entry(OpenDocument& document, bool ends_large_paste, uint64_t blocks_to_come)
 {
     History& history = *document.history;
     HistoryEntry const& entry = history.entries()[history.position()];
     auto const count_before = history.change_count();
     auto tape = cursor::DecisionTape::replaying(entry.decisions);
     std::optional<EditTarget> result;
-    auto const term_summary = apply_to_model(document, entry.request, entry.identity, tape, ends_large_paste, 0, result);
+    auto const term_summary = apply_to_model(document, entry.request, entry.identity, tape, ends_large_paste, blocks_to_come, result);
     history.forward_one();
     // The caret stands where a redo rebuilt from the base leaves it: where the next entry was
     // made, or at the end the latest selection.
@@ -625,12 +625,12 @@ ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRe
     return ApplyOutcome::Failed;
 }
 
-ApplyOutcome redo_entry_locked(Editor& editor, OpenDocument& document, bool ends_large_paste)
+ApplyOutcome redo_entry_locked(Editor& editor, OpenDocument& document, bool ends_large_paste, uint64_t blocks_to_come)
 {
     if (document.read_only)
         return ApplyOutcome::ReadOnly;
     auto const selection_before = cursor::target_of(document.selection, document.cursor);
-    auto applied = document::guarded(document::GuardedWork::Edit, document.file_name, [&] { redo_entry(document, ends_large_paste); });
+    auto applied = document::guarded(document::GuardedWork::Edit, document.file_name, [&] { redo_entry(document, ends_large_paste, blocks_to_come); });
     if (!applied.is_error())
         return ApplyOutcome::Applied;
     editor.failures.push_back(applied.error().chain());
@@ -655,7 +655,7 @@ void redo(OpenDocument& document)
     if (size_t const end = history.step_end(); !document.read_only && end > history.position()) {
         auto applied = document::guarded(document::GuardedWork::Edit, document.file_name, [&] {
             while (history.position() < end)
-                redo_entry(document, false);
+                redo_entry(document, false, 0);
         });
         if (!applied.is_error())
             return;

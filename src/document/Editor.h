@@ -287,8 +287,8 @@ ApplyOutcome apply_locked(Editor&, OpenDocument&, cursor::EditRequest, EditSourc
 
 // The history's next entry applied again to the model, which stands at the history's
 // position, in one transaction as `apply_locked` applies an edit; the history moves one entry
-// on. `ends_large_paste` as for the last piece of a paste.
-ApplyOutcome redo_entry_locked(Editor&, OpenDocument&, bool ends_large_paste);
+// on. `ends_large_paste` and `blocks_to_come` as for a piece of a paste.
+ApplyOutcome redo_entry_locked(Editor&, OpenDocument&, bool ends_large_paste, uint64_t blocks_to_come);
 
 // One step back or forward in the history, rebuilt from its base (the caller holds the write
 // lock). Undo at the start does nothing; redo at the end puts back the latest selection.

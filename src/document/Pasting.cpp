@@ -154,6 +154,26 @@ size_t Editor::paste_html_piece_end(std::string_view html, size_t from, double s
     return html.size();
 }
 
+namespace {
+
+// The blocks a recorded paste piece put in; a later piece's HTML starts with an empty
+// paragraph that joins the one before.
+uint64_t blocks_of(HistoryEntry const& entry, bool later_piece)
+{
+    auto const& op = entry.request.op;
+    if (auto const* text = op.get<cursor::edit::InsertText>())
+        return Editor::paste_blocks_in(text->text, false);
+    auto const* html = op.get<cursor::edit::PasteHtml>();
+    if (!html)
+        return 0;
+    if (!html->html)
+        return Editor::paste_blocks_in(html->text, false);
+    uint64_t const ends = Editor::paste_blocks_in(*html->html, true);
+    return later_piece && ends > 0 ? ends - 1 : ends;
+}
+
+}
+
 bool Editor::redo_in_pieces(DocumentHandle const& handle, OpenDocument& held)
 {
     if (m_applying || m_undoing || held.read_only || !held.history)
@@ -177,6 +197,10 @@ bool Editor::redo_in_pieces(DocumentHandle const& handle, OpenDocument& held)
     redo.started = rendering::monotonic_now();
     redo.redo_end = end;
     redo.redone_bytes = bytes;
+    uint64_t blocks = 0;
+    for (size_t at = from; at < end; ++at)
+        blocks += blocks_of(history.entries()[at], at > from);
+    redo.blocks_left = blocks;
     m_applying = std::move(redo);
     return true;
 }
@@ -194,8 +218,11 @@ void Editor::apply_redo_piece(DocumentHandle const& handle)
             return;
         }
         last = history->position() + 1 == *m_applying->redo_end;
-        size_t const bytes = pasted_bytes(history->entries()[history->position()]).value_or(0);
-        outcome = redo_entry_locked(*this, *document, last);
+        auto const& entry = history->entries()[history->position()];
+        size_t const bytes = pasted_bytes(entry).value_or(0);
+        auto& left = *m_applying->blocks_left;
+        left -= std::min(left, blocks_of(entry, m_applying->pieces > 0));
+        outcome = redo_entry_locked(*this, *document, last, last ? 0 : left);
         m_applying->change_count = document->change_count();
         m_applying->next += bytes;
     }

@@ -777,6 +777,18 @@ TEST(EditsAsTyped, ARedoOfAPasteInPiecesPutsOnePieceBackAFrame)
     ASSERT_TRUE(editor.applying_paste() && editor.applying_paste()->redoing());
     size_t frames = 0;
     size_t last_blocks = handle.read()->docx.document.body.children.size();
+    // Where the stages' block lists stand after the first piece: room for the whole paste is
+    // made with it, and none moves after.
+    std::vector<void const*> lists;
+    auto lists_now = [&](OpenDocument const& document) {
+        auto const& package = document.layout->package;
+        std::vector<void const*> at { package.styled()->document.document.body.children.data() };
+        for (auto const& section : package.framed()->sections)
+            at.push_back(section.body.data());
+        for (auto const& section : package.shaped()->sections)
+            at.push_back(section.body.data());
+        return at;
+    };
     while (editor.applying_paste() && frames < 20) {
         ++frames;
         editor.drain();
@@ -790,6 +802,10 @@ TEST(EditsAsTyped, ARedoOfAPasteInPiecesPutsOnePieceBackAFrame)
         // Each piece shapes its own blocks, never the whole paste or the document.
         EXPECT_LE(document->layout->shaping.blocks - shaped_before, blocks - last_blocks + 4);
         last_blocks = blocks;
+        if (frames == 1)
+            lists = lists_now(*document);
+        else
+            EXPECT_TRUE(lists_now(*document) == lists) << "a block list moved at frame " << frames;
         if (editor.applying_paste()) {
             EXPECT_GT(editor.applying_paste()->next, 0u);
             EXPECT_LT(editor.applying_paste()->next, editor.applying_paste()->size());
