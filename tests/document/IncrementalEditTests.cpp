@@ -419,6 +419,15 @@ std::unique_ptr<NotedAgreement> noted_agreement()
     return agreement;
 }
 
+// The body's blocks as they would be written.
+std::string body_xml(docx::Docx const& model)
+{
+    std::string xml;
+    for (auto const& block : model.document.body.children)
+        xml += docx::write_element_to_string(block);
+    return xml;
+}
+
 std::string pasted_lines(size_t count)
 {
     std::string text;
@@ -671,28 +680,22 @@ TEST(EditsAsTyped, AnUndoOfALargePasteLaysOutOnlyTheBlocksItChanges)
     auto agreement = noted_agreement();
     ASSERT_TRUE(agreement);
     auto& [handle, context, editor] = *agreement;
-    auto body_of = [](docx::Docx const& model) {
-        std::string xml;
-        for (auto const& block : model.document.body.children)
-            xml += docx::write_element_to_string(block);
-        return xml;
-    };
     constexpr size_t lines = 5'000;
     std::string before_paste;
     std::string before_key;
     std::string after_key;
     {
         auto document = handle.write();
-        before_paste = body_of(document->docx);
+        before_paste = body_xml(document->docx);
         cursor::Cursor caret;
         caret.path.offsets[0] = static_cast<uint32_t>(document->docx.document.body.children.size() / 2);
         document->cursor = caret;
         apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(caret), cursor::EditOp(cursor::edit::InsertText { pasted_lines(lines) })));
         lay_out(context, *document->layout, document->docx, document->canvas);
-        before_key = body_of(document->docx);
+        before_key = body_xml(document->docx);
         apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(document->cursor), cursor::EditOp(cursor::edit::InsertText { "Z" })));
         lay_out(context, *document->layout, document->docx, document->canvas);
-        after_key = body_of(document->docx);
+        after_key = body_xml(document->docx);
     }
     ASSERT_NE(before_key, after_key);
     struct Step {
@@ -716,7 +719,7 @@ TEST(EditsAsTyped, AnUndoOfALargePasteLaysOutOnlyTheBlocksItChanges)
         ASSERT_TRUE(document->layout && document->layout->edit_summary) << "the layout was dropped instead of patched";
         lay_out(context, *document->layout, document->docx, document->canvas);
         EXPECT_EQ(document->layout->edit_kept, rendering::LayoutStage::Shaped);
-        EXPECT_TRUE(body_of(document->docx) == *step.body) << "the model is not the step's";
+        EXPECT_TRUE(body_xml(document->docx) == *step.body) << "the model is not the step's";
         auto const shaped = document->layout->shaping.blocks - shaped_before;
         EXPECT_GE(shaped, step.least_shaped);
         EXPECT_LE(shaped, step.most_shaped) << "blocks shaped that the step did not change";
@@ -743,12 +746,6 @@ TEST(EditsAsTyped, ARedoOfAPasteInPiecesPutsOnePieceBackAFrame)
     auto agreement = noted_agreement();
     ASSERT_TRUE(agreement);
     auto& [handle, context, editor] = *agreement;
-    auto body_of = [](docx::Docx const& model) {
-        std::string xml;
-        for (auto const& block : model.document.body.children)
-            xml += docx::write_element_to_string(block);
-        return xml;
-    };
     std::string const text = pasted_lines(8'000);
     std::string pasted;
     cursor::Cursor caret_after;
@@ -767,11 +764,11 @@ TEST(EditsAsTyped, ARedoOfAPasteInPiecesPutsOnePieceBackAFrame)
             from = end;
         }
         ASSERT_GE(pieces, 3u);
-        pasted = body_of(document->docx);
+        pasted = body_xml(document->docx);
         caret_after = document->cursor;
         undo(*document);
         lay_out(context, *document->layout, document->docx, document->canvas);
-        ASSERT_NE(body_of(document->docx), pasted);
+        ASSERT_NE(body_xml(document->docx), pasted);
     }
     ASSERT_TRUE(editor.redo_in_pieces(handle, *handle.write()));
     ASSERT_TRUE(editor.applying_paste() && editor.applying_paste()->redoing());
@@ -813,7 +810,7 @@ TEST(EditsAsTyped, ARedoOfAPasteInPiecesPutsOnePieceBackAFrame)
     }
     EXPECT_EQ(frames, pieces);
     auto document = handle.write();
-    EXPECT_TRUE(body_of(document->docx) == pasted) << "the redone model is not the paste's";
+    EXPECT_TRUE(body_xml(document->docx) == pasted) << "the redone model is not the paste's";
     EXPECT_TRUE(document->cursor == caret_after);
     EXPECT_EQ(document->history->position(), document->history->entries().size());
     auto const difference = update_against_whole_layout(context, *document);
