@@ -463,9 +463,8 @@ void BM_PasteMemory(benchmark::State& state)
             auto request = cursor::EditRequest(cursor::target_of(record.selection, record.cursor), cursor::EditOp(cursor::edit::InsertText { text.substr(from, end - from) }));
             auto const source = pieces == 0 ? document::EditSource::Command : end < text.size() ? document::EditSource::PastePiece : document::EditSource::LastPastePiece;
             // The blocks the later pieces put in, as the editor tells the layout of them.
-            editor.paste_blocks_to_come = document::Editor::paste_blocks_in(std::string_view(text).substr(end), false);
-            document::apply_locked(editor, record, std::move(request), source);
-            editor.paste_blocks_to_come = 0;
+            auto const to_come = document::Editor::paste_blocks_in(std::string_view(text).substr(end), false);
+            document::apply_locked(editor, record, std::move(request), source, rendering::monotonic_now(), to_come);
             if (!record.layout)
                 record.prepared_layout();
             lay_out();

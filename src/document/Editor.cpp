@@ -544,7 +544,7 @@ rendering::EditSummary apply_to_model(OpenDocument& document, cursor::EditReques
     return term_summary;
 }
 
-ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::EditRequest request, EditSource source, rendering::MonotonicTime now)
+ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::EditRequest request, EditSource source, rendering::MonotonicTime now, uint64_t blocks_to_come)
 {
     if (!request.target.is_range() && !request.explicit_position)
         request.target.first = document.cursor;
@@ -556,7 +556,7 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     auto tape = cursor::DecisionTape::recording();
     std::optional<EditTarget> result;
     bool const last_piece = source == EditSource::LastPastePiece;
-    auto const term_summary = apply_to_model(document, request, editor.identity, tape, last_piece, last_piece ? 0 : editor.paste_blocks_to_come, result);
+    auto const term_summary = apply_to_model(document, request, editor.identity, tape, last_piece, last_piece ? 0 : blocks_to_come, result);
     editor.scroll_target = enter_header_footer(document, request.op);
     note_formatting(editor, document, request);
 
@@ -611,13 +611,13 @@ void restore_after_failure(Editor& editor, OpenDocument& document, EditTarget co
 
 }
 
-ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRequest request, EditSource source, rendering::MonotonicTime now)
+ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRequest request, EditSource source, rendering::MonotonicTime now, uint64_t blocks_to_come)
 {
     if (document.read_only)
         return ApplyOutcome::ReadOnly;
     ApplyOutcome outcome = ApplyOutcome::Applied;
     auto const selection_before = cursor::target_of(document.selection, document.cursor);
-    auto applied = document::guarded(document::GuardedWork::Edit, document.file_name, [&] { outcome = apply_transaction(editor, document, std::move(request), source, now); });
+    auto applied = document::guarded(document::GuardedWork::Edit, document.file_name, [&] { outcome = apply_transaction(editor, document, std::move(request), source, now, blocks_to_come); });
     if (!applied.is_error())
         return outcome;
     editor.failures.push_back(applied.error().chain());

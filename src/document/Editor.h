@@ -8,6 +8,7 @@
 #include "rendering/EditSummary.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <optional>
@@ -166,9 +167,8 @@ public:
     std::optional<cursor::EditTarget> scroll_target;
     // The places the drained edits asked for, until the application's views take them.
     std::vector<EditScroll> scroll_targets;
-    // While a paste goes in pieces: about the blocks the pieces after the one being applied
-    // put in, which the layout makes room for at once (apply_locked passes it on).
-    uint64_t paste_blocks_to_come { 0 };
+    // Woken from another thread when a replay for an undo is done (the window's wake).
+    std::function<void()> wake;
 
     // Queues an edit of a document at its selection (its range when one is active, else its
     // caret), under the document's read lock.
@@ -283,7 +283,9 @@ private:
 // applied to the model, the caret and selection moved to its result and the layout given the
 // edit's summary. `now` is when typed text was typed. The editor's queue runs it; tests and
 // benchmarks that hold a record call it themselves.
-ApplyOutcome apply_locked(Editor&, OpenDocument&, cursor::EditRequest, EditSource = EditSource::Command, rendering::MonotonicTime now = rendering::monotonic_now());
+// `blocks_to_come`: for a piece of a paste, the blocks its later pieces put in, which the
+// layout makes room for at once.
+ApplyOutcome apply_locked(Editor&, OpenDocument&, cursor::EditRequest, EditSource = EditSource::Command, rendering::MonotonicTime now = rendering::monotonic_now(), uint64_t blocks_to_come = 0);
 
 // The history's next entry applied again to the model, which stands at the history's
 // position, in one transaction as `apply_locked` applies an edit; the history moves one entry

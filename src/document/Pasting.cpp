@@ -184,11 +184,13 @@ bool Editor::redo_in_pieces(DocumentHandle const& handle, OpenDocument& held)
     if (end - from < 2)
         return false;
     size_t bytes = 0;
+    uint64_t blocks = 0;
     for (size_t at = from; at < end; ++at) {
         auto const piece = pasted_bytes(history.entries()[at]);
         if (!piece)
             return false;
         bytes += *piece;
+        blocks += blocks_of(history.entries()[at], at > from);
     }
     if (bytes < paste_piece_bytes)
         return false;
@@ -197,9 +199,6 @@ bool Editor::redo_in_pieces(DocumentHandle const& handle, OpenDocument& held)
     redo.started = rendering::monotonic_now();
     redo.redo_end = end;
     redo.redone_bytes = bytes;
-    uint64_t blocks = 0;
-    for (size_t at = from; at < end; ++at)
-        blocks += blocks_of(history.entries()[at], at > from);
     redo.blocks_left = blocks;
     m_applying = std::move(redo);
     return true;
@@ -334,9 +333,7 @@ void Editor::apply_paste_piece()
         };
         cursor::EditRequest request(cursor::target_of(document->selection, document->cursor), op());
         auto const source = m_applying->pieces == 0 ? EditSource::Command : end < m_applying->text.size() ? EditSource::PastePiece : EditSource::LastPastePiece;
-        paste_blocks_to_come = *m_applying->blocks_left;
-        outcome = apply_locked(*this, *document, std::move(request), source);
-        paste_blocks_to_come = 0;
+        outcome = apply_locked(*this, *document, std::move(request), source, rendering::monotonic_now(), *m_applying->blocks_left);
         m_applying->caret = cursor::target_of(document->selection, document->cursor);
         m_applying->change_count = document->change_count();
     }

@@ -34,13 +34,15 @@ bool Editor::undo_in_background(DocumentHandle const& handle, OpenDocument& held
         entries.push_back(entry.clone());
     auto replay = std::make_shared<UndoReplay>();
     m_undoing = RunningUndo { handle.weak(), held.change_count(), replay,
-        std::jthread([replay, base = history.shared_base(), entries = std::move(entries), name = held.file_name] {
+        std::jthread([replay, base = history.shared_base(), entries = std::move(entries), name = held.file_name, wake = wake] {
             auto made = guarded(GuardedWork::Edit, name, [&] { replay->model = document::replay(*base.held(), entries); });
             if (made.is_error()) {
                 replay->model.reset();
                 replay->failure = made.error().chain();
             }
             replay->done.store(true, std::memory_order_release);
+            if (wake)
+                wake();
         }) };
     return true;
 }

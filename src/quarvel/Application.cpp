@@ -143,6 +143,8 @@ bool Application::build_state(StartupContext& context)
         settings.write(storage);
 
     wake_window = context.wake;
+    // An undo replayed off the window's thread goes back with the frame its end wakes.
+    editor.wake = context.wake;
     background.redline_work.set_worker([this](std::function<void()> job) { loader.start_worker(std::move(job)); }, wake_window);
     loader.watcher_state = context.watcher_state ? std::move(context.watcher_state) : std::make_shared<document::WatcherState>();
     {

@@ -469,9 +469,6 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
     // frame looks again soon, as for a clipboard read.
     if (auto const& applying = editor.applying_paste())
         host.request_repaint(applying->converting() ? 0.05 : 0);
-    // An undo replayed off the window's thread goes back with the frame after it is done.
-    if (editor.undoing())
-        host.request_repaint(0.02);
     // An animation on screen shows its next frame when it is due; one scrolled away wakes nothing.
     if (auto frame = textures.pictures ? textures.pictures->next_frame() : std::nullopt)
         host.request_repaint(std::max(0.0, std::chrono::duration<double>(*frame - now).count()));
