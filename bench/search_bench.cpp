@@ -82,7 +82,7 @@ void BM_DefinedTermRescan(benchmark::State& state)
     auto record = handle->read();
     auto scan = scan_terms(*record);
     rendering::EditSummary typed;
-    typed.changed.push_back(rendering::BlockLocation { .index = scan.body.size() / 2 });
+    typed.changed.push_back(rendering::BlockLocation { .index = scan.blocks / 2 });
     size_t found = 0;
     for (auto _ : state) {
         if (!rescan_terms(scan, *record, typed)) {
@@ -94,7 +94,7 @@ void BM_DefinedTermRescan(benchmark::State& state)
         benchmark::DoNotOptimize(terms);
     }
     state.counters["terms"] = static_cast<double>(found);
-    state.counters["blocks"] = static_cast<double>(scan.body.size());
+    state.counters["blocks"] = static_cast<double>(scan.blocks);
 }
 BENCHMARK(BM_DefinedTermRescan)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include "stdx/Utf8.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -227,14 +228,17 @@ TermScan scan_terms(OpenDocument const& record)
         return scan;
     }
     if (auto const* body = cursor::story_elements(cursor::Cursor::start_of(cursor::Story::body()), record.docx)) {
-        scan.body.reserve(body->size());
+        scan.blocks = body->size();
         uint64_t section = 0;
         for (size_t i = 0; i < body->size(); ++i) {
             auto const& element = (*body)[i];
-            scan.body.push_back(TermScan::Block { .terms = block_terms(element, i), .ends_section = docx::ends_section(element) });
-            place_block(scan.body.back(), i, section);
-            if (scan.body.back().ends_section)
+            TermScan::Block block { .terms = block_terms(element, i), .ends_section = docx::ends_section(element) };
+            if (block.terms.empty() && !block.ends_section)
+                continue;
+            place_block(block, i, section);
+            if (block.ends_section)
                 ++section;
+            scan.body.push_back(std::move(block));
         }
     }
     TermCollector collector;
@@ -254,41 +258,65 @@ bool rescan_terms(TermScan& scan, OpenDocument const& record, rendering::EditSum
     auto const* body = cursor::story_elements(cursor::Cursor::start_of(cursor::Story::body()), record.docx);
     if (!body)
         return false;
-    // Removals name the blocks as the scan found them, insertions and changes as they stand.
+    // Removals name the blocks as the scan found them, insertions and changes as they stand:
+    // each insertion goes in before the block standing at its index once those before it are in.
     auto const removed = sorted_indices(edits.removed);
     auto const inserted = sorted_indices(edits.inserted);
     auto const changed = sorted_indices(edits.changed);
-    for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
-        if (*it >= scan.body.size())
-            return false;
-        scan.body.erase(scan.body.begin() + static_cast<std::ptrdiff_t>(*it));
-    }
-    std::vector<bool> stale(scan.body.size() + inserted.size(), false);
-    for (uint64_t index : inserted) {
-        if (index > scan.body.size())
-            return false;
-        scan.body.insert(scan.body.begin() + static_cast<std::ptrdiff_t>(index), TermScan::Block {});
-        stale[index] = true;
-    }
-    if (scan.body.size() != body->size())
+    if (!removed.empty() && removed.back() >= scan.blocks)
         return false;
-    for (uint64_t index : changed) {
-        if (index >= scan.body.size())
+    uint64_t const kept = scan.blocks - removed.size();
+    for (size_t j = 0; j < inserted.size(); ++j) {
+        if (inserted[j] > kept + j)
             return false;
-        stale[index] = true;
     }
-    // Blocks after those removed or put in moved, and the sections are counted again.
-    uint64_t section = 0;
-    for (size_t i = 0; i < body->size(); ++i) {
-        auto& block = scan.body[i];
-        // Whether a block ends its section changes with the sections alone, which a whole
-        // scan follows.
-        if (stale[i]) {
-            block.terms = block_terms((*body)[i], i);
-            block.ends_section = docx::ends_section((*body)[i]);
+    if (kept + inserted.size() != body->size())
+        return false;
+    if (!changed.empty() && changed.back() >= body->size())
+        return false;
+    constexpr uint64_t unplaced = ~uint64_t(0);
+    // The blocks kept move to where they stand now; those removed or changed go, and those
+    // put in or changed are read again.
+    std::vector<TermScan::Block> moved;
+    moved.reserve(scan.body.size());
+    size_t gone = 0;
+    size_t put_in = 0;
+    for (auto& block : scan.body) {
+        while (gone < removed.size() && removed[gone] < block.index)
+            ++gone;
+        if (gone < removed.size() && removed[gone] == block.index)
+            continue;
+        uint64_t const left = block.index - gone;
+        while (put_in < inserted.size() && inserted[put_in] <= left + put_in)
+            ++put_in;
+        uint64_t const now = left + put_in;
+        if (std::binary_search(changed.begin(), changed.end(), now))
+            continue;
+        if (block.index != now) {
+            block.index = now;
+            block.section_i = unplaced;
         }
-        if (stale[i] || block.section_i != section || block.index != i)
-            place_block(block, i, section);
+        moved.push_back(std::move(block));
+    }
+    std::vector<uint64_t> stale;
+    stale.reserve(inserted.size() + changed.size());
+    std::set_union(inserted.begin(), inserted.end(), changed.begin(), changed.end(), std::back_inserter(stale));
+    std::vector<TermScan::Block> read;
+    for (uint64_t index : stale) {
+        TermScan::Block block { .terms = block_terms((*body)[index], index), .index = index, .section_i = unplaced, .ends_section = docx::ends_section((*body)[index]) };
+        if (!block.terms.empty() || block.ends_section)
+            read.push_back(std::move(block));
+    }
+    scan.body.clear();
+    scan.body.reserve(moved.size() + read.size());
+    std::merge(std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()),
+        std::back_inserter(scan.body), [](TermScan::Block const& a, TermScan::Block const& b) { return a.index < b.index; });
+    scan.blocks = body->size();
+    // The sections are counted again; a block read again or moved is placed anew.
+    uint64_t section = 0;
+    for (auto& block : scan.body) {
+        if (block.section_i != section)
+            place_block(block, block.index, section);
         if (block.ends_section)
             ++section;
     }

@@ -36,7 +36,11 @@ struct TermScan {
         uint64_t section_i { 0 };
         bool ends_section { false };
     };
+    // Only the blocks that define a term or end a section, in order: a body of plain
+    // paragraphs keeps nothing per paragraph.
     std::vector<Block> body;
+    // How many top-level body blocks were read.
+    uint64_t blocks { 0 };
     std::vector<DefinedTerm> others;
 };
 TermScan scan_terms(OpenDocument const&);

@@ -238,6 +238,11 @@ TEST(DefinedTerms, AScanAfterEditsReadsTheBlocksTheyTouchedAndFindsWhatAWholeSca
             { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender", "Buyer" } },
         { "more lines pasted than a scan follows", [&] { return type(in_section(body_at({ 6 }, 0), 1), EditOp(edit::InsertText { many_lines })); }, true,
             { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender", "Trustee", "Buyer" } },
+        // Several blocks put in, then several taken out, at the start of a long body.
+        { "paragraphs pasted with a definition among them", [&] { return type(body_at({ 0 }, 0), EditOp(edit::InsertText { "Alpha\nThe \"Surety\" ok\n" })); }, false,
+            { "Surety", "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender", "Trustee", "Buyer" } },
+        { "those paragraphs taken out", [&] { return erase(body_at({ 0 }, 0), body_at({ 2 }, 0)); }, false,
+            { "Agent", "Guarantor", "Tenant", "Borrower", "Landlord", "Seller", "Lender", "Trustee", "Buyer" } },
     };
     auto scan = [&] {
         time.now = handle.read()->stamp() + DefinedTerms::quiet_period;
@@ -259,6 +264,60 @@ TEST(DefinedTerms, AScanAfterEditsReadsTheBlocksTheyTouchedAndFindsWhatAWholeSca
         EXPECT_EQ(*terms.terms_of(handle), collect_defined_terms(*handle.read())) << step.name;
         EXPECT_EQ(texts_of(*terms.terms_of(handle)), step.texts) << step.name;
     }
+}
+
+// A long body of plain paragraphs: the scan keeps the blocks that define terms or end a
+// section, not one record a paragraph, before and after edits among the plain ones.
+TEST(DefinedTerms, AScanKeepsNothingForABlockWithoutTermsOrASectionsEnd)
+{
+    std::string body;
+    for (int n = 0; n < 3000; ++n) {
+        if (n == 1000)
+            body += "<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>An end.</w:t></w:r></w:p>";
+        else
+            body += test::paragraph_xml(n == 10 ? "The \"Lender\" lends." : n == 2000 ? "The \"Agent\" acts." : "A plain paragraph.");
+    }
+    auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/long.docx", cursor::test::make_document(body)));
+    auto scan = scan_terms(*handle.read());
+    EXPECT_EQ(scan.blocks, 3000u);
+    ASSERT_EQ(scan.body.size(), 3u);
+    EXPECT_EQ(scan.body[1].index, 1000u);
+    EXPECT_EQ(texts_of(joined_terms(scan)), (std::vector<std::string> { "Lender", "Agent" }));
+    Editor editor;
+    auto type = [&](cursor::Cursor at, std::string text) {
+        auto document = handle.write();
+        document->cursor = std::move(at);
+        EXPECT_EQ(apply_locked(editor, *document, cursor::EditRequest(cursor::EditTarget::caret({}), cursor::EditOp(cursor::edit::InsertText { std::move(text) }))), ApplyOutcome::Applied);
+    };
+    // Two paragraphs put in before the first term, one typed plain one far after it.
+    type(body_at({ 5 }, 0), "one\ntwo\n");
+    type(body_at({ 2500 }, 0), "still plain ");
+    {
+        auto record = handle.read();
+        ASSERT_TRUE(record->term_edits);
+        ASSERT_TRUE(rescan_terms(scan, *record, record->term_edits->summary));
+        EXPECT_EQ(scan.blocks, 3002u);
+        ASSERT_EQ(scan.body.size(), 3u);
+        EXPECT_EQ(scan.body[0].index, 12u);
+        EXPECT_EQ(scan.body[1].index, 1002u);
+        EXPECT_EQ(scan.body[2].index, 2002u);
+        EXPECT_EQ(joined_terms(scan), collect_defined_terms(*record));
+    }
+    // The block that defines the first term taken out, and a plain one after the section's end.
+    {
+        auto record = handle.write();
+        auto& blocks = record->docx.document.body.children;
+        blocks.erase(blocks.begin() + 1500);
+        blocks.erase(blocks.begin() + 12);
+    }
+    rendering::EditSummary removal;
+    removal.removed = { rendering::BlockLocation { .index = 12 }, rendering::BlockLocation { .index = 1501 } };
+    ASSERT_TRUE(rescan_terms(scan, *handle.read(), removal));
+    ASSERT_EQ(scan.body.size(), 2u);
+    EXPECT_EQ(scan.body[0].index, 1001u);
+    EXPECT_EQ(scan.body[1].index, 2000u);
+    EXPECT_EQ(joined_terms(scan), collect_defined_terms(*handle.read()));
+    EXPECT_EQ(texts_of(joined_terms(scan)), (std::vector<std::string> { "Agent" }));
 }
 
 TEST(DefinedTerms, ScanningTheOpenListScansEachOnceAndForgetsTheClosed)
