@@ -413,7 +413,7 @@ bool DefinedTerms::scan(DocumentHandle const& handle)
     return scan_at(handle, existing, m_clock());
 }
 
-void DefinedTerms::scan_open(std::span<DocumentHandle const> open)
+void DefinedTerms::scan_open(std::span<DocumentHandle const> open, Arriving const& arriving)
 {
     auto const now = m_clock();
     for (auto& results : m_results)
@@ -432,6 +432,8 @@ void DefinedTerms::scan_open(std::span<DocumentHandle const> open)
             existing->open = true;
             next = static_cast<size_t>(existing - m_results.begin()) + 1;
         }
+        if (arriving && arriving(handle))
+            continue;
         // A first scan appends the document's results.
         if (scan_at(handle, existing, now) && !found)
             m_results.back().open = true;

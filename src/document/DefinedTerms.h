@@ -74,8 +74,10 @@ public:
     // Forgets the results of documents no longer open.
     void retain(std::span<DocumentHandle const> open);
     // Per frame: scan of every open document (at one instant), then retain of the list; in
-    // the steady state one pass with no search.
-    void scan_open(std::span<DocumentHandle const> open);
+    // the steady state one pass with no search. A document `arriving` names (a paste going in
+    // a piece a frame) keeps its results and is scanned once its content is in.
+    using Arriving = std::function<bool(DocumentHandle const&)>;
+    void scan_open(std::span<DocumentHandle const> open, Arriving const& arriving = {});
     // The matcher over every term found; on failure there is none.
     stdx::ErrorOr<void> build_matcher();
 

@@ -219,6 +219,8 @@ public:
     // this many blocks in the body.
     static constexpr size_t undo_apart_blocks = 50'000;
     std::optional<WaitingPaste> const& waiting_paste() const { return m_paste; }
+    // A paste or a redo goes into the document a piece a frame: it changes again next frame.
+    bool content_arriving(DocumentHandle const&) const;
     std::optional<ApplyingPaste> const& applying_paste() const { return m_applying; }
     // Plain text longer than this, or of more paragraphs, goes in a piece a frame; a piece
     // ends after whole paragraphs. The first piece is this large, drawn soon; each next one is

@@ -174,6 +174,11 @@ uint64_t blocks_of(HistoryEntry const& entry, bool later_piece)
 
 }
 
+bool Editor::content_arriving(DocumentHandle const& handle) const
+{
+    return m_applying && !m_applying->converting() && m_applying->document.refers_to(handle);
+}
+
 bool Editor::redo_in_pieces(DocumentHandle const& handle, OpenDocument& held)
 {
     if (m_applying || m_undoing || held.read_only || !held.history)

@@ -2,6 +2,7 @@
 
 #include "DocumentFixture.h"
 #include "document/Editor.h"
+#include "platform/MemoryPasteboard.h"
 
 #include <gtest/gtest.h>
 
@@ -318,6 +319,64 @@ TEST(DefinedTerms, AScanKeepsNothingForABlockWithoutTermsOrASectionsEnd)
     EXPECT_EQ(scan.body[1].index, 2000u);
     EXPECT_EQ(joined_terms(scan), collect_defined_terms(*handle.read()));
     EXPECT_EQ(texts_of(joined_terms(scan)), (std::vector<std::string> { "Agent" }));
+}
+
+// A paste that goes in a piece a frame, and its redo, change the document again every frame:
+// the document keeps its terms meanwhile and is scanned once, when the paste is in.
+TEST(DefinedTerms, APasteGoingInAPieceAFrameIsScannedOnceItIsIn)
+{
+    std::string text;
+    for (size_t n = 0; n < 5 * Editor::paste_piece_paragraphs; ++n)
+        text += n == 5 * Editor::paste_piece_paragraphs - 10 ? "The \"Escrow Agent\" holds.\n" : "Paragraph " + std::to_string(n) + "\n";
+    ASSERT_GE(text.size(), Editor::paste_piece_bytes);
+    auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/paste.docx", cursor::test::make_document(test::paragraph_xml("The \"Lender\" lends."))));
+    std::vector<DocumentHandle> const open { handle };
+    TestClock time;
+    DefinedTerms terms(time.clock());
+    Editor editor;
+    auto arriving = [&](DocumentHandle const& document) { return editor.content_arriving(document); };
+    auto frame = [&] {
+        editor.drain();
+        time.now = handle.read()->stamp() + DefinedTerms::quiet_period;
+        terms.scan_open(open, arriving);
+    };
+    terms.scan_open(open, arriving);
+    time.now += DefinedTerms::quiet_period;
+    terms.scan_open(open, arriving);
+    ASSERT_EQ(terms.whole_scans(), 1u);
+    std::vector<std::string> const before { "Lender" };
+    // The paste goes in at the caret, before the paragraph.
+    std::vector<std::string> const after { "Escrow Agent", "Lender" };
+    platform::MemoryPasteboard pasteboard;
+    pasteboard.hold(platform::PasteboardFlavour::Text, text);
+    editor.queue_paste(handle, pasteboard, false);
+    EXPECT_FALSE(editor.take_ended_paste());
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "the paste" : "its redo");
+        uint64_t const scans = terms.whole_scans();
+        size_t frames = 0;
+        for (; frames < 100; ++frames) {
+            frame();
+            if (!editor.applying_paste())
+                break;
+            EXPECT_TRUE(editor.content_arriving(handle));
+            EXPECT_EQ(terms.whole_scans(), scans) << "scanned half way, frame " << frames;
+            ASSERT_TRUE(terms.terms_of(handle));
+            EXPECT_EQ(texts_of(*terms.terms_of(handle)), before);
+        }
+        EXPECT_GE(frames, 2u) << "the paste went in at once";
+        EXPECT_FALSE(editor.content_arriving(handle));
+        EXPECT_EQ(terms.whole_scans(), scans + 1);
+        ASSERT_TRUE(terms.terms_of(handle));
+        EXPECT_EQ(texts_of(*terms.terms_of(handle)), after);
+        EXPECT_EQ(*terms.terms_of(handle), collect_defined_terms(*handle.read()));
+        if (pass == 0) {
+            undo(*handle.write());
+            frame();
+            ASSERT_EQ(texts_of(*terms.terms_of(handle)), before);
+            ASSERT_TRUE(editor.redo_in_pieces(handle, *handle.write()));
+        }
+    }
 }
 
 TEST(DefinedTerms, ScanningTheOpenListScansEachOnceAndForgetsTheClosed)

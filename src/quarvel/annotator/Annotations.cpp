@@ -429,9 +429,9 @@ private:
 
 }
 
-bool update_defined_terms(document::DefinedTerms& terms, std::span<document::DocumentHandle const> open)
+bool update_defined_terms(document::DefinedTerms& terms, std::span<document::DocumentHandle const> open, document::DefinedTerms::Arriving const& arriving)
 {
-    terms.scan_open(open);
+    terms.scan_open(open, arriving);
     if (!terms.changed())
         return false;
     // A failed build leaves no matcher: no uses are found until the terms change again.

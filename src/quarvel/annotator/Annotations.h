@@ -15,7 +15,7 @@ namespace quarvel::annotator {
 // changed. A rebuilt matcher drops every document's annotations, so the uses of a new term
 // are found (and none links to a definition that went) in documents that did not change.
 // True when it dropped them.
-bool update_defined_terms(document::DefinedTerms&, std::span<document::DocumentHandle const> open);
+bool update_defined_terms(document::DefinedTerms&, std::span<document::DocumentHandle const> open, document::DefinedTerms::Arriving const& arriving = {});
 
 // The uses of the known terms in the laid-out text of `record` (the document `self`): glyph
 // ranges over all glyph entries of the canvas's items, each linked to the term's definition in

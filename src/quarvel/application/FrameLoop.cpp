@@ -168,7 +168,7 @@ bool Application::refresh_document_findings(rendering::MonotonicTime now)
     bool shown_changed = false;
     auto const open = document_manager.unique_documents();
     if (auto scan = background.defined_terms.next_scan(); scan && *scan <= now)
-        shown_changed = annotator::update_defined_terms(background.defined_terms, open);
+        shown_changed = annotator::update_defined_terms(background.defined_terms, open, [&](document::DocumentHandle const& handle) { return editor.content_arriving(handle); });
     for (auto const& handle : open) {
         if (!document_manager.is_shown(handle))
             continue;

@@ -288,7 +288,7 @@ void pump_background(PumpState& state)
 {
     take_update(state);
     redline_comparison_texts(state);
-    annotator::update_defined_terms(state.defined_terms, state.documents.unique_documents());
+    annotator::update_defined_terms(state.defined_terms, state.documents.unique_documents(), [&](document::DocumentHandle const& handle) { return state.editor.content_arriving(handle); });
     if (state.hooks.refresh_caret_formatting)
         state.hooks.refresh_caret_formatting();
     bool was_running = state.assistant.running();
