@@ -13,9 +13,13 @@ namespace quarvel::document {
 
 namespace {
 
-// What a copy is taken from: a snapshot of the document under its read lock.
+class LiveBodySlices;
+
+// What a copy is taken from: a snapshot of the document under its read lock, its body's blocks
+// perhaps left to be copied as they are written.
 struct CopySnapshot {
     std::optional<docx::Docx> model;
+    std::unique_ptr<LiveBodySlices> slices;
     RecoveryEntry entry;
     uint64_t change_count { 0 };
     RecoveryWriter::Clock::time_point taken_at {};
@@ -39,6 +43,57 @@ std::optional<DocumentHandle::ReadGuard> read_before(DocumentHandle const& handl
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
+
+// The blocks of a document's body for its copy, a slice at a time, each cloned under a short
+// read lock while the document is still at the snapshot's change; once it changed, or its lock
+// stayed busy for `wait`, an error.
+class LiveBodySlices final : public docx::BodySlices {
+public:
+    LiveBodySlices(DocumentHandle handle, uint64_t change_count, rendering::MonotonicTime stamp, size_t blocks, RecoveryWriter::Clock::duration wait)
+        : m_handle(std::move(handle))
+        , m_change_count(change_count)
+        , m_stamp(stamp)
+        , m_blocks(blocks)
+        , m_wait(wait)
+    {
+    }
+
+    stdx::ErrorOr<std::span<docx::Element const>> next() override
+    {
+        m_slice.clear();
+        if (m_next >= m_blocks)
+            return std::span<docx::Element const>();
+        auto document = read_before(m_handle, RecoveryWriter::Clock::now() + m_wait);
+        if (!document) {
+            m_given_up = true;
+            return stdx::Report("the document stayed busy while its copy was written");
+        }
+        auto const& body = (*document)->docx.document.body.children;
+        if ((*document)->change_count() != m_change_count || (*document)->stamp() != m_stamp || body.size() != m_blocks) {
+            m_given_up = true;
+            return stdx::Report("the document changed while its copy was written");
+        }
+        size_t const end = std::min(m_blocks, m_next + RecoveryWriter::body_slice_blocks);
+        m_slice.reserve(end - m_next);
+        for (size_t i = m_next; i < end; ++i)
+            m_slice.push_back(body[i].clone());
+        m_next = end;
+        return std::span<docx::Element const>(m_slice);
+    }
+
+    // It ended because the document changed or stayed busy, not for a fault of the copy.
+    bool given_up() const { return m_given_up; }
+
+private:
+    DocumentHandle m_handle;
+    uint64_t m_change_count;
+    rendering::MonotonicTime m_stamp;
+    size_t m_blocks;
+    RecoveryWriter::Clock::duration m_wait;
+    size_t m_next { 0 };
+    docx::ElementList m_slice;
+    bool m_given_up { false };
+};
 
 }
 
@@ -310,6 +365,11 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
         }
         return std::nullopt;
     };
+    auto clone_whole = [&] {
+        std::lock_guard lock(m_mutex);
+        auto tracked = std::find_if(m_tracked.begin(), m_tracked.end(), [&](Tracked const& entry) { return entry.number == number; });
+        return tracked != m_tracked.end() && tracked->clone_whole;
+    };
     CopySnapshot snapshot;
     std::string name;
     {
@@ -328,7 +388,16 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
         snapshot.entry.name = name;
         snapshot.entry.original = (*document)->path;
         snapshot.entry.original_stamp = (*document)->file_stamp;
-        auto cloned = document::guarded(document::GuardedWork::Recovery, name, [&] { snapshot.model.emplace((*document)->docx.clone()); });
+        size_t const blocks = (*document)->docx.document.body.children.size();
+        bool const sliced = !forced && blocks >= sliced_body_blocks && !clone_whole();
+        auto cloned = document::guarded(document::GuardedWork::Recovery, name, [&] {
+            if (sliced) {
+                snapshot.model.emplace((*document)->docx.clone_without_body());
+                snapshot.slices = std::make_unique<LiveBodySlices>(handle, snapshot.change_count, (*document)->stamp(), blocks, std::max(deadline - snapshot.taken_at, Clock::duration(std::chrono::seconds(1))));
+            } else {
+                snapshot.model.emplace((*document)->docx.clone());
+            }
+        });
         if (cloned.is_error()) {
             fail(cloned.error().chain());
             postpone(number);
@@ -343,7 +412,10 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
         CopySnapshot& snapshot;
         ~DropModel()
         {
-            stdx::free_with_arenas_trimmed([&] { snapshot.model.reset(); });
+            stdx::free_with_arenas_trimmed([&] {
+                snapshot.slices.reset();
+                snapshot.model.reset();
+            });
         }
     } drop_model { snapshot };
 
@@ -364,7 +436,7 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
     std::optional<stdx::Report> unserialised;
     auto kept = m_run->keep_written(number, std::move(snapshot.entry), [&](int fd) -> stdx::ErrorOr<void> {
         auto serialised = document::guarded(document::GuardedWork::Recovery, name, [&] {
-            auto saved = snapshot.model->save_into(fd, docx::Docx::SaveMode::SaveAs);
+            auto saved = snapshot.model->save_into(fd, docx::Docx::SaveMode::SaveAs, snapshot.slices.get());
             if (saved.is_error())
                 throw std::runtime_error(saved.error().chain());
         });
@@ -373,6 +445,15 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
         return serialised;
     });
     if (kept.is_error()) {
+        if (snapshot.slices && snapshot.slices->given_up()) {
+            // Not a failure: the copy is taken again, whole, once the document is due.
+            std::lock_guard lock(m_mutex);
+            for (auto& tracked : m_tracked) {
+                if (tracked.number == number)
+                    tracked.clone_whole = true;
+            }
+            return true;
+        }
         fail(unserialised ? unserialised->chain() : stdx::concat({ stdx::quoted(name), ": ", kept.error().chain() }));
         postpone(number);
         return true;
@@ -383,6 +464,7 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
             tracked.copied_count = snapshot.change_count;
             tracked.copied_at = Clock::now();
             tracked.retry_at.reset();
+            tracked.clone_whole = false;
             // Edits made while the copy was written are behind since its snapshot.
             if (tracked.change_count == snapshot.change_count)
                 tracked.behind_since.reset();

@@ -33,7 +33,9 @@ struct RecoveryWriterOptions {
 // typing pauses where they can be, at most once an interval; a document saved, closed, or back
 // to what its file holds loses its copy. A copy is a snapshot of the model taken under the
 // document's read lock (a waiting edit goes first); it is serialised off that lock, straight
-// into the copy's file.
+// into the copy's file. A large body is not cloned: its blocks are copied a slice at a time,
+// each under a short read lock, as they are written, and the copy is given up if the document
+// changes meanwhile.
 class RecoveryWriter {
 public:
     using Clock = std::chrono::steady_clock;
@@ -67,6 +69,10 @@ public:
 
     std::string folder() const;
 
+    // A body of this many blocks is copied a slice of this many at a time.
+    static constexpr size_t sliced_body_blocks = 16'384;
+    static constexpr size_t body_slice_blocks = 4'096;
+
 private:
     struct Tracked {
         WeakDocumentHandle document;
@@ -83,6 +89,9 @@ private:
         std::optional<Clock::time_point> copied_at;
         // After a failure, nothing is tried again for the document before this.
         std::optional<Clock::time_point> retry_at;
+        // A copy taken a slice of the body at a time was given up when the document changed:
+        // the next one clones it whole, so that a copy lands however often it is edited.
+        bool clone_whole { false };
 
         bool wants_drop() const { return copied_count && (!open || !unsaved); }
         bool wants_write() const { return open && unsaved && copied_count != change_count; }

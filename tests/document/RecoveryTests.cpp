@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -439,6 +440,82 @@ TEST(RecoveryWriter, WritesALongDocumentsCopyWhole)
     ASSERT_NE(part, nullptr);
     EXPECT_GT(part->size, 4u << 20);
     EXPECT_EQ(copied_texts(writer->folder()), (std::vector<std::string> { document.read()->plain_text() }));
+}
+
+}
+
+namespace quarvel::document {
+
+namespace {
+
+size_t heap_in_use()
+{
+    auto const info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A blank document of `paragraphs` short paragraphs, typed into: unsaved.
+DocumentHandle long_typed_document(size_t paragraphs)
+{
+    auto handle = typed_document("Paragraph 0");
+    auto record = handle.write();
+    auto& children = record->docx.document.body.children;
+    children.reserve(paragraphs);
+    for (size_t n = 1; n < paragraphs; ++n)
+        children.push_back(children[0].clone());
+    return handle;
+}
+
+// The one copy a run's folder holds; empty while it holds none.
+std::string the_copy(std::string const& folder)
+{
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (is_copy_name(entry.path().filename().string()))
+            return quarvel::test::read_file(entry.path());
+    }
+    return {};
+}
+
+}
+
+// The copy of a long document is the package a save gives, though its body is copied a slice
+// at a time as it is written: the heap never holds a whole copy of the body meanwhile. An
+// edit made while a copy is written gives that copy up, not as a failure: the next copy,
+// cloned whole, holds the edit.
+TEST(RecoveryWriter, CopiesALongBodyASliceAtATimeAndTakesItAgainWhenEditedMeanwhile)
+{
+    size_t const before = heap_in_use();
+    auto document = long_typed_document(10 * RecoveryWriter::sliced_body_blocks);
+    size_t const model = heap_in_use() - before;
+    TemporaryFolder data;
+    auto writer = std::make_unique<RecoveryWriter>(RecoveryRun::create(data.file("recovery"), "0.2.42", 1).release_value(), RecoveryWriterOptions { std::chrono::milliseconds(50), {} });
+    std::string const folder = writer->folder();
+    size_t const idle = heap_in_use();
+    size_t peak = idle;
+    writer->track(std::vector { document });
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (the_copy(folder).empty() && std::chrono::steady_clock::now() < deadline) {
+        peak = std::max(peak, heap_in_use());
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    auto const expected = document.read()->docx.save_to_bytes(docx::Docx::SaveMode::SaveAs).release_value();
+    ASSERT_EQ(the_copy(folder), expected);
+    EXPECT_LT(peak - idle, model / 4) << "the model took " << model << " bytes";
+
+    // Edits while copies are written, until one lands behind them.
+    std::string typed;
+    for (int key = 0; key < 200; ++key) {
+        type_more(document, "k");
+        typed += "k";
+        writer->track(std::vector { document });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    auto const last = document.read()->docx.save_to_bytes(docx::Docx::SaveMode::SaveAs).release_value();
+    while (the_copy(folder) != last && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(the_copy(folder) == last);
+    EXPECT_TRUE(writer->take_failures().empty());
 }
 
 }

@@ -1,5 +1,6 @@
 #include "docx/parts/Document.h"
 
+#include "docx/core/ChildOrder.h"
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
 #include "docx/core/TypedRecord.h"
@@ -33,12 +34,55 @@ void Body::read(StartTag const& tag, ElementReader& reader)
     });
 }
 
-stdx::ErrorOr<void> Body::write(TextSink& sink) const
+namespace {
+
+// The blocks of the slices in the body's order, as write_children_in_order writes a whole list:
+// those of the first place as they come, those of later places (rare) kept to follow them.
+stdx::ErrorOr<void> write_slices_in_order(TextSink& sink, BodySlices& slices)
+{
+    auto const* order = ChildOrder::of(Kind::Body);
+    std::vector<ElementList> later;
+    uint8_t previous = 0;
+    for (;;) {
+        auto next = slices.next();
+        if (next.is_error())
+            return next.release_error();
+        auto const blocks = next.release_value();
+        if (blocks.empty())
+            break;
+        for (auto const& block : blocks) {
+            uint8_t place = order ? order->place(block) : 0;
+            if (place == ChildOrder::unplaced)
+                place = previous;
+            previous = place;
+            if (place == 0) {
+                TRY(block.write(sink));
+                continue;
+            }
+            if (later.size() < place)
+                later.resize(place);
+            later[place - 1].push_back(block.clone());
+        }
+        TRY(sink.status());
+    }
+    for (auto const& list : later) {
+        for (auto const& block : list)
+            TRY(block.write(sink));
+    }
+    return sink.status();
+}
+
+}
+
+stdx::ErrorOr<void> Body::write(TextSink& sink, BodySlices* slices) const
 {
     write_start(sink, "w:body");
     attributes.write(sink);
     sink.append('>');
-    TRY(write_children_in_order(sink, Kind::Body, children));
+    if (slices)
+        TRY(write_slices_in_order(sink, *slices));
+    else
+        TRY(write_children_in_order(sink, Kind::Body, children));
     TRY(sect_pr.write(sink));
     write_end(sink, "w:body");
     return sink.status();
@@ -74,7 +118,7 @@ void Document::read(StartTag const& tag, ElementReader& reader)
         [](xml::Event const&) {});
 }
 
-stdx::ErrorOr<void> Document::write(TextSink& sink) const
+stdx::ErrorOr<void> Document::write(TextSink& sink, BodySlices* body_slices) const
 {
     write_start(sink, "w:document");
     attributes.write(sink);
@@ -82,7 +126,7 @@ stdx::ErrorOr<void> Document::write(TextSink& sink) const
     if (background)
         TRY(background->write(sink));
     TRY(write_children(sink, other_children));
-    TRY(body.write(sink));
+    TRY(body.write(sink, body_slices));
     write_end(sink, "w:document");
     return sink.status();
 }

@@ -10,6 +10,7 @@
 #include "docx/parts/Relationships.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace quarvel::docx {
@@ -19,6 +20,16 @@ class TextSink;
 
 // The page background of a document, kept as read.
 struct Background final : TypedContainer<Background> { };
+
+// Where a body's blocks come from while its part is written, in place of its own: slices of
+// another body, each made as it is asked for, so that a copy of a large document is written
+// without its whole body copied at once.
+class BodySlices {
+public:
+    virtual ~BodySlices() = default;
+    // The next blocks, in order; none once every block was given. An error ends the write.
+    virtual stdx::ErrorOr<std::span<Element const>> next() = 0;
+};
 
 // The block content of a document and its final section properties.
 struct Body {
@@ -35,7 +46,8 @@ struct Body {
 
     static Body read_attributes(StartTag const&, ElementReader&);
     void read(StartTag const&, ElementReader&);
-    stdx::ErrorOr<void> write(TextSink&) const;
+    // With `slices`, the blocks they give are written in place of `children`.
+    stdx::ErrorOr<void> write(TextSink&, BodySlices* slices = nullptr) const;
 };
 
 // The root of the main document part.
@@ -50,7 +62,7 @@ struct Document {
 
     static Document read_attributes(StartTag const&, ElementReader&);
     void read(StartTag const&, ElementReader&);
-    stdx::ErrorOr<void> write(TextSink&) const;
+    stdx::ErrorOr<void> write(TextSink&, BodySlices* body_slices = nullptr) const;
 };
 
 }

@@ -133,14 +133,55 @@ stdx::ErrorOr<void> Docx::save(std::filesystem::path const& target, SaveMode mod
     return DocxWriter(*this, mode).save(target);
 }
 
-stdx::ErrorOr<std::string> Docx::save_to_bytes(SaveMode mode) const
+stdx::ErrorOr<std::string> Docx::save_to_bytes(SaveMode mode, BodySlices* body) const
 {
-    return DocxWriter(*this, mode).to_bytes();
+    return DocxWriter(*this, mode, body).to_bytes();
 }
 
-stdx::ErrorOr<void> Docx::save_into(int fd, SaveMode mode) const
+stdx::ErrorOr<void> Docx::save_into(int fd, SaveMode mode, BodySlices* body) const
 {
-    return DocxWriter(*this, mode).write_into(fd);
+    return DocxWriter(*this, mode, body).write_into(fd);
+}
+
+namespace {
+
+Document without_blocks(Document const& document)
+{
+    Body body;
+    body.sect_pr = SectPr(document.body.sect_pr);
+    body.attributes = document.body.attributes;
+    return Document { std::move(body), document.background, document.attributes, document.relationships, document.other_children.clone() };
+}
+
+}
+
+Docx::Docx(Docx const& other, WithoutBody)
+    : content_types(other.content_types)
+    , document(without_blocks(other.document))
+    , styles(other.styles)
+    , settings(other.settings)
+    , footnotes(other.footnotes)
+    , endnotes(other.endnotes)
+    , numbering(other.numbering)
+    , font_table(other.font_table)
+    , theme(other.theme)
+    , comments(other.comments)
+    , archive(other.archive)
+    , added_entries(other.added_entries)
+    , diagnostics(other.diagnostics)
+    , errors(other.errors)
+    , not_editable(other.not_editable)
+    , read_only_reasons(other.read_only_reasons)
+    , m_paths(other.m_paths)
+    , m_present(other.m_present)
+    , m_header_footer_paths(other.m_header_footer_paths)
+    , m_shared_header_footers(other.m_shared_header_footers)
+{
+}
+
+Docx Docx::clone_without_body() const
+{
+    return Docx(*this, WithoutBody {});
 }
 
 }

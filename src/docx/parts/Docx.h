@@ -87,6 +87,9 @@ public:
     // A deep copy of every part, sharing the source archive, asked for by name and never made
     // in passing; blocks in the copy draw fresh ids.
     Docx clone() const { return Docx(*this); }
+    // The same without the body's blocks (its attributes and last section kept): a package
+    // written with BodySlices that give them.
+    Docx clone_without_body() const;
 
     // Opens a package from the bytes of a file.
     static stdx::ErrorOr<Docx> open(std::shared_ptr<std::string const> bytes);
@@ -97,9 +100,10 @@ public:
     // real file, a read-only file is refused). The package is not changed.
     stdx::ErrorOr<void> save(std::filesystem::path const& target, SaveMode mode = SaveMode::Save) const;
     // The bytes of the saved package.
-    stdx::ErrorOr<std::string> save_to_bytes(SaveMode mode = SaveMode::Save) const;
-    // Writes the saved package to `fd` from its current offset, as it is made.
-    stdx::ErrorOr<void> save_into(int fd, SaveMode mode = SaveMode::Save) const;
+    stdx::ErrorOr<std::string> save_to_bytes(SaveMode mode = SaveMode::Save, BodySlices* body = nullptr) const;
+    // Writes the saved package to `fd` from its current offset, as it is made; with `body`,
+    // the body's blocks are those it gives.
+    stdx::ErrorOr<void> save_into(int fd, SaveMode mode = SaveMode::Save, BodySlices* body = nullptr) const;
 
     // The archive entry of a well-known part ("word/styles.xml" unless the package names
     // another), and whether the package holds that part.
@@ -130,6 +134,8 @@ public:
 
 private:
     Docx(Docx const&) = default;
+    struct WithoutBody { };
+    Docx(Docx const&, WithoutBody);
 
     friend class DocxReader;
     friend class DocxWriter;

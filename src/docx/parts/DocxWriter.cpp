@@ -35,9 +35,10 @@ bool holds_anything(Settings const& record)
 
 }
 
-DocxWriter::DocxWriter(Docx const& docx, Docx::SaveMode mode)
+DocxWriter::DocxWriter(Docx const& docx, Docx::SaveMode mode, BodySlices* body)
     : m_docx(docx)
     , m_mode(mode)
+    , m_body(body)
 {
 }
 
@@ -93,7 +94,15 @@ stdx::ErrorOr<void> DocxWriter::collect()
     };
     if (m_docx.has_part(PartKind::Document)) {
         ensure_content_type(document_path, content_types::document);
-        TRY(add_record(document_path, m_docx.document));
+        if (m_body) {
+            m_entries.push_back(ModelEntry { document_path, [this](TextSink& sink) -> stdx::ErrorOr<void> {
+                                                sink.append(xml_declaration);
+                                                return m_docx.document.write(sink, m_body);
+                                            },
+                {} });
+        } else {
+            TRY(add_record(document_path, m_docx.document));
+        }
     }
 
     auto write_part = [&](RelatedPart const& info, auto const& record) -> stdx::ErrorOr<void> {

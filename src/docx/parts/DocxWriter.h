@@ -17,7 +17,8 @@ namespace quarvel::docx {
 // as they are serialised, so a save holds a buffer's worth of each, not the part.
 class DocxWriter {
 public:
-    DocxWriter(Docx const&, Docx::SaveMode);
+    // With `body`, the document part's blocks are those it gives.
+    DocxWriter(Docx const&, Docx::SaveMode, BodySlices* body = nullptr);
 
     stdx::ErrorOr<std::string> to_bytes();
     stdx::ErrorOr<void> save(std::filesystem::path const& target);
@@ -43,6 +44,7 @@ private:
 
     Docx const& m_docx;
     Docx::SaveMode m_mode;
+    BodySlices* m_body;
     std::vector<ModelEntry> m_entries;
     // Content types and document relationships as written: the model's, with entries
     // added for parts that are new.

@@ -5,10 +5,13 @@
 #include "docx/elements/run/R.h"
 #include "docx/elements/run/RPr.h"
 #include "docx/elements/run/T.h"
+#include "docx/elements/section/SectPr.h"
 #include "docx/parts/Docx.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -97,4 +100,73 @@ TEST(ModelClone, SharesTextsWithItsOriginal)
     EXPECT_EQ(run_of(original, 1).attributes.text().data(), run_of(original, 0).attributes.text().data());
     EXPECT_EQ(run_of(clone, 1).attributes.text().data(), run_of(original, 0).attributes.text().data());
     EXPECT_EQ(first_paragraph(clone).attributes.text().data(), first_paragraph(original).attributes.text().data());
+}
+
+namespace {
+
+// A body's blocks a few at a time, as a copy takes them from a live document; past `fail_at`
+// slices, an error.
+class SlicesOf final : public BodySlices {
+public:
+    SlicesOf(std::span<Element const> blocks, size_t size, size_t fail_at = SIZE_MAX)
+        : m_blocks(blocks)
+        , m_size(size)
+        , m_fail_at(fail_at)
+    {
+    }
+    quarvel::stdx::ErrorOr<std::span<Element const>> next() override
+    {
+        if (m_given++ == m_fail_at)
+            return quarvel::stdx::Report("the document changed");
+        size_t const count = std::min(m_size, m_blocks.size() - m_next);
+        auto slice = m_blocks.subspan(m_next, count);
+        m_next += count;
+        return slice;
+    }
+
+private:
+    std::span<Element const> m_blocks;
+    size_t m_size;
+    size_t m_fail_at;
+    size_t m_next { 0 };
+    size_t m_given { 0 };
+};
+
+}
+
+// A package written from a clone without its body, its blocks given in slices, is the package
+// the whole model writes, byte for byte: real agreements, and a body whose blocks a save puts
+// in another order (a section's properties among them).
+TEST(ModelClone, ACloneWithoutTheBodyWrittenWithItsBlocksInSlicesWritesThePackageTheModelWrites)
+{
+    namespace support = quarvel::test;
+    std::vector<std::pair<std::string, Docx>> models;
+    for (char const* name : { "docx/legal/common-paper-design-partner-agreement.docx", "docx/legal/common-paper-mutual-nda.docx" }) {
+        auto opened = Docx::open(support::read_file(support::corpus_dir() / name));
+        ASSERT_FALSE(opened.is_error()) << name;
+        models.emplace_back(name, opened.release_value());
+    }
+    auto reordered = Docx::open(make_package(minimal_entries(std::string(paragraph) + paragraph + paragraph)));
+    ASSERT_FALSE(reordered.is_error());
+    auto& blocks = reordered.value().document.body.children;
+    blocks.insert(blocks.begin() + 1, Element::make<SectPr>(SectPr::make_default()));
+    models.emplace_back("a section's properties among the blocks", reordered.release_value());
+
+    for (auto const& [name, model] : models) {
+        SCOPED_TRACE(name);
+        auto whole = model.save_to_bytes(Docx::SaveMode::SaveAs);
+        ASSERT_FALSE(whole.is_error());
+        Docx const shell = model.clone_without_body();
+        EXPECT_TRUE(shell.document.body.children.empty());
+        for (size_t size : { size_t(1), size_t(3), model.document.body.children.size() }) {
+            SlicesOf slices(model.document.body.children, size);
+            auto sliced = shell.save_to_bytes(Docx::SaveMode::SaveAs, &slices);
+            ASSERT_FALSE(sliced.is_error()) << size;
+            EXPECT_TRUE(*sliced == *whole) << "slices of " << size;
+        }
+        SlicesOf failing(model.document.body.children, 2, 1);
+        auto failed = shell.save_to_bytes(Docx::SaveMode::SaveAs, &failing);
+        ASSERT_TRUE(failed.is_error());
+        EXPECT_NE(failed.error().chain().find("the document changed"), std::string::npos);
+    }
 }
