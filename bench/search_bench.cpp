@@ -4,6 +4,7 @@
 // headers (and again after a typed key, in the edited block), and the term matcher (the document's terms and 2,000 of its phrases) over the
 // whole body text.
 #include "document/DefinedTerms.h"
+#include "document/Editor.h"
 #include "document/LoadDocx.h"
 #include "document/Search.h"
 #include "stdx/MultiPatternMatcher.h"
@@ -71,6 +72,32 @@ void BM_DefinedTermScan(benchmark::State& state)
     state.counters["terms"] = static_cast<double>(found);
 }
 BENCHMARK(BM_DefinedTermScan)->Unit(benchmark::kMillisecond);
+
+// The whole scan of a paste of `state.range(0)` short paragraphs ("0", "1", ...) with one
+// definition among them, as it runs once such a paste is in.
+void BM_DefinedTermScanPasted(benchmark::State& state)
+{
+    size_t const paragraphs = static_cast<size_t>(state.range(0));
+    std::string text;
+    for (size_t n = 0; n < paragraphs; ++n)
+        text += n == paragraphs / 2 ? "The \"Escrow Agent\" holds.\n" : std::to_string(n) + "\n";
+    auto record = OpenDocument::blank();
+    Editor editor;
+    if (apply_locked(editor, record, cursor::EditRequest(cursor::EditTarget::caret(cursor::Cursor::start_of(cursor::Story::body())), cursor::EditOp(cursor::edit::InsertText { text })))
+        != ApplyOutcome::Applied) {
+        state.SkipWithError("the paste did not go in");
+        return;
+    }
+    size_t found = 0;
+    for (auto _ : state) {
+        auto scan = scan_terms(record);
+        found = scan.body.size();
+        benchmark::DoNotOptimize(scan);
+    }
+    state.counters["blocks_kept"] = static_cast<double>(found);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(paragraphs));
+}
+BENCHMARK(BM_DefinedTermScanPasted)->ArgName("paragraphs")->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 // The scan again after a key typed in one paragraph in the middle of the body: that block is
 // read again, the others kept and the terms joined.

@@ -3,6 +3,9 @@
 #include "cursor/ElementText.h"
 #include "cursor/StoryWalk.h"
 #include "document/LoweredText.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/T.h"
 #include "docx/parts/NoteInsertion.h"
 #include "docx/parts/Sections.h"
 #include "stdx/Utf8.h"
@@ -137,9 +140,34 @@ std::vector<cursor::Story> term_stories(docx::Docx const& model)
 
 namespace {
 
+// A paragraph of runs of text alone, none of it an opening quotation mark, defines no term:
+// told without building its text, as for most blocks of a long document.
+bool plainly_without_terms(docx::Element const& block)
+{
+    auto const* paragraph = block.as<docx::P>();
+    if (!paragraph)
+        return false;
+    for (auto const& child : paragraph->children) {
+        auto const* run = child.as<docx::R>();
+        if (!run)
+            return false;
+        for (auto const& item : run->children) {
+            auto const* text = item.as<docx::T>();
+            if (!text)
+                return false;
+            auto const view = text->text.view();
+            if (view.find('"') != std::string_view::npos || view.find("\u201C") != std::string_view::npos)
+                return false;
+        }
+    }
+    return true;
+}
+
 // The terms of one top-level body block, found as the whole walk finds them there.
 std::vector<DefinedTerm> block_terms(docx::Element const& block, uint64_t index)
 {
+    if (plainly_without_terms(block))
+        return {};
     TermCollector collector;
     collect_story(std::span(&block, 1), cursor::Story::body(), collector);
     auto terms = std::move(collector).take();
