@@ -49,6 +49,8 @@ struct DocumentLayout {
     // counted).
     uint64_t blocks_styled_apart { 0 };
     uint64_t blocks_framed_apart { 0 };
+    // The edits whose labels were numbered again through the whole body, so far.
+    uint64_t body_relabels { 0 };
     // The pages whose headers and footers alone were laid out again for new page-number
     // results, so far.
     uint64_t pages_relaid { 0 };

@@ -277,7 +277,7 @@ private:
 // changed blocks, none of which began or stopped ending a section, else read from the body.
 SectionMap section_map(std::span<docx::Element const> body, Framed const* framed, StoryEdits const& edits)
 {
-    if (!framed || framed->sections.empty() || !edits.removed.empty() || !edits.inserted.empty())
+    if (!framed || framed->sections.empty())
         return SectionMap(body);
     std::vector<uint64_t> ends;
     ends.reserve(framed->sections.size() - 1);
@@ -290,8 +290,32 @@ SectionMap section_map(std::span<docx::Element const> body, Framed const* framed
         if (s + 1 < framed->sections.size())
             ends.push_back(count - 1);
     }
-    if (count != body.size())
+    if (count + edits.inserted.size() != body.size() + edits.removed.size())
         return SectionMap(body);
+    if (!edits.removed.empty() || !edits.inserted.empty()) {
+        // Blocks taken out or put in that end a section move the sections: all are read again.
+        std::vector<uint64_t> const removed(edits.removed.rbegin(), edits.removed.rend());
+        for (uint64_t index : removed) {
+            if (index >= count || std::binary_search(ends.begin(), ends.end(), index))
+                return SectionMap(body);
+        }
+        for (uint64_t index : edits.inserted) {
+            if (index >= body.size() || docx::ends_section(body[index]))
+                return SectionMap(body);
+        }
+        // The others' ends move with the blocks before them: each insertion goes in before the
+        // block standing at its index once those before it are in.
+        size_t gone = 0;
+        size_t put_in = 0;
+        for (auto& end : ends) {
+            while (gone < removed.size() && removed[gone] < end)
+                ++gone;
+            uint64_t const left = end - gone;
+            while (put_in < edits.inserted.size() && edits.inserted[put_in] <= left + put_in)
+                ++put_in;
+            end = left + put_in;
+        }
+    }
     auto map = SectionMap::of_ends(std::move(ends));
     for (auto index : edits.changed) {
         if (index >= body.size() || docx::ends_section(body[index]) != map.ends_at(index))
@@ -402,9 +426,12 @@ bool patch_styled(Styled& styled, docx::Docx const& document, Plan& plan, bool& 
         if (!source || !target || !edits.fits(target->size(), source->size()))
             return false;
         StyledApart copies(styled, *source, edits, threads);
-        if (numbered && (!edits.removed.empty() || !edits.inserted.empty()))
-            labels_touched = true;
+        // Blocks put in or taken out move the counters when they hold a numbered paragraph; the
+        // labels of the others stay (they are kept by block id).
+        auto holds_label = [](docx::Element const& block) { return !NumberingPass::label_inputs(block).empty(); };
         for (auto index : edits.removed) {
+            if (numbered && !labels_touched && (index >= target->size() || holds_label((*target)[index])))
+                labels_touched = true;
             if (!styled.remove_block(BlockReference { edits.story, 0, index }))
                 return false;
         }
@@ -443,6 +470,8 @@ bool patch_styled(Styled& styled, docx::Docx const& document, Plan& plan, bool& 
                 if (ok && placement == BlockPlacement::Insert)
                     aside.inserted(index);
                 if (ok && numbered && placement == BlockPlacement::Replace && before != NumberingPass::label_inputs((*target)[index]))
+                    labels_touched = true;
+                if (ok && numbered && placement == BlockPlacement::Insert && !labels_touched && (index >= target->size() || holds_label((*target)[index])))
                     labels_touched = true;
             });
         }
@@ -981,6 +1010,7 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
     SectionMap const sections = section_map(styled.document.document.body.children, package.framed(), plan->body);
 
     if (auto* numbered = package.numbered(); numbered && labels_touched) {
+        ++layout.body_relabels;
         auto relabelled = NumberingPass::relabel(styled, context, numbered->labels, plan->body.first());
         for (auto const& location : relabelled) {
             // Another paragraph of the block may show the new label: the whole block changed.

@@ -254,7 +254,9 @@ size_t count_of(std::string const& text, char c)
 // leaves the document as it was, and the program's memory stays small.
 TEST_F(PasteWindow, APasteOfManyParagraphsGoesInWhileTheWindowAnswers)
 {
-    constexpr size_t paragraphs = 120'000;
+    // Enough that the Escape, sent once the progress shows (0.3 s in), lands while pieces
+    // still go in.
+    constexpr size_t paragraphs = 240'000;
     auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
     std::string const original = saved_text(copy);
     quarvel::test::SlowIncrOwner owner(display->name(), numbered_lines(paragraphs), 1u << 20, std::chrono::milliseconds(0));

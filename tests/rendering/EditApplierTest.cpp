@@ -517,6 +517,115 @@ TEST(EditApplier, ALargeEditStyledAndFramedOnSeveralThreadsEqualsOneThreadsAndAW
     }
 }
 
+// Blocks put in or taken out of a numbered document number the labels through the body again
+// only when one holds a numbered paragraph (by its own properties or its style's): plain ones
+// leave every label as it was. Each step's pages are those of a whole layout.
+TEST(EditApplier, PlainBlocksPutInOrTakenOutLeaveTheLabelsUnnumbered)
+{
+    PackageParts parts;
+    parts.numbering = "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>";
+    parts.styles = "<w:style w:type=\"paragraph\" w:styleId=\"Clause\"><w:name w:val=\"Clause\"/><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>";
+    auto numbered = [](std::string const& text) { return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+    auto plain = [](std::string const& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+    auto styled = [](std::string const& text) { return "<w:p><w:pPr><w:pStyle w:val=\"Clause\"/></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+    parts.body = numbered("Alpha") + plain("Between") + numbered("Gamma") + plain("After") + numbered("Epsilon") + "<w:sectPr/>";
+    Laid laid(open_package(parts));
+    ASSERT_TRUE(laid.canvas.has_pages());
+    auto& body = laid.model.document.body.children;
+    struct Step {
+        char const* name;
+        std::optional<std::string> inserted;
+        uint64_t index;
+        bool relabels;
+        // The last paragraph's label after it.
+        char const* label;
+    };
+    Step const steps[] = {
+        { "a plain paragraph put in", plain("New plain"), 2, false, "3." },
+        { "a numbered one put in", numbered("New numbered"), 1, true, "4." },
+        { "a plain one taken out", std::nullopt, 3, false, "4." },
+        { "a numbered one taken out", std::nullopt, 1, true, "3." },
+        { "one numbered by its style put in", styled("By style"), 0, true, "3." },
+    };
+    for (auto const& step : steps) {
+        SCOPED_TRACE(step.name);
+        uint64_t const relabels = laid.layout.body_relabels;
+        BlockLocation const at { StoryKind::Body, {}, 0, step.index };
+        if (step.inserted) {
+            body.insert(body.begin() + static_cast<std::ptrdiff_t>(step.index), docx::parse_fixed_element(*step.inserted));
+            laid.layout.edit_summary = EditSummary { {}, { at }, {} };
+        } else {
+            body.erase(body.begin() + static_cast<std::ptrdiff_t>(step.index));
+            laid.layout.edit_summary = EditSummary { { at }, {}, {} };
+        }
+        laid.frames();
+        ASSERT_EQ(laid.layout.edit_kept, LayoutStage::Shaped) << "the stages were built again instead of patched";
+        EXPECT_EQ(laid.layout.body_relabels, relabels + (step.relabels ? 1 : 0));
+        auto const shown = laid.pages_dump();
+        EXPECT_NE(shown.find(std::string("\"") + step.label + "\\tEpsilon\""), std::string::npos) << "the last label";
+        Laid whole(laid.model.clone());
+        EXPECT_EQ(shown, whole.pages_dump());
+    }
+}
+
+// Blocks put in or taken out before, between and after the ends of sections of different
+// page sizes: each block stays in its section, as a whole layout places it, without the
+// sections read again from every block (a block that ends a section is read again).
+TEST(EditApplier, BlocksPutInOrTakenOutKeepTheOthersInTheirSections)
+{
+    auto plain = [](std::string const& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+    auto section_end = [](std::string const& text, int width) {
+        return "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"" + std::to_string(width) + "\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr></w:pPr><w:r><w:t>"
+            + text + "</w:t></w:r></w:p>";
+    };
+    PackageParts parts;
+    parts.body = plain("One") + section_end("Ends the first", 10000) + plain("Three") + plain("Four") + section_end("Ends the second", 14000) + plain("Six") + "<w:sectPr/>";
+    Laid laid(open_package(parts));
+    ASSERT_TRUE(laid.canvas.has_pages());
+    auto& body = laid.model.document.body.children;
+    struct Step {
+        char const* name;
+        std::vector<uint64_t> removed;
+        std::vector<std::string> inserted;
+        uint64_t at;
+    };
+    Step const steps[] = {
+        { "one put in first", {}, { plain("New first") }, 0 },
+        { "two put in before the first end", {}, { plain("A"), plain("B") }, 2 },
+        { "one put in after it", {}, { plain("After the end") }, 5 },
+        { "two taken out of the second section", { 6, 5 }, {}, 0 },
+        { "one taken out of the first", { 1 }, {}, 0 },
+        { "one put in last", {}, { plain("Last") }, 7 },
+        { "a section's end put in", {}, { section_end("Ends a new one", 12000) }, 1 },
+    };
+    for (auto const& step : steps) {
+        SCOPED_TRACE(step.name);
+        EditSummary summary;
+        for (uint64_t index : step.removed) {
+            body.erase(body.begin() + static_cast<std::ptrdiff_t>(index));
+            summary.removed.push_back(BlockLocation { StoryKind::Body, {}, 0, index });
+        }
+        for (size_t k = 0; k < step.inserted.size(); ++k) {
+            body.insert(body.begin() + static_cast<std::ptrdiff_t>(step.at + k), docx::parse_fixed_element(step.inserted[k]));
+            summary.inserted.push_back(BlockLocation { StoryKind::Body, {}, 0, step.at + k });
+        }
+        laid.layout.edit_summary = std::move(summary);
+        laid.frames();
+        ASSERT_TRUE(laid.canvas.has_pages());
+        // A new section is laid out from its framing on.
+        if (std::string_view(step.name) != "a section's end put in") {
+            EXPECT_EQ(laid.layout.edit_kept, LayoutStage::Shaped) << "the stages were built again instead of patched";
+        }
+        Laid whole(laid.model.clone());
+        EXPECT_EQ(laid.pages_dump(), whole.pages_dump());
+        auto const* shaped = laid.layout.package.shaped();
+        auto const* whole_shaped = whole.layout.package.shaped();
+        ASSERT_TRUE(shaped && whole_shaped);
+        EXPECT_EQ(LayoutDump::dump(shaped->sections), LayoutDump::dump(whole_shaped->sections));
+    }
+}
+
 namespace {
 
 // A paragraph of `label` and a complex field of `instruction` with the result "1".
