@@ -703,22 +703,37 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
         // The note numbers of the blocks after the edit move when the sequence of notes does.
         // Blocks only changed stand at the same index before and after: their own notes, the
         // same before and after, leave it as it was without a walk of the whole body (typing).
+        // Blocks put in or taken out without notes move none either: the others keep their
+        // order. Only when a block taken out held notes is the whole sequence compared.
         bool const changes_only = edits.removed.empty() && edits.inserted.empty();
+        bool const removes_notes = std::any_of(edits.removed.begin(), edits.removed.end(), [&](uint64_t index) {
+            auto const* block = body_block(framed, index);
+            return !block || holds_notes(*block);
+        });
         std::vector<std::vector<int64_t>> changed_before;
         std::vector<int64_t> notes_before;
-        if (changes_only) {
+        if (!removes_notes) {
+            std::vector<uint64_t> const removed(edits.removed.rbegin(), edits.removed.rend());
             for (auto index : edits.changed) {
                 if (edits.is_paragraph_only(index))
                     continue;
-                auto const* block = body_block(framed, index);
+                // The changed block as it stood: its index before the blocks put in and taken out.
+                uint64_t before = index - static_cast<uint64_t>(std::lower_bound(edits.inserted.begin(), edits.inserted.end(), index) - edits.inserted.begin());
+                for (uint64_t gone : removed) {
+                    if (gone > before)
+                        break;
+                    ++before;
+                }
+                auto const* block = body_block(framed, before);
                 changed_before.push_back(block_notes(block));
                 plan.endnotes_edited |= holds_endnotes(block);
             }
         } else {
             notes_before = note_sequence(framed);
-            // Blocks move: whether the edited ones hold endnotes is not told apart.
-            plan.endnotes_edited = any_endnotes(framed);
         }
+        // Blocks move: whether the edited ones hold endnotes is not told apart.
+        if (!changes_only)
+            plan.endnotes_edited = any_endnotes(framed);
         remove_body_runs(framed.sections, edits.removed);
         {
             std::vector<std::pair<uint64_t, BlockPlacement>> framed_again;
@@ -745,11 +760,15 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
             }
         }
         bool moved = false;
-        if (changes_only) {
+        if (!removes_notes) {
             size_t before = 0;
             for (size_t i = 0; i < edits.changed.size() && !moved; ++i) {
                 if (!edits.is_paragraph_only(edits.changed[i]))
                     moved = block_notes(body_block(framed, edits.changed[i])) != changed_before[before++];
+            }
+            for (size_t i = 0; i < edits.inserted.size() && !moved; ++i) {
+                auto const* block = body_block(framed, edits.inserted[i]);
+                moved = !block || holds_notes(*block);
             }
         } else {
             moved = note_sequence(framed) != notes_before;

@@ -626,6 +626,63 @@ TEST(EditApplier, BlocksPutInOrTakenOutKeepTheOthersInTheirSections)
     }
 }
 
+// Blocks put in or taken out, with notes or without, alone or beside a changed block whose
+// note goes: the notes after them are numbered as a whole layout numbers them.
+TEST(EditApplier, BlocksPutInOrTakenOutNumberTheNotesAfterThemAsAWholeLayout)
+{
+    auto plain = [](std::string const& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+    auto noted = [](std::string const& text, int id) {
+        return "<w:p><w:r><w:t>" + text + "</w:t></w:r><w:r><w:footnoteReference w:id=\"" + std::to_string(id) + "\"/></w:r></w:p>";
+    };
+    PackageParts parts;
+    for (int id = 1; id <= 6; ++id)
+        parts.footnotes += "<w:footnote w:id=\"" + std::to_string(id) + "\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> Note text " + std::to_string(id) + ".</w:t></w:r></w:p></w:footnote>";
+    parts.body = plain("Zero") + noted("First noted", 1) + plain("Two") + noted("Second noted", 2) + plain("Four") + noted("Third noted", 3) + "<w:sectPr/>";
+    Laid laid(open_package(parts));
+    ASSERT_TRUE(laid.canvas.has_pages());
+    auto& body = laid.model.document.body.children;
+    struct Step {
+        char const* name;
+        std::vector<uint64_t> removed;
+        std::vector<std::string> inserted;
+        uint64_t at;
+        std::optional<std::pair<uint64_t, std::string>> changed {};
+    };
+    Step const steps[] = {
+        { "a plain block put in before the notes", {}, { plain("New plain") }, 0 },
+        { "a noted block put in among them", {}, { noted("New noted", 4) }, 3 },
+        { "a plain block taken out", { 1 }, {}, 0 },
+        { "a noted block taken out", { 2 }, {}, 0 },
+        { "a plain block put in as a noted one loses its note", {}, { plain("Beside") }, 0, std::pair<uint64_t, std::string> { 4, plain("Second, its note gone") } },
+        { "two noted blocks put in last", {}, { noted("Fifth noted", 5), noted("Sixth noted", 6) }, 7 },
+    };
+    for (auto const& step : steps) {
+        SCOPED_TRACE(step.name);
+        EditSummary summary;
+        for (uint64_t index : step.removed) {
+            body.erase(body.begin() + static_cast<std::ptrdiff_t>(index));
+            summary.removed.push_back(BlockLocation { StoryKind::Body, {}, 0, index });
+        }
+        for (size_t k = 0; k < step.inserted.size(); ++k) {
+            body.insert(body.begin() + static_cast<std::ptrdiff_t>(step.at + k), docx::parse_fixed_element(step.inserted[k]));
+            summary.inserted.push_back(BlockLocation { StoryKind::Body, {}, 0, step.at + k });
+        }
+        if (step.changed) {
+            body[step.changed->first] = docx::parse_fixed_element(step.changed->second);
+            summary.changed.push_back(BlockLocation { StoryKind::Body, {}, 0, step.changed->first });
+        }
+        laid.layout.edit_summary = std::move(summary);
+        laid.frames();
+        ASSERT_TRUE(laid.canvas.has_pages());
+        Laid whole(laid.model.clone());
+        EXPECT_EQ(laid.pages_dump(), whole.pages_dump());
+        auto const* shaped = laid.layout.package.shaped();
+        auto const* whole_shaped = whole.layout.package.shaped();
+        ASSERT_TRUE(shaped && whole_shaped);
+        EXPECT_EQ(FramedDump::dump(shaped->framed.sections, shaped->framed.even_and_odd_headers), FramedDump::dump(whole_shaped->framed.sections, whole_shaped->framed.even_and_odd_headers));
+    }
+}
+
 namespace {
 
 // A paragraph of `label` and a complex field of `instruction` with the result "1".
