@@ -517,6 +517,63 @@ TEST(EditApplier, ALargeEditStyledAndFramedOnSeveralThreadsEqualsOneThreadsAndAW
     }
 }
 
+namespace {
+
+std::string plain_paragraph(std::string const& text)
+{
+    return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+
+// Blocks taken out (their indices as they stood, last first), then put in from `at`, then one
+// replaced, as the editor tells such an edit.
+struct BodyEdit {
+    std::vector<uint64_t> removed;
+    std::vector<std::string> inserted;
+    uint64_t at { 0 };
+    std::optional<std::pair<uint64_t, std::string>> changed {};
+};
+
+// Makes the edit in the model, hands its summary to the layout and lets the frames patch it.
+void edit_body(Laid& laid, BodyEdit const& edit)
+{
+    auto& body = laid.model.document.body.children;
+    EditSummary summary;
+    for (uint64_t index : edit.removed) {
+        body.erase(body.begin() + static_cast<std::ptrdiff_t>(index));
+        summary.removed.push_back(BlockLocation { StoryKind::Body, {}, 0, index });
+    }
+    for (size_t k = 0; k < edit.inserted.size(); ++k) {
+        body.insert(body.begin() + static_cast<std::ptrdiff_t>(edit.at + k), docx::parse_fixed_element(edit.inserted[k]));
+        summary.inserted.push_back(BlockLocation { StoryKind::Body, {}, 0, edit.at + k });
+    }
+    if (edit.changed) {
+        body[edit.changed->first] = docx::parse_fixed_element(edit.changed->second);
+        summary.changed.push_back(BlockLocation { StoryKind::Body, {}, 0, edit.changed->first });
+    }
+    laid.layout.edit_summary = std::move(summary);
+    laid.frames();
+}
+
+struct NamedEdit {
+    char const* name;
+    BodyEdit edit;
+};
+
+// The patched layout's pages, framed and shaped stages are a whole layout's of its model.
+void expect_whole_layouts(Laid const& laid)
+{
+    ASSERT_TRUE(laid.canvas.has_pages());
+    Laid whole(laid.model.clone());
+    EXPECT_EQ(laid.pages_dump(), whole.pages_dump());
+    auto const* shaped = laid.layout.package.shaped();
+    auto const* whole_shaped = whole.layout.package.shaped();
+    ASSERT_TRUE(shaped && whole_shaped);
+    EXPECT_EQ(FramedDump::dump(shaped->framed.sections, shaped->framed.even_and_odd_headers), FramedDump::dump(whole_shaped->framed.sections, whole_shaped->framed.even_and_odd_headers));
+    EXPECT_EQ(LayoutDump::dump(shaped->sections), LayoutDump::dump(whole_shaped->sections));
+}
+
+}
+
 // Blocks put in or taken out of a numbered document number the labels through the body again
 // only when one holds a numbered paragraph (by its own properties or its style's): plain ones
 // leave every label as it was. Each step's pages are those of a whole layout.
@@ -527,45 +584,34 @@ TEST(EditApplier, PlainBlocksPutInOrTakenOutLeaveTheLabelsUnnumbered)
                       "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>";
     parts.styles = "<w:style w:type=\"paragraph\" w:styleId=\"Clause\"><w:name w:val=\"Clause\"/><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>";
     auto numbered = [](std::string const& text) { return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
-    auto plain = [](std::string const& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
     auto styled = [](std::string const& text) { return "<w:p><w:pPr><w:pStyle w:val=\"Clause\"/></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+    auto const plain = plain_paragraph;
     parts.body = numbered("Alpha") + plain("Between") + numbered("Gamma") + plain("After") + numbered("Epsilon") + "<w:sectPr/>";
     Laid laid(open_package(parts));
     ASSERT_TRUE(laid.canvas.has_pages());
-    auto& body = laid.model.document.body.children;
     struct Step {
         char const* name;
-        std::optional<std::string> inserted;
-        uint64_t index;
+        BodyEdit edit;
         bool relabels;
         // The last paragraph's label after it.
         char const* label;
     };
     Step const steps[] = {
-        { "a plain paragraph put in", plain("New plain"), 2, false, "3." },
-        { "a numbered one put in", numbered("New numbered"), 1, true, "4." },
-        { "a plain one taken out", std::nullopt, 3, false, "4." },
-        { "a numbered one taken out", std::nullopt, 1, true, "3." },
-        { "one numbered by its style put in", styled("By style"), 0, true, "3." },
+        { "a plain paragraph put in", { {}, { plain("New plain") }, 2 }, false, "3." },
+        { "a numbered one put in", { {}, { numbered("New numbered") }, 1 }, true, "4." },
+        { "a plain one taken out", { { 3 } }, false, "4." },
+        { "a numbered one taken out", { { 1 } }, true, "3." },
+        { "one numbered by its style put in", { {}, { styled("By style") }, 0 }, true, "3." },
     };
     for (auto const& step : steps) {
         SCOPED_TRACE(step.name);
         uint64_t const relabels = laid.layout.body_relabels;
-        BlockLocation const at { StoryKind::Body, {}, 0, step.index };
-        if (step.inserted) {
-            body.insert(body.begin() + static_cast<std::ptrdiff_t>(step.index), docx::parse_fixed_element(*step.inserted));
-            laid.layout.edit_summary = EditSummary { {}, { at }, {} };
-        } else {
-            body.erase(body.begin() + static_cast<std::ptrdiff_t>(step.index));
-            laid.layout.edit_summary = EditSummary { { at }, {}, {} };
-        }
-        laid.frames();
+        edit_body(laid, step.edit);
         ASSERT_EQ(laid.layout.edit_kept, LayoutStage::Shaped) << "the stages were built again instead of patched";
         EXPECT_EQ(laid.layout.body_relabels, relabels + (step.relabels ? 1 : 0));
         auto const shown = laid.pages_dump();
         EXPECT_NE(shown.find(std::string("\"") + step.label + "\\tEpsilon\""), std::string::npos) << "the last label";
-        Laid whole(laid.model.clone());
-        EXPECT_EQ(shown, whole.pages_dump());
+        expect_whole_layouts(laid);
     }
 }
 
@@ -574,7 +620,7 @@ TEST(EditApplier, PlainBlocksPutInOrTakenOutLeaveTheLabelsUnnumbered)
 // sections read again from every block (a block that ends a section is read again).
 TEST(EditApplier, BlocksPutInOrTakenOutKeepTheOthersInTheirSections)
 {
-    auto plain = [](std::string const& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+    auto const plain = plain_paragraph;
     auto section_end = [](std::string const& text, int width) {
         return "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"" + std::to_string(width) + "\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr></w:pPr><w:r><w:t>"
             + text + "</w:t></w:r></w:p>";
@@ -583,46 +629,23 @@ TEST(EditApplier, BlocksPutInOrTakenOutKeepTheOthersInTheirSections)
     parts.body = plain("One") + section_end("Ends the first", 10000) + plain("Three") + plain("Four") + section_end("Ends the second", 14000) + plain("Six") + "<w:sectPr/>";
     Laid laid(open_package(parts));
     ASSERT_TRUE(laid.canvas.has_pages());
-    auto& body = laid.model.document.body.children;
-    struct Step {
-        char const* name;
-        std::vector<uint64_t> removed;
-        std::vector<std::string> inserted;
-        uint64_t at;
-    };
-    Step const steps[] = {
-        { "one put in first", {}, { plain("New first") }, 0 },
-        { "two put in before the first end", {}, { plain("A"), plain("B") }, 2 },
-        { "one put in after it", {}, { plain("After the end") }, 5 },
-        { "two taken out of the second section", { 6, 5 }, {}, 0 },
-        { "one taken out of the first", { 1 }, {}, 0 },
-        { "one put in last", {}, { plain("Last") }, 7 },
-        { "a section's end put in", {}, { section_end("Ends a new one", 12000) }, 1 },
+    NamedEdit const steps[] = {
+        { "one put in first", { {}, { plain("New first") }, 0 } },
+        { "two put in before the first end", { {}, { plain("A"), plain("B") }, 2 } },
+        { "one put in after it", { {}, { plain("After the end") }, 5 } },
+        { "two taken out of the second section", { { 6, 5 } } },
+        { "one taken out of the first", { { 1 } } },
+        { "one put in last", { {}, { plain("Last") }, 7 } },
+        { "a section's end put in", { {}, { section_end("Ends a new one", 12000) }, 1 } },
     };
     for (auto const& step : steps) {
         SCOPED_TRACE(step.name);
-        EditSummary summary;
-        for (uint64_t index : step.removed) {
-            body.erase(body.begin() + static_cast<std::ptrdiff_t>(index));
-            summary.removed.push_back(BlockLocation { StoryKind::Body, {}, 0, index });
-        }
-        for (size_t k = 0; k < step.inserted.size(); ++k) {
-            body.insert(body.begin() + static_cast<std::ptrdiff_t>(step.at + k), docx::parse_fixed_element(step.inserted[k]));
-            summary.inserted.push_back(BlockLocation { StoryKind::Body, {}, 0, step.at + k });
-        }
-        laid.layout.edit_summary = std::move(summary);
-        laid.frames();
-        ASSERT_TRUE(laid.canvas.has_pages());
+        edit_body(laid, step.edit);
         // A new section is laid out from its framing on.
         if (std::string_view(step.name) != "a section's end put in") {
             EXPECT_EQ(laid.layout.edit_kept, LayoutStage::Shaped) << "the stages were built again instead of patched";
         }
-        Laid whole(laid.model.clone());
-        EXPECT_EQ(laid.pages_dump(), whole.pages_dump());
-        auto const* shaped = laid.layout.package.shaped();
-        auto const* whole_shaped = whole.layout.package.shaped();
-        ASSERT_TRUE(shaped && whole_shaped);
-        EXPECT_EQ(LayoutDump::dump(shaped->sections), LayoutDump::dump(whole_shaped->sections));
+        expect_whole_layouts(laid);
     }
 }
 
@@ -630,7 +653,7 @@ TEST(EditApplier, BlocksPutInOrTakenOutKeepTheOthersInTheirSections)
 // note goes: the notes after them are numbered as a whole layout numbers them.
 TEST(EditApplier, BlocksPutInOrTakenOutNumberTheNotesAfterThemAsAWholeLayout)
 {
-    auto plain = [](std::string const& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+    auto const plain = plain_paragraph;
     auto noted = [](std::string const& text, int id) {
         return "<w:p><w:r><w:t>" + text + "</w:t></w:r><w:r><w:footnoteReference w:id=\"" + std::to_string(id) + "\"/></w:r></w:p>";
     };
@@ -640,46 +663,18 @@ TEST(EditApplier, BlocksPutInOrTakenOutNumberTheNotesAfterThemAsAWholeLayout)
     parts.body = plain("Zero") + noted("First noted", 1) + plain("Two") + noted("Second noted", 2) + plain("Four") + noted("Third noted", 3) + "<w:sectPr/>";
     Laid laid(open_package(parts));
     ASSERT_TRUE(laid.canvas.has_pages());
-    auto& body = laid.model.document.body.children;
-    struct Step {
-        char const* name;
-        std::vector<uint64_t> removed;
-        std::vector<std::string> inserted;
-        uint64_t at;
-        std::optional<std::pair<uint64_t, std::string>> changed {};
-    };
-    Step const steps[] = {
-        { "a plain block put in before the notes", {}, { plain("New plain") }, 0 },
-        { "a noted block put in among them", {}, { noted("New noted", 4) }, 3 },
-        { "a plain block taken out", { 1 }, {}, 0 },
-        { "a noted block taken out", { 2 }, {}, 0 },
-        { "a plain block put in as a noted one loses its note", {}, { plain("Beside") }, 0, std::pair<uint64_t, std::string> { 4, plain("Second, its note gone") } },
-        { "two noted blocks put in last", {}, { noted("Fifth noted", 5), noted("Sixth noted", 6) }, 7 },
+    NamedEdit const steps[] = {
+        { "a plain block put in before the notes", { {}, { plain("New plain") }, 0 } },
+        { "a noted block put in among them", { {}, { noted("New noted", 4) }, 3 } },
+        { "a plain block taken out", { { 1 } } },
+        { "a noted block taken out", { { 2 } } },
+        { "a plain block put in as a noted one loses its note", { {}, { plain("Beside") }, 0, std::pair<uint64_t, std::string> { 4, plain("Second, its note gone") } } },
+        { "two noted blocks put in last", { {}, { noted("Fifth noted", 5), noted("Sixth noted", 6) }, 7 } },
     };
     for (auto const& step : steps) {
         SCOPED_TRACE(step.name);
-        EditSummary summary;
-        for (uint64_t index : step.removed) {
-            body.erase(body.begin() + static_cast<std::ptrdiff_t>(index));
-            summary.removed.push_back(BlockLocation { StoryKind::Body, {}, 0, index });
-        }
-        for (size_t k = 0; k < step.inserted.size(); ++k) {
-            body.insert(body.begin() + static_cast<std::ptrdiff_t>(step.at + k), docx::parse_fixed_element(step.inserted[k]));
-            summary.inserted.push_back(BlockLocation { StoryKind::Body, {}, 0, step.at + k });
-        }
-        if (step.changed) {
-            body[step.changed->first] = docx::parse_fixed_element(step.changed->second);
-            summary.changed.push_back(BlockLocation { StoryKind::Body, {}, 0, step.changed->first });
-        }
-        laid.layout.edit_summary = std::move(summary);
-        laid.frames();
-        ASSERT_TRUE(laid.canvas.has_pages());
-        Laid whole(laid.model.clone());
-        EXPECT_EQ(laid.pages_dump(), whole.pages_dump());
-        auto const* shaped = laid.layout.package.shaped();
-        auto const* whole_shaped = whole.layout.package.shaped();
-        ASSERT_TRUE(shaped && whole_shaped);
-        EXPECT_EQ(FramedDump::dump(shaped->framed.sections, shaped->framed.even_and_odd_headers), FramedDump::dump(whole_shaped->framed.sections, whole_shaped->framed.even_and_odd_headers));
+        edit_body(laid, step.edit);
+        expect_whole_layouts(laid);
     }
 }
 
