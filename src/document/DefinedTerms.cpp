@@ -286,8 +286,7 @@ bool rescan_terms(TermScan& scan, OpenDocument const& record, rendering::EditSum
     auto const* body = cursor::story_elements(cursor::Cursor::start_of(cursor::Story::body()), record.docx);
     if (!body)
         return false;
-    // Removals name the blocks as the scan found them, insertions and changes as they stand:
-    // each insertion goes in before the block standing at its index once those before it are in.
+    // Removals name the blocks as the scan found them, insertions and changes as they stand.
     auto const removed = sorted_indices(edits.removed);
     auto const inserted = sorted_indices(edits.inserted);
     auto const changed = sorted_indices(edits.changed);
@@ -307,21 +306,13 @@ bool rescan_terms(TermScan& scan, OpenDocument const& record, rendering::EditSum
     // put in or changed are read again.
     std::vector<TermScan::Block> moved;
     moved.reserve(scan.body.size());
-    size_t gone = 0;
-    size_t put_in = 0;
+    rendering::MovedIndices moves(removed, inserted);
     for (auto& block : scan.body) {
-        while (gone < removed.size() && removed[gone] < block.index)
-            ++gone;
-        if (gone < removed.size() && removed[gone] == block.index)
+        auto const now = moves.after(block.index);
+        if (!now || std::binary_search(changed.begin(), changed.end(), *now))
             continue;
-        uint64_t const left = block.index - gone;
-        while (put_in < inserted.size() && inserted[put_in] <= left + put_in)
-            ++put_in;
-        uint64_t const now = left + put_in;
-        if (std::binary_search(changed.begin(), changed.end(), now))
-            continue;
-        if (block.index != now) {
-            block.index = now;
+        if (block.index != *now) {
+            block.index = *now;
             block.section_i = unplaced;
         }
         moved.push_back(std::move(block));

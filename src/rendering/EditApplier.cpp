@@ -303,18 +303,10 @@ SectionMap section_map(std::span<docx::Element const> body, Framed const* framed
             if (index >= body.size() || docx::ends_section(body[index]))
                 return SectionMap(body);
         }
-        // The others' ends move with the blocks before them: each insertion goes in before the
-        // block standing at its index once those before it are in.
-        size_t gone = 0;
-        size_t put_in = 0;
-        for (auto& end : ends) {
-            while (gone < removed.size() && removed[gone] < end)
-                ++gone;
-            uint64_t const left = end - gone;
-            while (put_in < edits.inserted.size() && edits.inserted[put_in] <= left + put_in)
-                ++put_in;
-            end = left + put_in;
-        }
+        // The others' ends move with the blocks before them (none of them was taken out).
+        MovedIndices moves(removed, edits.inserted);
+        for (auto& end : ends)
+            end = *moves.after(end);
     }
     auto map = SectionMap::of_ends(std::move(ends));
     for (auto index : edits.changed) {

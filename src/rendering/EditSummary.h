@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,37 @@ struct EditSummary {
     // one left them: removals at the indices before this edit, insertions and changes at those
     // after `later`.
     EditSummary then(EditSummary const& later) const;
+};
+
+// Where blocks stand after an edit took out those at `removed` (their indices as they stood)
+// and put in those at `inserted` (as they stand), both ascending: each insertion goes in before
+// the block standing at its index once those before it are in. Asked of ascending indices.
+class MovedIndices {
+public:
+    MovedIndices(std::span<uint64_t const> removed, std::span<uint64_t const> inserted)
+        : m_removed(removed)
+        , m_inserted(inserted)
+    {
+    }
+
+    // Where the block that stood at `before` stands now; nothing when it was taken out.
+    std::optional<uint64_t> after(uint64_t before)
+    {
+        while (m_gone < m_removed.size() && m_removed[m_gone] < before)
+            ++m_gone;
+        if (m_gone < m_removed.size() && m_removed[m_gone] == before)
+            return std::nullopt;
+        uint64_t const left = before - m_gone;
+        while (m_put_in < m_inserted.size() && m_inserted[m_put_in] <= left + m_put_in)
+            ++m_put_in;
+        return left + m_put_in;
+    }
+
+private:
+    std::span<uint64_t const> m_removed;
+    std::span<uint64_t const> m_inserted;
+    size_t m_gone { 0 };
+    size_t m_put_in { 0 };
 };
 
 }
