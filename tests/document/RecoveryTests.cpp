@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -448,12 +447,6 @@ namespace quarvel::document {
 
 namespace {
 
-size_t heap_in_use()
-{
-    auto const info = ::mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 // A blank document of `paragraphs` short paragraphs, typed into: unsaved.
 DocumentHandle long_typed_document(size_t paragraphs)
 {
@@ -485,18 +478,18 @@ std::string the_copy(std::string const& folder)
 // cloned whole, holds the edit.
 TEST(RecoveryWriter, CopiesALongBodyASliceAtATimeAndTakesItAgainWhenEditedMeanwhile)
 {
-    size_t const before = heap_in_use();
+    size_t const before = quarvel::test::heap_in_use();
     auto document = long_typed_document(10 * RecoveryWriter::sliced_body_blocks);
-    size_t const model = heap_in_use() - before;
+    size_t const model = quarvel::test::heap_in_use() - before;
     TemporaryFolder data;
     auto writer = std::make_unique<RecoveryWriter>(RecoveryRun::create(data.file("recovery"), "0.2.42", 1).release_value(), RecoveryWriterOptions { std::chrono::milliseconds(50), {} });
     std::string const folder = writer->folder();
-    size_t const idle = heap_in_use();
+    size_t const idle = quarvel::test::heap_in_use();
     size_t peak = idle;
     writer->track(std::vector { document });
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (the_copy(folder).empty() && std::chrono::steady_clock::now() < deadline) {
-        peak = std::max(peak, heap_in_use());
+        peak = std::max(peak, quarvel::test::heap_in_use());
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     auto const expected = document.read()->docx.save_to_bytes(docx::Docx::SaveMode::SaveAs).release_value();

@@ -519,7 +519,7 @@ TEST(EditApplier, ALargeEditStyledAndFramedOnSeveralThreadsEqualsOneThreadsAndAW
 
 namespace {
 
-std::string plain_paragraph(std::string const& text)
+std::string plain_block_xml(std::string const& text)
 {
     return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
 }
@@ -554,7 +554,7 @@ void edit_body(Laid& laid, BodyEdit const& edit)
     laid.frames();
 }
 
-struct NamedEdit {
+struct BodyStep {
     char const* name;
     BodyEdit edit;
 };
@@ -585,7 +585,7 @@ TEST(EditApplier, PlainBlocksPutInOrTakenOutLeaveTheLabelsUnnumbered)
     parts.styles = "<w:style w:type=\"paragraph\" w:styleId=\"Clause\"><w:name w:val=\"Clause\"/><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>";
     auto numbered = [](std::string const& text) { return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
     auto styled = [](std::string const& text) { return "<w:p><w:pPr><w:pStyle w:val=\"Clause\"/></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
-    auto const plain = plain_paragraph;
+    auto const plain = plain_block_xml;
     parts.body = numbered("Alpha") + plain("Between") + numbered("Gamma") + plain("After") + numbered("Epsilon") + "<w:sectPr/>";
     Laid laid(open_package(parts));
     ASSERT_TRUE(laid.canvas.has_pages());
@@ -620,7 +620,7 @@ TEST(EditApplier, PlainBlocksPutInOrTakenOutLeaveTheLabelsUnnumbered)
 // sections read again from every block (a block that ends a section is read again).
 TEST(EditApplier, BlocksPutInOrTakenOutKeepTheOthersInTheirSections)
 {
-    auto const plain = plain_paragraph;
+    auto const plain = plain_block_xml;
     auto section_end = [](std::string const& text, int width) {
         return "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"" + std::to_string(width) + "\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr></w:pPr><w:r><w:t>"
             + text + "</w:t></w:r></w:p>";
@@ -629,7 +629,7 @@ TEST(EditApplier, BlocksPutInOrTakenOutKeepTheOthersInTheirSections)
     parts.body = plain("One") + section_end("Ends the first", 10000) + plain("Three") + plain("Four") + section_end("Ends the second", 14000) + plain("Six") + "<w:sectPr/>";
     Laid laid(open_package(parts));
     ASSERT_TRUE(laid.canvas.has_pages());
-    NamedEdit const steps[] = {
+    BodyStep const steps[] = {
         { "one put in first", { {}, { plain("New first") }, 0 } },
         { "two put in before the first end", { {}, { plain("A"), plain("B") }, 2 } },
         { "one put in after it", { {}, { plain("After the end") }, 5 } },
@@ -653,7 +653,7 @@ TEST(EditApplier, BlocksPutInOrTakenOutKeepTheOthersInTheirSections)
 // note goes: the notes after them are numbered as a whole layout numbers them.
 TEST(EditApplier, BlocksPutInOrTakenOutNumberTheNotesAfterThemAsAWholeLayout)
 {
-    auto const plain = plain_paragraph;
+    auto const plain = plain_block_xml;
     auto noted = [](std::string const& text, int id) {
         return "<w:p><w:r><w:t>" + text + "</w:t></w:r><w:r><w:footnoteReference w:id=\"" + std::to_string(id) + "\"/></w:r></w:p>";
     };
@@ -663,7 +663,7 @@ TEST(EditApplier, BlocksPutInOrTakenOutNumberTheNotesAfterThemAsAWholeLayout)
     parts.body = plain("Zero") + noted("First noted", 1) + plain("Two") + noted("Second noted", 2) + plain("Four") + noted("Third noted", 3) + "<w:sectPr/>";
     Laid laid(open_package(parts));
     ASSERT_TRUE(laid.canvas.has_pages());
-    NamedEdit const steps[] = {
+    BodyStep const steps[] = {
         { "a plain block put in before the notes", { {}, { plain("New plain") }, 0 } },
         { "a noted block put in among them", { {}, { noted("New noted", 4) }, 3 } },
         { "a plain block taken out", { { 1 } } },
