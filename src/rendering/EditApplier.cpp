@@ -1061,6 +1061,8 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
             cut_back(package, LayoutStage::Numbered);
             return;
         }
+        styled.let_plain_paragraphs_go(plan->body.inserted);
+        styled.let_plain_paragraphs_go(plan->body.changed);
     }
 
     std::optional<uint64_t> edited_item;

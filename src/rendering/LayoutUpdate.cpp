@@ -70,8 +70,15 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
     if (package.stage() < LayoutStage::Shaped)
         layout.page_reuse.reset();
     if (package.stage() == LayoutStage::Numbered) {
-        auto framed = Framer::frame(*package.numbered(), context, context.show_formatting_marks, scale.twips_per_unit);
+        StyledBody body(package.numbered()->styled, document);
+        auto framed = Framer::frame(*package.numbered(), context, context.show_formatting_marks, scale.twips_per_unit, &body);
+        if (body.stale()) {
+            // Styled whole again, the copy lets nothing go until it is framed.
+            package.clear_stages();
+            return build_stages(context, layout, document, canvas, scale);
+        }
         package.set_framed(std::move(framed.sections), framed.even_and_odd_headers);
+        package.styled()->let_plain_paragraphs_go();
         stdx::startup_mark("framed");
     }
     if (context.fonts_changed) {

@@ -2,6 +2,9 @@
 
 #include "docx/core/ShapeRecords.h"
 #include "docx/elements/notes/NoteReference.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/R.h"
 #include "docx/elements/table/Tbl.h"
 #include "docx/style/StylePass.h"
 #include "rendering/StoryElements.h"
@@ -240,6 +243,101 @@ void Styled::restyle_notes(docx::StylePass& pass, docx::Docx const& open, StoryK
     target->reserve(source->size());
     for (auto const& note : *source)
         target->push_back(copy_styled(pass, note));
+}
+
+}
+
+namespace quarvel::rendering {
+
+bool Styled::is_plain_paragraph(docx::Element const& block)
+{
+    using docx::Kind;
+    auto const* paragraph = block.as<docx::P>();
+    if (!paragraph || paragraph->content_let_go())
+        return false;
+    if (auto const* properties = paragraph->ppr(); properties && (properties->num_pr() || properties->sect_pr()))
+        return false;
+    for (auto const& child : paragraph->children) {
+        if (child.is(Kind::ProofErr))
+            continue;
+        auto const* run = child.as<docx::R>();
+        if (!run)
+            return false;
+        for (auto const& content : run->children) {
+            switch (content.kind()) {
+            case Kind::T:
+            case Kind::Tab:
+            case Kind::Br:
+            case Kind::LastRenderedPageBreak:
+            case Kind::RPr:
+                continue;
+            default:
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The paragraph's id and properties in a record of their own: the copy's records lie
+// together, one piece after another, and go back to the system only once all are freed.
+void let_content_go(docx::Element& block)
+{
+    docx::P kept(std::move(*block.as<docx::P>()));
+    kept.let_content_go();
+    block = docx::Element::make<docx::P>(std::move(kept));
+}
+
+}
+
+size_t Styled::let_plain_paragraphs_go()
+{
+    size_t let_go = 0;
+    for (auto& block : document.document.body.children) {
+        if (is_plain_paragraph(block)) {
+            let_content_go(block);
+            ++let_go;
+        }
+    }
+    return let_go;
+}
+
+size_t Styled::let_plain_paragraphs_go(std::span<uint64_t const> indices)
+{
+    auto& body = document.document.body.children;
+    size_t let_go = 0;
+    for (uint64_t index : indices) {
+        if (index < body.size() && is_plain_paragraph(body[index])) {
+            let_content_go(body[index]);
+            ++let_go;
+        }
+    }
+    return let_go;
+}
+
+StyledBody::StyledBody(Styled& styled, docx::Docx const& open)
+    : m_styled(styled)
+    , m_open(open)
+{
+}
+
+docx::Element const& StyledBody::block(uint64_t index, docx::Element const& held)
+{
+    auto const* paragraph = held.as<docx::P>();
+    if (!paragraph || !paragraph->content_let_go())
+        return held;
+    auto const& body = m_open.document.body.children;
+    auto const* source = index < body.size() ? body[index].as<docx::P>() : nullptr;
+    // The copy keeps the open document's block ids: another id here is another paragraph.
+    if (!source || source->block_id != paragraph->block_id) {
+        m_stale = true;
+        return held;
+    }
+    m_again.reset();
+    m_again.emplace(Styled::styled_copy(m_styled.style_pass(), body[index]).copy);
+    return *m_again;
 }
 
 }

@@ -5,6 +5,7 @@
 #include "rendering/framing/BlockReference.h"
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -87,6 +88,35 @@ struct Styled {
     // Copies every footnote, endnote or comment of the open document, styled, over those of
     // the styled copy (their separators included).
     void restyle_notes(docx::StylePass&, docx::Docx const& open, StoryKind);
+
+    // Lets the content of the body's plain paragraphs go, once framed: the framed stage holds
+    // what they show, and a whole framing styles them again from the open document
+    // (`StyledBody`). A plain paragraph holds runs of text, tabs and breaks only, and neither
+    // a list label nor a section's end: nothing the other passes over the copy read. All of
+    // the body, or the blocks at `indices`; the count let go.
+    size_t let_plain_paragraphs_go();
+    size_t let_plain_paragraphs_go(std::span<uint64_t const> indices);
+    static bool is_plain_paragraph(docx::Element const& block);
+};
+
+// The styled copy's body as a whole framing reads it: a paragraph whose content the copy let
+// go is styled again from the open document, one at a time.
+class StyledBody {
+public:
+    StyledBody(Styled&, docx::Docx const& open);
+
+    // Block `index` of the copy, `held`: itself, or its content styled again, which stays
+    // until the next call.
+    docx::Element const& block(uint64_t index, docx::Element const& held);
+    // The open document's block at an index did not stand for the copy's: the copy is out of
+    // step with it and its framing is not to be kept.
+    bool stale() const { return m_stale; }
+
+private:
+    Styled& m_styled;
+    docx::Docx const& m_open;
+    std::optional<docx::Element> m_again;
+    bool m_stale { false };
 };
 
 }

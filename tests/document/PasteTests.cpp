@@ -893,13 +893,13 @@ TEST(Paste, APastedShortParagraphCostsTheFramedStageFewBytes)
     EXPECT_LE(per_paragraph, 260.0);
 }
 
-// The styled stage keeps of a pasted short paragraph its copy alone: the paragraph, its run,
-// its text and their lists, the properties shared with the other paragraphs of its style, and
-// no pieces freed between the copy's pieces (a list each copy was made in took 64 bytes of
+// The styled stage keeps of a pasted short paragraph, once framed, the paragraph's record
+// with its properties shared with the other paragraphs of its style: its run and text go, and
+// no pieces are left between the records kept (a list each copy was made in took 64 bytes of
 // the memory the copies are carved from; the stage took about 310 bytes a paragraph, then
 // 245-270 as the copies made on the shaping threads leave those threads' blocks more or less
-// full, and 140-160 with a paragraph's and a run's properties in one word and a lone child
-// held in its list).
+// full, 140-160 with a paragraph's and a run's properties in one word and a lone child held
+// in its list, and about 135 while it kept the run and the text).
 TEST(Paste, APastedShortParagraphCostsTheStyledStageFewBytes)
 {
     constexpr size_t paragraphs = 3 * Editor::paste_piece_paragraphs;
@@ -923,10 +923,10 @@ TEST(Paste, APastedShortParagraphCostsTheStyledStageFewBytes)
     EXPECT_EQ(first->shared_ppr(), last->shared_ppr());
     double per_paragraph = 0;
     ASSERT_NO_FATAL_FAILURE(freed_per_paragraph("styled stage", paragraphs, [&] { package.clear_stages(); }, per_paragraph));
-    // The copy's own records of such a paragraph (the paragraph, its run and its text) take
-    // about 120 bytes.
-    EXPECT_GE(per_paragraph, 100.0);
-    EXPECT_LE(per_paragraph, 220.0);
+    // The paragraph's record takes 56 bytes and its place in the body's list 16.
+    EXPECT_TRUE(first->content_let_go() && last->content_let_go());
+    EXPECT_GE(per_paragraph, 56.0);
+    EXPECT_LE(per_paragraph, 100.0);
 }
 
 }

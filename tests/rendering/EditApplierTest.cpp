@@ -1,4 +1,5 @@
 #include "docx/core/PartReader.h"
+#include "docx/elements/paragraph/P.h"
 #include "docx/elements/run/T.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/EditApplier.h"
@@ -775,4 +776,63 @@ TEST(EditApplier, EqualParagraphsShareTheirSectionsAndAnEditChangesOnlyItsOwn)
         EXPECT_EQ(sections_of(index).front().byte_end, 4u);
         EXPECT_EQ(sections_of(index).back().byte_start, 4u);
     }
+}
+
+// Once framed, the styled copy lets the content of its paragraphs of plain runs go: the framed
+// stage shows them, and a whole framing styles them again from the model. The paragraphs other
+// passes read (a list item, a note's reference, a section's end, a table's) keep theirs.
+TEST(EditApplier, PlainParagraphsLetTheirStyledContentGoAndAWholeFramingStylesThemAgain)
+{
+    PackageParts parts;
+    parts.numbering = "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>";
+    parts.footnotes = "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p/></w:footnote><w:footnote w:id=\"1\"><w:p><w:r><w:t>note</w:t></w:r></w:p></w:footnote>";
+    auto plain = [](std::string const& text) {
+        return "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>" + text + "</w:t></w:r><w:proofErr w:type=\"spellStart\"/><w:r><w:tab/><w:t>plain</w:t><w:br/></w:r></w:p>";
+    };
+    std::string const item = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>item</w:t></w:r></w:p>";
+    std::string const noted = "<w:p><w:r><w:t>noted</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>";
+    std::string const section_end = "<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>end</w:t></w:r></w:p>";
+    std::string const table = "<w:tbl><w:tr><w:tc>" + plain("cell") + "</w:tc></w:tr></w:tbl>";
+    parts.body = plain("one") + item + noted + plain("two") + section_end + table + item + plain("three") + "<w:sectPr/>";
+    Laid laid(open_package(parts));
+    ASSERT_EQ(laid.layout.package.stage(), LayoutStage::Paginated);
+    std::string const texts = body_texts(laid.layout.package.shaped()->framed);
+    EXPECT_EQ(texts, "[one\tplain\n][1.\titem][noted1][two\tplain\n][end][cell\tplain\n][2.\titem][three\tplain\n]");
+    auto let_go = [&] {
+        std::string marks;
+        for (auto const& block : laid.layout.package.styled()->document.document.body.children) {
+            auto const* paragraph = block.as<docx::P>();
+            marks.push_back(!paragraph ? 't' : paragraph->content_let_go() ? (paragraph->children.empty() ? '-' : '?') : 'p');
+        }
+        return marks;
+    };
+    EXPECT_EQ(let_go(), "-pp-ptp-");
+    std::string const shaped = laid.shaped_dump();
+
+    // Framed whole again, from the copy: the same blocks, let go again.
+    laid.layout.package.invalidate_framed();
+    laid.frames();
+    ASSERT_EQ(laid.layout.package.stage(), LayoutStage::Paginated);
+    EXPECT_EQ(laid.shaped_dump(), shaped);
+    EXPECT_EQ(let_go(), "-pp-ptp-");
+
+    // An edit of one: styled and framed from the model, then let go.
+    laid.model.document.body.children[3] = paragraph_element("edited");
+    laid.layout.edit_summary = EditSummary { {}, {}, { BlockLocation { StoryKind::Body, {}, 0, 3 } } };
+    laid.frames();
+    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[one\tplain\n][1.\titem][noted1][edited][end][cell\tplain\n][2.\titem][three\tplain\n]");
+    EXPECT_EQ(let_go(), "-pp-ptp-");
+    laid.layout.package.invalidate_framed();
+    laid.frames();
+    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[one\tplain\n][1.\titem][noted1][edited][end][cell\tplain\n][2.\titem][three\tplain\n]");
+
+    // A model changed behind the layout's back no longer holds the blocks the copy let go
+    // where they stood: the copy is styled whole again rather than framed from other blocks.
+    laid.model.document.body.children.insert(laid.model.document.body.children.begin(), paragraph_element("put in"));
+    laid.layout.package.invalidate_framed();
+    laid.frames();
+    ASSERT_EQ(laid.layout.package.stage(), LayoutStage::Paginated);
+    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[put in][one\tplain\n][1.\titem][noted1][edited][end][cell\tplain\n][2.\titem][three\tplain\n]");
+    EXPECT_EQ(let_go(), "--pp-ptp-");
 }

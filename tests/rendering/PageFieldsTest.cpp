@@ -262,7 +262,8 @@ TEST(PageFields, OnlyTheBlocksHoldingFieldsAreFramedAgainAndTheyMatchAWholeFrami
     EXPECT_EQ(layout.package.stage(), LayoutStage::Framed);
     auto const* framed = layout.package.framed();
     EXPECT_EQ(framed->sections[0].body[1].as_paragraph()->segments.data(), kept_segments);
-    auto whole = Framer::frame(framed->numbered, context, false, twips_per_unit);
+    StyledBody styled_body(layout.package.framed()->numbered.styled, document);
+    auto whole = Framer::frame(framed->numbered, context, false, twips_per_unit, &styled_body);
     std::string const dumped = FramedDump::dump(framed->sections, framed->even_and_odd_headers);
     EXPECT_EQ(dumped, FramedDump::dump(whole.sections, whole.even_and_odd_headers));
     EXPECT_EQ(paragraph_text(*paragraphs_of(framed->sections[0].body).front()), "77");
@@ -301,6 +302,7 @@ TEST(PageFields, FieldsOnlyInHeadersAndFootersKeepTheShapedBody)
     EXPECT_EQ(layout.package.shaped()->sections[0].body.data(), body);
     auto const* framed = layout.package.framed();
     EXPECT_EQ(paragraph_text(*paragraphs_of(*framed->sections[0].header_default).front()), "of 77");
-    auto whole = Framer::frame(framed->numbered, context, false, twips_per_unit);
+    StyledBody styled_body(layout.package.framed()->numbered.styled, document);
+    auto whole = Framer::frame(framed->numbered, context, false, twips_per_unit, &styled_body);
     EXPECT_EQ(FramedDump::dump(framed->sections, framed->even_and_odd_headers), FramedDump::dump(whole.sections, whole.even_and_odd_headers));
 }

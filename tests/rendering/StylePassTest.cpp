@@ -192,13 +192,22 @@ TEST(StylePass, ALaidOutDocumentsStyledCopyStillSharesItsProperties)
     ASSERT_GT(layout.package.paginated()->pages.size(), 1u);
 
     // Framing, shaping and pagination read the copy without taking properties of their own.
-    auto const& body = std::as_const(layout.package).styled()->document.document.body.children;
+    // Its paragraphs of plain runs let their content go once framed and keep their properties;
+    // styled again, they share the values they had.
+    auto& styled = *layout.package.styled();
+    auto const& body = styled.document.document.body.children;
+    StyledBody again(styled, document);
     std::set<docx::Element const*> runs;
     std::set<docx::Element const*> paragraphs;
     size_t run_count = 0;
-    for (auto const& block : body) {
-        auto const* p = block.as<docx::P>();
+    for (size_t index = 0; index < body.size(); ++index) {
+        auto const* held = body[index].as<docx::P>();
+        ASSERT_TRUE(held && held->shared_ppr());
+        EXPECT_TRUE(held->content_let_go());
+        EXPECT_TRUE(held->children.empty());
+        auto const* p = again.block(index, body[index]).as<docx::P>();
         ASSERT_TRUE(p && p->shared_ppr());
+        EXPECT_EQ(p->shared_ppr(), held->shared_ppr());
         paragraphs.insert(p->shared_ppr().get());
         for (auto const& child : p->children) {
             auto const* run = child.as<docx::R>();
@@ -210,6 +219,7 @@ TEST(StylePass, ALaidOutDocumentsStyledCopyStillSharesItsProperties)
     EXPECT_EQ(run_count, 360u);
     EXPECT_EQ(runs.size(), 2u);
     EXPECT_EQ(paragraphs.size(), 1u);
+    EXPECT_FALSE(again.stale());
 }
 
 // The styled copy's paragraphs of one run and runs of one text hold that child in place (no

@@ -38,9 +38,11 @@
 #include "rendering/LayoutContext.h"
 #include "rendering/RecordValues.h"
 #include "rendering/framing/Framed.h"
+#include "rendering/Styled.h"
 #include "rendering/framing/Sections.h"
 
 #include <array>
+#include <cassert>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -145,10 +147,10 @@ Framer::Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const
 {
 }
 
-FramedDocument Framer::frame(Numbered const& numbered, LayoutContext& context, bool show_marks, float twips_per_unit)
+FramedDocument Framer::frame(Numbered const& numbered, LayoutContext& context, bool show_marks, float twips_per_unit, StyledBody* body)
 {
     Framer framer(numbered.labels, numbered.styled.document, context, show_marks, twips_per_unit, &numbered.styled.embedded_fonts);
-    return framer.frame_document();
+    return framer.frame_document(body);
 }
 
 RunStyle Framer::plain_style(std::string text) const
@@ -156,7 +158,7 @@ RunStyle Framer::plain_style(std::string text) const
     return RunStyle::plain(std::move(text), m_context.points_per_unit);
 }
 
-FramedDocument Framer::frame_document()
+FramedDocument Framer::frame_document(StyledBody* body)
 {
     FramedDocument framed;
     framed.even_and_odd_headers = m_document.settings.even_and_odd_headers();
@@ -198,9 +200,12 @@ FramedDocument Framer::frame_document()
     size_t section_index = 0;
     auto const& relationships = m_document.document.relationships;
     m_geometry = framed.sections.front().geometry;
-    for (auto const& element : m_document.document.body.children) {
+    auto const& blocks = m_document.document.body.children;
+    for (uint64_t index = 0; index < blocks.size(); ++index) {
+        docx::Element const& element = blocks[index];
         FramedSection& section = framed.sections[section_index];
-        frame_element_into(section.body.emplace_back(), section.body_area(), element, relationships);
+        assert(body || !element.as<docx::P>() || !element.as<docx::P>()->content_let_go());
+        frame_element_into(section.body.emplace_back(), section.body_area(), body ? body->block(index, element) : element, relationships);
         if (docx::ends_section(element) && section_index + 1 < framed.sections.size())
             m_geometry = framed.sections[++section_index].geometry;
     }

@@ -21,6 +21,7 @@
 namespace quarvel::rendering {
 
 struct Framed;
+class StyledBody;
 class EmbeddedFonts;
 struct CellPlace;
 struct TableGrid;
@@ -44,9 +45,10 @@ class Framer {
 public:
     Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit, EmbeddedFonts const* embedded_fonts = nullptr);
 
-    // Builds the framed stage of a numbered document.
-    static FramedDocument frame(Numbered const&, LayoutContext&, bool show_marks, float twips_per_unit);
-    FramedDocument frame_document();
+    // Builds the framed stage of a numbered document. Body paragraphs whose styled content was
+    // let go are read through `body`, which must be given when there are any.
+    static FramedDocument frame(Numbered const&, LayoutContext&, bool show_marks, float twips_per_unit, StyledBody* body = nullptr);
+    FramedDocument frame_document(StyledBody* body = nullptr);
 
     // Block level. Every element gives exactly one block: a paragraph; a table of rows of
     // cells; a group of the children of an anchored drawing, graphic data and every other

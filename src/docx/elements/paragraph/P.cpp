@@ -7,6 +7,7 @@ namespace quarvel::docx {
 
 P::P(P const& other)
     : block_id(other.block_id)
+    , m_content_let_go(other.m_content_let_go)
     , para_id(other.para_id)
     , text_id(other.text_id)
     , attributes(other.attributes)

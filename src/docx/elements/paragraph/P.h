@@ -18,6 +18,12 @@ struct P {
 
     // Drawn before the ids of the blocks inside (text boxes), also by a copy.
     BlockIdentity block_id;
+
+private:
+    // In the room the block id leaves.
+    bool m_content_let_go { false };
+
+public:
     // w14:paraId and w14:textId, eight hexadecimal digits.
     Typed<LongHex> para_id;
     Typed<LongHex> text_id;
@@ -48,6 +54,16 @@ struct P {
     Element const* own_ppr() const { return m_ppr.own(); }
     // The bytes its properties take beside the paragraph (a block of its own, or none when shared).
     size_t properties_block_bytes() const { return m_ppr.block_bytes(); }
+
+    // A copy kept by the layout that let its content go, to be made again from the document
+    // when it is read (its id and properties stay); a copy holds the mark too. Never read from
+    // or written to a file.
+    bool content_let_go() const { return m_content_let_go; }
+    void let_content_go()
+    {
+        children = ElementList();
+        m_content_let_go = true;
+    }
 
     void add_run(R);
 
