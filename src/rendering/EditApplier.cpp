@@ -1023,10 +1023,16 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
     if (auto* numbered = package.numbered(); numbered && labels_touched) {
         ++layout.body_relabels;
         auto relabelled = NumberingPass::relabel(styled, context, numbered->labels, plan->body.first());
+        bool kept = true;
         for (auto const& location : relabelled) {
             // Another paragraph of the block may show the new label: the whole block changed.
             plan->body.within.erase(location.index);
             plan->body.changed.push_back(location.index);
+            kept = kept && styled.bring_back(document, location.index);
+        }
+        if (!kept) {
+            cut_back(package, LayoutStage::Empty);
+            return;
         }
         plan->body.normalise();
     }

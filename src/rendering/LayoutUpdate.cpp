@@ -57,7 +57,7 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
         if (!layout.embedded_fonts)
             layout.embedded_fonts = EmbeddedFonts::read(document);
         auto embedded = EmbeddedFonts::register_files(context, layout.embedded_fonts);
-        Styled styled = StylePass::apply(document);
+        Styled styled = StylePass::apply(document, StylePass::PlainParagraphs::LetGo);
         styled.embedded_fonts = std::move(embedded);
         package.set_styled(std::move(styled));
         stdx::startup_mark("styled");
@@ -73,12 +73,11 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
         StyledBody body(package.numbered()->styled, document);
         auto framed = Framer::frame(*package.numbered(), context, context.show_formatting_marks, scale.twips_per_unit, &body);
         if (body.stale()) {
-            // Styled whole again, the copy lets nothing go until it is framed.
+            // The copy is out of step with the document: styled from it anew, next time.
             package.clear_stages();
-            return build_stages(context, layout, document, canvas, scale);
+            return Progress::Stopped;
         }
         package.set_framed(std::move(framed.sections), framed.even_and_odd_headers);
-        package.styled()->let_plain_paragraphs_go();
         stdx::startup_mark("framed");
     }
     if (context.fonts_changed) {

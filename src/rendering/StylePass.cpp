@@ -81,16 +81,18 @@ void keep_story_block_ids(docx::Docx const& source, docx::Docx& copy)
     }
 }
 
-Styled StylePass::apply(docx::Docx const& document)
+Styled StylePass::apply(docx::Docx const& document, PlainParagraphs plain)
 {
+    bool const let_go = plain == PlainParagraphs::LetGo;
     // Runs and paragraphs share their properties, one copy of each distinct value, as copied
     // and as styled.
     auto pool = std::make_shared<docx::PropertiesPool>();
     docx::Docx copy = [&] {
         docx::SharingCopies sharing(pool.get());
-        return document.clone();
+        return let_go ? document.clone_without_body() : document.clone();
     }();
-    keep_block_ids(document.document.body.children, copy.document.body.children);
+    if (!let_go)
+        keep_block_ids(document.document.body.children, copy.document.body.children);
     keep_story_block_ids(document, copy);
     auto& copied_parts = copy.document.relationships.parts;
 
@@ -103,7 +105,29 @@ Styled StylePass::apply(docx::Docx const& document)
                 pass.apply(root->children);
         }
     }
-    pass.apply(copy.document.body.children);
+    if (let_go) {
+        // Block by block, so that the records kept lie together.
+        auto const& source = document.document.body.children;
+        auto& body = copy.document.body.children;
+        body.reserve(source.size());
+        for (auto const& block : source) {
+            if (Styled::is_plain_paragraph(block)) {
+                auto const& paragraph = *block.as<docx::P>();
+                docx::Element kept = [&] {
+                    docx::SharingCopies sharing(pool.get());
+                    return docx::Element::make<docx::P>(paragraph.copy_without_content());
+                }();
+                kept.as<docx::P>()->block_id.keep_id_of(paragraph.block_id);
+                pass.apply(kept);
+                kept.as<docx::P>()->let_content_go();
+                body.push_back(std::move(kept));
+            } else {
+                body.push_back(Styled::styled_copy(pass, block).copy);
+            }
+        }
+    } else {
+        pass.apply(copy.document.body.children);
+    }
     pass.apply(copy.comments.children);
     pass.apply(copy.footnotes.children);
     pass.apply(copy.endnotes.children);

@@ -3,6 +3,7 @@
 #include "docx/core/ElementList.h"
 #include "rendering/Styled.h"
 
+#include <cstdint>
 #include <span>
 
 namespace quarvel::rendering {
@@ -12,7 +13,13 @@ namespace quarvel::rendering {
 // paragraph and table of the footers, headers, body, comments, footnotes and endnotes.
 class StylePass {
 public:
-    static Styled apply(docx::Docx const& document);
+    // With `LetGo`, the body's plain paragraphs are copied without their content and marked so
+    // (`Styled::is_plain_paragraph`): their framing styles them again (`StyledBody`).
+    enum class PlainParagraphs : uint8_t {
+        Copied,
+        LetGo,
+    };
+    static Styled apply(docx::Docx const& document, PlainParagraphs = PlainParagraphs::Copied);
 };
 
 // Gives the blocks (paragraphs, content controls, tables, rows, cells) of `copy` the ids of

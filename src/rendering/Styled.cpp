@@ -249,34 +249,55 @@ void Styled::restyle_notes(docx::StylePass& pass, docx::Docx const& open, StoryK
 
 namespace quarvel::rendering {
 
-bool Styled::is_plain_paragraph(docx::Element const& block)
+namespace {
+
+// Runs of text, tabs and breaks, and their properties.
+bool holds_plain_runs(std::span<docx::Element const> children)
 {
     using docx::Kind;
-    auto const* paragraph = block.as<docx::P>();
-    if (!paragraph || paragraph->content_let_go())
-        return false;
-    if (auto const* properties = paragraph->ppr(); properties && (properties->num_pr() || properties->sect_pr()))
-        return false;
-    for (auto const& child : paragraph->children) {
-        if (child.is(Kind::ProofErr))
+    for (auto const& child : children) {
+        switch (child.kind()) {
+        case Kind::ProofErr:
+        case Kind::BookmarkStart:
+        case Kind::BookmarkEnd:
             continue;
-        auto const* run = child.as<docx::R>();
-        if (!run)
-            return false;
-        for (auto const& content : run->children) {
-            switch (content.kind()) {
-            case Kind::T:
-            case Kind::Tab:
-            case Kind::Br:
-            case Kind::LastRenderedPageBreak:
-            case Kind::RPr:
-                continue;
-            default:
+        case Kind::Hyperlink:
+            if (auto const nested = child.children(); !nested || !holds_plain_runs(*nested))
                 return false;
+            continue;
+        case Kind::R:
+            for (auto const& content : child.as<docx::R>()->children) {
+                switch (content.kind()) {
+                case Kind::T:
+                case Kind::Tab:
+                case Kind::Br:
+                case Kind::LastRenderedPageBreak:
+                case Kind::RPr:
+                    continue;
+                default:
+                    return false;
+                }
             }
+            continue;
+        default:
+            return false;
         }
     }
     return true;
+}
+
+}
+
+bool Styled::is_plain_paragraph(docx::Element const& block)
+{
+    auto const* paragraph = block.as<docx::P>();
+    if (!paragraph || paragraph->content_let_go())
+        return false;
+    // The list label and its counters read the properties alone; a section's end is read with
+    // the paragraph's content.
+    if (auto const* properties = paragraph->ppr(); properties && properties->sect_pr())
+        return false;
+    return holds_plain_runs(paragraph->children);
 }
 
 namespace {
@@ -292,18 +313,6 @@ void let_content_go(docx::Element& block)
 
 }
 
-size_t Styled::let_plain_paragraphs_go()
-{
-    size_t let_go = 0;
-    for (auto& block : document.document.body.children) {
-        if (is_plain_paragraph(block)) {
-            let_content_go(block);
-            ++let_go;
-        }
-    }
-    return let_go;
-}
-
 size_t Styled::let_plain_paragraphs_go(std::span<uint64_t const> indices)
 {
     auto& body = document.document.body.children;
@@ -317,26 +326,54 @@ size_t Styled::let_plain_paragraphs_go(std::span<uint64_t const> indices)
     return let_go;
 }
 
+namespace {
+
+// The open document's paragraph that a paragraph of the copy stands for, or null.
+docx::P const* counterpart(docx::Docx const& open, uint64_t index, docx::P const& paragraph)
+{
+    auto const& body = open.document.body.children;
+    auto const* source = index < body.size() ? body[index].as<docx::P>() : nullptr;
+    // The copy keeps the open document's block ids: another id here is another paragraph.
+    return source && source->block_id == paragraph.block_id ? source : nullptr;
+}
+
+}
+
+bool Styled::bring_back(docx::Docx const& open, uint64_t index)
+{
+    auto const& body = document.document.body.children;
+    auto const* paragraph = index < body.size() ? body[index].as<docx::P>() : nullptr;
+    if (!paragraph || !paragraph->content_let_go())
+        return true;
+    if (!counterpart(open, index, *paragraph))
+        return false;
+    return restyle_block(style_pass(), open, BlockReference { Story::body(), 0, index }, BlockPlacement::Replace);
+}
+
 StyledBody::StyledBody(Styled& styled, docx::Docx const& open)
     : m_styled(styled)
     , m_open(open)
 {
 }
 
+StyledBody::~StyledBody() = default;
+
 docx::Element const& StyledBody::block(uint64_t index, docx::Element const& held)
 {
     auto const* paragraph = held.as<docx::P>();
     if (!paragraph || !paragraph->content_let_go())
         return held;
-    auto const& body = m_open.document.body.children;
-    auto const* source = index < body.size() ? body[index].as<docx::P>() : nullptr;
-    // The copy keeps the open document's block ids: another id here is another paragraph.
-    if (!source || source->block_id != paragraph->block_id) {
+    if (!counterpart(m_open, index, *paragraph)) {
         m_stale = true;
         return held;
     }
     m_again.reset();
-    m_again.emplace(Styled::styled_copy(m_styled.style_pass(), body[index]).copy);
+    if (!m_pass) {
+        m_pass = std::make_unique<docx::StylePass>(m_styled.document);
+        m_pass->share_through(m_styled.pool.get());
+    }
+    docx::ArenaLane::Entered lane(m_lane);
+    m_again.emplace(Styled::styled_copy(*m_pass, m_open.document.body.children[index]).copy);
     return *m_again;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docx/core/Arena.h"
 #include "docx/parts/Docx.h"
 #include "rendering/EmbeddedFonts.h"
 #include "rendering/framing/BlockReference.h"
@@ -89,14 +90,17 @@ struct Styled {
     // the styled copy (their separators included).
     void restyle_notes(docx::StylePass&, docx::Docx const& open, StoryKind);
 
-    // Lets the content of the body's plain paragraphs go, once framed: the framed stage holds
-    // what they show, and a whole framing styles them again from the open document
-    // (`StyledBody`). A plain paragraph holds runs of text, tabs and breaks only, and neither
-    // a list label nor a section's end: nothing the other passes over the copy read. All of
-    // the body, or the blocks at `indices`; the count let go.
-    size_t let_plain_paragraphs_go();
+    // Lets the content of the body's plain paragraphs at `indices` go, once framed: the framed
+    // stage holds what they show, and a whole framing styles them again from the open document
+    // (`StyledBody`). A plain paragraph holds runs of text, tabs and breaks, in hyperlinks or
+    // between bookmarks, and does not end a section: the other passes over the copy read its
+    // properties alone (a list label's among them), which it keeps. The count let go.
     size_t let_plain_paragraphs_go(std::span<uint64_t const> indices);
     static bool is_plain_paragraph(docx::Element const& block);
+    // Styles the body block at `index` again from the open document when the copy let its
+    // content go, for a pass that reads it (one framing it again); false when the open
+    // document's block there is another one.
+    bool bring_back(docx::Docx const& open, uint64_t index);
 };
 
 // The styled copy's body as a whole framing reads it: a paragraph whose content the copy let
@@ -104,6 +108,7 @@ struct Styled {
 class StyledBody {
 public:
     StyledBody(Styled&, docx::Docx const& open);
+    ~StyledBody();
 
     // Block `index` of the copy, `held`: itself, or its content styled again, which stays
     // until the next call.
@@ -115,6 +120,10 @@ public:
 private:
     Styled& m_styled;
     docx::Docx const& m_open;
+    // A pass of its own, which goes with it (the stage keeps one only once it is edited).
+    std::unique_ptr<docx::StylePass> m_pass;
+    // The copies styled again, each freed at the next, are carved apart from what lasts.
+    docx::ArenaLane m_lane;
     std::optional<docx::Element> m_again;
     bool m_stale { false };
 };

@@ -779,8 +779,9 @@ TEST(EditApplier, EqualParagraphsShareTheirSectionsAndAnEditChangesOnlyItsOwn)
 }
 
 // Once framed, the styled copy lets the content of its paragraphs of plain runs go: the framed
-// stage shows them, and a whole framing styles them again from the model. The paragraphs other
-// passes read (a list item, a note's reference, a section's end, a table's) keep theirs.
+// stage shows them, and a whole framing styles them again from the model. A list item keeps
+// its properties, which its label and the counters read; the paragraphs whose content other
+// passes read (a note's reference, a section's end, a table's) keep theirs.
 TEST(EditApplier, PlainParagraphsLetTheirStyledContentGoAndAWholeFramingStylesThemAgain)
 {
     PackageParts parts;
@@ -788,17 +789,17 @@ TEST(EditApplier, PlainParagraphsLetTheirStyledContentGoAndAWholeFramingStylesTh
                       "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>";
     parts.footnotes = "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p/></w:footnote><w:footnote w:id=\"1\"><w:p><w:r><w:t>note</w:t></w:r></w:p></w:footnote>";
     auto plain = [](std::string const& text) {
-        return "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>" + text + "</w:t></w:r><w:proofErr w:type=\"spellStart\"/><w:r><w:tab/><w:t>plain</w:t><w:br/></w:r></w:p>";
+        return "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"b\"/><w:r><w:rPr><w:b/></w:rPr><w:t>" + text + "</w:t></w:r><w:bookmarkEnd w:id=\"0\"/><w:proofErr w:type=\"spellStart\"/>"
+            "<w:hyperlink w:anchor=\"b\"><w:r><w:tab/><w:t>plain</w:t><w:br/></w:r></w:hyperlink></w:p>";
     };
-    std::string const item = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>item</w:t></w:r></w:p>";
+    auto item = [](std::string const& text) { return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
     std::string const noted = "<w:p><w:r><w:t>noted</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>";
     std::string const section_end = "<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>end</w:t></w:r></w:p>";
     std::string const table = "<w:tbl><w:tr><w:tc>" + plain("cell") + "</w:tc></w:tr></w:tbl>";
-    parts.body = plain("one") + item + noted + plain("two") + section_end + table + item + plain("three") + "<w:sectPr/>";
+    parts.body = plain("one") + item("first") + noted + plain("two") + section_end + table + item("second") + plain("three") + "<w:sectPr/>";
     Laid laid(open_package(parts));
     ASSERT_EQ(laid.layout.package.stage(), LayoutStage::Paginated);
-    std::string const texts = body_texts(laid.layout.package.shaped()->framed);
-    EXPECT_EQ(texts, "[one\tplain\n][1.\titem][noted1][two\tplain\n][end][cell\tplain\n][2.\titem][three\tplain\n]");
+    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[one\tplain\n][1.\tfirst][noted1][two\tplain\n][end][cell\tplain\n][2.\tsecond][three\tplain\n]");
     auto let_go = [&] {
         std::string marks;
         for (auto const& block : laid.layout.package.styled()->document.document.body.children) {
@@ -807,7 +808,7 @@ TEST(EditApplier, PlainParagraphsLetTheirStyledContentGoAndAWholeFramingStylesTh
         }
         return marks;
     };
-    EXPECT_EQ(let_go(), "-pp-ptp-");
+    EXPECT_EQ(let_go(), "--p-pt--");
     std::string const shaped = laid.shaped_dump();
 
     // Framed whole again, from the copy: the same blocks, let go again.
@@ -815,24 +816,38 @@ TEST(EditApplier, PlainParagraphsLetTheirStyledContentGoAndAWholeFramingStylesTh
     laid.frames();
     ASSERT_EQ(laid.layout.package.stage(), LayoutStage::Paginated);
     EXPECT_EQ(laid.shaped_dump(), shaped);
-    EXPECT_EQ(let_go(), "-pp-ptp-");
+    EXPECT_EQ(let_go(), "--p-pt--");
+    // Labelled again from the copy, as a zoom does.
+    laid.layout.package.invalidate_numbered();
+    laid.frames();
+    EXPECT_EQ(laid.shaped_dump(), shaped);
 
     // An edit of one: styled and framed from the model, then let go.
-    laid.model.document.body.children[3] = paragraph_element("edited");
+    auto& model_body = laid.model.document.body.children;
+    model_body[3] = paragraph_element("edited");
     laid.layout.edit_summary = EditSummary { {}, {}, { BlockLocation { StoryKind::Body, {}, 0, 3 } } };
     laid.frames();
-    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[one\tplain\n][1.\titem][noted1][edited][end][cell\tplain\n][2.\titem][three\tplain\n]");
-    EXPECT_EQ(let_go(), "-pp-ptp-");
+    std::string const edited = "[one\tplain\n][1.\tfirst][noted1][edited][end][cell\tplain\n][2.\tsecond][three\tplain\n]";
+    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), edited);
+    EXPECT_EQ(let_go(), "--p-pt--");
     laid.layout.package.invalidate_framed();
     laid.frames();
-    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[one\tplain\n][1.\titem][noted1][edited][end][cell\tplain\n][2.\titem][three\tplain\n]");
+    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), edited);
+
+    // A list item put in before the others: their labels count on from the properties they kept.
+    model_body.insert(model_body.begin(), docx::parse_fixed_element(item("new")));
+    laid.layout.edit_summary = EditSummary { {}, { BlockLocation { StoryKind::Body, {}, 0, 0 } }, {} };
+    laid.frames();
+    std::string const relabelled = "[1.\tnew][one\tplain\n][2.\tfirst][noted1][edited][end][cell\tplain\n][3.\tsecond][three\tplain\n]";
+    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), relabelled);
+    EXPECT_EQ(let_go(), "---p-pt--");
 
     // A model changed behind the layout's back no longer holds the blocks the copy let go
     // where they stood: the copy is styled whole again rather than framed from other blocks.
-    laid.model.document.body.children.insert(laid.model.document.body.children.begin(), paragraph_element("put in"));
+    model_body.insert(model_body.begin(), paragraph_element("put in"));
     laid.layout.package.invalidate_framed();
     laid.frames();
     ASSERT_EQ(laid.layout.package.stage(), LayoutStage::Paginated);
-    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[put in][one\tplain\n][1.\titem][noted1][edited][end][cell\tplain\n][2.\titem][three\tplain\n]");
-    EXPECT_EQ(let_go(), "--pp-ptp-");
+    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[put in]" + relabelled);
+    EXPECT_EQ(let_go(), "----p-pt--");
 }

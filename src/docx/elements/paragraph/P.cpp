@@ -16,6 +16,15 @@ P::P(P const& other)
 {
 }
 
+P::P(P const& other, WithoutContent)
+    : block_id(other.block_id)
+    , para_id(other.para_id)
+    , text_id(other.text_id)
+    , attributes(other.attributes)
+    , m_ppr(other.m_ppr)
+{
+}
+
 PPr const* P::ppr() const
 {
     Element const* properties = m_ppr.get();

@@ -69,6 +69,9 @@ public:
 
     // A deep copy: this paragraph and the blocks inside draw fresh ids, in document order.
     P clone_with_new_id() const { return P(*this); }
+    // A copy without its content: its attributes and properties (taken as a copy takes them),
+    // its id drawn afresh.
+    P copy_without_content() const { return P(*this, WithoutContent {}); }
 
     static P read_attributes(StartTag const& tag, ElementReader& reader)
     {
@@ -82,6 +85,9 @@ public:
     stdx::ErrorOr<void> write(TextSink&) const;
 
 private:
+    struct WithoutContent { };
+    P(P const&, WithoutContent);
+
     HeldProperties m_ppr;
 };
 static_assert(sizeof(P) == 56, "a paragraph is its id, its attributes, its children and one word of properties");
