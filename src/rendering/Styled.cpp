@@ -245,14 +245,10 @@ void Styled::restyle_notes(docx::StylePass& pass, docx::Docx const& open, StoryK
         target->push_back(copy_styled(pass, note));
 }
 
-}
-
-namespace quarvel::rendering {
-
 namespace {
 
-// Runs of text, tabs and breaks, and their properties.
-bool holds_plain_runs(std::span<docx::Element const> children)
+// Runs of text, tabs and breaks, and their properties, in one hyperlink at most.
+bool holds_plain_runs(std::span<docx::Element const> children, bool in_hyperlink = false)
 {
     using docx::Kind;
     for (auto const& child : children) {
@@ -262,7 +258,7 @@ bool holds_plain_runs(std::span<docx::Element const> children)
         case Kind::BookmarkEnd:
             continue;
         case Kind::Hyperlink:
-            if (auto const nested = child.children(); !nested || !holds_plain_runs(*nested))
+            if (auto const nested = child.children(); in_hyperlink || !nested || !holds_plain_runs(*nested, true))
                 return false;
             continue;
         case Kind::R:
@@ -304,7 +300,7 @@ namespace {
 
 // The paragraph's id and properties in a record of their own: the copy's records lie
 // together, one piece after another, and go back to the system only once all are freed.
-void let_content_go(docx::Element& block)
+void let_go_apart(docx::Element& block)
 {
     docx::P kept(std::move(*block.as<docx::P>()));
     kept.let_content_go();
@@ -319,7 +315,7 @@ size_t Styled::let_plain_paragraphs_go(std::span<uint64_t const> indices)
     size_t let_go = 0;
     for (uint64_t index : indices) {
         if (index < body.size() && is_plain_paragraph(body[index])) {
-            let_content_go(body[index]);
+            let_go_apart(body[index]);
             ++let_go;
         }
     }

@@ -796,10 +796,12 @@ TEST(EditApplier, PlainParagraphsLetTheirStyledContentGoAndAWholeFramingStylesTh
     std::string const noted = "<w:p><w:r><w:t>noted</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>";
     std::string const section_end = "<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>end</w:t></w:r></w:p>";
     std::string const table = "<w:tbl><w:tr><w:tc>" + plain("cell") + "</w:tc></w:tr></w:tbl>";
-    parts.body = plain("one") + item("first") + noted + plain("two") + section_end + table + item("second") + plain("three") + "<w:sectPr/>";
+    // Hyperlinks nest no deeper than one in a paragraph let go.
+    std::string const nested = "<w:p><w:hyperlink w:anchor=\"b\"><w:hyperlink w:anchor=\"b\"><w:r><w:t>deep</w:t></w:r></w:hyperlink></w:hyperlink></w:p>";
+    parts.body = plain("one") + item("first") + noted + plain("two") + section_end + table + item("second") + plain("three") + nested + "<w:sectPr/>";
     Laid laid(open_package(parts));
     ASSERT_EQ(laid.layout.package.stage(), LayoutStage::Paginated);
-    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[one\tplain\n][1.\tfirst][noted1][two\tplain\n][end][cell\tplain\n][2.\tsecond][three\tplain\n]");
+    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[one\tplain\n][1.\tfirst][noted1][two\tplain\n][end][cell\tplain\n][2.\tsecond][three\tplain\n][deep]");
     auto let_go = [&] {
         std::string marks;
         for (auto const& block : laid.layout.package.styled()->document.document.body.children) {
@@ -808,7 +810,7 @@ TEST(EditApplier, PlainParagraphsLetTheirStyledContentGoAndAWholeFramingStylesTh
         }
         return marks;
     };
-    EXPECT_EQ(let_go(), "--p-pt--");
+    EXPECT_EQ(let_go(), "--p-pt--p");
     std::string const shaped = laid.shaped_dump();
 
     // Framed whole again, from the copy: the same blocks, let go again.
@@ -816,7 +818,7 @@ TEST(EditApplier, PlainParagraphsLetTheirStyledContentGoAndAWholeFramingStylesTh
     laid.frames();
     ASSERT_EQ(laid.layout.package.stage(), LayoutStage::Paginated);
     EXPECT_EQ(laid.shaped_dump(), shaped);
-    EXPECT_EQ(let_go(), "--p-pt--");
+    EXPECT_EQ(let_go(), "--p-pt--p");
     // Labelled again from the copy, as a zoom does.
     laid.layout.package.invalidate_numbered();
     laid.frames();
@@ -827,9 +829,9 @@ TEST(EditApplier, PlainParagraphsLetTheirStyledContentGoAndAWholeFramingStylesTh
     model_body[3] = paragraph_element("edited");
     laid.layout.edit_summary = EditSummary { {}, {}, { BlockLocation { StoryKind::Body, {}, 0, 3 } } };
     laid.frames();
-    std::string const edited = "[one\tplain\n][1.\tfirst][noted1][edited][end][cell\tplain\n][2.\tsecond][three\tplain\n]";
+    std::string const edited = "[one\tplain\n][1.\tfirst][noted1][edited][end][cell\tplain\n][2.\tsecond][three\tplain\n][deep]";
     EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), edited);
-    EXPECT_EQ(let_go(), "--p-pt--");
+    EXPECT_EQ(let_go(), "--p-pt--p");
     laid.layout.package.invalidate_framed();
     laid.frames();
     EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), edited);
@@ -838,9 +840,9 @@ TEST(EditApplier, PlainParagraphsLetTheirStyledContentGoAndAWholeFramingStylesTh
     model_body.insert(model_body.begin(), docx::parse_fixed_element(item("new")));
     laid.layout.edit_summary = EditSummary { {}, { BlockLocation { StoryKind::Body, {}, 0, 0 } }, {} };
     laid.frames();
-    std::string const relabelled = "[1.\tnew][one\tplain\n][2.\tfirst][noted1][edited][end][cell\tplain\n][3.\tsecond][three\tplain\n]";
+    std::string const relabelled = "[1.\tnew][one\tplain\n][2.\tfirst][noted1][edited][end][cell\tplain\n][3.\tsecond][three\tplain\n][deep]";
     EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), relabelled);
-    EXPECT_EQ(let_go(), "---p-pt--");
+    EXPECT_EQ(let_go(), "---p-pt--p");
 
     // A model changed behind the layout's back no longer holds the blocks the copy let go
     // where they stood: the copy is styled whole again rather than framed from other blocks.
@@ -849,5 +851,5 @@ TEST(EditApplier, PlainParagraphsLetTheirStyledContentGoAndAWholeFramingStylesTh
     laid.frames();
     ASSERT_EQ(laid.layout.package.stage(), LayoutStage::Paginated);
     EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[put in]" + relabelled);
-    EXPECT_EQ(let_go(), "----p-pt--");
+    EXPECT_EQ(let_go(), "----p-pt--p");
 }
