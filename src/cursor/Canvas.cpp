@@ -1040,7 +1040,7 @@ void Canvas::add_line(LayoutBlock const& line, Cursor& running, PageBuild out) c
     } else {
         glyphs = line_glyphs(all);
     }
-    CanvasItem& item = out.items->emplace_back(running, std::span<LayoutGlyph const> {}, line.rect, line.text_bottom);
+    CanvasItem& item = out.items->emplace_back(CanvasItem { running, {}, line.rect, line.text_bottom });
     for (size_t i = running.path.depth + 1u; i < max_path_depth; ++i)
         item.cursor.path.offsets[i] = 0;
     if (glyphs.one_entry_each) {
