@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <string_view>
+
 namespace quarvel::annotator {
 
 namespace {
@@ -32,6 +36,36 @@ std::string golden_paragraph(std::string const& text, std::string const& propert
 std::string cell(std::string const& properties, std::string const& text)
 {
     return "<w:tc><w:tcPr>" + properties + "</w:tcPr>" + golden_paragraph(text) + "</w:tc>";
+}
+
+// The fake store's textures (numbered from 101 as uploaded) renumbered from 101 in the order
+// the painting first draws them: a picture asked for at two sizes may be decoded at the first
+// before the second is asked for, and uploaded again, as the decoding threads come.
+std::string renumbered_textures(std::string const& dump)
+{
+    std::string out;
+    std::map<unsigned long, unsigned long> numbers;
+    std::string_view const word = "texture ";
+    size_t from = 0;
+    for (size_t at = dump.find(word); at != std::string::npos; at = dump.find(word, from)) {
+        size_t const digits = at + word.size();
+        size_t end = digits;
+        while (end < dump.size() && dump[end] >= '0' && dump[end] <= '9')
+            ++end;
+        out.append(dump, from, digits - from);
+        from = end;
+        if (end == digits)
+            continue;
+        unsigned long const number = std::stoul(dump.substr(digits, end - digits));
+        if (number < 101) {
+            out.append(dump, digits, end - digits);
+            continue;
+        }
+        auto const found = numbers.try_emplace(number, 101 + numbers.size()).first;
+        out += std::to_string(found->second);
+    }
+    out.append(dump, from, std::string::npos);
+    return out;
 }
 
 // Every page of the document: its dump, then what painting its header, body, notes and footer
@@ -65,7 +99,7 @@ std::string paint_pages(PackageParts const& parts)
                 dump += "painted page " + std::to_string(p) + "\n" + painter.text();
         }
     }
-    return dump;
+    return renumbered_textures(dump);
 }
 
 }
