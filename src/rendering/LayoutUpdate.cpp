@@ -70,7 +70,7 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
     if (package.stage() < LayoutStage::Shaped)
         layout.page_reuse.reset();
     if (package.stage() == LayoutStage::Numbered) {
-        StyledBody body(package.numbered()->styled, document);
+        StyledBody body(package.numbered()->styled, document, shaping_threads(context.shaping_threads));
         auto framed = Framer::frame(*package.numbered(), context, context.show_formatting_marks, scale.twips_per_unit, &body);
         if (body.stale()) {
             // The copy is out of step with the document: styled from it anew, next time.

@@ -122,7 +122,7 @@ Styled StylePass::apply(docx::Docx const& document, PlainParagraphs plain)
                 kept.as<docx::P>()->let_content_go();
                 body.push_back(std::move(kept));
             } else {
-                body.push_back(Styled::styled_copy(pass, block).copy);
+                body.push_back(Styled::styled_element(pass, block));
             }
         }
     } else {

@@ -9,6 +9,7 @@
 #include "docx/style/StylePass.h"
 #include "rendering/StoryElements.h"
 #include "rendering/StylePass.h"
+#include "rendering/shaping/ShapingThreads.h"
 
 #include <algorithm>
 
@@ -134,6 +135,11 @@ bool Styled::restyle_block(docx::StylePass& pass, docx::Docx const& open, BlockR
 Styled::BlockCopy Styled::styled_copy(docx::StylePass& pass, docx::Element const& source)
 {
     return BlockCopy { copy_styled(pass, source), referenced_notes(source) };
+}
+
+docx::Element Styled::styled_element(docx::StylePass& pass, docx::Element const& source)
+{
+    return copy_styled(pass, source);
 }
 
 bool Styled::put_block(docx::StylePass& pass, docx::Docx const& open, BlockReference const& reference, BlockPlacement placement, BlockCopy copy)
@@ -309,17 +315,13 @@ void let_go_apart(docx::Element& block)
 
 }
 
-size_t Styled::let_plain_paragraphs_go(std::span<uint64_t const> indices)
+void Styled::let_plain_paragraphs_go(std::span<uint64_t const> indices)
 {
     auto& body = document.document.body.children;
-    size_t let_go = 0;
     for (uint64_t index : indices) {
-        if (index < body.size() && is_plain_paragraph(body[index])) {
+        if (index < body.size() && is_plain_paragraph(body[index]))
             let_go_apart(body[index]);
-            ++let_go;
-        }
     }
-    return let_go;
 }
 
 namespace {
@@ -346,9 +348,10 @@ bool Styled::bring_back(docx::Docx const& open, uint64_t index)
     return restyle_block(style_pass(), open, BlockReference { Story::body(), 0, index }, BlockPlacement::Replace);
 }
 
-StyledBody::StyledBody(Styled& styled, docx::Docx const& open)
+StyledBody::StyledBody(Styled& styled, docx::Docx const& open, size_t threads)
     : m_styled(styled)
     , m_open(open)
+    , m_threads(std::max<size_t>(threads, 1))
 {
 }
 
@@ -363,14 +366,36 @@ docx::Element const& StyledBody::block(uint64_t index, docx::Element const& held
         m_stale = true;
         return held;
     }
-    m_again.reset();
-    if (!m_pass) {
-        m_pass = std::make_unique<docx::StylePass>(m_styled.document);
-        m_pass->share_through(m_styled.pool.get());
+    if (index < m_first || index - m_first >= m_ahead.size() || !m_ahead[index - m_first])
+        style_ahead(index);
+    return *m_ahead[index - m_first];
+}
+
+void StyledBody::style_ahead(uint64_t first)
+{
+    constexpr uint64_t stretch = 1024;
+    auto const& held = m_styled.document.document.body.children;
+    auto const& body = m_open.document.body.children;
+    uint64_t const end = std::min<uint64_t>({ held.size(), body.size(), first + stretch });
+    std::vector<uint64_t> indices;
+    for (uint64_t index = first; index < end; ++index) {
+        auto const* paragraph = held[index].as<docx::P>();
+        if (paragraph && paragraph->content_let_go() && counterpart(m_open, index, *paragraph))
+            indices.push_back(index);
     }
+    m_ahead.clear();
+    m_ahead.resize(end - first);
+    m_first = first;
+    m_passes.resize(std::max(m_passes.size(), threads_for(indices.size(), m_threads)));
     docx::ArenaLane::Entered lane(m_lane);
-    m_again.emplace(Styled::styled_copy(*m_pass, m_open.document.body.children[index]).copy);
-    return *m_again;
+    for_each_index_in_parallel(indices.size(), m_threads, [&](size_t k, size_t thread) {
+        auto& pass = m_passes[thread];
+        if (!pass) {
+            pass = std::make_unique<docx::StylePass>(m_styled.document);
+            pass->share_through(m_styled.pool.get());
+        }
+        m_ahead[indices[k] - first].emplace(Styled::styled_element(*pass, body[indices[k]]));
+    });
 }
 
 }

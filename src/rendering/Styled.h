@@ -73,6 +73,8 @@ struct Styled {
     // style pass; its properties come from the pass's pool. Passes over one styled copy that
     // share its pool may make copies on several threads at once.
     static BlockCopy styled_copy(docx::StylePass&, docx::Element const& source);
+    // The copy alone, for a caller whose notes are styled already.
+    static docx::Element styled_element(docx::StylePass&, docx::Element const& source);
     // Copies, styled, only the paragraph at child indices `within` below a top-level block,
     // over its counterpart in the styled copy; the rest of the block stays as it is. False,
     // changing nothing, when the two blocks do not lead down to a paragraph the same way
@@ -94,8 +96,8 @@ struct Styled {
     // stage holds what they show, and a whole framing styles them again from the open document
     // (`StyledBody`). A plain paragraph holds runs of text, tabs and breaks, in hyperlinks or
     // between bookmarks, and does not end a section: the other passes over the copy read its
-    // properties alone (a list label's among them), which it keeps. The count let go.
-    size_t let_plain_paragraphs_go(std::span<uint64_t const> indices);
+    // properties alone (a list label's among them), which it keeps.
+    void let_plain_paragraphs_go(std::span<uint64_t const> indices);
     static bool is_plain_paragraph(docx::Element const& block);
     // Styles the body block at `index` again from the open document when the copy let its
     // content go, for a pass that reads it (one framing it again); false when the open
@@ -103,28 +105,33 @@ struct Styled {
     bool bring_back(docx::Docx const& open, uint64_t index);
 };
 
-// The styled copy's body as a whole framing reads it: a paragraph whose content the copy let
-// go is styled again from the open document, one at a time.
+// The styled copy's body as a whole framing reads it: the paragraphs whose content the copy
+// let go are styled again from the open document a stretch at a time, on `threads` threads.
 class StyledBody {
 public:
-    StyledBody(Styled&, docx::Docx const& open);
+    StyledBody(Styled&, docx::Docx const& open, size_t threads = 1);
     ~StyledBody();
 
     // Block `index` of the copy, `held`: itself, or its content styled again, which stays
-    // until the next call.
+    // until the body is read past its stretch.
     docx::Element const& block(uint64_t index, docx::Element const& held);
     // The open document's block at an index did not stand for the copy's: the copy is out of
     // step with it and its framing is not to be kept.
     bool stale() const { return m_stale; }
 
 private:
+    // The paragraphs let go among the blocks from `first` on, styled again.
+    void style_ahead(uint64_t first);
+
     Styled& m_styled;
     docx::Docx const& m_open;
-    // A pass of its own, which goes with it (the stage keeps one only once it is edited).
-    std::unique_ptr<docx::StylePass> m_pass;
-    // The copies styled again, each freed at the next, are carved apart from what lasts.
+    size_t m_threads;
+    // A pass for each thread, which goes with it (the stage keeps one only once it is edited).
+    std::vector<std::unique_ptr<docx::StylePass>> m_passes;
+    // The copies styled again, freed with their stretch, are carved apart from what lasts.
     docx::ArenaLane m_lane;
-    std::optional<docx::Element> m_again;
+    uint64_t m_first { 0 };
+    std::vector<std::optional<docx::Element>> m_ahead;
     bool m_stale { false };
 };
 
