@@ -66,9 +66,18 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
         package.set_numbered(NumberingPass::labels(*package.styled(), context));
         stdx::startup_mark("numbered");
     }
-    // Pages of before can be taken up only after an edit patched the stages below them.
-    if (package.stage() < LayoutStage::Shaped)
+    // Pages of before can be taken up only after an edit patched the stages below them. Else
+    // none comes back: they go before the stages are made again, not once the new pages are
+    // made, so that a long document does not hold its old pages and the shaped records they
+    // share beside the new stages.
+    if (package.stage() < LayoutStage::Shaped) {
         layout.page_reuse.reset();
+        if (!layout.rendered_pages.empty()) {
+            layout.rendered_pages = {};
+            layout.page_origins = {};
+            canvas.let_pages_go();
+        }
+    }
     if (package.stage() == LayoutStage::Numbered) {
         StyledBody body(package.numbered()->styled, document, shaping_threads(context.shaping_threads));
         auto framed = Framer::frame(*package.numbered(), context, context.show_formatting_marks, scale.twips_per_unit, &body);
