@@ -176,22 +176,28 @@ std::vector<LayoutNode> Shaper::shape_each(std::span<FramedBlock const* const> b
     };
     std::vector<Work> work;
     work.reserve(blocks.size());
-    // The rows shaped apart, per block (empty for the blocks shaped whole).
-    std::vector<std::vector<LayoutNode>> rows_of(blocks.size());
-    size_t tables_apart = 0;
+    // The tables shaped a row at a time, each with its block and its rows; a body of short
+    // paragraphs holds none, and no list a block long is made for it.
+    struct TableApart {
+        size_t block;
+        std::vector<LayoutNode> rows;
+    };
+    std::vector<TableApart> tables_apart;
     for (size_t i = 0; i < blocks.size(); ++i) {
         auto const* box = blocks[i]->kind == FramedBlockKind::Table ? blocks[i]->as_box() : nullptr;
         if (!box || box->children.size() < rows_apart_from) {
             work.push_back(Work { i, whole_block });
             continue;
         }
-        ++tables_apart;
-        rows_of[i].reserve(box->children.size());
+        auto& table = tables_apart.emplace_back(TableApart { i, {} });
+        table.rows.reserve(box->children.size());
         for (size_t r = 0; r < box->children.size(); ++r) {
-            rows_of[i].push_back(LayoutNode::empty());
-            work.push_back(Work { i, r });
+            table.rows.push_back(LayoutNode::empty());
+            work.push_back(Work { tables_apart.size() - 1, r });
         }
     }
+    // A row's work names its table among those shaped apart.
+    auto block_index = [&](Work const& item) { return item.row == whole_block ? item.block : tables_apart[item.block].block; };
     // Fewer blocks than this cost less shaped on one thread than the threads cost to start.
     constexpr size_t parallel_from = 64;
     size_t const threads = threads_for(work.size(), work.size() >= parallel_from ? m_threads : 1);
@@ -213,27 +219,31 @@ std::vector<LayoutNode> Shaper::shape_each(std::span<FramedBlock const* const> b
     // the threads start: a text met again on another thread is laid out once, and its rows
     // are the cache's, not a copy that only the stage holds.
     // Their keys only: a whole body's inputs held through the pass are part of its peak.
-    // Hashed on the threads too, each part's keys apart, then put together.
-    auto block_of = [&](Work const& item) -> FramedBlock const& { return item.row == whole_block ? *blocks[item.block] : blocks[item.block]->as_box()->children[item.row]; };
-    std::vector<std::vector<uint64_t>> known_parts(work.size());
-    bool const hashed = m_slot.keying == TextCacheKeying::Hash;
+    // Hashed on the threads too, each item's keys written at its place in one list.
+    auto block_of = [&](Work const& item) -> FramedBlock const& {
+        return item.row == whole_block ? *blocks[item.block] : blocks[tables_apart[item.block].block]->as_box()->children[item.row];
+    };
+    // Each item's segments are counted first: a list of its own for each of a million
+    // paragraphs would cost more than their keys.
+    std::vector<uint64_t> known_at(work.size() + 1, 0);
     for_each_index_in_parallel(work.size(), threads, [&](size_t k, size_t) {
-        block_of(work[k]).for_each_paragraph([&](FramedParagraph const& paragraph) {
-            for (auto const& segment : paragraph.segments)
-                known_parts[k].push_back(hashed ? TextCache::key(text_inputs(paragraph, segment)) : 0);
-        });
+        uint64_t segments = 0;
+        block_of(work[k]).for_each_paragraph([&](FramedParagraph const& paragraph) { segments += paragraph.segments.size(); });
+        known_at[k + 1] = segments;
     });
-    std::vector<uint64_t> known;
-    {
-        size_t count = 0;
-        for (auto const& part : known_parts)
-            count += part.size();
-        known.reserve(count);
-        for (auto& part : known_parts) {
-            known.insert(known.end(), part.begin(), part.end());
-            part = {};
-        }
+    for (size_t k = 0; k < work.size(); ++k)
+        known_at[k + 1] += known_at[k];
+    std::vector<uint64_t> known(known_at.back(), 0);
+    if (m_slot.keying == TextCacheKeying::Hash) {
+        for_each_index_in_parallel(work.size(), threads, [&](size_t k, size_t) {
+            uint64_t at = known_at[k];
+            block_of(work[k]).for_each_paragraph([&](FramedParagraph const& paragraph) {
+                for (auto const& segment : paragraph.segments)
+                    known[at++] = TextCache::key(text_inputs(paragraph, segment));
+            });
+        });
     }
+    known_at = {};
     TextCache::Sharing sharing(m_slot, threads, known);
     known = {};
     size_t const worked = for_each_index_in_parallel(work.size(), threads, [&](size_t k, size_t thread) {
@@ -242,20 +252,19 @@ std::vector<LayoutNode> Shaper::shape_each(std::span<FramedBlock const* const> b
         if (row == whole_block)
             nodes[i] = shapers[thread].shape_block(*blocks[i], options_of(i));
         else {
-            rows_of[i][row] = shapers[thread].shape_block(block_of(work[k]), options_of(i));
+            auto& shaped_row = tables_apart[i].rows[row];
+            shaped_row = shapers[thread].shape_block(block_of(work[k]), options_of(block_index(work[k])));
             // Measured here rather than when the table settles its row spans.
-            rows_of[i][row].height();
+            shaped_row.height();
         }
     });
     sharing.apply(m_slot);
     // The tables shaped a row at a time are put together as one shaping of the table would.
-    for (size_t i = 0; i < blocks.size() && tables_apart > 0; ++i) {
-        if (rows_of[i].empty())
-            continue;
+    for (auto& table : tables_apart) {
         ++m_counts.blocks;
-        ShapedContainer container = bare_container(*blocks[i]->as_box());
-        container.children = std::move(rows_of[i]);
-        nodes[i] = settled(std::move(container), FramedBlockKind::Table);
+        ShapedContainer container = bare_container(*blocks[table.block]->as_box());
+        container.children = std::move(table.rows);
+        nodes[table.block] = settled(std::move(container), FramedBlockKind::Table);
     }
     for (auto const& shaper : shapers)
         m_counts.blocks += shaper.m_counts.blocks;
@@ -298,6 +307,13 @@ std::vector<ShapedSection> Shaper::shape_sections(std::span<FramedSection const>
     // Every section's body in one list: a document of many short sections is shaped on the
     // threads too.
     auto nodes = shape_each(blocks, section_indices);
+    blocks = {};
+    section_indices = {};
+    // One section takes the list as it is: a copy would hold a long body's nodes twice.
+    if (sections.size() == 1) {
+        shaped.front().body = std::move(nodes);
+        return shaped;
+    }
     size_t next = 0;
     for (size_t section_index = 0; section_index < sections.size(); ++section_index) {
         auto& body = shaped[section_index].body;
