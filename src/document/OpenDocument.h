@@ -170,6 +170,17 @@ enum class CopyOutcome : uint8_t {
     NotLaidOut,
 };
 
+// Where a zoom was asked, as its pages stood before it: the page under the point, the point's
+// place on that page (fractions of the page's width and height, below 0 or past 1 in the gap
+// beside it) and on the screen.
+struct ZoomAnchor {
+    size_t page { 0 };
+    float page_x { 0 };
+    float page_y { 0 };
+    float x { 0 };
+    float y { 0 };
+};
+
 // One open or generated document: the model, its history, caret and selection, layout and
 // canvas (laid out at its zoom), PDF pages and the lock of a protected file. How the window
 // shows it (its tab and pane, whether it is shown and focused, the tab's pin, the pages'
@@ -227,6 +238,9 @@ struct OpenDocument {
     rendering::MonotonicTime created_at {};
     float zoom { 1.0f };
     float drawn_zoom { 1.0f };
+    // A zoom's point, until its pages are laid out at the new zoom and the view has put the
+    // same place of the same page back under it (none for PDFs).
+    std::optional<ZoomAnchor> zoom_anchor;
     bool is_pdf { false };
     bool read_only { false };
     bool generated { false };

@@ -2,10 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace quarvel::document {
 
 namespace {
+
+// The page under the point (the first whose foot is below it, else the last) and the point's
+// place on it; `pages` in screen coordinates, top to bottom.
+ZoomAnchor anchor_on(std::span<rendering::Rect const> pages, float x, float y)
+{
+    size_t page = pages.size() - 1;
+    for (size_t index = 0; index < pages.size(); ++index) {
+        if (y <= pages[index].max_y) {
+            page = index;
+            break;
+        }
+    }
+    auto const& rect = pages[page];
+    auto fraction = [](float at, float from, float length) { return length > 0 ? (at - from) / length : 0.0f; };
+    return { page, fraction(x, rect.min_x, rect.width()), fraction(y, rect.min_y, rect.height()), x, y };
+}
 
 template<typename NewZoom>
 std::optional<float> change_zoom(DocumentHandle const& handle, float x, float y, NewZoom const& new_zoom)
@@ -15,8 +32,12 @@ std::optional<float> change_zoom(DocumentHandle const& handle, float x, float y,
     if (pages.empty())
         return std::nullopt;
     auto bounds = rendering::Rect::empty();
-    for (auto const& page : pages)
-        bounds.unite(record->canvas.to_view(page->page_rect));
+    std::vector<rendering::Rect> shown;
+    shown.reserve(pages.size());
+    for (auto const& page : pages) {
+        shown.push_back(record->canvas.to_view(page->page_rect));
+        bounds.unite(shown.back());
+    }
     if (!(bounds.min_x <= x && x <= bounds.max_x && bounds.min_y <= y && y <= bounds.max_y))
         return std::nullopt;
     float const wanted = new_zoom(record->zoom);
@@ -24,6 +45,10 @@ std::optional<float> change_zoom(DocumentHandle const& handle, float x, float y,
     // At a bound the layout stays as it is.
     if (zoom == record->zoom)
         return std::nullopt;
+    // A zoom asked again before the pages were laid out at the last one keeps the first's
+    // point: the pages it would be taken from are the old ones.
+    if (!record->is_pdf && (!record->zoom_anchor || record->drawn_zoom == record->zoom))
+        record->zoom_anchor = anchor_on(shown, x, y);
     record->zoom = zoom;
     if (record->layout) {
         record->layout->package.invalidate_framed();

@@ -13,8 +13,9 @@ inline constexpr float max_zoom = 4.0f;
 
 // On the document, when the point (screen coordinates) lies over its pages (edges included):
 // by 0.1, back to 1, or by a factor (a pinch; one that is no positive number changes nothing).
-// The new zoom over the one its pages were drawn at, by which the view scales its scroll;
-// nothing when the zoom stayed.
+// The new zoom over the one its pages were drawn at, by which the view scales its scroll
+// until the pages are laid out again (a document's `zoom_anchor` then puts the place under
+// the point back under it); nothing when the zoom stayed.
 std::optional<float> zoom_in(DocumentHandle const&, float x, float y);
 std::optional<float> zoom_out(DocumentHandle const&, float x, float y);
 std::optional<float> reset_zoom(DocumentHandle const&, float x, float y);

@@ -82,13 +82,18 @@ std::string shared_header_package(size_t sections, size_t header_paragraphs, Pag
     });
 }
 
-std::string small_package(std::string_view text)
+std::string body_package(std::string_view body)
 {
     return package_of({
         { "[Content_Types].xml", content_types(false) },
         { "_rels/.rels", package_relationships() },
-        { "word/document.xml", std::string(declaration) + "<w:document " + namespaces + "><w:body>" + paragraph(text) + "</w:body></w:document>" },
+        { "word/document.xml", std::string(declaration) + "<w:document " + namespaces + "><w:body>" + std::string(body) + "</w:body></w:document>" },
     });
+}
+
+std::string small_package(std::string_view text)
+{
+    return body_package(paragraph(text));
 }
 
 std::string stored_package(std::string_view text)

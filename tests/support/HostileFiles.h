@@ -21,6 +21,8 @@ enum class PageSizes : uint8_t {
 };
 std::string shared_header_package(size_t sections, size_t header_paragraphs, PageSizes = PageSizes::Shared);
 
+// A document whose body is `body`, the XML of its blocks.
+std::string body_package(std::string_view body);
 // A small document whose one paragraph says `text`.
 std::string small_package(std::string_view text);
 // The same stored without compression: a text of one letter repeated compresses past the

@@ -135,6 +135,27 @@ void apply_pointer_outcome(PointerOutcome const& pointer, Rect clip)
     }
 }
 
+// Once the pages are laid out whole at the zoom asked, the place of the page that was under
+// the zoom's point goes back under it: scaling the scroll alone would leave the gaps between
+// pages unscaled, and near the end would be cut to the length of the pages before the zoom.
+void keep_zoom_anchor(document::OpenDocument& document, app::DocumentView& view)
+{
+    if (!document.zoom_anchor || document.drawn_zoom != document.zoom || !document.laid_out() || !document.canvas.has_pages()
+        || document.first_pages == document::OpenDocument::FirstPages::Shown)
+        return;
+    auto const anchor = *std::exchange(document.zoom_anchor, std::nullopt);
+    auto const pages = document.canvas.pages();
+    if (anchor.page >= pages.size())
+        return;
+    Rect const page = document.canvas.to_view(pages[anchor.page]->page_rect);
+    float const x = std::max(0.0f, ImGui::GetScrollX() + page.min_x + anchor.page_x * page.width() - anchor.x);
+    float const y = std::max(0.0f, ImGui::GetScrollY() + page.min_y + anchor.page_y * page.height() - anchor.y);
+    ImGui::SetScrollX(x);
+    ImGui::SetScrollY(y);
+    view.scroll_offset[0] = x;
+    view.scroll_offset[1] = y;
+}
+
 // The scroll area's content: pages, caret, highlights, then the pointer with the lock released.
 void document_canvas(app::DocumentManager const& manager, app::DocumentViews& views, document::DocumentHandle const& handle, bool focused, document::DocumentHandle::WriteGuard guard, app::DocumentView& view, DocumentViewState& state, DocumentPanelFrame const& frame, DocumentPanelOutcome& outcome, std::optional<Rect> find_bar)
 {
@@ -154,6 +175,8 @@ void document_canvas(app::DocumentManager const& manager, app::DocumentViews& vi
     view.scroll_offset[0] = region.viewport_offset.x;
     view.scroll_offset[1] = region.viewport_offset.y;
     CanvasPlacement placement = place_and_paint_pages(document, tessellator, painter, region);
+    if (placement.placed)
+        keep_zoom_anchor(document, view);
     if (auto scroll_by = std::exchange(view.pending_scroll, std::nullopt))
         ImGui::SetScrollY(ImGui::GetScrollY() - *scroll_by);
     ImGui::SetCursorScreenPos(cursor);
