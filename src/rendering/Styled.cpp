@@ -373,7 +373,9 @@ docx::Element const& StyledBody::block(uint64_t index, docx::Element const& held
 
 void StyledBody::style_ahead(uint64_t first)
 {
-    constexpr uint64_t stretch = 1024;
+    // Blocks styled again at a time: each stretch starts the threads anew, which cost more than
+    // styling a thousand short paragraphs; 16,384 of them keep a few megabytes of copies.
+    constexpr uint64_t stretch = 16384;
     auto const& held = m_styled.document.document.body.children;
     auto const& body = m_open.document.body.children;
     uint64_t const end = std::min<uint64_t>({ held.size(), body.size(), first + stretch });
