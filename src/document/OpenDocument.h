@@ -172,13 +172,15 @@ enum class CopyOutcome : uint8_t {
 
 // Where a zoom was asked, as its pages stood before it: the page under the point, the point's
 // place on that page (fractions of the page's width and height, below 0 or past 1 in the gap
-// beside it) and on the screen.
+// beside it) and on the screen, and the document's change count then (an edit since moves
+// the pages it names).
 struct ZoomAnchor {
     size_t page { 0 };
     float page_x { 0 };
     float page_y { 0 };
     float x { 0 };
     float y { 0 };
+    uint64_t change_count { 0 };
 };
 
 // One open or generated document: the model, its history, caret and selection, layout and
@@ -239,7 +241,7 @@ struct OpenDocument {
     float zoom { 1.0f };
     float drawn_zoom { 1.0f };
     // A zoom's point, until its pages are laid out at the new zoom and the view has put the
-    // same place of the same page back under it (none for PDFs).
+    // same place of the same page back under it (none for PDFs); an edit meanwhile drops it.
     std::optional<ZoomAnchor> zoom_anchor;
     bool is_pdf { false };
     bool read_only { false };

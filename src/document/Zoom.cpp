@@ -2,26 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace quarvel::document {
 
 namespace {
 
-// The page under the point (the first whose foot is below it, else the last) and the point's
-// place on it; `pages` in screen coordinates, top to bottom.
-ZoomAnchor anchor_on(std::span<rendering::Rect const> pages, float x, float y)
+// The point's place on `page`, its rectangle on the screen.
+ZoomAnchor anchor_on(size_t page, rendering::Rect const& rect, float x, float y, uint64_t change_count)
 {
-    size_t page = pages.size() - 1;
-    for (size_t index = 0; index < pages.size(); ++index) {
-        if (y <= pages[index].max_y) {
-            page = index;
-            break;
-        }
-    }
-    auto const& rect = pages[page];
     auto fraction = [](float at, float from, float length) { return length > 0 ? (at - from) / length : 0.0f; };
-    return { page, fraction(x, rect.min_x, rect.width()), fraction(y, rect.min_y, rect.height()), x, y };
+    return { page, fraction(x, rect.min_x, rect.width()), fraction(y, rect.min_y, rect.height()), x, y, change_count };
 }
 
 template<typename NewZoom>
@@ -32,11 +22,16 @@ std::optional<float> change_zoom(DocumentHandle const& handle, float x, float y,
     if (pages.empty())
         return std::nullopt;
     auto bounds = rendering::Rect::empty();
-    std::vector<rendering::Rect> shown;
-    shown.reserve(pages.size());
-    for (auto const& page : pages) {
-        shown.push_back(record->canvas.to_view(page->page_rect));
-        bounds.unite(shown.back());
+    // The page under the point: the first whose foot is below it, else the last.
+    std::optional<size_t> under;
+    rendering::Rect under_rect;
+    for (size_t index = 0; index < pages.size(); ++index) {
+        auto const rect = record->canvas.to_view(pages[index]->page_rect);
+        bounds.unite(rect);
+        if (!under && (y <= rect.max_y || index + 1 == pages.size())) {
+            under = index;
+            under_rect = rect;
+        }
     }
     if (!(bounds.min_x <= x && x <= bounds.max_x && bounds.min_y <= y && y <= bounds.max_y))
         return std::nullopt;
@@ -48,7 +43,7 @@ std::optional<float> change_zoom(DocumentHandle const& handle, float x, float y,
     // A zoom asked again before the pages were laid out at the last one keeps the first's
     // point: the pages it would be taken from are the old ones.
     if (!record->is_pdf && (!record->zoom_anchor || record->drawn_zoom == record->zoom))
-        record->zoom_anchor = anchor_on(shown, x, y);
+        record->zoom_anchor = anchor_on(*under, under_rect, x, y, record->change_count());
     record->zoom = zoom;
     if (record->layout) {
         record->layout->package.invalidate_framed();

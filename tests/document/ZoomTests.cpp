@@ -84,7 +84,7 @@ struct ZoomedDocument {
 
 // The pages of before, and the shaped paragraphs they share, go before the document is framed
 // again, not once its new pages are made: a long document held both at once, its old pages
-// beside its new stages (a million paragraphs peaked 500 MB above their layout). The layout
+// beside its new stages (a zoom of a million paragraphs peaked about 400 MB above its layout). The layout
 // and the canvas's items both held them.
 TEST(Zoom, ThePagesOfBeforeGoBeforeTheDocumentIsLaidOutAgain)
 {

@@ -14,6 +14,7 @@ using quarvel::platform::RgbaImage;
 using quarvel::test::Box;
 using quarvel::test::count_in;
 using quarvel::test::is_gold;
+using quarvel::test::is_red;
 using quarvel::test::LoopbackHttpServer;
 using quarvel::test::StubResponse;
 
@@ -544,15 +545,6 @@ TEST_F(AssistantWindow, KeysTypedIntoTheGreyedAddressFieldStayOutOfTheDocument)
     auto settings = nlohmann::json::parse(quarvel::test::read_text(settings_file(home.path())));
     ASSERT_TRUE(settings["provider"].contains("Claude")) << settings["provider"].dump();
     EXPECT_EQ(settings["provider"]["Claude"]["url"], quarvel::app::provider_presets()[1].configuration.url);
-}
-
-namespace {
-
-bool is_red(std::span<uint8_t const, 4> pixel)
-{
-    return pixel[0] > 180 && pixel[1] < 90 && pixel[2] < 90;
-}
-
 }
 
 // A turn that reads a long agreement again and again: the request after it still holds the

@@ -252,6 +252,12 @@ inline bool is_gold(std::span<uint8_t const, 4> pixel)
     return pixel[0] > 150 && pixel[1] > 120 && pixel[2] < 140 && pixel[0] > pixel[2] + 60;
 }
 
+// Red: a shading or mark drawn pure red.
+inline bool is_red(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[0] > 180 && pixel[1] < 90 && pixel[2] < 90;
+}
+
 // Dark text.
 inline bool is_ink(std::span<uint8_t const, 4> pixel)
 {

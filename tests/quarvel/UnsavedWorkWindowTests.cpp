@@ -10,6 +10,7 @@ using quarvel::platform::RgbaImage;
 using quarvel::test::Box;
 using quarvel::test::count_in;
 using quarvel::test::is_gold;
+using quarvel::test::is_red;
 using quarvel::test::is_ink;
 using quarvel::test::difference;
 
@@ -153,11 +154,6 @@ TEST_F(UnsavedWorkWindow, FilesOfTheLibraryGivenOnTheCommandLineOpenInTheOrderGi
 }
 
 namespace {
-
-bool is_red(std::span<uint8_t const, 4> pixel)
-{
-    return pixel[0] > 180 && pixel[1] < 90 && pixel[2] < 90;
-}
 
 // The status bar along the bottom of the window.
 Box status_bar(RgbaImage const& image)

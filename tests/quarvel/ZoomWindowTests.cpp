@@ -35,11 +35,6 @@ std::string long_document()
     return body_package(body + red_block("End"));
 }
 
-bool is_red(std::span<uint8_t const, 4> pixel)
-{
-    return pixel[0] > 180 && pixel[1] < 90 && pixel[2] < 90;
-}
-
 // Red pixels in the square of 15 pixels around a point.
 int red_around(RgbaImage const& image, int x, int y)
 {

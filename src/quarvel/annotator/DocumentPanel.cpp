@@ -140,12 +140,11 @@ void apply_pointer_outcome(PointerOutcome const& pointer, Rect clip)
 // pages unscaled, and near the end would be cut to the length of the pages before the zoom.
 void keep_zoom_anchor(document::OpenDocument& document, app::DocumentView& view)
 {
-    if (!document.zoom_anchor || document.drawn_zoom != document.zoom || !document.laid_out() || !document.canvas.has_pages()
-        || document.first_pages == document::OpenDocument::FirstPages::Shown)
+    if (!document.zoom_anchor || !document.laid_out() || !document.canvas.has_pages() || document.first_pages == document::OpenDocument::FirstPages::Shown)
         return;
     auto const anchor = *std::exchange(document.zoom_anchor, std::nullopt);
     auto const pages = document.canvas.pages();
-    if (anchor.page >= pages.size())
+    if (anchor.page >= pages.size() || anchor.change_count != document.change_count())
         return;
     Rect const page = document.canvas.to_view(pages[anchor.page]->page_rect);
     float const x = std::max(0.0f, ImGui::GetScrollX() + page.min_x + anchor.page_x * page.width() - anchor.x);

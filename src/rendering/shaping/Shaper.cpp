@@ -171,6 +171,7 @@ std::vector<LayoutNode> Shaper::shape_each(std::span<FramedBlock const* const> b
     constexpr size_t rows_apart_from = 32;
     constexpr size_t whole_block = SIZE_MAX;
     struct Work {
+        // A whole block's index; for a row, its table's among `tables_apart`.
         size_t block;
         size_t row;
     };
@@ -248,11 +249,11 @@ std::vector<LayoutNode> Shaper::shape_each(std::span<FramedBlock const* const> b
     known = {};
     size_t const worked = for_each_index_in_parallel(work.size(), threads, [&](size_t k, size_t thread) {
         TextCache::Sharing::Joined const joined(sharing, thread);
-        auto const [i, row] = work[k];
+        auto const [index, row] = work[k];
         if (row == whole_block)
-            nodes[i] = shapers[thread].shape_block(*blocks[i], options_of(i));
+            nodes[index] = shapers[thread].shape_block(*blocks[index], options_of(index));
         else {
-            auto& shaped_row = tables_apart[i].rows[row];
+            auto& shaped_row = tables_apart[index].rows[row];
             shaped_row = shapers[thread].shape_block(block_of(work[k]), options_of(block_index(work[k])));
             // Measured here rather than when the table settles its row spans.
             shaped_row.height();
