@@ -128,9 +128,14 @@ bool insert_into_text(docx::Element& element, std::string_view text, uint64_t of
     std::string_view const whole = held->view();
     size_t const cut = stdx::code_point_offset(whole, offset);
     *held = docx::Text::build(whole.size() + text.size(), [&](char* bytes) {
-        std::memcpy(bytes, whole.data(), cut);
-        std::memcpy(bytes + cut, text.data(), text.size());
-        std::memcpy(bytes + cut + text.size(), whole.data() + cut, whole.size() - cut);
+        // An empty text's view may hold no pointer, which memcpy may not be given.
+        auto copy = [](char* to, std::string_view from) {
+            if (!from.empty())
+                std::memcpy(to, from.data(), from.size());
+        };
+        copy(bytes, whole.substr(0, cut));
+        copy(bytes + cut, text);
+        copy(bytes + cut + text.size(), whole.substr(cut));
         return whole.size() + text.size();
     });
     return true;

@@ -554,6 +554,13 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
             writes.made_bytes -= std::min(writes.made_bytes, oldest.bytes);
             oldest.cut.reset();
         }
+        // Those are written nowhere (`apply` passes over a text without rows): once they are
+        // half the list they go, so that the list keeps to the share as well, not one record
+        // for every text of the document.
+        if (writes.first_held > writes.made.size() / 2) {
+            writes.made.erase(writes.made.begin(), writes.made.begin() + static_cast<std::ptrdiff_t>(writes.first_held));
+            writes.first_held = 0;
+        }
     } else {
         writes.recut.push_back(Sharing::Writes::Recut { key, job, cut });
     }

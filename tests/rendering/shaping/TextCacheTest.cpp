@@ -268,13 +268,17 @@ TEST(TextCache, TextsHeldBackWhileSharingStayWithinEachThreadsShare)
     slot->text_cache_budget = bytes * 10;
 
     std::vector<std::weak_ptr<CutRowTexts const>> made;
+    std::vector<std::weak_ptr<TextLayoutJob const>> jobs;
     {
         TextCache::Sharing sharing(*slot, 2, {});
         {
             TextCache::Sharing::Joined const joined(sharing, 0);
             for (int n = 0; n < 40; ++n) {
                 std::string const text = "paragraph number " + std::to_string(2000 + n);
-                made.push_back(TextCache::row_texts(*slot, inputs_for(text, sections), LineCut {}));
+                auto cut = TextCache::row_texts(*slot, inputs_for(text, sections), LineCut {});
+                ASSERT_TRUE(cut && !cut->rows.empty());
+                jobs.push_back(cut->rows.front()->job.shared());
+                made.push_back(cut);
             }
         }
         size_t held = 0;
@@ -284,6 +288,12 @@ TEST(TextCache, TextsHeldBackWhileSharingStayWithinEachThreadsShare)
         EXPECT_GE(held, 4u);
         EXPECT_TRUE(made.front().expired());
         EXPECT_FALSE(made.back().expired());
+        // Nor does it keep a record of each text whose rows went: their jobs go with them.
+        size_t jobs_held = 0;
+        for (auto const& job : jobs)
+            jobs_held += job.expired() ? 0 : 1;
+        EXPECT_LE(jobs_held, 2 * held + 1);
+        EXPECT_TRUE(jobs.front().expired());
         sharing.apply(*slot);
     }
     // The texts still held went into the cache; the others are laid out again when asked.
