@@ -2,6 +2,7 @@
 
 #include "html/AsciiText.h"
 #include "html/ParagraphRecords.h"
+#include "stdx/Utf8.h"
 
 #include <array>
 
@@ -64,6 +65,33 @@ ParagraphBuilder::ParagraphBuilder()
 {
     // The document itself.
     m_frames.push_back({ Style {}, Inline, 0 });
+}
+
+namespace {
+
+// The first bytes of what a document keeps out: C0 controls but tab and line feed, U+FFFE and
+// U+FFFF (EF BF BE, EF BF BF).
+constexpr std::string_view unholdable_leads { "\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\xef" };
+
+// The text without those characters, which a character reference may name or a pre keep:
+// shown, they would not be saved. Pasted plain text drops them as well, but for a carriage
+// return, which there ends a line.
+std::string without_unholdable(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r')
+            continue;
+        if (size_t const skipped = stdx::unholdable_at(text, i)) {
+            i += skipped - 1;
+            continue;
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
 }
 
 void ParagraphBuilder::enter(GumboTag tag, std::optional<std::string_view> style_attribute)
@@ -157,14 +185,22 @@ void ParagraphBuilder::add_text(std::string_view text, TextFormat format, WhiteS
             ++position;
             continue;
         }
-        // A stretch of characters that go in as they are.
+        // A stretch of characters that go in as they are, but for those a document cannot hold.
         size_t end = position + 1;
         while (end < text.size() && text[end] != '\n' && text[end] != '\t' && (white_space == WhiteSpace::Preserve || !is_blank(text[end])))
             ++end;
-        text_piece(format).text.append(text.substr(position, end - position));
+        std::string_view const stretch = text.substr(position, end - position);
+        position = end;
+        if (stretch.find_first_of(unholdable_leads) != std::string_view::npos) {
+            std::string const holdable = without_unholdable(stretch);
+            if (holdable.empty())
+                continue;
+            text_piece(format).text.append(holdable);
+        } else {
+            text_piece(format).text.append(stretch);
+        }
         m_line_start = false;
         m_trailing_space = false;
-        position = end;
     }
 }
 

@@ -30,6 +30,20 @@ void append_utf8(std::string& out, char32_t code_point);
 // web do. Well-formed text comes back unchanged.
 std::string to_valid_utf8(std::string_view text);
 
+// How many bytes the character at `at` takes when a document cannot hold it (XML 1.0 cannot):
+// 1 for a C0 control other than tab, line feed and carriage return, 3 for U+FFFE and U+FFFF;
+// 0 for any other.
+inline size_t unholdable_at(std::string_view text, size_t at)
+{
+    auto const c = static_cast<unsigned char>(text[at]);
+    if (c < 0x20)
+        return c == '\t' || c == '\n' || c == '\r' ? 0 : 1;
+    // EF BF BE, EF BF BF.
+    if (c == 0xEF && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0xBF && (static_cast<unsigned char>(text[at + 2]) & 0xFE) == 0xBE)
+        return 3;
+    return 0;
+}
+
 enum class ByteOrder : uint8_t {
     LittleEndian,
     BigEndian,

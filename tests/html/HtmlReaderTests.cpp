@@ -143,6 +143,12 @@ TEST(HtmlReader, EntitiesAndEncodings)
         { "character references", "<p>&#x1F600;&#128512;&#65</p>", "p \"\xf0\x9f\x98\x80\xf0\x9f\x98\x80" "A\"\n" },
         { "bad UTF-8", "<p>a\xff" "b</p>", "p \"a\xef\xbf\xbd" "b\"\n" },
         { "NUL characters", std::string("<p>a\0b</p>", 10), "p \"ab\"\n" },
+        // As pasted plain text drops them: a document cannot hold them (XML 1.0), and kept
+        // they would be shown but not saved.
+        { "references to controls and noncharacters", "<p>a&#2;b&#x1F;c&#xFFFE;d&#xFFFF;e&#2f</p>", "p \"abcdef\"\n" },
+        { "controls as they stand: the parser's replacement, but a form feed kept in pre", "<p>a\x01" "b</p><pre>c\x0c" "d\x1b" "e</pre>",
+            "p \"a\xef\xbf\xbd" "b\"\np \"cd\xef\xbf\xbd" "e\"\n" },
+        { "a paragraph of controls alone is an empty one", "<p>&#1;&#2;</p><p>x</p>", read("<p></p><p>x</p>") },
         { "a Windows clipboard description", "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000160\r\nStartFragment:0000000141\r\nEndFragment:0000000152\r\n<html><body><!--StartFragment--><p>x</p><!--EndFragment--></body></html>",
             "p \"x\"\n" },
         { "a description with a source address", "Version:1.0\r\nStartHTML:000000149\r\nEndHTML:000000200\r\nSourceURL:https://example.com/a?b=1\r\n<p>y</p>", "p \"y\"\n" },

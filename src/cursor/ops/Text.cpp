@@ -167,11 +167,8 @@ std::string normalise_typed_text(std::string_view text)
                 ++i;
             continue;
         }
-        if (c < 0x20 && c != '\t' && c != '\n')
-            continue;
-        // U+FFFE and U+FFFF: EF BF BE, EF BF BF.
-        if (c == 0xEF && i + 2 < size && static_cast<unsigned char>(out[i + 1]) == 0xBF && (static_cast<unsigned char>(out[i + 2]) & 0xFE) == 0xBE) {
-            i += 2;
+        if (size_t const skipped = stdx::unholdable_at(out, i)) {
+            i += skipped - 1;
             continue;
         }
         out[kept++] = static_cast<char>(c);
