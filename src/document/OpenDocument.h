@@ -240,8 +240,8 @@ struct OpenDocument {
     rendering::MonotonicTime created_at {};
     float zoom { 1.0f };
     float drawn_zoom { 1.0f };
-    // A zoom's point, until its pages are laid out at the new zoom and the view has put the
-    // same place of the same page back under it (none for PDFs); an edit meanwhile drops it.
+    // A zoom's point, until its pages are laid out (a PDF's column placed) at the new zoom and
+    // the view has put the same place of the same page back under it; an edit meanwhile drops it.
     std::optional<ZoomAnchor> zoom_anchor;
     bool is_pdf { false };
     bool read_only { false };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "rendering/Geometry.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -50,6 +53,17 @@ struct PdfData {
     float column_width { 0 };
     float column_zoom { 0 };
     size_t column_layouts { 0 };
+
+    // Whether the column is placed at `zoom`.
+    bool column_at(float zoom) const { return column_zoom == zoom && page_tops.size() == textured_pages.size() + 1; }
+    // The pages the column shows: those with their text layouts.
+    size_t column_pages() const { return std::min(textured_pages.size(), column_layouts); }
+    // A page's rectangle in the column (canvas coordinates); `page` below `column_pages()`.
+    rendering::Rect column_rect(size_t page) const
+    {
+        float const top = page_tops[page];
+        return { 0, top, textured_pages[page].width * column_zoom, top + textured_pages[page].height * column_zoom };
+    }
 
     static PdfData empty()
     {

@@ -14,6 +14,28 @@ ZoomAnchor anchor_on(size_t page, rendering::Rect const& rect, float x, float y,
     return { page, fraction(x, rect.min_x, rect.width()), fraction(y, rect.min_y, rect.height()), x, y, change_count };
 }
 
+// A PDF's page under the point, from its column of pages: those far from the view are not
+// placed on the canvas at the zoom shown. Nothing while the column is not placed at it.
+std::optional<ZoomAnchor> pdf_anchor(OpenDocument const& record, float x, float y)
+{
+    auto const& data = record.pdf_data;
+    size_t const count = data.column_pages();
+    if (count == 0 || !data.column_at(record.zoom))
+        return std::nullopt;
+    auto const on_view = [&](size_t page) { return record.canvas.to_view(data.column_rect(page)); };
+    // The first page whose foot is not above the point, else the last.
+    size_t first = 0;
+    size_t last = count - 1;
+    while (first < last) {
+        size_t const middle = first + (last - first) / 2;
+        if (on_view(middle).max_y < y)
+            first = middle + 1;
+        else
+            last = middle;
+    }
+    return anchor_on(first, on_view(first), x, y, record.change_count());
+}
+
 template<typename NewZoom>
 std::optional<float> change_zoom(DocumentHandle const& handle, float x, float y, NewZoom const& new_zoom)
 {
@@ -42,8 +64,8 @@ std::optional<float> change_zoom(DocumentHandle const& handle, float x, float y,
         return std::nullopt;
     // A zoom asked again before the pages were laid out at the last one keeps the first's
     // point: the pages it would be taken from are the old ones.
-    if (!record->is_pdf && (!record->zoom_anchor || record->drawn_zoom == record->zoom))
-        record->zoom_anchor = anchor_on(*under, under_rect, x, y, record->change_count());
+    if (!record->zoom_anchor || record->drawn_zoom == record->zoom)
+        record->zoom_anchor = record->is_pdf ? pdf_anchor(*record, x, y) : anchor_on(*under, under_rect, x, y, record->change_count());
     record->zoom = zoom;
     if (record->layout) {
         record->layout->package.invalidate_framed();

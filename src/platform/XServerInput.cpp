@@ -85,6 +85,26 @@ struct XServerInput::Private {
     void press(KeyCode code) { XTestFakeKeyEvent(display, code, True, spaced ? press_spacing_ms : 0); }
     void release(KeyCode code) { XTestFakeKeyEvent(display, code, False, 0); }
 
+    // The modifier keys pressed, in the order they are let go in reverse.
+    std::vector<KeyCode> hold(Modifiers modifiers)
+    {
+        std::vector<KeyCode> held;
+        if (modifiers.has_ctrl_or_command())
+            held.push_back(control);
+        if (modifiers.has_shift())
+            held.push_back(shift);
+        if (modifiers.has_alt())
+            held.push_back(alt);
+        for (auto code : held)
+            press(code);
+        return held;
+    }
+    void let_go(std::vector<KeyCode> const& held)
+    {
+        for (auto it = held.rbegin(); it != held.rend(); ++it)
+            release(*it);
+    }
+
     void tap(KeyPlace place)
     {
         if (place.shifted)
@@ -182,19 +202,10 @@ stdx::ErrorOr<void> XServerInput::key(Key key, Modifiers modifiers)
     // Letters are named by their capitals in shortcuts and typed unshifted.
     if (!place)
         return stdx::Report("the keyboard has no key " + std::string(key_label(key)));
-    std::vector<KeyCode> held;
-    if (modifiers.has_ctrl_or_command())
-        held.push_back(state.control);
-    if (modifiers.has_shift())
-        held.push_back(state.shift);
-    if (modifiers.has_alt())
-        held.push_back(state.alt);
-    for (auto code : held)
-        state.press(code);
+    auto const held = state.hold(modifiers);
     state.press(place->code);
     state.release(place->code);
-    for (auto it = held.rbegin(); it != held.rend(); ++it)
-        state.release(*it);
+    state.let_go(held);
     XFlush(state.display);
     return {};
 }
@@ -262,15 +273,18 @@ void XServerInput::button(PointerButton which, bool down)
     XFlush(m_private->display);
 }
 
-void XServerInput::wheel(int notches)
+void XServerInput::wheel(int notches, Modifiers modifiers, unsigned long spacing_ms)
 {
+    auto& state = *m_private;
+    auto const held = state.hold(modifiers);
     // Buttons 4 and 5 are the wheel's turns up and down.
     unsigned const number = notches < 0 ? 4 : 5;
     for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
-        XTestFakeButtonEvent(m_private->display, number, True, press_spacing_ms);
-        XTestFakeButtonEvent(m_private->display, number, False, 0);
+        XTestFakeButtonEvent(state.display, number, True, i == 0 ? press_spacing_ms : spacing_ms);
+        XTestFakeButtonEvent(state.display, number, False, 0);
     }
-    XFlush(m_private->display);
+    state.let_go(held);
+    XFlush(state.display);
 }
 
 void XServerInput::set_spaced(bool spaced)

@@ -46,8 +46,9 @@ public:
     // The pointer to a place in the window (window coordinates).
     void move_to(float x, float y);
     void button(PointerButton, bool down);
-    // The wheel turned by `notches` (positive: down, towards the end of the document).
-    void wheel(int notches);
+    // The wheel turned by `notches` (positive: down, towards the end of the document), the
+    // modifier keys held down meanwhile, each turn `spacing_ms` after the one before.
+    void wheel(int notches, Modifiers = {}, unsigned long spacing_ms = 1);
     // Key presses come 1 ms apart (the default), or at once: the window then reads them in one
     // go, but drops a second press of a key code within the same millisecond.
     void set_spaced(bool);

@@ -65,6 +65,23 @@ std::string many_pages_pdf(uint64_t pages, std::string const& last_words)
     return pdf.bytes();
 }
 
+std::string marked_pages_pdf(uint64_t pages, uint64_t marked)
+{
+    MiniPdf pdf;
+    int contents = pdf.add_stream("", "BT /F1 12 Tf 72 700 Td (Page text) Tj ET");
+    std::string rules = "1 g";
+    for (int y = 12, gap = 12; y < 792; y += gap, gap += 6)
+        rules += " 0 " + std::to_string(y) + " 612 1 re f";
+    auto red = [&](std::string const& word) { return "1 0 0 rg 0 0 612 792 re f " + rules + " 0 g BT /F1 24 Tf 72 700 Td (" + word + ") Tj ET"; };
+    for (uint64_t page = 1; page <= pages; ++page) {
+        if (page == marked || page == pages)
+            pdf.add_page(letter + helvetica, red(page == marked ? "Marker" : "End"));
+        else
+            pdf.add_page_drawing(letter + helvetica, contents);
+    }
+    return pdf.bytes();
+}
+
 std::string glyph_bomb_pdf(int forms)
 {
     MiniPdf pdf;

@@ -17,6 +17,10 @@ std::string page_tree_cycle_pdf();
 // `pages` pages that draw one shared content stream: "Page text" in Helvetica; with
 // `last_words`, the last page draws them instead.
 std::string many_pages_pdf(uint64_t pages, std::string const& last_words = {});
+// `pages` pages of "Page text", but for page `marked` (counted from 1) and the last page, red
+// all over but for white rules across them, each gap between two 6 points wider than the one
+// below it, with "Marker" and "End" on them.
+std::string marked_pages_pdf(uint64_t pages, uint64_t marked);
 // One page that draws `forms` times a form that draws 100 forms of 100 forms of 100 glyphs:
 // a million glyphs a form, in about 2 KB.
 std::string glyph_bomb_pdf(int forms);

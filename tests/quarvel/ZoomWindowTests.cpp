@@ -1,11 +1,14 @@
 // Zooming a long document in the window keeps what lies under the pointer under it.
 #include "ProgramWindowFixture.h"
 
+#include "HostilePdfs.h"
 #include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace quarvel::test {
 namespace {
@@ -41,13 +44,38 @@ int red_around(RgbaImage const& image, int x, int y)
     return count_in(image, Box { x - 7, y - 7, x + 8, y + 8 }, is_red);
 }
 
+// How far the red above a point reaches in its column, and how tall the red is above the white
+// (or text) that ends it; nothing when the point is not red.
+std::optional<std::pair<int, int>> red_above(RgbaImage const& image, int x, int y)
+{
+    auto const red = [&](int at) { return is_red(image.pixel(x, at)); };
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height || !red(y))
+        return std::nullopt;
+    int top = y;
+    while (top > 0 && red(top - 1))
+        --top;
+    int next = top;
+    while (next > 0 && !red(next - 1))
+        --next;
+    int next_top = next;
+    while (next_top > 0 && red(next_top - 1))
+        --next_top;
+    return std::pair { y - top, next - next_top };
+}
+
 struct ZoomedAt {
     char const* name;
+    // The 400 pages: a .docx laid out here, or a PDF drawn by its renderer.
+    bool pdf;
     // How the view gets to the red block, as the lines of a script.
     char const* reach;
     // Where the pointer then rests on the block and the zoom is asked.
     int x;
     int y;
+    // Ctrl+= pressed this many times, a frame apart; or, through the X server, the wheel
+    // turned up as many notches with Ctrl held, as a hand turns it.
+    int steps { 1 };
+    bool wheel { false };
 };
 
 void PrintTo(ZoomedAt const& zoomed, std::ostream* out)
@@ -57,20 +85,28 @@ void PrintTo(ZoomedAt const& zoomed, std::ostream* out)
 
 class ZoomWindow : public ProgramWindow, public testing::WithParamInterface<ZoomedAt> { };
 
-// Ctrl+= with the pointer on a red block three quarters of the way into a 400-page document,
-// or on the last page: once the pages are laid out at the new zoom, the block is still under
-// the pointer. (Scaling the scroll alone left the gaps between the pages unscaled, 20 pixels
-// each, and near the end was cut to the length of the pages before the zoom: the view came
-// back many pages away from the block.)
+// Ctrl+= with the pointer on a red block three quarters of the way into a 400-page document
+// (a PDF's red page there), or on the last page: once the pages are laid out at the new zoom,
+// the block is still under the pointer, and on a PDF's page the very point of the page (after
+// one step, three, or three turns of the wheel with Ctrl held). (Scaling the scroll alone left
+// the gaps between the pages unscaled, 20 pixels each, and near the end was cut to the length
+// of the pages before the zoom: the view came back many pages away from the block.)
 TEST_P(ZoomWindow, KeepsWhatIsUnderThePointerUnderIt)
 {
     ZoomedAt const& zoomed = GetParam();
-    auto const document = home.path() / "long.docx";
-    write_text(document, long_document());
+    auto const document = home.path() / (zoomed.pdf ? "long.pdf" : "long.docx");
+    write_text(document, zoomed.pdf ? marked_pages_pdf(pages, marked_page) : long_document());
     std::string const at = std::to_string(zoomed.x) + " " + std::to_string(zoomed.y);
+    // A PDF's pages are drawn by its renderer: the pictures of those in view are waited for.
+    std::string const drawn = zoomed.pdf ? "wait laid-out\nwait page-image\n" : "wait laid-out\n";
+    std::string zoom_keys = zoomed.wheel ? "input x-server\npointer " + at + "\n" : "";
+    if (zoomed.wheel)
+        zoom_keys += "scroll -" + std::to_string(zoomed.steps) + " Ctrl\n";
+    for (int step = 0; !zoomed.wheel && step < zoomed.steps; ++step)
+        zoom_keys += "key Ctrl+Equals\n";
     ASSERT_EQ(run(document.string(),
-                  "wait laid-out\npointer " + at + "\n" + std::string(zoomed.reach) + "wait laid-out\npointer " + at + "\nwait laid-out\nscreenshot " + shot("before.png")
-                      + "\nkey Ctrl+Equals\nwait laid-out\nwait laid-out\nscreenshot " + shot("after.png") + "\nclose\n"),
+                  drawn + "pointer " + at + "\n" + std::string(zoomed.reach) + drawn + "pointer " + at + "\n" + drawn + "screenshot " + shot("before.png")
+                      + "\n" + zoom_keys + drawn + drawn + "screenshot " + shot("after.png") + "\nclose\n"),
         0);
     auto const before = picture("before.png");
     auto const after = picture("after.png");
@@ -79,11 +115,25 @@ TEST_P(ZoomWindow, KeepsWhatIsUnderThePointerUnderIt)
     // The pointer rests on the block before the zoom (the test's own places hold) and after it.
     EXPECT_GT(red_around(before, zoomed.x, zoomed.y), 100);
     EXPECT_GT(red_around(after, zoomed.x, zoomed.y), 100);
+    if (!zoomed.pdf)
+        return;
+    // The very point of the page stays under the pointer: the white rule above it moves away
+    // from it as the page grows, by a tenth a step, and the red above that rule (each gap
+    // between the rules its own height) grows as much.
+    auto const rule_before = red_above(before, zoomed.x, zoomed.y);
+    auto const rule_after = red_above(after, zoomed.x, zoomed.y);
+    ASSERT_TRUE(rule_before && rule_after);
+    double const grown = 1 + 0.1 * zoomed.steps;
+    EXPECT_NEAR(rule_after->second, rule_before->second * grown, 3);
+    EXPECT_NEAR(rule_after->first, rule_before->first * grown, 3);
 }
 
 ZoomedAt const zoomed_at[] = {
-    { "FoundInTheMiddle", "key Ctrl+F\nwait text-field\ntext Marker\nwait find 1 of 1\nkey Escape\n", 700, 420 },
-    { "AtTheEnd", "key Ctrl+End\n", 700, 420 },
+    { "FoundInTheMiddle", false, "key Ctrl+F\nwait text-field\ntext Marker\nwait find 1 of 1\nkey Escape\n", 700, 420 },
+    { "AtTheEnd", false, "key Ctrl+End\n", 700, 420 },
+    { "FoundInTheMiddleOfAPdf", true, "key Ctrl+F\nwait text-field\ntext Marker\nwait find 1 of 1\nkey Escape\n", 700, 420 },
+    { "ThreeStepsInAPdf", true, "key Ctrl+F\nwait text-field\ntext Marker\nwait find 1 of 1\nkey Escape\n", 700, 420, 3 },
+    { "ThreeTurnsOfTheWheelInAPdf", true, "window-size 1000 720\nkey Ctrl+F\nwait text-field\ntext Marker\nwait find 1 of 1\nkey Escape\n", 700, 420, 3, true },
 };
 
 INSTANTIATE_TEST_SUITE_P(LongDocument, ZoomWindow, testing::ValuesIn(zoomed_at), [](testing::TestParamInfo<ZoomedAt> const& info) { return std::string(info.param.name); });

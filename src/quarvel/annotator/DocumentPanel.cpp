@@ -135,24 +135,55 @@ void apply_pointer_outcome(PointerOutcome const& pointer, Rect clip)
     }
 }
 
+// Whether the pages are placed whole at the zoom asked: a PDF's column at once, the others'
+// pages once laid out.
+bool placed_at_zoom(document::OpenDocument const& document)
+{
+    if (document.is_pdf)
+        return document.pdf_data.column_at(document.zoom);
+    return document.laid_out() && document.canvas.has_pages() && document.first_pages != document::OpenDocument::FirstPages::Shown;
+}
+
+// Where a page lies on the screen: a PDF's where its column puts it, placed on the canvas or not.
+std::optional<Rect> page_on_view(document::OpenDocument const& document, size_t page)
+{
+    if (document.is_pdf) {
+        if (page >= document.pdf_data.column_pages())
+            return std::nullopt;
+        return document.canvas.to_view(document.pdf_data.column_rect(page));
+    }
+    auto const pages = document.canvas.pages();
+    if (page >= pages.size())
+        return std::nullopt;
+    return document.canvas.to_view(pages[page]->page_rect);
+}
+
 // Once the pages are laid out whole at the zoom asked, the place of the page that was under
 // the zoom's point goes back under it: scaling the scroll alone would leave the gaps between
 // pages unscaled, and near the end would be cut to the length of the pages before the zoom.
-void keep_zoom_anchor(document::OpenDocument& document, app::DocumentView& view)
+// The scroll moves with the next frame, within the content this frame ends with (`content`:
+// pages narrower than the view stay centred). What the pages will move by then; the caller
+// moves the canvas by as much once this frame's drawing is done, so that a zoom asked before
+// the next frame finds its point where the pages will be.
+std::optional<Vec2> keep_zoom_anchor(document::OpenDocument& document, app::DocumentView& view, Vec2 content)
 {
-    if (!document.zoom_anchor || !document.laid_out() || !document.canvas.has_pages() || document.first_pages == document::OpenDocument::FirstPages::Shown)
-        return;
+    if (!document.zoom_anchor || !placed_at_zoom(document))
+        return std::nullopt;
     auto const anchor = *std::exchange(document.zoom_anchor, std::nullopt);
-    auto const pages = document.canvas.pages();
-    if (anchor.page >= pages.size() || anchor.change_count != document.change_count())
-        return;
-    Rect const page = document.canvas.to_view(pages[anchor.page]->page_rect);
+    auto const found = page_on_view(document, anchor.page);
+    if (!found || anchor.change_count != document.change_count())
+        return std::nullopt;
+    Rect const page = *found;
     float const x = std::max(0.0f, ImGui::GetScrollX() + page.min_x + anchor.page_x * page.width() - anchor.x);
     float const y = std::max(0.0f, ImGui::GetScrollY() + page.min_y + anchor.page_y * page.height() - anchor.y);
+    ImRect const& inner = ImGui::GetCurrentWindow()->InnerRect;
+    auto const taken = [](float wanted, float length, float shown) { return std::min(wanted, std::max(0.0f, length - shown)); };
+    Vec2 const moved { ImGui::GetScrollX() - taken(x, content.x, inner.GetWidth()), ImGui::GetScrollY() - taken(y, content.y, inner.GetHeight()) };
     ImGui::SetScrollX(x);
     ImGui::SetScrollY(y);
     view.scroll_offset[0] = x;
     view.scroll_offset[1] = y;
+    return moved;
 }
 
 // The scroll area's content: pages, caret, highlights, then the pointer with the lock released.
@@ -174,8 +205,12 @@ void document_canvas(app::DocumentManager const& manager, app::DocumentViews& vi
     view.scroll_offset[0] = region.viewport_offset.x;
     view.scroll_offset[1] = region.viewport_offset.y;
     CanvasPlacement placement = place_and_paint_pages(document, tessellator, painter, region);
-    if (placement.placed)
-        keep_zoom_anchor(document, view);
+    std::optional<Vec2> anchored;
+    if (placement.placed) {
+        // The content's size as the toolkit measures it: from its start to the pages' end.
+        ImVec2 const start = window->DC.CursorStartPos;
+        anchored = keep_zoom_anchor(document, view, Vec2 { cursor.x - start.x + placement.min_size.x, cursor.y - start.y + placement.min_size.y });
+    }
     if (auto scroll_by = std::exchange(view.pending_scroll, std::nullopt))
         ImGui::SetScrollY(ImGui::GetScrollY() - *scroll_by);
     ImGui::SetCursorScreenPos(cursor);
@@ -209,6 +244,13 @@ void document_canvas(app::DocumentManager const& manager, app::DocumentViews& vi
     if (frame.searched && *frame.searched == handle)
         highlights.matches = frame.matches;
     highlight_step(document, painter, highlights);
+    // The caret and highlights are drawn over the pages where this frame drew them; the
+    // canvas now follows the scroll set for the next frame, which is asked for at once.
+    if (anchored) {
+        if (anchored->x != 0 || anchored->y != 0)
+            document.canvas.transform(*anchored, 1);
+        outcome.repaint = true;
+    }
     { auto released = std::move(guard); }
 
     auto pointer_input = pointer_frame(region.clip, zoom, frame.modal_open, frame.debug_outlines);

@@ -92,7 +92,8 @@ struct DocumentPanelOutcome {
     std::optional<document::DocumentHandle> unlock;
     // Table border resizes, each with its own caret, for the document's editor queue.
     std::vector<std::pair<document::DocumentHandle, cursor::EditRequest>> requests;
-    // The pointer rests on a defined term whose popup is not due yet: another frame soon.
+    // The pointer rests on a defined term whose popup is not due yet, or a zoom set the scroll
+    // for the next frame: another frame soon.
     bool repaint { false };
 };
 

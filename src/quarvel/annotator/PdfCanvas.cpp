@@ -105,11 +105,7 @@ void place_pdf_column(document::OpenDocument& document)
 
 Rect pdf_page_rect(document::OpenDocument const& document, uint64_t page)
 {
-    auto const& data = document.pdf_data;
-    float const zoom = data.column_zoom;
-    auto const& slot = data.textured_pages[page];
-    float const top = data.page_tops[page];
-    return Rect { 0, top, slot.width * zoom, top + slot.height * zoom };
+    return document.pdf_data.column_rect(page);
 }
 
 namespace {
@@ -210,7 +206,7 @@ void place_pdf_page_of(document::OpenDocument& document, cursor::Cursor const& a
 Rect pdf_pages_area(document::OpenDocument const& document)
 {
     auto const& data = document.pdf_data;
-    size_t const shown = std::min(data.textured_pages.size(), data.column_layouts);
+    size_t const shown = data.column_pages();
     if (shown == 0 || data.page_tops.size() != data.textured_pages.size() + 1)
         return Rect::empty();
     size_t const last = shown - 1;

@@ -71,10 +71,13 @@ std::optional<ScriptStep> read_line(std::string_view line)
     }
     if (verb == "scroll") {
         auto notches = number(rest);
-        if (!notches || *notches != float(int(*notches)) || *notches == 0 || !trimmed(rest).empty())
+        auto const held = trimmed(rest);
+        if (!notches || *notches != float(int(*notches)) || *notches == 0 || (!held.empty() && held != "Ctrl"))
             return std::nullopt;
         ScriptStep step { Kind::Scroll };
         step.notches = int(*notches);
+        if (held == "Ctrl")
+            step.modifiers = platform::Modifiers::ctrl() | platform::Modifiers::command();
         return step;
     }
     if (verb == "key")

@@ -141,7 +141,8 @@ void draw_panes(Application& application, Frame& frame)
     pane_contents(count - 1);
     layout.end_panel();
 
-    // A definition popup that is not due yet needs a frame soon, focused or not.
+    // A definition popup that is not due yet, or a zoom's scroll, needs a frame soon, focused
+    // or not.
     if (outcome.repaint)
         frame.host->request_repaint(0.016);
     // A clicked tab takes the focus in the next frame's focus step.

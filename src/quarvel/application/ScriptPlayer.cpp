@@ -467,9 +467,12 @@ void ScriptPlayer::play_step(platform::Window& window, Application& application,
             auto* input = x_input(window);
             if (!input)
                 return;
-            input->wheel(step.notches);
+            // Turns with Ctrl held come as a hand turns the wheel, a few frames apart.
+            input->wheel(step.notches, step.modifiers, step.modifiers.has_ctrl() ? 40 : 1);
             end_batch(window, *input);
-        } else
+        } else if (step.modifiers.has_ctrl())
+            fail("The input script's scroll with Ctrl held needs input through the X server.");
+        else
             window.give_wheel(0, -step.notches);
         break;
     case Kind::ClickItem:

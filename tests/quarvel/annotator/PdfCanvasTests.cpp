@@ -4,6 +4,7 @@
 
 #include "cursor/PageQueries.h"
 #include "document/PdfText.h"
+#include "document/Zoom.h"
 #include "pdf/MuPdfBackend.h"
 #include "platform/HeadlessToolkit.h"
 #include "platform/MemoryCredentialStore.h"
@@ -289,6 +290,45 @@ TEST(PdfCanvas, TextFoundLaterLandsOnThePlacedPage)
     for (auto const& item : document.canvas.items())
         found += cursor::line_glyphs_text(item.glyphs) == "Z" ? 1 : 0;
     EXPECT_EQ(found, 2u);
+}
+
+// A zoom over page 1500 of 2000 takes that page and the point's place on it as its anchor,
+// from the column of pages (most pages are not placed on the canvas): once the column is
+// placed at the new zoom, that place of the page is where the view puts back under the point.
+TEST(PdfCanvas, AZoomTakesThePageUnderThePointFromTheColumn)
+{
+    LoadedPdf pdf(quarvel::test::many_pages_pdf(2000));
+    ASSERT_FALSE(pdf.handle.is_null());
+    Rect const clip { 0, 0, 1280, 720 };
+    Vec2 origin;
+    Rect page;
+    {
+        auto document = pdf.handle.write();
+        TracePainter painter;
+        place(*document, painter, { 0, 0 }, clip);
+        origin = { 0, 10 - pdf_page_rect(*document, 1500).min_y };
+        place(*document, painter, origin, clip);
+        page = translated(pdf_page_rect(*document, 1500), origin);
+    }
+    float const x = page.min_x + page.width() / 2;
+    float const y = page.min_y + page.height() / 4;
+    ASSERT_TRUE(document::zoom_in(pdf.handle, x, y));
+    auto document = pdf.handle.write();
+    ASSERT_TRUE(document->zoom_anchor);
+    auto const anchor = *document->zoom_anchor;
+    EXPECT_EQ(anchor.page, 1500u);
+    EXPECT_NEAR(anchor.page_x, 0.5, 1e-3);
+    EXPECT_NEAR(anchor.page_y, 0.25, 1e-3);
+    EXPECT_EQ(anchor.y, y);
+
+    // At the new zoom the page lies 3,000 pixels higher than the zoom's ratio would put it (the
+    // gaps above it do not grow), which the view makes up for; the gaps keep to a 1/32-point
+    // grid, and the tops are floats of about a million.
+    TracePainter painter;
+    place(*document, painter, origin, clip);
+    Rect const zoomed = translated(pdf_page_rect(*document, 1500), origin);
+    EXPECT_NEAR(zoomed.width(), page.width() * 1.1f, 0.5);
+    EXPECT_NEAR(zoomed.min_y - origin.y, (page.min_y - origin.y) * 1.1f - 1500 * 20 * 0.1f, 30);
 }
 
 // Two thousand pages: a frame scrolled to the middle looks at the pages in view only, and a

@@ -33,7 +33,7 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "wait library\n"
                                     "wait chat Check the token\n"
                                     "input x-server\n"
-                                    "scroll -3\n"
+                                    "scroll -3 Ctrl\n"
                                     "click-item Replace All\n"
                                     "input router\n"
                                     "key Alt\n"
@@ -83,6 +83,7 @@ TEST(InputScript, ReadsEveryKindOfStep)
     EXPECT_EQ(list[21].text, "Check the token");
     EXPECT_TRUE(list[22].x_server);
     EXPECT_EQ(list[23].notches, -3);
+    EXPECT_EQ(list[23].modifiers, Modifiers::ctrl() | Modifiers::command());
     EXPECT_EQ(list[24].text, "Replace All");
     EXPECT_FALSE(list[25].x_server);
     EXPECT_EQ(list[26].key, Key::Alt);
@@ -153,6 +154,7 @@ TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
         { "input keyboard", "line 1 of the input script does not read: input keyboard" },
         { "scroll 0", "line 1 of the input script does not read: scroll 0" },
         { "scroll 1.5", "line 1 of the input script does not read: scroll 1.5" },
+        { "scroll 2 Shift", "line 1 of the input script does not read: scroll 2 Shift" },
         { "right-click-item", "line 1 of the input script does not read: right-click-item" },
         { "wait gone", "line 1 of the input script does not read: wait gone" },
         { "wait drawn", "line 1 of the input script does not read: wait drawn" },
