@@ -273,14 +273,14 @@ void XServerInput::button(PointerButton which, bool down)
     XFlush(m_private->display);
 }
 
-void XServerInput::wheel(int notches, Modifiers modifiers, unsigned long spacing_ms)
+void XServerInput::wheel(int notches, Modifiers modifiers)
 {
     auto& state = *m_private;
     auto const held = state.hold(modifiers);
     // Buttons 4 and 5 are the wheel's turns up and down.
     unsigned const number = notches < 0 ? 4 : 5;
     for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
-        XTestFakeButtonEvent(state.display, number, True, i == 0 ? press_spacing_ms : spacing_ms);
+        XTestFakeButtonEvent(state.display, number, True, press_spacing_ms);
         XTestFakeButtonEvent(state.display, number, False, 0);
     }
     state.let_go(held);

@@ -47,8 +47,8 @@ public:
     void move_to(float x, float y);
     void button(PointerButton, bool down);
     // The wheel turned by `notches` (positive: down, towards the end of the document), the
-    // modifier keys held down meanwhile, each turn `spacing_ms` after the one before.
-    void wheel(int notches, Modifiers = {}, unsigned long spacing_ms = 1);
+    // modifier keys held down meanwhile.
+    void wheel(int notches, Modifiers = {});
     // Key presses come 1 ms apart (the default), or at once: the window then reads them in one
     // go, but drops a second press of a key code within the same millisecond.
     void set_spaced(bool);

@@ -1,46 +1,17 @@
 #include "ProgramWindowFixture.h"
 
 #include "CursorFixture.h"
+#include "OtherClient.h"
 
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 // How many frames the window draws for what the user types: keys come from another client of
 // the X server, paced as a fast typist's, while the program counts its frames on its own.
-class FramesWindow : public quarvel::test::ProgramWindow {
-protected:
-    // Types `letters` (lower-case letters and spaces, each pressed and let go) through the X
-    // server, one every `spacing`; false when the display cannot take it.
-    bool type_letters(std::string const& letters, std::chrono::milliseconds spacing)
-    {
-        Display* connection = XOpenDisplay(display->name().c_str());
-        if (!connection)
-            return false;
-        int event_base = 0;
-        int error_base = 0;
-        int major = 0;
-        int minor = 0;
-        bool typed = XTestQueryExtension(connection, &event_base, &error_base, &major, &minor);
-        for (size_t i = 0; typed && i < letters.size(); ++i) {
-            char const name[2] = { letters[i], 0 };
-            KeyCode const code = XKeysymToKeycode(connection, XStringToKeysym(letters[i] == ' ' ? "space" : name));
-            typed = code != 0;
-            XTestFakeKeyEvent(connection, code, True, CurrentTime);
-            XTestFakeKeyEvent(connection, code, False, CurrentTime);
-            XSync(connection, False);
-            std::this_thread::sleep_for(spacing);
-        }
-        XCloseDisplay(connection);
-        return typed;
-    }
-};
+class FramesWindow : public quarvel::test::ProgramWindow { };
 
 // Twenty keys typed into a document draw a frame each and a few more: a key's press and release
 // are taken by one frame, the one that shows it, and what follows is only what changed on screen
@@ -89,7 +60,7 @@ TEST_F(FramesWindow, TwentyTypedKeysDrawAFrameEachAndThenTheUseTheySpelled)
     auto program = start({ copy.string(), definitions.string() }, script);
     ASSERT_TRUE(program);
     ASSERT_TRUE(quarvel::test::wait_for_file(ready)) << "the window did not get ready";
-    EXPECT_TRUE(type_letters(letters, std::chrono::milliseconds(150))) << "the keys could not be typed through the X server";
+    EXPECT_TRUE(quarvel::test::type_letters_from_other_client(display->name(), letters, std::chrono::milliseconds(150))) << "the keys could not be typed through the X server";
     quarvel::test::write_text(typed, "typed");
     EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0) << "the window drew more than 30 frames for 20 keys, or not the use they spelled";
     std::string const saved = saved_text(copy);

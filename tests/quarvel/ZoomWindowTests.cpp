@@ -2,10 +2,12 @@
 #include "ProgramWindowFixture.h"
 
 #include "HostilePdfs.h"
+#include "OtherClient.h"
 #include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -63,6 +65,19 @@ std::optional<std::pair<int, int>> red_above(RgbaImage const& image, int x, int 
     return std::pair { y - top, next - next_top };
 }
 
+// How the zoom is asked for.
+enum class Asked {
+    // Ctrl+= pressed as many times as it steps, a frame apart.
+    Keys,
+    // The wheel turned up as many notches with Ctrl held, through the X server in one batch:
+    // one frame takes every turn.
+    WheelAtOnce,
+    // The same from another client of the X server, each turn 30 ms after the one before,
+    // as a hand turns it: the window takes each in whichever frame it reaches it in, drawing
+    // no frames of the script's meanwhile.
+    WheelByHand,
+};
+
 struct ZoomedAt {
     char const* name;
     // The 400 pages: a .docx laid out here, or a PDF drawn by its renderer.
@@ -72,10 +87,9 @@ struct ZoomedAt {
     // Where the pointer then rests on the block and the zoom is asked.
     int x;
     int y;
-    // Ctrl+= pressed this many times, a frame apart; or, through the X server, the wheel
-    // turned up as many notches with Ctrl held, as a hand turns it.
+    // The zoom's steps of a tenth each, and how they are asked for.
     int steps { 1 };
-    bool wheel { false };
+    Asked asked { Asked::Keys };
 };
 
 void PrintTo(ZoomedAt const& zoomed, std::ostream* out)
@@ -90,7 +104,9 @@ class ZoomWindow : public ProgramWindow, public testing::WithParamInterface<Zoom
 // the block is still under the pointer, and on a PDF's page the very point of the page (after
 // one step, three, or three turns of the wheel with Ctrl held). (Scaling the scroll alone left
 // the gaps between the pages unscaled, 20 pixels each, and near the end was cut to the length
-// of the pages before the zoom: the view came back many pages away from the block.)
+// of the pages before the zoom: the view came back many pages away from the block. Turns a
+// hand apart drifted by the move of the one before: the frame after a turn's was the next
+// turn's, which found the pages where they were drawn before the scroll moved.)
 TEST_P(ZoomWindow, KeepsWhatIsUnderThePointerUnderIt)
 {
     ZoomedAt const& zoomed = GetParam();
@@ -99,15 +115,29 @@ TEST_P(ZoomWindow, KeepsWhatIsUnderThePointerUnderIt)
     std::string const at = std::to_string(zoomed.x) + " " + std::to_string(zoomed.y);
     // A PDF's pages are drawn by its renderer: the pictures of those in view are waited for.
     std::string const drawn = zoomed.pdf ? "wait laid-out\nwait page-image\n" : "wait laid-out\n";
-    std::string zoom_keys = zoomed.wheel ? "input x-server\npointer " + at + "\n" : "";
-    if (zoomed.wheel)
-        zoom_keys += "scroll -" + std::to_string(zoomed.steps) + " Ctrl\n";
-    for (int step = 0; !zoomed.wheel && step < zoomed.steps; ++step)
-        zoom_keys += "key Ctrl+Equals\n";
-    ASSERT_EQ(run(document.string(),
-                  drawn + "pointer " + at + "\n" + std::string(zoomed.reach) + drawn + "pointer " + at + "\n" + drawn + "screenshot " + shot("before.png")
-                      + "\n" + zoom_keys + drawn + drawn + "screenshot " + shot("after.png") + "\nclose\n"),
-        0);
+    std::string zoom_keys;
+    if (zoomed.asked == Asked::Keys) {
+        for (int step = 0; step < zoomed.steps; ++step)
+            zoom_keys += "key Ctrl+Equals\n";
+    } else if (zoomed.asked == Asked::WheelAtOnce) {
+        zoom_keys = "scroll -" + std::to_string(zoomed.steps) + " Ctrl\n";
+    } else {
+        // The window draws only its own frames while the turns come; the script goes on once
+        // they are all sent.
+        zoom_keys = "expect-frames 1000 2\nwait file " + shot("turned") + "\n";
+    }
+    std::string const script = drawn + "pointer " + at + "\n" + std::string(zoomed.reach) + drawn + "pointer " + at + "\n" + drawn + "screenshot " + shot("before.png") + "\n" + zoom_keys
+        + drawn + drawn + "screenshot " + shot("after.png") + "\nclose\n";
+    if (zoomed.asked != Asked::WheelByHand) {
+        ASSERT_EQ(run(document.string(), script), 0);
+    } else {
+        auto program = start({ document.string() }, script);
+        ASSERT_TRUE(program);
+        ASSERT_TRUE(wait_for_file(home.path() / "before.png")) << "the window did not get to the block";
+        EXPECT_TRUE(turn_wheel_with_ctrl_from_other_client(display->name(), -zoomed.steps, std::chrono::milliseconds(30))) << "the wheel could not be turned through the X server";
+        write_text(home.path() / "turned", "turned");
+        ASSERT_EQ(wait_for_exit(*program, std::chrono::seconds(120)), 0);
+    }
     auto const before = picture("before.png");
     auto const after = picture("after.png");
     ASSERT_FALSE(before.is_empty());
@@ -133,7 +163,8 @@ ZoomedAt const zoomed_at[] = {
     { "AtTheEnd", false, "key Ctrl+End\n", 700, 420 },
     { "FoundInTheMiddleOfAPdf", true, "key Ctrl+F\nwait text-field\ntext Marker\nwait find 1 of 1\nkey Escape\n", 700, 420 },
     { "ThreeStepsInAPdf", true, "key Ctrl+F\nwait text-field\ntext Marker\nwait find 1 of 1\nkey Escape\n", 700, 420, 3 },
-    { "ThreeTurnsOfTheWheelInAPdf", true, "window-size 1000 720\nkey Ctrl+F\nwait text-field\ntext Marker\nwait find 1 of 1\nkey Escape\n", 700, 420, 3, true },
+    { "ThreeTurnsOfTheWheelAtOnceInAPdf", true, "window-size 1000 720\nkey Ctrl+F\nwait text-field\ntext Marker\nwait find 1 of 1\nkey Escape\n", 700, 420, 3, Asked::WheelAtOnce },
+    { "ThreeTurnsOfTheWheelByHandInAPdf", true, "key Ctrl+F\nwait text-field\ntext Marker\nwait find 1 of 1\nkey Escape\n", 700, 420, 3, Asked::WheelByHand },
 };
 
 INSTANTIATE_TEST_SUITE_P(LongDocument, ZoomWindow, testing::ValuesIn(zoomed_at), [](testing::TestParamInfo<ZoomedAt> const& info) { return std::string(info.param.name); });

@@ -30,7 +30,7 @@ namespace quarvel::app {
 //                                    (pointer moves with the buttons as they are: press,
 //                                    pointer..., release drag)
 //   scroll N [Ctrl]                  the wheel turned N notches at the pointer (N < 0: up);
-//                                    with Ctrl held (through the X server), 40 ms apart
+//                                    with Ctrl held (through the X server, one batch)
 //   click-item NAME                  a click at the centre of the control drawn under NAME (a
 //                                    button's label or hover text, a field's id) where the last
 //                                    two frames drew it: the pointer comes in from the window's

@@ -467,8 +467,7 @@ void ScriptPlayer::play_step(platform::Window& window, Application& application,
             auto* input = x_input(window);
             if (!input)
                 return;
-            // Turns with Ctrl held come as a hand turns the wheel, a few frames apart.
-            input->wheel(step.notches, step.modifiers, step.modifiers.has_ctrl() ? 40 : 1);
+            input->wheel(step.notches, step.modifiers);
             end_batch(window, *input);
         } else if (step.modifiers.has_ctrl())
             fail("The input script's scroll with Ctrl held needs input through the X server.");
