@@ -64,6 +64,21 @@ struct PdfData {
         float const top = page_tops[page];
         return { 0, top, textured_pages[page].width * column_zoom, top + textured_pages[page].height * column_zoom };
     }
+    // Of the column's first `count` pages, the first whose foot is not above `y` (canvas
+    // coordinates); `count` when all end above it. A page ends before the next starts.
+    size_t first_page_reaching(float y, size_t count) const
+    {
+        size_t first = 0;
+        size_t past = count;
+        while (first < past) {
+            size_t const middle = first + (past - first) / 2;
+            if (column_rect(middle).max_y < y)
+                first = middle + 1;
+            else
+                past = middle;
+        }
+        return first;
+    }
 
     static PdfData empty()
     {

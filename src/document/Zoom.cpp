@@ -22,18 +22,9 @@ std::optional<ZoomAnchor> pdf_anchor(OpenDocument const& record, float x, float 
     size_t const count = data.column_pages();
     if (count == 0 || !data.column_at(record.zoom))
         return std::nullopt;
-    auto const on_view = [&](size_t page) { return record.canvas.to_view(data.column_rect(page)); };
     // The first page whose foot is not above the point, else the last.
-    size_t first = 0;
-    size_t last = count - 1;
-    while (first < last) {
-        size_t const middle = first + (last - first) / 2;
-        if (on_view(middle).max_y < y)
-            first = middle + 1;
-        else
-            last = middle;
-    }
-    return anchor_on(first, on_view(first), x, y, record.change_count());
+    size_t const page = std::min(data.first_page_reaching(record.canvas.to_page(x, y).y, count), count - 1);
+    return anchor_on(page, record.canvas.to_view(data.column_rect(page)), x, y, record.change_count());
 }
 
 template<typename NewZoom>

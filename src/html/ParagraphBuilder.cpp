@@ -69,14 +69,20 @@ ParagraphBuilder::ParagraphBuilder()
 
 namespace {
 
-// The first bytes of what a document keeps out: C0 controls but tab and line feed, U+FFFE and
-// U+FFFF (EF BF BE, EF BF BF).
-constexpr std::string_view unholdable_leads { "\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\xef" };
-
-// The text without those characters, which a character reference may name or a pre keep:
-// shown, they would not be saved. Pasted plain text drops them as well, but for a carriage
+// What a document keeps out, which a character reference may name or a pre keep: shown, it
+// would not be saved. Pasted plain text drops those characters as well, but for a carriage
 // return, which there ends a line.
-std::string without_unholdable(std::string_view text)
+bool holds_kept_out(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || stdx::unholdable_at(text, i) != 0)
+            return true;
+    }
+    return false;
+}
+
+// The text without what a document keeps out.
+std::string without_kept_out(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -191,8 +197,8 @@ void ParagraphBuilder::add_text(std::string_view text, TextFormat format, WhiteS
             ++end;
         std::string_view const stretch = text.substr(position, end - position);
         position = end;
-        if (stretch.find_first_of(unholdable_leads) != std::string_view::npos) {
-            std::string const holdable = without_unholdable(stretch);
+        if (holds_kept_out(stretch)) {
+            std::string const holdable = without_kept_out(stretch);
             if (holdable.empty())
                 continue;
             text_piece(format).text.append(holdable);

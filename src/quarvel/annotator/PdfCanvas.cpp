@@ -128,17 +128,7 @@ document::PageSpan pages_between(document::OpenDocument const& document, float t
 {
     auto const& data = document.pdf_data;
     size_t const count = data.textured_pages.size();
-    auto const bottom_of = [&](size_t i) { return data.page_tops[i] + data.textured_pages[i].height * data.column_zoom; };
-    // Page i ends before page i + 1 starts: the bottoms rise with the tops.
-    size_t first = 0;
-    size_t past = count;
-    while (first < past) {
-        size_t const middle = first + (past - first) / 2;
-        if (bottom_of(middle) < top)
-            first = middle + 1;
-        else
-            past = middle;
-    }
+    size_t const first = data.first_page_reaching(top, count);
     auto const tops = data.page_tops.begin();
     size_t const end = size_t(std::upper_bound(tops + std::ptrdiff_t(first), tops + std::ptrdiff_t(count), bottom) - tops);
     return { first, end };
@@ -209,8 +199,7 @@ Rect pdf_pages_area(document::OpenDocument const& document)
     size_t const shown = data.column_pages();
     if (shown == 0 || data.page_tops.size() != data.textured_pages.size() + 1)
         return Rect::empty();
-    size_t const last = shown - 1;
-    Rect const column { 0, 0, data.column_width, data.page_tops[last] + data.textured_pages[last].height * data.column_zoom };
+    Rect const column { 0, 0, data.column_width, data.column_rect(shown - 1).max_y };
     return document.canvas.to_view(column);
 }
 
