@@ -1812,6 +1812,92 @@ TEST(IncrementalLayout, PagesSharingTheShapedParagraphsEqualPagesOfCopies)
     }
 }
 
+namespace {
+
+// A picture text goes round on both sides, `cx` by `cy` EMUs at the right margin, placed down
+// from its paragraph (or from the page in a header).
+std::string square_picture(char const* from, int64_t cx, int64_t cy)
+{
+    return std::string("<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"2\" behindDoc=\"0\" locked=\"0\" "
+                       "layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"margin\"><wp:align>right</wp:align></wp:positionH>"
+                       "<wp:positionV relativeFrom=\"")
+        + from + "\"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy)
+        + "\"/><wp:wrapSquare wrapText=\"bothSides\"/><wp:docPr id=\"3\" name=\"p\"/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+          "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr/>"
+          "</pic:pic></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+}
+
+}
+
+// A drawing text goes round leaves the lines it cannot meet as shaped: the pages share the
+// paragraphs below a letterhead's picture at the top of every page, as they do without one,
+// and hold copies of those laid out again beside a picture in the body. They give what pages
+// holding copies give.
+TEST(IncrementalLayout, PagesShareTheParagraphsNoDrawingMeets)
+{
+    std::string const words = "with words enough to fill several lines of the page, so that a picture beside them narrows some. ";
+    PackageParts parts;
+    parts.headers = { { "rIdH", "<w:p>" + square_picture("page", 7315200, 640080) + "<w:r><w:t>Letterhead</w:t></w:r></w:p>" } };
+    parts.pictures = { { "rIdP", "media/p.png", "\x89PNG\r\n\x1a\nnot decoded here" } };
+    for (int i = 0; i < 80; ++i) {
+        std::string const picture = i == 20 ? square_picture("paragraph", 1828800, 1828800) : std::string();
+        parts.body += "<w:p>" + picture + "<w:r><w:t>Paragraph " + std::to_string(i) + " " + (i % 4 == 0 ? words + words + words : std::string()) + "</w:t></w:r></w:p>";
+    }
+    parts.body += "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
+                  "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr>";
+    docx::Docx document = open_package(parts);
+    Session session(document);
+    auto const* paginated = session.layout.package.paginated();
+    ASSERT_TRUE(paginated);
+    ASSERT_GT(paginated->pages.size(), 2u);
+    for (auto const& page : paginated->pages)
+        ASSERT_FALSE(page.wraps.empty()) << "the letterhead's picture is not on every page";
+
+    PageSharing const sharing = page_sharing(*paginated);
+    EXPECT_GT(sharing.shared, 60u);
+    EXPECT_LE(sharing.copied, 2 * paginated->pages.size() + 4);
+    // Placed so as they are laid out: no copy is made of them first.
+    auto slot = session.context.font_set(font_set_key(1.0f));
+    ASSERT_TRUE(slot);
+    auto const pagination = Paginator::paginate_with_starts(paginated->shaped, *slot, slot->font_set->pixels_per_point(), session.context.show_formatting_marks);
+    EXPECT_GT(pagination.placed_as_shaped, 60u);
+    // The lines beside the body's picture are laid out again, left of it.
+    size_t beside = 0;
+    for (auto const& page : paginated->pages) {
+        std::optional<Rect> picture;
+        std::vector<Rect> lines;
+        std::function<void(LayoutNode const&)> find_picture = [&](LayoutNode const& node) {
+            if (auto const* image = node.as_image())
+                picture = image->rect;
+            if (auto const* paragraph = node.as_paragraph()) {
+                for (auto const& item : paragraph->items)
+                    find_picture(item);
+            }
+            if (auto const* container = node.as_container()) {
+                for (auto const& child : container->children)
+                    find_picture(child);
+            }
+        };
+        for (auto const& node : page.body) {
+            find_picture(node);
+            node.for_each_line([&](ShapedLine const& line) {
+                if (line.row_text && line.row_text->glyph_count > 1)
+                    lines.push_back(LayoutNode(line.clone()).bounds());
+            });
+        }
+        for (auto const& line : lines) {
+            if (picture && line.min_y < picture->max_y && line.max_y > picture->min_y) {
+                ++beside;
+                EXPECT_LE(line.max_x, picture->min_x + 0.5f) << "a line runs over the picture";
+            }
+        }
+    }
+    EXPECT_GE(beside, 3u) << "no lines went beside the picture in the body";
+    auto difference = first_difference(shared_pages(session), copied_pages(session));
+    EXPECT_TRUE(difference.empty()) << difference;
+    expect_rebuild_equal(session, "a letterhead's picture");
+}
+
 // Paragraphs are placed as their shaped records where pages of copies, shared afterwards,
 // would share them; one changed by the next one's spacing or borders becomes the page's own.
 // The pages equal pages of copies.

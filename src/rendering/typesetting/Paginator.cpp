@@ -695,6 +695,10 @@ Pagination Paginator::lay_out_with_starts(Shaped const& shaped, FontSetSlot& slo
 {
     Paginator paginator(slot, pagination_settings(shaped, pixels_per_point, show_formatting_marks));
     paginator.m_share_whole = true;
+    auto counted = [&paginator](Pagination pagination) {
+        pagination.placed_as_shaped = paginator.m_placed_as_shaped;
+        return pagination;
+    };
     if (previous && previous->starts.size() == previous->pages.size()) {
         // The last page that starts before the first edited node, whole and with nothing
         // carried in: the pages before it and its start are as they were.
@@ -711,7 +715,7 @@ Pagination Paginator::lay_out_with_starts(Shaped const& shaped, FontSetSlot& slo
                 restart = j;
         }
         if (restart)
-            return paginator.resume(shaped.sections, shaped.framed.sections, *previous, *restart);
+            return counted(paginator.resume(shaped.sections, shaped.framed.sections, *previous, *restart));
     }
     std::vector<ShapedSection> sections;
     sections.reserve(shaped.sections.size());
@@ -722,7 +726,7 @@ Pagination Paginator::lay_out_with_starts(Shaped const& shaped, FontSetSlot& slo
         // one that starts as a page of before did.
         paginator.watch_for_pages_of(*previous, 0);
         auto laid_out = paginator.flow_sections(sections, shaped.framed.sections, &shaped.sections);
-        return paginator.take_over(*previous, 0, std::move(laid_out));
+        return counted(paginator.take_over(*previous, 0, std::move(laid_out)));
     }
     Pagination pagination;
     pagination.pages = paginator.flow_sections(sections, shaped.framed.sections, &shaped.sections);
@@ -730,7 +734,7 @@ Pagination Paginator::lay_out_with_starts(Shaped const& shaped, FontSetSlot& slo
     pagination.reused_from.assign(pagination.pages.size(), -1);
     if (previous)
         pagination.rendered_before = std::move(previous->rendered);
-    return pagination;
+    return counted(std::move(pagination));
 }
 
 bool Paginator::relay_headers_and_footers(PageList& pages, std::vector<PageStart> const& starts, Shaped const& shaped, FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks, size_t threads)
@@ -1564,7 +1568,7 @@ void Paginator::flow_paragraph(ShapedSection& section, FramedSection const& fram
     if (m_cursor.placed == m_placed_before_node)
         m_node_space_before = paragraph.space_before;
     // Lines laid out again beside drawings are the paragraph's own.
-    if (!lent.empty() && may_wrap(section, lent)) {
+    if (!lent.empty() && may_wrap(paragraph, lent)) {
         paragraph.items.reserve(lent.size());
         for (auto const& item : lent)
             paragraph.items.push_back(item.clone());
@@ -1598,20 +1602,8 @@ bool Paginator::place_as_shaped(ShapedSection& section, FramedSection const& fra
     float const y = m_cursor.cursor_y;
     m_cursor.cursor_y = y + shaped.height_with_space_before(paragraph.space_before);
     m_cursor.place_node(section, framed, LayoutNode(PlacedParagraph { original.shared_paragraph(), top, paragraph.space_before }));
+    ++m_placed_as_shaped;
     return true;
-}
-
-bool Paginator::may_wrap(ShapedSection const&, std::span<LayoutNode const> items) const
-{
-    if (m_cursor.pages.empty() || m_node_item != 0 || !m_framed_block || !m_framed_block->as_paragraph() || items.empty())
-        return false;
-    if (m_lines_wrapped)
-        return true;
-    PaginatedPage const& page = m_cursor.pages.back();
-    std::vector<WrapArea> areas = page.wraps;
-    for (auto const& item : items)
-        item.float_wrap_areas(page, m_cursor.cursor_y, areas);
-    return !areas.empty() || std::abs(m_cursor.column_width_change()) >= 0.01f;
 }
 
 namespace {
@@ -1663,6 +1655,34 @@ float below_bands(std::vector<WrapArea> const& areas, float top, float bottom, f
     return lowest;
 }
 
+}
+
+bool Paginator::may_wrap(ShapedParagraph const& paragraph, std::span<LayoutNode const> items) const
+{
+    if (m_cursor.pages.empty() || m_node_item != 0 || !m_framed_block || items.empty())
+        return false;
+    auto const* framed = m_framed_block->as_paragraph();
+    if (!framed)
+        return false;
+    if (m_lines_wrapped || std::abs(m_cursor.column_width_change()) >= 0.01f)
+        return true;
+    PaginatedPage const& page = m_cursor.pages.back();
+    std::vector<WrapArea> areas = page.wraps;
+    for (auto const& item : items)
+        item.float_wrap_areas(page, m_cursor.cursor_y, areas);
+    if (areas.empty())
+        return false;
+    // A drawing far from the lines (in the header, say) leaves them as shaped. The band looked
+    // at runs from the cursor over the whole paragraph, its spacing and borders included: wider
+    // than the lines `wrap_beside_drawings` would place.
+    float height = paragraph.space_before + paragraph.border_above + paragraph.border_below + paragraph.space_after;
+    for (auto const& item : items) {
+        if (auto const* line = item.as_line(); line && line->row_text)
+            height += line->row_height();
+    }
+    float const shift = m_cursor.column_shift();
+    float const top = m_cursor.cursor_y;
+    return !(height >= 0) || below_bands(areas, top, top + height, framed->x0 + framed->indent_left + shift, framed->x1 - framed->indent_right + shift) != top;
 }
 
 void Paginator::wrap_beside_drawings(ShapedSection const& section, ShapedParagraph& paragraph)

@@ -75,6 +75,8 @@ struct Pagination {
     std::vector<int64_t> reused_from;
     // The rendered pages of before handed in, each page taken over still holding its own.
     std::vector<std::shared_ptr<RenderedPage const>> rendered_before;
+    // Whole paragraphs the pages laid out place as their shaped records, no copy made.
+    uint64_t placed_as_shaped { 0 };
 };
 
 // Cuts the shaped sections into pages with headers, footers and notes. Body text is never
@@ -171,9 +173,10 @@ private:
     // fit in the rest of the page but does on an empty one.
     bool chain_moves_on(LayoutNode const&, std::span<LayoutNode const> following);
     void flow_paragraph(ShapedSection&, FramedSection const&, ShapedParagraph);
-    // Whether laying `items` out beside the page's drawings or for the column's width may
-    // change them (`wrap_beside_drawings` would look at them).
-    bool may_wrap(ShapedSection const&, std::span<LayoutNode const> items) const;
+    // Whether laying `items`, the lines of `paragraph`, out beside the page's drawings or for
+    // the column's width may change them (`wrap_beside_drawings` would look at them): a drawing
+    // on the page that none of them can meet does not.
+    bool may_wrap(ShapedParagraph const& paragraph, std::span<LayoutNode const> items) const;
     // Lays the lines of a paragraph about to be placed out again where drawings on the page,
     // or its own, take room beside them: each line in the room left, below a drawing that
     // leaves none.
@@ -236,6 +239,7 @@ private:
     LayoutNode const* m_lent_from { nullptr };
     // The pages laid out may hold the shaped paragraphs they show whole (`PlacedParagraph`).
     bool m_share_whole { false };
+    uint64_t m_placed_as_shaped { 0 };
     WrapPlan m_plan;
     float m_plan_width_change { 0 };
     // A footnote was cut with its lines: the items earlier pages took are not counted.
