@@ -80,7 +80,7 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
     }
     if (package.stage() == LayoutStage::Numbered) {
         StyledBody body(package.numbered()->styled, document, shaping_threads(context.shaping_threads));
-        auto framed = Framer::frame(*package.numbered(), context, context.show_formatting_marks, scale.twips_per_unit, &body);
+        auto framed = Framer::frame(*package.numbered(), context, context.show_formatting_marks, scale.twips_per_unit, &body, shaping_threads(context.shaping_threads));
         if (body.stale()) {
             // The copy is out of step with the document: styled from it anew, next time.
             package.clear_stages();

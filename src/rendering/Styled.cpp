@@ -12,6 +12,9 @@
 #include "rendering/shaping/ShapingThreads.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace quarvel::rendering {
 
@@ -371,6 +374,14 @@ docx::Element const& StyledBody::block(uint64_t index, docx::Element const& held
     return *m_ahead[index - m_first];
 }
 
+bool StyledBody::styles_anew(uint64_t index, docx::Element const& held) const
+{
+    auto const* paragraph = held.as<docx::P>();
+    if (!paragraph || !paragraph->content_let_go())
+        return false;
+    return index < m_first || index - m_first >= m_ahead.size() || !m_ahead[index - m_first];
+}
+
 void StyledBody::style_ahead(uint64_t first)
 {
     // Blocks styled again at a time: each stretch starts the threads anew, which cost more than
@@ -385,12 +396,19 @@ void StyledBody::style_ahead(uint64_t first)
         if (paragraph && paragraph->content_let_go() && counterpart(m_open, index, *paragraph))
             indices.push_back(index);
     }
-    m_ahead.clear();
+    // The stretch before goes on the same threads (freeing may happen on any): one thread
+    // would take as long to free its copies as all of them take to style the next.
+    std::vector<std::optional<docx::Element>> before = std::exchange(m_ahead, {});
     m_ahead.resize(end - first);
     m_first = first;
-    m_passes.resize(std::max(m_passes.size(), threads_for(indices.size(), m_threads)));
+    size_t const count = std::max(indices.size(), before.size());
+    m_passes.resize(std::max(m_passes.size(), threads_for(count, m_threads)));
     docx::ArenaLane::Entered lane(m_lane);
-    for_each_index_in_parallel(indices.size(), m_threads, [&](size_t k, size_t thread) {
+    for_each_index_in_parallel(count, m_threads, [&](size_t k, size_t thread) {
+        if (k < before.size())
+            before[k].reset();
+        if (k >= indices.size())
+            return;
         auto& pass = m_passes[thread];
         if (!pass) {
             pass = std::make_unique<docx::StylePass>(m_styled.document);

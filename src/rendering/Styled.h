@@ -115,6 +115,9 @@ public:
     // Block `index` of the copy, `held`: itself, or its content styled again, which stays
     // until the body is read past its stretch.
     docx::Element const& block(uint64_t index, docx::Element const& held);
+    // Whether `block(index, held)` would style a stretch anew, letting the blocks it gave
+    // before go.
+    bool styles_anew(uint64_t index, docx::Element const& held) const;
     // The open document's block at an index did not stand for the copy's: the copy is out of
     // step with it and its framing is not to be kept.
     bool stale() const { return m_stale; }

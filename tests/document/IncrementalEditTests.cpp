@@ -36,6 +36,8 @@
 
 namespace quarvel::document {
 
+using quarvel::test::first_difference;
+
 namespace {
 
 using cursor::EditRequest;
@@ -63,23 +65,6 @@ std::string pages_dump(std::span<rendering::SharedPage const> pages)
     for (auto const& page : pages)
         copies.push_back(*page->layout());
     return rendering::LayoutDump::dump(copies, rendering::DumpIds::AsTheyAre);
-}
-
-// The first line where two dumps differ, or nothing.
-std::string first_difference(std::string const& patched, std::string const& whole)
-{
-    std::istringstream a(patched);
-    std::istringstream b(whole);
-    std::string line_a;
-    std::string line_b;
-    for (size_t line = 1;; ++line) {
-        bool const more_a = static_cast<bool>(std::getline(a, line_a));
-        bool const more_b = static_cast<bool>(std::getline(b, line_b));
-        if (!more_a && !more_b)
-            return {};
-        if (!more_a || !more_b || line_a != line_b)
-            return "line " + std::to_string(line) + "\npatched: " + (more_a ? line_a : "<end>") + "\nwhole:   " + (more_b ? line_b : "<end>");
-    }
 }
 
 // A corpus document, loaded and laid out as the window lays it out.

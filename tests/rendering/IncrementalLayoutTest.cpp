@@ -36,6 +36,8 @@ using namespace quarvel;
 using namespace quarvel::rendering;
 using namespace quarvel::rendering::test;
 
+using quarvel::test::first_difference;
+
 namespace {
 
 // A document laid out as the application does it, frame by frame, with the built-in fonts.
@@ -129,32 +131,6 @@ std::string stage_dumps(Session const& session)
         pages.push_back(*page->layout());
     out += "== canvas\n" + LayoutDump::dump(pages, DumpIds::AsTheyAre);
     return out;
-}
-
-// The first line where two dumps differ, with its neighbours, or nothing.
-std::string first_difference(std::string const& patched, std::string const& rebuilt)
-{
-    std::istringstream a(patched);
-    std::istringstream b(rebuilt);
-    std::string line_a;
-    std::string line_b;
-    std::vector<std::string> before;
-    for (size_t line = 1;; ++line) {
-        bool const more_a = static_cast<bool>(std::getline(a, line_a));
-        bool const more_b = static_cast<bool>(std::getline(b, line_b));
-        if (!more_a && !more_b)
-            return {};
-        if (!more_a || !more_b || line_a != line_b) {
-            std::string out = "line " + std::to_string(line) + "\n";
-            for (auto const& context : before)
-                out += "  " + context + "\n";
-            out += "patched: " + (more_a ? line_a : "<end>") + "\nrebuilt: " + (more_b ? line_b : "<end>") + "\n";
-            return out;
-        }
-        before.push_back(line_a);
-        if (before.size() > 3)
-            before.erase(before.begin());
-    }
 }
 
 // The package after the edit, against a package built in full from the edited model.

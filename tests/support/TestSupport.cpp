@@ -86,4 +86,30 @@ CommandOutput run_command(std::string const& command)
     return result;
 }
 
+
+std::string first_difference(std::string const& a, std::string const& b, std::string_view a_name, std::string_view b_name)
+{
+    std::istringstream first(a);
+    std::istringstream second(b);
+    std::string line_a;
+    std::string line_b;
+    std::vector<std::string> before;
+    for (size_t line = 1;; ++line) {
+        bool const more_a = static_cast<bool>(std::getline(first, line_a));
+        bool const more_b = static_cast<bool>(std::getline(second, line_b));
+        if (!more_a && !more_b)
+            return {};
+        if (!more_a || !more_b || line_a != line_b) {
+            std::string out = "line " + std::to_string(line) + "\n";
+            for (auto const& context : before)
+                out += "  " + context + "\n";
+            out += std::string(a_name) + ": " + (more_a ? line_a : "<end>") + "\n" + std::string(b_name) + ": " + (more_b ? line_b : "<end>") + "\n";
+            return out;
+        }
+        before.push_back(line_a);
+        if (before.size() > 3)
+            before.erase(before.begin());
+    }
+}
+
 }

@@ -33,6 +33,10 @@ std::string as_test_name(std::string_view text);
 // Bytes the heap holds now, as the C library counts them.
 size_t heap_in_use();
 
+// The first line where two dumps differ, with the three lines before it, each side under its
+// name; nothing when they are equal.
+std::string first_difference(std::string const& a, std::string const& b, std::string_view a_name = "patched", std::string_view b_name = "rebuilt");
+
 // What a shell command wrote to its standard output, and its exit status (-1 when it could not
 // be started).
 struct CommandOutput {

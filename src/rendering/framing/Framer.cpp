@@ -40,6 +40,7 @@
 #include "rendering/framing/Framed.h"
 #include "rendering/Styled.h"
 #include "rendering/framing/Sections.h"
+#include "rendering/shaping/ShapingThreads.h"
 
 #include <array>
 #include <cassert>
@@ -147,10 +148,12 @@ Framer::Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const
 {
 }
 
-FramedDocument Framer::frame(Numbered const& numbered, LayoutContext& context, bool show_marks, float twips_per_unit, StyledBody* body)
+FramedDocument Framer::frame(Numbered const& numbered, LayoutContext& context, bool show_marks, float twips_per_unit, StyledBody* body, size_t threads)
 {
-    Framer framer(numbered.labels, numbered.styled.document, context, show_marks, twips_per_unit, &numbered.styled.embedded_fonts);
-    return framer.frame_document(body);
+    auto make_framer = [&] { return Framer(numbered.labels, numbered.styled.document, context, show_marks, twips_per_unit, &numbered.styled.embedded_fonts); };
+    Framer framer = make_framer();
+    bool const apart = threads > 1 && numbered.styled.document.document.body.children.size() >= body_apart_from;
+    return framer.frame_document(body, apart ? threads : 1, make_framer);
 }
 
 RunStyle Framer::plain_style(std::string text) const
@@ -158,7 +161,7 @@ RunStyle Framer::plain_style(std::string text) const
     return RunStyle::plain(std::move(text), m_context.points_per_unit);
 }
 
-FramedDocument Framer::frame_document(StyledBody* body)
+FramedDocument Framer::frame_document(StyledBody* body, size_t threads, std::function<Framer()> const& make_framer)
 {
     FramedDocument framed;
     framed.even_and_odd_headers = m_document.settings.even_and_odd_headers();
@@ -197,6 +200,10 @@ FramedDocument Framer::frame_document(StyledBody* body)
         }
         framed.sections[counted].body.reserve(count);
     }
+    if (threads > 1 && make_framer) {
+        frame_body_apart(framed, body, threads, make_framer);
+        return framed;
+    }
     size_t section_index = 0;
     auto const& relationships = m_document.document.relationships;
     m_geometry = framed.sections.front().geometry;
@@ -210,6 +217,85 @@ FramedDocument Framer::frame_document(StyledBody* body)
             m_geometry = framed.sections[++section_index].geometry;
     }
     return framed;
+}
+
+void Framer::frame_body_apart(FramedDocument& framed, StyledBody* body, size_t threads, std::function<Framer()> const& make_framer)
+{
+    // Blocks a framer takes at a time, and at most in a stretch: a stretch ends before a
+    // block whose styled copy `body` would make anew, letting those before it go.
+    constexpr size_t blocks_per_run = 64;
+    constexpr size_t blocks_per_stretch = 16384;
+    // A block of the stretch: its styled copy, and where it goes in the sections' bodies.
+    struct Held {
+        docx::Element const* element;
+        size_t section;
+        size_t position;
+    };
+    auto const& relationships = m_document.document.relationships;
+    auto const& blocks = m_document.document.body.children;
+    std::mutex font_lookups;
+    std::vector<std::optional<Framer>> framers(threads);
+    std::vector<Held> stretch;
+    std::vector<std::pair<size_t, size_t>> runs;
+    std::vector<ApartState> states;
+    size_t section_index = 0;
+    for (uint64_t index = 0; index < blocks.size();) {
+        stretch.clear();
+        while (index < blocks.size() && stretch.size() < blocks_per_stretch) {
+            docx::Element const& element = blocks[index];
+            if (body && !stretch.empty() && body->styles_anew(index, element))
+                break;
+            assert(body || !element.as<docx::P>() || !element.as<docx::P>()->content_let_go());
+            auto& section_body = framed.sections[section_index].body;
+            stretch.push_back(Held { body ? &body->block(index, element) : &element, section_index, section_body.size() });
+            // Framed in place below: the sections' bodies hold room for every block already.
+            section_body.emplace_back();
+            if (docx::ends_section(element) && section_index + 1 < framed.sections.size())
+                ++section_index;
+            ++index;
+        }
+        runs.clear();
+        for (size_t k = 0; k < stretch.size(); ++k) {
+            if (k > 0 && k - runs.back().first < blocks_per_run && stretch[k].section == stretch[k - 1].section)
+                runs.back().second = k + 1;
+            else
+                runs.emplace_back(k, k + 1);
+        }
+        BodyEntry const first { m_in_field, m_footnote_count, m_endnote_count };
+        states.assign(stretch.size(), ApartState {});
+        for_each_index_in_parallel(runs.size(), threads, [&](size_t r, size_t thread) {
+            auto& own = framers[thread];
+            if (!own) {
+                own.emplace(make_framer());
+                own->share_font_lookups(font_lookups);
+            }
+            BodyEntry entry = first;
+            if (r > 0)
+                entry.in_field = false;
+            for (size_t k = runs[r].first; k < runs[r].second; ++k) {
+                auto const& held = stretch[k];
+                FramedBlock& block = framed.sections[held.section].body[held.position];
+                states[k] = own->frame_apart_into(block, framed.sections[held.section], *held.element, entry);
+                auto const notes = block.note_counts();
+                entry.in_field = states[k].in_field_after;
+                entry.footnotes += notes.footnotes;
+                entry.endnotes += notes.endnotes;
+            }
+        });
+        for (size_t k = 0; k < stretch.size(); ++k) {
+            auto const& held = stretch[k];
+            FramedSection& section = framed.sections[held.section];
+            if (!states[k].numbers_notes && states[k].entry.in_field == m_in_field) {
+                m_in_field = states[k].in_field_after;
+                continue;
+            }
+            m_geometry = section.geometry;
+            FramedBlock& block = section.body[held.position];
+            block = FramedBlock();
+            frame_element_into(block, section.body_area(), *held.element, relationships);
+        }
+    }
+    m_geometry = framed.sections[section_index].geometry;
 }
 
 void Framer::frame_headers_and_footers(FramedSection& section, docx::ReferencesInForce const& references)
@@ -572,22 +658,40 @@ Framer::BodyEntry Framer::entry_at(Framed& framed, uint64_t index)
 
 Framer::FramedApart Framer::frame_apart(Framed const& framed, uint64_t section_i, docx::Element const& element, BodyEntry entry)
 {
-    FramedApart apart;
-    apart.entry = entry;
-    apart.section_i = section_i;
-    if (section_i >= framed.sections.size())
+    if (section_i >= framed.sections.size()) {
+        FramedApart apart;
+        apart.entry = entry;
+        apart.section_i = section_i;
         return apart;
-    auto const& section = framed.sections[section_i];
+    }
+    return frame_apart(framed.sections[section_i], section_i, element, entry);
+}
+
+Framer::FramedApart Framer::frame_apart(FramedSection const& section, uint64_t section_i, docx::Element const& element, BodyEntry entry)
+{
+    FramedApart apart;
+    apart.section_i = section_i;
+    ApartState const state = frame_apart_into(apart.block, section, element, entry);
+    apart.entry = state.entry;
+    apart.numbers_notes = state.numbers_notes;
+    apart.in_field_after = state.in_field_after;
+    return apart;
+}
+
+Framer::ApartState Framer::frame_apart_into(FramedBlock& block, FramedSection const& section, docx::Element const& element, BodyEntry entry)
+{
+    ApartState state;
+    state.entry = entry;
     m_in_field = entry.in_field;
     m_footnote_count = m_footnote_number = entry.footnotes;
     m_endnote_count = m_endnote_number = entry.endnotes;
     m_geometry = section.geometry;
     auto const counters = std::array { m_footnote_count, m_footnote_number, m_endnote_count, m_endnote_number, m_note_marks };
-    apart.block = frame_element(section.body_area(), element, m_document.document.relationships);
-    auto const notes = apart.block.note_counts();
-    apart.numbers_notes = notes.footnotes > 0 || notes.endnotes > 0 || counters != std::array { m_footnote_count, m_footnote_number, m_endnote_count, m_endnote_number, m_note_marks };
-    apart.in_field_after = m_in_field;
-    return apart;
+    frame_element_into(block, section.body_area(), element, m_document.document.relationships);
+    auto const notes = block.note_counts();
+    state.numbers_notes = notes.footnotes > 0 || notes.endnotes > 0 || counters != std::array { m_footnote_count, m_footnote_number, m_endnote_count, m_endnote_number, m_note_marks };
+    state.in_field_after = m_in_field;
+    return state;
 }
 
 bool Framer::place_apart(BlockReference const& reference, Framed& framed, FramedApart& apart)

@@ -11,6 +11,7 @@
 #include "rendering/text/FontChoice.h"
 #include "rendering/text/RunStyle.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -46,9 +47,14 @@ public:
     Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit, EmbeddedFonts const* embedded_fonts = nullptr);
 
     // Builds the framed stage of a numbered document. Body paragraphs whose styled content was
-    // let go are read through `body`, which must be given when there are any.
-    static FramedDocument frame(Numbered const&, LayoutContext&, bool show_marks, float twips_per_unit, StyledBody* body = nullptr);
-    FramedDocument frame_document(StyledBody* body = nullptr);
+    // let go are read through `body`, which must be given when there are any. A long body is
+    // framed on up to `threads` threads.
+    static FramedDocument frame(Numbered const&, LayoutContext&, bool show_marks, float twips_per_unit, StyledBody* body = nullptr, size_t threads = 1);
+    // With `threads` above 1 and `make_framer`, the body's blocks are framed apart on that many
+    // framers (`frame_body_apart`); the stage comes out as one framer would leave it.
+    FramedDocument frame_document(StyledBody* body = nullptr, size_t threads = 1, std::function<Framer()> const& make_framer = {});
+    // A body of fewer blocks is framed on one framer.
+    static constexpr size_t body_apart_from = 2048;
 
     // Block level. Every element gives exactly one block: a paragraph; a table of rows of
     // cells; a group of the children of an anchored drawing, graphic data and every other
@@ -125,6 +131,14 @@ public:
         bool in_field_after { false };
     };
     FramedApart frame_apart(Framed const&, uint64_t section_i, docx::Element const&, BodyEntry entry);
+    FramedApart frame_apart(FramedSection const&, uint64_t section_i, docx::Element const&, BodyEntry entry);
+    // The same into `block`, a block just made: what its framing met and left.
+    struct ApartState {
+        BodyEntry entry;
+        bool numbers_notes { false };
+        bool in_field_after { false };
+    };
+    ApartState frame_apart_into(FramedBlock& block, FramedSection const&, docx::Element const&, BodyEntry entry);
     // What body block `index` meets from the blocks before it, this framer's field state
     // with the notes counted before it, as `reframe_block` counts them.
     BodyEntry entry_at(Framed&, uint64_t index);
@@ -179,6 +193,11 @@ private:
     };
 
     void frame_element_into(FramedBlock&, FramedRect, docx::Element const&, docx::Relationships const&);
+    // The body's blocks into the sections' bodies, a stretch at a time: each run of neighbours
+    // in one section framed apart on a framer of its own from the state the stretch starts in
+    // (no field open after the first run), then put in in order. A block that meets another
+    // state there, or numbers notes, is framed again on this framer.
+    void frame_body_apart(FramedDocument&, StyledBody* body, size_t threads, std::function<Framer()> const& make_framer);
     void frame_element_at_depth(FramedBlock&, FramedRect, docx::Element const&, docx::Relationships const&);
     FramedBlock frame_row(TableGrid&, size_t row_index, docx::Tr const&, docx::Relationships const&);
     // The paragraph that has to end a cell after a nested table takes no line of its own
