@@ -109,9 +109,14 @@ bool same_inputs(TextCacheEntry const& entry, TextLayoutInputs const& inputs)
 
 }
 
+bool TextLayoutInputs::shares_tab_stops() const
+{
+    return shared_tab_stops && shared_tab_stops->view().data() == tab_stops.data() && shared_tab_stops->size() == tab_stops.size();
+}
+
 TabStops TextLayoutInputs::kept_tab_stops() const
 {
-    if (shared_tab_stops && shared_tab_stops->view().data() == tab_stops.data() && shared_tab_stops->size() == tab_stops.size())
+    if (shares_tab_stops())
         return *shared_tab_stops;
     return TabStops(tab_stops);
 }
@@ -270,22 +275,31 @@ void fill_job(TextLayoutJob& job, TextLayoutInputs const& inputs)
 // after the other), else new ones kept for the next.
 std::shared_ptr<RowSettings const> shared_settings(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
 {
+    // A few, as the paragraphs of a list and those between them take turns. They are compared
+    // with the inputs before settings are made: making them takes counts of the slot and the
+    // stops that every shaping thread shares.
+    constexpr size_t kept = 4;
+    thread_local std::array<std::shared_ptr<RowSettings const>, kept> t_recent;
+    thread_local size_t t_next = 0;
+    // The stops' list the settings would keep: the inputs' own when they are shared, none for
+    // no stops, else a new one, which no settings made before holds.
+    bool const shared = inputs.shares_tab_stops();
+    bool const new_list = !shared && !inputs.tab_stops.empty();
+    void const* const stops = shared ? inputs.shared_tab_stops->shared() : nullptr;
+    for (auto const& recent : t_recent) {
+        if (!new_list && recent && recent->tab_stops.shared() == stops && recent->justification == static_cast<uint8_t>(inputs.justification) && recent->rule == static_cast<uint8_t>(way.rule)
+            && recent->spacing() == way.spacing && recent->pixels_per_point == way.pixels_per_point && recent->grid_pitch == way.grid_pitch && recent->made_for(slot))
+            return recent;
+    }
     RowSettings wanted;
     wanted.slot = slot.weak_from_this();
+    wanted.slot_address = &slot;
     wanted.tab_stops = inputs.kept_tab_stops();
     wanted.justification = static_cast<uint8_t>(inputs.justification);
     wanted.rule = static_cast<uint8_t>(way.rule);
     wanted.set_spacing(way.spacing);
     wanted.pixels_per_point = way.pixels_per_point;
     wanted.grid_pitch = way.grid_pitch;
-    // A few, as the paragraphs of a list and those between them take turns.
-    constexpr size_t kept = 4;
-    thread_local std::array<std::shared_ptr<RowSettings const>, kept> t_recent;
-    thread_local size_t t_next = 0;
-    for (auto const& recent : t_recent) {
-        if (recent && recent->same_as(wanted))
-            return recent;
-    }
     auto made = std::make_shared<RowSettings const>(std::move(wanted));
     t_recent[t_next] = made;
     t_next = (t_next + 1) % kept;
@@ -304,7 +318,7 @@ bool source_fits(RowSource const& source, FontSetSlot const& slot, TextLayoutInp
     RowSettings const& how = source.how();
     return how.justification == static_cast<uint8_t>(inputs.justification) && how.rule == static_cast<uint8_t>(way.rule) && how.spacing() == way.spacing
         && how.pixels_per_point == way.pixels_per_point && how.grid_pitch == way.grid_pitch && source.cache_key == key
-        && std::equal(how.tab_stops.begin(), how.tab_stops.end(), inputs.tab_stops.begin(), inputs.tab_stops.end()) && how.slot.lock().get() == &slot;
+        && std::equal(how.tab_stops.begin(), how.tab_stops.end(), inputs.tab_stops.begin(), inputs.tab_stops.end()) && how.made_for(slot);
 }
 
 // A job to lay out, and the source its rows keep, in one block with it (and room for a row's

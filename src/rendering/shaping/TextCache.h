@@ -37,6 +37,8 @@ struct TextLayoutInputs {
 
     // The stops as a list to keep: the shared one, else a copy.
     TabStops kept_tab_stops() const;
+    // Whether `shared_tab_stops` is the list `tab_stops` views.
+    bool shares_tab_stops() const;
     // The sections as a list to keep: the shared one, else a copy.
     TextSections kept_sections() const;
 };

@@ -130,6 +130,9 @@ static_assert(sizeof(TextRow) == 56);
 // rows (the rule by its code). The paragraphs of one style, one after the other, share one.
 struct RowSettings {
     std::weak_ptr<FontSetSlot> slot;
+    // The slot's address, compared while `slot` has not expired: no count of the slot's is
+    // taken or given back for that, where every shaping thread asks for settings.
+    FontSetSlot const* slot_address { nullptr };
     TabStops tab_stops;
     float pixels_per_point { 1 };
     float grid_pitch { 0 };
@@ -145,6 +148,8 @@ struct RowSettings {
         has_spacing = value.has_value();
         spacing_value = value.value_or(0);
     }
+    // Made for `at`, which is still there.
+    bool made_for(FontSetSlot const& at) const { return slot_address == &at && !slot.expired(); }
     // The same settings, the same stops' list and the same slot, still there.
     bool same_as(RowSettings const& other) const
     {

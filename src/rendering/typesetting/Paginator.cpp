@@ -1667,10 +1667,11 @@ bool Paginator::may_wrap(ShapedParagraph const& paragraph, std::span<LayoutNode 
     if (m_lines_wrapped || std::abs(m_cursor.column_width_change()) >= 0.01f)
         return true;
     PaginatedPage const& page = m_cursor.pages.back();
-    std::vector<WrapArea> areas = page.wraps;
+    // The page's drawings, and the paragraph's own (most paragraphs hold none).
+    std::vector<WrapArea> own;
     for (auto const& item : items)
-        item.float_wrap_areas(page, m_cursor.cursor_y, areas);
-    if (areas.empty())
+        item.float_wrap_areas(page, m_cursor.cursor_y, own);
+    if (page.wraps.empty() && own.empty())
         return false;
     // A drawing far from the lines (in the header, say) leaves them as shaped. The band looked
     // at runs from the cursor over the whole paragraph, its spacing and borders included: wider
@@ -1680,9 +1681,13 @@ bool Paginator::may_wrap(ShapedParagraph const& paragraph, std::span<LayoutNode 
         if (auto const* line = item.as_line(); line && line->row_text)
             height += line->row_height();
     }
+    if (!(height >= 0))
+        return true;
     float const shift = m_cursor.column_shift();
     float const top = m_cursor.cursor_y;
-    return !(height >= 0) || below_bands(areas, top, top + height, framed->x0 + framed->indent_left + shift, framed->x1 - framed->indent_right + shift) != top;
+    float const left = framed->x0 + framed->indent_left + shift;
+    float const right = framed->x1 - framed->indent_right + shift;
+    return below_bands(page.wraps, top, top + height, left, right) != top || below_bands(own, top, top + height, left, right) != top;
 }
 
 void Paginator::wrap_beside_drawings(ShapedSection const& section, ShapedParagraph& paragraph)
