@@ -2,6 +2,7 @@
 
 #include "docx/parts/ArchiveWriter.h"
 #include "rendering/EmbeddedFonts.h"
+#include "rendering/LayoutPackage.h"
 #include "rendering/NumberingPass.h"
 #include "rendering/StylePass.h"
 #include "rendering/fonts/FontSet.h"
@@ -135,6 +136,16 @@ FirstPages::Outcome lay_out_first_pages(LayoutContext& context, DocumentLayout& 
         outcome = FirstPages::update(context, layout, document, shown, 1.0f, 1.0f);
     }
     return outcome;
+}
+
+void lay_out_until_paginated(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, PageCollector& canvas, std::function<void()> const& each_frame)
+{
+    for (int frame = 0; frame < 4 && (layout.package.stage() != LayoutStage::Paginated || !canvas.has_pages()); ++frame) {
+        FontSet::prepare_frame(context, 1.0f, 2048);
+        if (each_frame)
+            each_frame();
+        LayoutPackage::update(context, layout, document, canvas, 1.0f, 1.0f);
+    }
 }
 
 FramedStages frame_document(docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit)

@@ -8,6 +8,7 @@
 #include "rendering/PageCollector.h"
 #include "rendering/framing/Framed.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -55,6 +56,9 @@ LayoutContext builtin_font_context();
 // them (a font registered in one frame is shaped with from the next), until they are shown or
 // not used.
 FirstPages::Outcome lay_out_first_pages(LayoutContext&, DocumentLayout&, docx::Docx&, PageCollector&);
+// The whole layout as the window makes it, a frame at a time (at most four) until the pages
+// are there; `each_frame` runs once a frame's font set is prepared.
+void lay_out_until_paginated(LayoutContext&, DocumentLayout&, docx::Docx&, PageCollector&, std::function<void()> const& each_frame = {});
 
 // A small package taken through every stage onto pages with the built-in fonts.
 struct PaginatedPackage {

@@ -6,7 +6,6 @@
 #include "rendering/NumberingPass.h"
 #include "rendering/PageCollector.h"
 #include "rendering/StylePass.h"
-#include "rendering/fonts/FontSet.h"
 #include "rendering/framing/FramedDump.h"
 #include "rendering/framing/Framer.h"
 #include "rendering/framing/FramingFixture.h"
@@ -135,10 +134,7 @@ TEST(FramingOnThreads, LaysOutALongDocumentAsOneFramerDoes)
         context.shaping_threads = threads;
         DocumentLayout layout;
         PageCollector canvas;
-        for (int frame = 0; frame < 4 && (layout.package.stage() != LayoutStage::Paginated || !canvas.has_pages()); ++frame) {
-            FontSet::prepare_frame(context, 1.0f, 2048);
-            LayoutPackage::update(context, layout, document, canvas, 1.0f, 1.0f);
-        }
+        lay_out_until_paginated(context, layout, document, canvas);
         std::string out;
         if (auto const* framed = layout.package.framed())
             out += FramedDump::dump(framed->sections, framed->even_and_odd_headers);

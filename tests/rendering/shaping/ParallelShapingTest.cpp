@@ -85,12 +85,8 @@ ThreadedLayout lay_out_on_threads(docx::Docx& document, size_t threads)
     context.shaping_threads = threads;
     DocumentLayout layout;
     PageCollector canvas;
-    for (int frame = 0; frame < 4 && (layout.package.stage() != LayoutStage::Paginated || !canvas.has_pages()); ++frame) {
-        FontSet::prepare_frame(context, 1.0f, 2048);
-        // Every text of the documents fits: what the cache keeps is compared, not what it lets go.
-        context.font_set(font_set_key(1.0f))->text_cache_budget = size_t { 64 } << 20;
-        LayoutPackage::update(context, layout, document, canvas, 1.0f, 1.0f);
-    }
+    // Every text of the documents fits: what the cache keeps is compared, not what it lets go.
+    lay_out_until_paginated(context, layout, document, canvas, [&] { context.font_set(font_set_key(1.0f))->text_cache_budget = size_t { 64 } << 20; });
     ThreadedLayout result;
     if (auto const* shaped = layout.package.shaped()) {
         result.shaped = LayoutDump::dump(shaped->sections);
