@@ -651,6 +651,7 @@ std::vector<Framer::FramedApart> frame_apart(Framed& framed, Framer& framer, std
         if (!own) {
             own.emplace(framers.make());
             own->share_font_lookups(font_lookups);
+            own->share_pictures(framer, font_lookups);
         }
         Framer::BodyEntry entry = first;
         if (r > 0)

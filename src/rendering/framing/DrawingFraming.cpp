@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -174,6 +175,10 @@ docx::PictureLookup::Host Framer::picture_host(docx::Relationships const& relati
 
 Framer::Picture const& Framer::picture(std::string const& entry)
 {
+    if (m_picture_owner && m_picture_lock && m_picture_owner != this) {
+        std::lock_guard lock(*m_picture_lock);
+        return m_picture_owner->picture(entry);
+    }
     if (auto found = m_pictures.find(entry); found != m_pictures.end())
         return found->second;
     Picture picture;

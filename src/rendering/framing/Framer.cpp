@@ -268,6 +268,7 @@ void Framer::frame_body_apart(FramedDocument& framed, StyledBody* body, size_t t
             if (!own) {
                 own.emplace(make_framer());
                 own->share_font_lookups(font_lookups);
+                own->share_pictures(*this, font_lookups);
             }
             BodyEntry entry = first;
             if (r > 0)

@@ -147,6 +147,14 @@ public:
     bool place_apart(BlockReference const&, Framed&, FramedApart&);
     // Framers on several threads over one layout context.
     void share_font_lookups(std::mutex& lock) { m_fonts.share_lookups(lock); }
+    // Framers on several threads over one document: the pictures they frame are read once, into
+    // `owner`'s list, under `lock` (which `owner`, framing on no other thread meanwhile, does
+    // not take).
+    void share_pictures(Framer& owner, std::mutex& lock)
+    {
+        m_picture_owner = &owner;
+        m_picture_lock = &lock;
+    }
 
     // A header or footer part (`root_kind` w:hdr or w:ftr) in the current page geometry; none
     // for an id that names no such part. A part is framed once per page geometry (and field
@@ -324,6 +332,8 @@ private:
     // framed once.
     std::vector<docx::Element const*> m_open_stories;
     std::unordered_map<std::string, Picture> m_pictures;
+    Framer* m_picture_owner { nullptr };
+    std::mutex* m_picture_lock { nullptr };
 
     // The header and footer parts framed so far, for the sections after: each with the page
     // geometry and field state it was framed in and the field state it left.

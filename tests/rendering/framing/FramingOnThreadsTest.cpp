@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <span>
 #include <string>
 
 using namespace quarvel;
@@ -96,6 +98,23 @@ PackageParts long_body(int count)
     return parts;
 }
 
+// The bytes of every picture framed in `blocks`, with those inside them.
+void collect_picture_bytes(std::span<FramedBlock const> blocks, std::set<std::string const*>& bytes)
+{
+    for (auto const& block : blocks) {
+        if (auto const* image = block.as_image(); image && image->bytes)
+            bytes.insert(image->bytes.get());
+        if (auto const* children = block.child_blocks())
+            collect_picture_bytes(*children, bytes);
+        if (auto const* paragraph = block.as_paragraph()) {
+            for (size_t s = 0; s < paragraph->segments.size(); ++s) {
+                collect_picture_bytes(paragraph->objects(s), bytes);
+                collect_picture_bytes(paragraph->inline_objects(s), bytes);
+            }
+        }
+    }
+}
+
 }
 
 TEST(FramingOnThreads, FramesEveryCorpusDocumentAsOneFramerDoes)
@@ -150,4 +169,29 @@ TEST(FramingOnThreads, LaysOutALongDocumentAsOneFramerDoes)
     EXPECT_EQ(pages, pages_on_threads);
     EXPECT_NE(one.find("Endnote"), std::string::npos);
     EXPECT_TRUE(one == several) << first_difference(one, several);
+}
+
+// The framers read a picture that many paragraphs show once, as one framer does: its bytes are
+// held once, not by each framer that met it.
+TEST(FramingOnThreads, ReadsAPictureManyParagraphsShowOnce)
+{
+    std::string const picture = "<w:r><w:drawing><wp:inline><wp:extent cx=\"457200\" cy=\"457200\"/><wp:docPr id=\"1\" name=\"p\"/><a:graphic>"
+                                "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p\"/>"
+                                "<pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic>"
+                                "</wp:inline></w:drawing></w:r>";
+    PackageParts parts;
+    parts.pictures = { { "rIdP", "media/p.png", "\x89PNG\r\n\x1a\nnot decoded here" } };
+    for (int i = 0; i < 3000; ++i)
+        parts.body += paragraph(text_run("Item " + std::to_string(i) + " ") + (i % 10 == 0 ? picture : std::string()));
+    parts.body += "<w:sectPr/>";
+    docx::Docx const document = open_package(parts);
+    LayoutContext context = builtin_font_context();
+    Styled styled = StylePass::apply(document);
+    auto labels = NumberingPass::labels(styled, context);
+    Numbered numbered { std::move(styled), std::move(labels) };
+    FramedDocument const framed = Framer::frame(numbered, context, false, 16, nullptr, 4);
+    std::set<std::string const*> bytes;
+    for (auto const& section : framed.sections)
+        collect_picture_bytes(section.body, bytes);
+    EXPECT_EQ(bytes.size(), 1u);
 }
