@@ -4,6 +4,7 @@
 
 #include "rendering/text/TextLayout.h"
 #include "rendering/typesetting/LayoutNode.h"
+#include "stdx/SortWords.h"
 
 #include <algorithm>
 #include <bit>
@@ -434,7 +435,7 @@ TextCache::Sharing::Sharing(FontSetSlot const& slot, size_t threads, std::span<u
     , m_writes(threads)
 {
     std::vector<uint64_t> keys(known.begin(), known.end());
-    std::sort(keys.begin(), keys.end());
+    stdx::sort_words(keys);
     for (size_t i = 1; i < keys.size(); ++i) {
         if (keys[i] == keys[i - 1])
             m_repeated.insert(keys[i]);
