@@ -59,7 +59,8 @@ std::string field_char(char const* type)
 // `count` paragraphs with what carries from one block to the next: fields whose result runs
 // over two and three paragraphs (across the framers' runs of blocks too), footnote and endnote
 // references, tables (the first block is one: the styled copies' stretches start one block
-// later than the framers'), and a section of landscape pages in the middle.
+// later than the framers'), a section of landscape pages in the middle; and what a hostile
+// file holds: a field that never ends, a reference to no note, tables nested forty deep.
 PackageParts long_body(int count)
 {
     PackageParts parts;
@@ -86,6 +87,16 @@ PackageParts long_body(int count)
         } else if (i % 1000 == 500 || i == 0) {
             parts.body += "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr><w:tc>" + paragraph(text_run(name + "in a cell"))
                 + "</w:tc><w:tc>" + paragraph(text_run("beside it")) + "</w:tc></w:tr></w:tbl>";
+        } else if (i == count - 150) {
+            // A field opened and never closed, and a reference to a note there is none of.
+            parts.body += paragraph(text_run(name) + field_char("begin") + "<w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>" + field_char("separate")
+                + text_run("never ends") + "<w:r><w:footnoteReference w:id=\"999999\"/></w:r>");
+        } else if (i == count / 3) {
+            // Tables nested forty deep.
+            std::string nested = paragraph(text_run(name + "deep inside"));
+            for (int depth = 0; depth < 40; ++depth)
+                nested = "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr><w:tc>" + nested + "</w:tc></w:tr></w:tbl>" + paragraph("");
+            parts.body += nested;
         } else if (i == count / 2) {
             parts.body += "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/>"
                           "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr></w:pPr>"
