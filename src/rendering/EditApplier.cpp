@@ -618,8 +618,6 @@ struct ApartFramers {
 
 // Edits of fewer blocks frame them on one framer.
 constexpr size_t frame_apart_from = 256;
-// Blocks a framer takes at a time: a run of neighbours in one section.
-constexpr size_t blocks_per_run = 64;
 
 // The blocks of a large edit framed apart on several threads, in the order given (nothing
 // for a small edit): each run of neighbours in one section on one framer, from the state the
@@ -635,7 +633,7 @@ std::vector<Framer::FramedApart> frame_apart(Framed& framed, Framer& framer, std
     // Runs: [start, end) of `blocks`.
     std::vector<std::pair<size_t, size_t>> runs;
     for (size_t k = 0; k < blocks.size(); ++k) {
-        bool const joins = k > 0 && k - runs.back().first < blocks_per_run && blocks[k].first == blocks[k - 1].first + 1 && sections.section_of(blocks[k].first) == sections.section_of(blocks[k - 1].first);
+        bool const joins = k > 0 && k - runs.back().first < Framer::blocks_per_run && blocks[k].first == blocks[k - 1].first + 1 && sections.section_of(blocks[k].first) == sections.section_of(blocks[k - 1].first);
         if (joins)
             runs.back().second = k + 1;
         else
@@ -643,22 +641,16 @@ std::vector<Framer::FramedApart> frame_apart(Framed& framed, Framer& framer, std
     }
     Framer::BodyEntry const first = framer.entry_at(framed, blocks.front().first);
     apart.resize(blocks.size());
-    std::mutex font_lookups;
-    std::vector<std::optional<Framer>> thread_framers(framers.threads);
+    ThreadFramers thread_framers(framer, framers.make, framers.threads);
     Framed const& stage = framed;
     for_each_index_in_parallel(runs.size(), framers.threads, [&](size_t r, size_t thread) {
-        auto& own = thread_framers[thread];
-        if (!own) {
-            own.emplace(framers.make());
-            own->share_font_lookups(font_lookups);
-            own->share_pictures(framer, font_lookups);
-        }
+        Framer& own = thread_framers.on(thread);
         Framer::BodyEntry entry = first;
         if (r > 0)
             entry.in_field = false;
         for (size_t k = runs[r].first; k < runs[r].second; ++k) {
             uint64_t const index = blocks[k].first;
-            apart[k] = own->frame_apart(stage, sections.section_of(index), body[index], entry);
+            apart[k] = own.frame_apart(stage, sections.section_of(index), body[index], entry);
             auto const notes = apart[k].block.note_counts();
             entry.in_field = apart[k].in_field_after;
             entry.footnotes += notes.footnotes;

@@ -221,9 +221,8 @@ FramedDocument Framer::frame_document(StyledBody* body, size_t threads, std::fun
 
 void Framer::frame_body_apart(FramedDocument& framed, StyledBody* body, size_t threads, std::function<Framer()> const& make_framer)
 {
-    // Blocks a framer takes at a time, and at most in a stretch: a stretch ends before a
-    // block whose styled copy `body` would make anew, letting those before it go.
-    constexpr size_t blocks_per_run = 64;
+    // Blocks at most in a stretch: a stretch ends before a block whose styled copy `body`
+    // would make anew, letting those before it go.
     constexpr size_t blocks_per_stretch = 16384;
     // A block of the stretch: its styled copy, and where it goes in the sections' bodies.
     struct Held {
@@ -233,8 +232,7 @@ void Framer::frame_body_apart(FramedDocument& framed, StyledBody* body, size_t t
     };
     auto const& relationships = m_document.document.relationships;
     auto const& blocks = m_document.document.body.children;
-    std::mutex font_lookups;
-    std::vector<std::optional<Framer>> framers(threads);
+    ThreadFramers framers(*this, make_framer, threads);
     std::vector<Held> stretch;
     std::vector<std::pair<size_t, size_t>> runs;
     std::vector<ApartState> states;
@@ -264,19 +262,14 @@ void Framer::frame_body_apart(FramedDocument& framed, StyledBody* body, size_t t
         BodyEntry const first { m_in_field, m_footnote_count, m_endnote_count };
         states.assign(stretch.size(), ApartState {});
         for_each_index_in_parallel(runs.size(), threads, [&](size_t r, size_t thread) {
-            auto& own = framers[thread];
-            if (!own) {
-                own.emplace(make_framer());
-                own->share_font_lookups(font_lookups);
-                own->share_pictures(*this, font_lookups);
-            }
+            Framer& own = framers.on(thread);
             BodyEntry entry = first;
             if (r > 0)
                 entry.in_field = false;
             for (size_t k = runs[r].first; k < runs[r].second; ++k) {
                 auto const& held = stretch[k];
                 FramedBlock& block = framed.sections[held.section].body[held.position];
-                states[k] = own->frame_apart_into(block, framed.sections[held.section], *held.element, entry);
+                states[k] = own.frame_apart_into(block, framed.sections[held.section], *held.element, entry);
                 auto const notes = block.note_counts();
                 entry.in_field = states[k].in_field_after;
                 entry.footnotes += notes.footnotes;
@@ -659,21 +652,12 @@ Framer::BodyEntry Framer::entry_at(Framed& framed, uint64_t index)
 
 Framer::FramedApart Framer::frame_apart(Framed const& framed, uint64_t section_i, docx::Element const& element, BodyEntry entry)
 {
-    if (section_i >= framed.sections.size()) {
-        FramedApart apart;
-        apart.entry = entry;
-        apart.section_i = section_i;
-        return apart;
-    }
-    return frame_apart(framed.sections[section_i], section_i, element, entry);
-}
-
-Framer::FramedApart Framer::frame_apart(FramedSection const& section, uint64_t section_i, docx::Element const& element, BodyEntry entry)
-{
     FramedApart apart;
+    apart.entry = entry;
     apart.section_i = section_i;
-    ApartState const state = frame_apart_into(apart.block, section, element, entry);
-    apart.entry = state.entry;
+    if (section_i >= framed.sections.size())
+        return apart;
+    ApartState const state = frame_apart_into(apart.block, framed.sections[section_i], element, entry);
     apart.numbers_notes = state.numbers_notes;
     apart.in_field_after = state.in_field_after;
     return apart;

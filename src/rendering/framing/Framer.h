@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -131,7 +132,6 @@ public:
         bool in_field_after { false };
     };
     FramedApart frame_apart(Framed const&, uint64_t section_i, docx::Element const&, BodyEntry entry);
-    FramedApart frame_apart(FramedSection const&, uint64_t section_i, docx::Element const&, BodyEntry entry);
     // The same into `block`, a block just made: what its framing met and left.
     struct ApartState {
         BodyEntry entry;
@@ -145,6 +145,8 @@ public:
     // Puts a block framed apart in at body block `reference.index` when it meets the state it
     // was framed in and lands in its section; else false, with nothing put in.
     bool place_apart(BlockReference const&, Framed&, FramedApart&);
+    // Blocks framed apart go a run of neighbours in one section to a framer, this many at most.
+    static constexpr size_t blocks_per_run = 64;
     // Framers on several threads over one layout context.
     void share_font_lookups(std::mutex& lock) { m_fonts.share_lookups(lock); }
     // Framers on several threads over one document: the pictures they frame are read once, into
@@ -347,6 +349,35 @@ private:
     };
     std::vector<FramedPart> m_framed_parts;
     uint64_t m_part_blocks { 0 };
+};
+
+// The framers of the threads that frame blocks apart, one a thread, each made on its first
+// use: they share `owner`'s font lookups and pictures.
+class ThreadFramers {
+public:
+    ThreadFramers(Framer& owner, std::function<Framer()> make, size_t threads)
+        : m_owner(owner)
+        , m_make(std::move(make))
+        , m_framers(threads)
+    {
+    }
+
+    Framer& on(size_t thread)
+    {
+        auto& held = m_framers[thread];
+        if (!held) {
+            held.emplace(m_make());
+            held->share_font_lookups(m_lock);
+            held->share_pictures(m_owner, m_lock);
+        }
+        return *held;
+    }
+
+private:
+    Framer& m_owner;
+    std::function<Framer()> m_make;
+    std::mutex m_lock;
+    std::vector<std::optional<Framer>> m_framers;
 };
 
 }

@@ -150,13 +150,6 @@ struct RowSettings {
     }
     // Made for `at`, which is still there.
     bool made_for(FontSetSlot const& at) const { return slot_address == &at && !slot.expired(); }
-    // The same settings, the same stops' list and the same slot, still there.
-    bool same_as(RowSettings const& other) const
-    {
-        return pixels_per_point == other.pixels_per_point && grid_pitch == other.grid_pitch && spacing_value == other.spacing_value && justification == other.justification
-            && rule == other.rule && has_spacing == other.has_spacing && tab_stops.shared() == other.tab_stops.shared() && !slot.owner_before(other.slot)
-            && !other.slot.owner_before(slot) && !slot.expired();
-    }
 };
 
 // What the rows cut from one text were laid out and cut from: with it a row whose glyphs were
