@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace quarvel::cursor {
 
@@ -65,6 +66,10 @@ void collect_marks(docx::Docx& document, MarkFamily family, Cursor const* caret,
             docx::Element& element = *level[i].element;
             if (is_mark_of(element, family)) {
                 scan.marks.push_back(&element);
+                size_t at = i;
+                for (size_t level = depth; level > 0; --level)
+                    at = levels[level][at].parent;
+                scan.places.push_back(MarkScan::Place { levels[0][at].parent, levels[0][at].index });
                 if (auto id = values::mark_id(element))
                     scan.largest = std::max(scan.largest.value_or(*id), *id);
                 if (element.is(reference))
@@ -194,21 +199,67 @@ MarkScan scan_marks(docx::Docx& document, MarkFamily family, Cursor const* caret
     return scan;
 }
 
+namespace {
+
+thread_local MarkWatch* t_mark_watch = nullptr;
+
+}
+
+MarkWatch::MarkWatch()
+    : m_outer(std::exchange(t_mark_watch, this))
+{
+}
+
+MarkWatch::~MarkWatch()
+{
+    t_mark_watch = m_outer;
+    // What an inner watch saw, the outer one saw too.
+    if (m_outer) {
+        m_outer->m_body_blocks.insert(m_outer->m_body_blocks.end(), m_body_blocks.begin(), m_body_blocks.end());
+        m_outer->m_other_stories |= m_other_stories;
+    }
+}
+
+std::vector<uint64_t> MarkWatch::body_blocks() const
+{
+    std::vector<uint64_t> blocks = m_body_blocks;
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    return blocks;
+}
+
+void MarkWatch::note(MarkScan::Place const& place)
+{
+    auto* watch = t_mark_watch;
+    if (!watch)
+        return;
+    if (place.story != 0)
+        watch->m_other_stories = true;
+    else if (watch->m_body_blocks.empty() || watch->m_body_blocks.back() != place.block)
+        watch->m_body_blocks.push_back(place.block);
+}
+
 void MarkScan::raise(int64_t from, docx::Element const* skip) const
 {
-    for (auto* element : marks) {
+    for (size_t k = 0; k < marks.size(); ++k) {
+        auto* element = marks[k];
         if (element == skip)
             continue;
-        if (auto id = values::mark_id(*element); id && *id >= from)
+        if (auto id = values::mark_id(*element); id && *id >= from) {
             values::set_mark_id(*element, *id + 1);
+            MarkWatch::note(places[k]);
+        }
     }
 }
 
 void MarkScan::lower(int64_t above) const
 {
-    for (auto* element : marks) {
-        if (auto id = values::mark_id(*element); id && *id > above)
+    for (size_t k = 0; k < marks.size(); ++k) {
+        auto* element = marks[k];
+        if (auto id = values::mark_id(*element); id && *id > above) {
             values::set_mark_id(*element, *id - 1);
+            MarkWatch::note(places[k]);
+        }
     }
 }
 
@@ -251,6 +302,11 @@ uint64_t count_references(docx::Docx& document, MarkFamily family, int64_t id)
 
 uint64_t remove_marks(docx::Docx& document, MarkFamily family, int64_t id)
 {
+    auto const scan = scan_marks(document, family);
+    for (size_t k = 0; k < scan.marks.size(); ++k) {
+        if (values::mark_id(*scan.marks[k]) == id)
+            MarkWatch::note(scan.places[k]);
+    }
     uint64_t removed = 0;
     // Each child list is filtered when the walk reaches the element holding it, before the
     // walk goes down into it.

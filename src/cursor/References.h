@@ -38,6 +38,13 @@ ReferencesAround references_around(docx::Docx const&, MarkFamily, Cursor const& 
 // hold until the document changes.
 struct MarkScan {
     std::vector<docx::Element*> marks;
+    // Where each mark stands: its story's number in the walk (the body is 0) and the index of
+    // its top-level block there.
+    struct Place {
+        uint32_t story { 0 };
+        uint32_t block { 0 };
+    };
+    std::vector<Place> places;
     ReferencesAround around;
     std::optional<int64_t> largest;
 
@@ -49,6 +56,31 @@ struct MarkScan {
     uint64_t references_to(int64_t id) const;
 };
 MarkScan scan_marks(docx::Docx&, MarkFamily, Cursor const* caret = nullptr);
+
+// The blocks whose marks took other ids (a comment or note put in or taken out before them) or
+// were taken out with their comment, as the edits made on a thread while one lives there change
+// them: the top-level blocks of the body, by their indices then, and whether marks of another
+// story changed.
+class MarkWatch {
+public:
+    MarkWatch();
+    ~MarkWatch();
+    MarkWatch(MarkWatch const&) = delete;
+    MarkWatch& operator=(MarkWatch const&) = delete;
+
+    // Ascending, each once.
+    std::vector<uint64_t> body_blocks() const;
+    bool other_stories() const { return m_other_stories; }
+    bool any() const { return m_other_stories || !m_body_blocks.empty(); }
+
+    // Called as a mark takes another id or goes.
+    static void note(MarkScan::Place const&);
+
+private:
+    std::vector<uint64_t> m_body_blocks;
+    bool m_other_stories { false };
+    MarkWatch* m_outer { nullptr };
+};
 
 // Every mark of the family in every story whose id is `from` or more moves up by one, but
 // `skip`.

@@ -498,6 +498,24 @@ void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditR
 
 namespace {
 
+// The body blocks whose marks took new ids or went named as changed, whole; false when they
+// cannot be told by their indices (the edit also put blocks in or took them out, or marks of
+// another story changed): the layout then starts again.
+bool name_blocks_of_changed_marks(rendering::EditSummary& summary, cursor::MarkWatch const& marks, Cursor const& start, docx::Docx const& model)
+{
+    auto in_body = [](rendering::BlockLocation const& location) { return location.story == StoryKind::Body; };
+    if (marks.other_stories() || std::ranges::any_of(summary.inserted, in_body) || std::ranges::any_of(summary.removed, in_body))
+        return false;
+    auto const blocks = marks.body_blocks();
+    size_t const body = model.document.body.children.size();
+    for (uint64_t index : blocks) {
+        if (index >= body)
+            return false;
+        summary.changed.push_back(rendering::BlockLocation { StoryKind::Body, {}, start.container.kind == StoryKind::Body ? start.section_i : 0, index });
+    }
+    return true;
+}
+
 // Applies a request to the model through the tape: the caret and selection go to its result,
 // and the layout takes the summary of what it did. The summary comes back for the defined
 // terms to be found again in the blocks it touched.
@@ -513,6 +531,9 @@ rendering::EditSummary apply_to_model(OpenDocument& document, cursor::EditReques
         before = story_picture(document.docx, request.target.start(), window.first, window.last);
 
     size_t const style_entries = document.docx.styles.children.size();
+    // A comment or note put in or taken out before others gives theirs new ids, and a comment
+    // taken out takes its marks with it, in blocks the edit did not otherwise touch.
+    cursor::MarkWatch marks;
     result = apply_request(document.docx, request, identity, tape);
     document::inject_fault(document::GuardedWork::Edit, document.file_name);
     if (result)
@@ -527,6 +548,8 @@ rendering::EditSummary apply_to_model(OpenDocument& document, cursor::EditReques
     if (before && after)
         summary = summarise(document, request, result, *before, *after);
     summary.styles_or_anywhere = anywhere || !after || document.docx.styles.children.size() != style_entries;
+    if (marks.any() && !summary.styles_or_anywhere)
+        summary.styles_or_anywhere = !name_blocks_of_changed_marks(summary, marks, request.target.start(), document.docx);
     summary.sections_changed = before && after && before->section_ends != after->section_ends;
     summary.page_setup_changed = changes_page_setup(request.op);
     summary.pagination_changed = summary.page_setup_changed || changes_pagination(request.op);

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -449,6 +450,62 @@ TEST(EditsAsTyped, APlainTextPasteLeavesThePagesOfAWholeLayout)
         EXPECT_NE(shown.find("Pasted clause " + std::to_string(place.lines - 1)), std::string::npos);
         auto const difference = first_difference(shown, pages_dump(canvas.pages));
         EXPECT_TRUE(difference.empty()) << difference;
+    }
+}
+
+// A comment or a note put in before others, or a comment taken out before others, gives the
+// later ones new ids, in paragraphs the edit did not touch (and a comment taken out takes its
+// range's marks from them): the pages show each box and note with its own text, as a whole
+// layout does, also after an undo and a redo.
+TEST(EditsAsTyped, ACommentOrNoteThatRenumbersTheOthersLeavesThePagesOfAWholeLayout)
+{
+    struct Case {
+        char const* name;
+        bool noted;
+        std::function<EditRequest(OpenDocument const&)> request;
+    };
+    auto at_block = [](size_t index) {
+        cursor::Cursor caret;
+        caret.path.offsets[0] = static_cast<uint32_t>(index);
+        return caret;
+    };
+    Case const cases[] = {
+        { "a comment before the others", false, [&](OpenDocument const&) { return EditRequest(cursor::EditTarget::caret(at_block(0)), cursor::EditOp(cursor::edit::InsertComment {})); } },
+        { "the first comment taken out", false,
+            [](OpenDocument const&) { return EditRequest(cursor::EditTarget::caret(cursor::Cursor::start_of(cursor::Story::comment(0))), cursor::EditOp(cursor::edit::DeleteComment {})); } },
+        { "a footnote before the others", true, [&](OpenDocument const&) { return EditRequest(cursor::EditTarget::caret(at_block(1)), cursor::EditOp(cursor::edit::InsertFootnote {})); } },
+        { "an endnote before the others", true, [&](OpenDocument const&) { return EditRequest(cursor::EditTarget::caret(at_block(1)), cursor::EditOp(cursor::edit::InsertEndnote {})); } },
+    };
+    for (auto const& test_case : cases) {
+        SCOPED_TRACE(test_case.name);
+        std::unique_ptr<NotedAgreement> agreement;
+        LaidOutCorpusDocument laid;
+        Editor editor;
+        DocumentHandle handle;
+        rendering::LayoutContext* context = nullptr;
+        if (test_case.noted) {
+            agreement = noted_agreement();
+            ASSERT_TRUE(agreement);
+            handle = agreement->handle;
+            context = &agreement->context;
+        } else {
+            ASSERT_NO_FATAL_FAILURE(lay_out_corpus_document("docx/pandoc/comments.docx", laid));
+            handle = laid.handle;
+            context = &laid.context;
+        }
+        auto document = handle.write();
+        auto request = test_case.request(*document);
+        document->cursor = request.target.start();
+        ASSERT_EQ(apply_locked(editor, *document, std::move(request)), ApplyOutcome::Applied);
+        auto const difference = update_against_whole_layout(*context, *document);
+        EXPECT_TRUE(difference.empty()) << difference;
+        // Undone and done again, the ids go back and forth.
+        undo(*document);
+        auto const undone = update_against_whole_layout(*context, *document);
+        EXPECT_TRUE(undone.empty()) << "after the undo: " << undone;
+        redo(*document);
+        auto const redone = update_against_whole_layout(*context, *document);
+        EXPECT_TRUE(redone.empty()) << "after the redo: " << redone;
     }
 }
 
