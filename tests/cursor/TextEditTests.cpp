@@ -103,6 +103,9 @@ TEST(TextEdit, APasteOfManyLinesMakesTheParagraphsOfItsLinesTypedOneByOne)
         { "at the start of a numbered clause", numbered, body_at({ 0 }, 0) },
         { "in a numbered clause", numbered, body_at({ 0 }, 4) },
         { "at the end, with the mark's formatting", "<w:p><w:pPr><w:rPr><w:i/></w:rPr></w:pPr><w:r><w:t>xy</w:t></w:r></w:p><w:p/>", body_at({ 0 }, 1, true) },
+        // The lines after the first take the formatting of the text before the caret.
+        { "at the end of a formatted run", "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Arial\"/><w:sz w:val=\"18\"/></w:rPr><w:t>xy</w:t></w:r></w:p><w:p/>", body_at({ 0 }, 1, true) },
+        { "at the end of a formatted cell's text", "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:rPr><w:b/></w:rPr><w:t>xy</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>", body_at({ 0, 0, 0, 0 }, 1, true), false },
         { "in a paragraph ending a section", "<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>xy</w:t></w:r></w:p><w:p/>", body_at({ 0 }, 1) },
         { "before a bookmark", "<w:p><w:r><w:t>x</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"b\"/><w:r><w:t>y</w:t></w:r><w:bookmarkEnd w:id=\"0\"/><w:r><w:t>z</w:t></w:r></w:p><w:p/>", body_at({ 0 }, 1) },
         { "before a tab", "<w:p><w:r><w:t>x</w:t><w:tab/><w:t>y</w:t></w:r></w:p><w:p/>", body_at({ 0 }, 1) },
@@ -129,6 +132,9 @@ TEST(TextEdit, APasteOfManyLinesMakesTheParagraphsOfItsLinesTypedOneByOne)
             }
             EXPECT_EQ(body_xml(pasted), body_xml(typed));
             EXPECT_EQ(*caret, at);
+            if (c.body.find("Arial") != std::string::npos) {
+                EXPECT_GE(occurrences(body_xml(pasted), "<w:sz w:val=\"18\" /></w:rPr><w:t"), 39u) << "a line's run lost the formatting before the caret";
+            }
             expect_clean(pasted);
 
             // Every line but the first, the last and those next to the few made another way

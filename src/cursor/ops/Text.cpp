@@ -182,7 +182,10 @@ Cursor insert_text(docx::Docx& document, std::string_view raw_text, std::optiona
     std::string const text = normalise_typed_text(raw_text);
     if (text.empty())
         return cursor;
-    if (!properties)
+    // Without properties given, each line takes what typing it would: the mark's in an empty
+    // paragraph (a new line's takes the formatting of the text before the break).
+    bool const given = properties.has_value();
+    if (!given)
         properties = mark_properties_when_empty(document, cursor);
     Cursor at = cursor;
     std::optional<BlocksAside> aside;
@@ -215,6 +218,8 @@ Cursor insert_text(docx::Docx& document, std::string_view raw_text, std::optiona
         if (end == std::string::npos)
             break;
         at = split_paragraph(document, at);
+        if (!given)
+            properties = mark_properties_when_empty(document, at);
         // The paragraph just made, when it is made the same way for every line: not the
         // first (the paragraph the paste began in).
         model = SIZE_MAX;
