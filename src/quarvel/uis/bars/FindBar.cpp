@@ -346,10 +346,15 @@ void search_results_bar(app::DocumentManager& manager, DocumentViews& views, doc
     float const buttons = 3 * icon_button_width(platform::Icon::Close, fonts, platform::InterfaceFonts::body_size);
     ImGui::BeginGroup();
     ImGui::PushItemWidth(-1);
-    // The input block takes what the counter and the buttons leave.
+    // The input block takes what the counter and the buttons leave; the counter's room holds
+    // "No results." as well, whatever the language.
     std::string const widest_counter = stdx::concat({ "0000 ", tr("elements.search.results.of"), " 0000" });
-    float const counter_width = ImGui::CalcTextSize(widest_counter.c_str()).x;
-    ImGui::BeginChild("##find_bar_fields", ImVec2(std::max(ImGui::GetContentRegionAvail().x - buttons - counter_width, 60.0f), 0), false,
+    std::string const shown_counter = FindBar::counter_text(bar.search);
+    float const counter_width = std::max({ ImGui::CalcTextSize(widest_counter.c_str()).x, ImGui::CalcTextSize(std::string(tr("elements.search.results.no_results")).c_str()).x,
+                                    ImGui::CalcTextSize(shown_counter.c_str()).x });
+    // The spacing before the counter and before each button.
+    float const gaps = 4 * ImGui::GetStyle().ItemSpacing.x;
+    ImGui::BeginChild("##find_bar_fields", ImVec2(std::max(ImGui::GetContentRegionAvail().x - buttons - counter_width - gaps, 60.0f), 0), false,
         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar);
     auto fields = search_query_field(bar, commands, fonts, now);
     ImGui::EndChild();

@@ -339,4 +339,49 @@ TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
     EXPECT_EQ(text_of(handle), "A simple text, plainly said.|The end is plain.|");
 }
 
+
+// However narrow its pane, the bar ends with its close button inside it, "No results." or a
+// long count shown beside the fields.
+TEST(FindBar, TheCloseButtonStaysInsideANarrowBar)
+{
+    quarvel::test::HeadlessToolkit toolkit;
+    app::DocumentManager manager;
+    DocumentViews views;
+    auto handle = small_document();
+    manager.focus(handle);
+    document::Editor editor;
+    FrameCommands commands;
+    auto const now = rendering::monotonic_now();
+    struct Case {
+        char const* query;
+        bool replacing;
+    };
+    for (float const width : { 380.0f, 460.0f, 600.0f }) {
+        for (auto const& c : { Case { "zzzqqq", false }, Case { "zzzqqq", true }, Case { "plain", true } }) {
+            SCOPED_TRACE(std::to_string(width) + " " + c.query + (c.replacing ? ", replacing" : ""));
+            SearchBar bar;
+            bar.open = true;
+            bar.search.query = c.query;
+            if (c.replacing)
+                bar.search.replacement = "";
+            for (int frame = 0; frame < 3; ++frame) {
+                toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
+                    ImGui::SetNextWindowPos(ImVec2(0, 0));
+                    ImGui::SetNextWindowSize(ImVec2(width, 120));
+                    ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
+                    search_results_bar(manager, views, editor, bar, commands, toolkit.fonts, now + std::chrono::seconds(frame));
+                    ImGui::End();
+                });
+            }
+            ASSERT_EQ(FindBar::counter_text(bar.search) == "No results.", std::string_view(c.query) == "zzzqqq");
+            // The rectangles are those left inside the bar: a button pushed past its end is cut.
+            auto close = platform::ItemRects::find("Close (Escape)");
+            auto next = platform::ItemRects::find("Next Match (Enter)");
+            ASSERT_TRUE(close && next);
+            EXPECT_GE(close->right - close->left, next->right - next->left) << "the close button runs past the bar";
+            EXPECT_LE(close->right, width);
+        }
+    }
+}
+
 }
