@@ -480,8 +480,8 @@ void follow_pending(Editor& editor, OpenDocument const& document, cursor::EditRe
 }
 
 // After a range edit, the formatting at the range's later end; after a formatting request,
-// at the caret.
-void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditRequest const& request)
+// at the caret. Whether it was computed comes back.
+bool note_formatting(Editor& editor, OpenDocument const& document, cursor::EditRequest const& request)
 {
     std::optional<Cursor> at;
     if (request.op.get<edit::SetProperties>() || (request.target.is_range() && request.op.get<edit::ToggleRunProperties>()))
@@ -497,6 +497,7 @@ void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditR
         editor.formatting_document = &document;
     }
     follow_pending(editor, document, request);
+    return at.has_value();
 }
 
 }
@@ -564,7 +565,7 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     bool const last_piece = source == EditSource::LastPastePiece;
     auto const term_summary = apply_to_model(document, request, editor.identity, tape, last_piece, last_piece ? 0 : blocks_to_come, result);
     editor.scroll_target = enter_header_footer(document, request.op);
-    note_formatting(editor, document, request);
+    bool const formatting_noted = note_formatting(editor, document, request);
 
     EditTarget applied_to = request.target;
     std::optional<rendering::MonotonicTime> typed_at;
@@ -572,6 +573,8 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
         typed_at = now;
     history.record(HistoryEntry { applied_to, std::move(request), editor.identity, std::move(tape).take(), typed_at, joins_previous });
     history.set_latest_selection(cursor::target_of(document.selection, document.cursor));
+    if (formatting_noted)
+        editor.formatting_change_count = history.change_count();
     note_term_edit(document, count_before, term_summary);
     return ApplyOutcome::Applied;
 }

@@ -157,10 +157,12 @@ public:
     // The formatting Copy Formatting took, which Paste Formatting applies; absent until the
     // first copy.
     std::optional<cursor::CursorFormatting> toolbar_formatting;
-    // The run properties at the focused document's caret, and the caret they were computed
-    // for; absent until computed (the frame's formatting at the caret).
+    // The run properties at the focused document's caret, and the caret and the document's
+    // change count they were computed for; absent until computed (the frame's formatting at
+    // the caret). An edit, undo or redo since makes them stale, whether the caret moved or not.
     std::optional<docx::RPr> caret_run_properties;
     std::optional<cursor::Cursor> formatting_caret;
+    uint64_t formatting_change_count { 0 };
     // The document `formatting` was computed in: another document's caret may stand at the
     // same position. Null when no document is focused.
     OpenDocument const* formatting_document { nullptr };
