@@ -32,9 +32,9 @@ void Editor::queue_operation(DocumentHandle const& handle, cursor::EditOp op)
     queue_operation(handle, *document, std::move(op));
 }
 
-void Editor::queue_operation(DocumentHandle const& handle, OpenDocument const& held, cursor::EditOp op)
+void Editor::queue_operation(DocumentHandle const& handle, OpenDocument const& held, cursor::EditOp op, EditSource source)
 {
-    m_queue.push_back(QueuedEdit { handle, cursor::EditRequest(cursor::target_of(held.selection, held.cursor), std::move(op)) });
+    m_queue.push_back(QueuedEdit { handle, cursor::EditRequest(cursor::target_of(held.selection, held.cursor), std::move(op)), source });
 }
 
 void Editor::queue_typing(DocumentHandle const& handle, cursor::EditOp op)
@@ -71,6 +71,8 @@ size_t Editor::drain()
     OpenDocument const* pasting = m_applying ? document_of(m_applying->document) : nullptr;
     OpenDocument const* undone = m_undoing ? document_of(m_undoing->document) : nullptr;
     std::deque<QueuedEdit> waiting;
+    // The document the edit before went into; an edit that joins it joins nothing else.
+    OpenDocument const* applied_before = nullptr;
     while (!m_queue.empty()) {
         QueuedEdit queued = std::move(m_queue.front());
         m_queue.pop_front();
@@ -90,7 +92,10 @@ size_t Editor::drain()
             continue;
         }
         scroll_target.reset();
+        if (queued.source == EditSource::JoinsPrevious && applied_before != &*document)
+            queued.source = EditSource::Command;
         bool const made = apply_locked(*this, *document, std::move(queued.request), queued.source) == ApplyOutcome::Applied;
+        applied_before = made ? &*document : nullptr;
         applied += made;
         if (made && scroll_target)
             scroll_targets.push_back({ queued.document.weak(), *std::exchange(scroll_target, std::nullopt), document->change_count() });
@@ -475,8 +480,8 @@ void follow_pending(Editor& editor, OpenDocument const& document, cursor::EditRe
 }
 
 // After a range edit, the formatting at the range's later end; after a formatting request,
-// at the caret.
-void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditRequest const& request)
+// at the caret. Whether it was computed comes back.
+bool note_formatting(Editor& editor, OpenDocument const& document, cursor::EditRequest const& request)
 {
     std::optional<Cursor> at;
     if (request.op.get<edit::SetProperties>() || (request.target.is_range() && request.op.get<edit::ToggleRunProperties>()))
@@ -492,6 +497,7 @@ void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditR
         editor.formatting_document = &document;
     }
     follow_pending(editor, document, request);
+    return at.has_value();
 }
 
 }
@@ -574,14 +580,15 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
 
     History& history = base_snapshot(document);
     bool const typing = source == EditSource::Typing;
-    bool const joins_previous = (typing && history.continues_typing(request.target, now)) || source == EditSource::PastePiece || source == EditSource::LastPastePiece;
+    bool const joins_previous = (typing && history.continues_typing(request.target, now)) || source == EditSource::PastePiece || source == EditSource::LastPastePiece
+        || source == EditSource::JoinsPrevious;
     auto const count_before = history.change_count();
     auto tape = cursor::DecisionTape::recording();
     std::optional<EditTarget> result;
     bool const last_piece = source == EditSource::LastPastePiece;
     auto const term_summary = apply_to_model(document, request, editor.identity, tape, last_piece, last_piece ? 0 : blocks_to_come, result);
     editor.scroll_target = enter_header_footer(document, request.op);
-    note_formatting(editor, document, request);
+    bool const formatting_noted = note_formatting(editor, document, request);
 
     EditTarget applied_to = request.target;
     std::optional<rendering::MonotonicTime> typed_at;
@@ -589,6 +596,8 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
         typed_at = now;
     history.record(HistoryEntry { applied_to, std::move(request), editor.identity, std::move(tape).take(), typed_at, joins_previous });
     history.set_latest_selection(cursor::target_of(document.selection, document.cursor));
+    if (formatting_noted)
+        editor.formatting_change_count = history.change_count();
     note_term_edit(document, count_before, term_summary);
     return ApplyOutcome::Applied;
 }
@@ -741,24 +750,20 @@ void Editor::refresh_formatting(DocumentHandle const& handle)
     cursor::Selection const& selection = document->selection;
     Cursor const& at = document->selection.active ? std::min(selection.primary, selection.secondary) : document->cursor;
     toolbar_formatting = cursor::cursor_formatting(at, document->docx);
-    m_refreshed_formatting = toolbar_formatting->clone();
 }
 
 void Editor::queue_formatting(DocumentHandle const& handle)
 {
     if (!toolbar_formatting)
         return;
-    auto const& before = m_refreshed_formatting;
+    auto document = handle.read();
+    bool queued = false;
     if (auto const& paragraph = toolbar_formatting->paragraph) {
-        auto patch = cursor::ParagraphFormatPatch::changes(before && before->paragraph ? *before->paragraph : docx::PPr {}, *paragraph);
-        if (patch.changes_anything())
-            queue_operation(handle, cursor::EditOp(edit::SetProperties { cursor::PropertyChange::paragraph_patch(std::move(patch)) }));
+        queue_operation(handle, *document, cursor::EditOp(edit::SetProperties { cursor::PropertyChange::paragraph(cursor::values::clone(*paragraph)) }));
+        queued = true;
     }
-    if (auto const& run = toolbar_formatting->run) {
-        auto patch = cursor::RunFormatPatch::changes(before && before->run ? *before->run : docx::RPr {}, *run);
-        if (patch.changes_anything())
-            queue_operation(handle, cursor::EditOp(edit::SetProperties { cursor::PropertyChange::run_patch(std::move(patch)) }));
-    }
+    if (auto const& run = toolbar_formatting->run)
+        queue_operation(handle, *document, cursor::EditOp(edit::SetProperties { cursor::PropertyChange::run(cursor::values::clone(*run)) }), queued ? EditSource::JoinsPrevious : EditSource::Command);
 }
 
 void Editor::queue_run_formatting(DocumentHandle const& handle, docx::RPr const& given)

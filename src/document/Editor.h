@@ -38,6 +38,9 @@ enum class EditSource : uint8_t {
     PastePiece,
     // Its last piece: the layout gives back the room its lists grew by.
     LastPastePiece,
+    // A further edit of one command (the run half of Paste Formatting): one undo step with
+    // the edit before it.
+    JoinsPrevious,
 };
 
 // A paste that waits for the clipboard's content, read off the window's thread.
@@ -151,12 +154,15 @@ public:
     // The formatting at the caret after the latest edit that recomputed it (range edits and
     // formatting requests).
     cursor::CursorFormatting formatting;
-    // What the formatting controls show and edit; absent until the first refresh.
+    // The formatting Copy Formatting took, which Paste Formatting applies; absent until the
+    // first copy.
     std::optional<cursor::CursorFormatting> toolbar_formatting;
-    // The run properties at the focused document's caret, and the caret they were computed
-    // for; absent until computed (the frame's formatting at the caret).
+    // The run properties at the focused document's caret, and the caret and the document's
+    // change count they were computed for; absent until computed (the frame's formatting at
+    // the caret). An edit, undo or redo since makes them stale, whether the caret moved or not.
     std::optional<docx::RPr> caret_run_properties;
     std::optional<cursor::Cursor> formatting_caret;
+    uint64_t formatting_change_count { 0 };
     // The document `formatting` was computed in: another document's caret may stand at the
     // same position. Null when no document is focused.
     OpenDocument const* formatting_document { nullptr };
@@ -175,7 +181,7 @@ public:
     void queue_operation(DocumentHandle const&, cursor::EditOp);
     // The same for a caller that holds the document's lock and passes its record: nothing is
     // locked again.
-    void queue_operation(DocumentHandle const&, OpenDocument const& held, cursor::EditOp);
+    void queue_operation(DocumentHandle const&, OpenDocument const& held, cursor::EditOp, EditSource = EditSource::Command);
     // Typed text at the document's selection.
     void queue_typing(DocumentHandle const&, cursor::EditOp);
     // A request made from the document as it stands, applied at its own target; dropped
@@ -242,11 +248,12 @@ public:
     // as plain text does, a piece a frame.
     static constexpr size_t paste_converted_html_bytes = 64u << 10;
 
-    // The controls' formatting from the earlier end of the document's selection.
+    // Copy Formatting: the formatting at the earlier end of the document's selection becomes
+    // the copied formatting.
     void refresh_formatting(DocumentHandle const&);
-    // Queues what the user changed in the controls' formatting since the refresh: the changed
-    // paragraph properties, then the changed run properties, each as one SetProperties edit of
-    // a patch. Properties left as they were are not applied over the selection.
+    // Paste Formatting: queues the copied paragraph properties, then the copied run properties,
+    // each as a SetProperties edit of the selection, the two one undo step. Nothing before a
+    // copy.
     void queue_formatting(DocumentHandle const&);
     // Applies the edits queued before it, then queues a toggle of the given run properties;
     // with no range selected the properties kept for the caret are toggled too (bold, italic, underline, strike, double strike,
@@ -277,8 +284,6 @@ private:
         std::jthread thread;
     };
     std::vector<Converter> m_converters;
-    // The controls' formatting as the last refresh read it from the document.
-    std::optional<cursor::CursorFormatting> m_refreshed_formatting;
 };
 
 // The transaction of one edit, with the document's write lock held: recorded in the history,

@@ -29,6 +29,17 @@ bool has(std::optional<docx::RPr> const& properties, docx::Kind kind)
     return properties && docx::last_child(properties->children, kind);
 }
 
+// The runs of a paragraph: their text and properties.
+std::vector<std::pair<std::string, std::optional<docx::RPr>>> runs_of(docx::P const& paragraph)
+{
+    std::vector<std::pair<std::string, std::optional<docx::RPr>>> runs;
+    for (auto const& child : paragraph.children) {
+        if (auto const* run = child.as<docx::R>())
+            runs.emplace_back(cursor::element_text(child), run->rpr() ? std::optional(cursor::values::clone(*run->rpr())) : std::nullopt);
+    }
+    return runs;
+}
+
 std::string saved_or_error(docx::Docx const& model)
 {
     auto bytes = model.save_to_bytes();
@@ -104,35 +115,42 @@ TEST(EditorFormatting, WithARangeSelectedOnlyTheToggleIsQueued)
     EXPECT_EQ(cursor::test::xml_of(paragraph.children[1]), "<w:r><w:rPr><w:b /><w:bCs /></w:rPr><w:t>bcd</w:t></w:r>");
 }
 
-TEST(EditorFormatting, TheControlsReadTheEarlierEndAndQueueOnlyWhatChanged)
+// Copy Formatting reads the earlier end of the selection; Paste Formatting puts its paragraph
+// and run properties over another selection, as one undo step.
+TEST(EditorFormatting, PastedFormattingGoesOverTheSelectionInOneUndoStep)
 {
-    auto handle = format_document_with("<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:t>plain</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>slanted</w:t></w:r></w:p>");
-    // A backward selection: the earlier end is the second one.
-    handle.write()->select(EditTarget::range(body_at({ 0 }, 9), body_at({ 0 }, 2)));
+    auto handle = format_document_with("<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t>slanted</w:t></w:r><w:r><w:t>plain</w:t></w:r></w:p>"
+                                       "<w:p><w:r><w:t>target words</w:t></w:r></w:p>");
+    std::string const target_before = cursor::test::paragraph_xml(handle.read()->docx, 1);
     Editor editor;
     editor.queue_formatting(handle);
-    EXPECT_EQ(editor.queued(), 0u);
+    EXPECT_EQ(editor.queued(), 0u) << "nothing copied yet";
+
+    // A backward selection: the earlier end, in the italic run, is the second one.
+    handle.write()->select(EditTarget::range(body_at({ 0 }, 10), body_at({ 0 }, 3)));
     editor.refresh_formatting(handle);
     ASSERT_TRUE(editor.toolbar_formatting);
-    EXPECT_FALSE(has(editor.toolbar_formatting->run, docx::Kind::I));
-    ASSERT_TRUE(editor.toolbar_formatting->paragraph);
+    EXPECT_TRUE(has(editor.toolbar_formatting->run, docx::Kind::I));
 
-    // Nothing changed: nothing queued.
+    handle.write()->select(EditTarget::range(body_at({ 1 }, 0), body_at({ 1 }, 6)));
     editor.queue_formatting(handle);
-    EXPECT_EQ(editor.queued(), 0u);
-
-    // The user sets a size: only the size goes over the selection, not the caret's alignment.
-    if (!editor.toolbar_formatting->run)
-        editor.toolbar_formatting->run.emplace();
-    editor.toolbar_formatting->run->set_child(docx::parse_fixed_element("<w:sz w:val=\"40\"/>"));
-    editor.queue_formatting(handle);
-    ASSERT_EQ(editor.queued(), 1u);
-    editor.drain();
-    auto const& paragraph = *handle.read()->docx.document.body.children[0].as<docx::P>();
-    std::string const written = docx::write_element_to_string(docx::Element::make<docx::P>(docx::P(paragraph)));
-    EXPECT_EQ(written,
-        "<w:p><w:pPr><w:jc w:val=\"right\" /></w:pPr><w:r><w:t>pl</w:t></w:r><w:r><w:rPr><w:sz w:val=\"40\" /></w:rPr><w:t>ain</w:t></w:r>"
-        "<w:r><w:rPr><w:i /><w:sz w:val=\"40\" /></w:rPr><w:t>slan</w:t></w:r><w:r><w:rPr><w:i /></w:rPr><w:t>ted</w:t></w:r></w:p>");
+    ASSERT_EQ(editor.queued(), 2u);
+    EXPECT_EQ(editor.drain(), 2u);
+    {
+        auto document = handle.read();
+        std::string const target = cursor::test::paragraph_xml(document->docx, 1);
+        EXPECT_NE(target.find("<w:jc w:val=\"right\" />"), std::string::npos) << target;
+        auto const runs = runs_of(*document->docx.document.body.children[1].as<docx::P>());
+        ASSERT_EQ(runs.size(), 2u) << target;
+        EXPECT_EQ(runs[0].first, "target");
+        EXPECT_TRUE(has(runs[0].second, docx::Kind::I)) << target;
+        EXPECT_FALSE(has(runs[1].second, docx::Kind::I)) << target;
+        EXPECT_TRUE(document->has_unsaved_changes());
+    }
+    undo(*handle.write());
+    EXPECT_EQ(cursor::test::paragraph_xml(handle.read()->docx, 1), target_before) << "one undo takes both out";
+    redo(*handle.write());
+    EXPECT_NE(cursor::test::paragraph_xml(handle.read()->docx, 1).find("<w:jc w:val=\"right\" />"), std::string::npos);
 }
 
 TEST(EditorFormatting, ABoldToggleAtAParagraphEndReplaysItsPatch)

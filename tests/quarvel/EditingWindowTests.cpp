@@ -402,3 +402,45 @@ TEST_F(EditingWindow, BoldRightAfterTypingOverASelectionReachesTheNextLetter)
     EXPECT_EQ(saved.plain_text(), "xy|");
     EXPECT_EQ(paragraph_runs(saved, 0), "x= | y=<w:rPr><w:b /><w:bCs /></w:rPr>");
 }
+
+// Copy Formatting inside a bold, centred heading and Paste Formatting over a word of the plain
+// paragraph below: the word turns bold and its paragraph centred, and one undo takes both back.
+// From the keys and from the Edit menu alike.
+TEST_F(EditingWindow, PasteFormattingPutsTheCopiedFormattingOnTheSelectionInOneUndoStep)
+{
+    struct Case {
+        char const* name;
+        std::string copy;
+        std::string paste;
+    };
+    std::vector<Case> const cases = {
+        { "the keys", "key Ctrl+Shift+C\n", "key Ctrl+Shift+V\n" },
+        { "the Edit menu", "click-item Edit\nclick-item Copy Formatting\n", "click-item Edit\nclick-item Paste Formatting\n" },
+    };
+    std::string const plain = "<w:rPr><w:sz w:val=\"22\"/></w:rPr>";
+    std::string const body = "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/><w:sz w:val=\"22\"/></w:rPr><w:t>Heads of Terms</w:t></w:r></w:p>"
+                             "<w:p><w:r>"
+        + plain + "<w:t>The Tenant shall pay the rent.</w:t></w:r></w:p>";
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto path = document_with_body("painter.docx", body);
+        std::string const plain_paragraph = quarvel::cursor::test::paragraph_xml(saved_document(path).docx, 1);
+        auto const pasted_path = home.path() / "pasted.docx";
+        std::filesystem::remove(pasted_path);
+        // The caret inside "Heads"; then "Tenant", on the second line, double-clicked.
+        std::string const script = "wait laid-out\nkey Ctrl+Home\nkey ArrowRight\nkey ArrowRight\n" + c.copy + "click 585 197\nclick 585 197\n" + c.paste + "wait laid-out\nsnapshot "
+            + pasted_path.string() + "\nkey Ctrl+Z\n";
+        ASSERT_EQ(run_and_save(path, script), 0);
+
+        auto const pasted = saved_document(pasted_path);
+        EXPECT_EQ(pasted.plain_text(), "Heads of Terms|The Tenant shall pay the rent.|");
+        std::string const target = quarvel::cursor::test::paragraph_xml(pasted.docx, 1);
+        EXPECT_NE(target.find("<w:jc w:val=\"center\" />"), std::string::npos) << target;
+        EXPECT_EQ(saved_run_properties(pasted, "Tenant"), "<w:rPr><w:b /><w:bCs /><w:sz w:val=\"22\" /></w:rPr>") << target;
+        for (char const* other : { "The ", "rent" })
+            EXPECT_EQ(saved_run_properties(pasted, other), "<w:rPr><w:sz w:val=\"22\" /></w:rPr>") << other << " in " << target;
+
+        auto const undone = saved_document(path);
+        EXPECT_EQ(quarvel::cursor::test::paragraph_xml(undone.docx, 1), plain_paragraph) << "one undo takes the paragraph's and the word's formatting back";
+    }
+}

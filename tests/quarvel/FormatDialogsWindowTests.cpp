@@ -117,6 +117,50 @@ TEST_F(FormatDialogsWindow, TheParagraphDialogShowsTheFocusedParagraphsSpacing)
     EXPECT_EQ(after, "12") << "the After field shows another paragraph's spacing";
 }
 
+// A left indent set in the Paragraph dialog, undone and redone with the caret where it was:
+// the dialog opened after each step shows the indent the paragraph has then.
+TEST_F(FormatDialogsWindow, TheParagraphDialogFollowsUndoAndRedo)
+{
+    if (!quarvel::test::find_in_path("xclip"))
+        GTEST_SKIP() << "xclip is not installed (scripts/setup.sh installs it)";
+    quarvel::rendering::test::PackageParts parts;
+    parts.styles = body_text_styles;
+    parts.body = "<w:p><w:r><w:t>The Supplier shall deliver the Goods.</w:t></w:r></w:p><w:sectPr/>";
+    auto const document = package("indent.docx", parts);
+    struct Step {
+        char const* name;
+        std::string keys;
+        char const* shown;
+    };
+    std::vector<Step> const steps = {
+        { "set", "", "144" },
+        { "undone", "key Ctrl+Z\nwait laid-out\n", "0" },
+        { "redone", "key Ctrl+Y\nwait laid-out\n", "144" },
+    };
+    // Clicks right of and below the only paragraph put the caret at its end; two places apart,
+    // so that no two clicks make a double click.
+    char const* const at_the_end[] = { "1100 300", "1100 400" };
+    std::string script = std::string("wait laid-out\nclick ") + at_the_end[1]
+        + "\nclick-item Format\nclick-item Paragraph\nwait dialog Paragraph\nclick-item ##indent_left\nkey Ctrl+A\ntext 144\nkey Enter\nwait no-dialog\nwait laid-out\n";
+    for (size_t i = 0; i < steps.size(); ++i) {
+        std::string const n = std::to_string(i);
+        script += steps[i].keys + "click " + at_the_end[i % 2] + "\nclick-item Format\nclick-item Paragraph\nwait dialog Paragraph\n"
+            + "click-item ##indent_left\nkey End\nkey Shift+Home\nkey Ctrl+C\nsnapshot " + (home.path() / ("copied" + n)).string() + "\nwait file "
+            + (home.path() / ("read" + n)).string() + "\nkey Escape\nwait no-dialog\n";
+    }
+    script += "close\nwait dialog Close Quarvel\nclick-item Don't Save\n";
+    auto program = start({ document.string() }, script);
+    ASSERT_TRUE(program);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].name);
+        std::string const n = std::to_string(i);
+        ASSERT_TRUE(quarvel::test::wait_for_file(home.path() / ("copied" + n)));
+        EXPECT_EQ(clipboard("UTF8_STRING"), steps[i].shown) << "the Left field";
+        quarvel::test::write_text(home.path() / ("read" + n), "");
+    }
+    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0);
+}
+
 // Dark text on the dark page shows light; the document keeps its colours.
 TEST_F(FormatDialogsWindow, DarkTextIsLightenedOnTheDarkPageOnlyOnScreen)
 {

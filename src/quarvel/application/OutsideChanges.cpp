@@ -147,6 +147,9 @@ bool OutsideChanges::take_reload(Application& application, document::OpenDocumen
     loaded.drawn_zoom = open.zoom;
     loaded.needs_redraw = true;
     open = std::move(loaded);
+    // A new reading at the same address: the formatting computed for the old one goes.
+    if (application.editor.formatting_document == &open)
+        application.editor.formatting_document = nullptr;
     // The new reading shows from its top; the tab keeps its pin.
     auto& view = application.document_views.of(*handle);
     view.scroll_offset[0] = 0;

@@ -1,6 +1,8 @@
 #include "KeyFixture.h"
 #include "quarvel/application/CaretFormatting.h"
 
+#include "cursor/ModelValues.h"
+#include "docx/core/PartReader.h"
 #include "docx/elements/paragraph/Spacing.h"
 
 #include "rendering/LayoutContext.h"
@@ -132,4 +134,69 @@ TEST(CaretFormatting, TheFontSizeKeysStartFromTheFormattingAtTheCaret)
     app::test::run_document_keys(editor, steps, pasteboard, input, handle);
     editor.drain();
     EXPECT_EQ(caret_size(editor), 38u);
+}
+
+// A formatting edit of a selection, its undo and its redo leave the caret where it was: what the dialogs, the
+// status bar and the font-size keys read follows the document all the same.
+TEST(CaretFormatting, FollowsEditsUndoAndRedoThatLeaveTheCaret)
+{
+    struct Case {
+        char const* name;
+        cursor::PropertyChange change;
+        // Whether the editor's formatting shows the change.
+        std::function<bool(document::Editor const&)> shows;
+    };
+    auto written = [](std::optional<docx::PPr> const& properties) {
+        return properties ? docx::write_element_to_string(docx::Element::make<docx::PPr>(cursor::values::clone(*properties))) : std::string();
+    };
+    std::vector<Case> cases;
+    cases.push_back({ "a left indent", cursor::PropertyChange::paragraph(docx::parse_fixed<docx::PPr>("<w:pPr><w:ind w:left=\"144\"/></w:pPr>")),
+        [&](document::Editor const& editor) { return written(editor.formatting.paragraph).find("w:left=\"144\"") != std::string::npos; } });
+    cases.push_back({ "a font size", cursor::PropertyChange::run(docx::parse_fixed<docx::RPr>("<w:rPr><w:sz w:val=\"40\"/></w:rPr>")),
+        [](document::Editor const& editor) { return caret_size(editor) == 40u; } });
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    auto lay_out = [&](DocumentHandle const& handle) {
+        auto document = handle.write();
+        if (!document->layout)
+            document->layout.emplace();
+        rendering::LayoutPackage::update_until_paginated(context, *document->layout, document->docx, document->canvas, 2048);
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = document::test::record_with("<w:p><w:r><w:t>The first clause.</w:t></w:r></w:p>");
+        // "The " selected: the caret stands after it.
+        record.select(cursor::EditTarget::range(body_at({ 0 }, 0), body_at({ 0 }, 4)));
+        auto handle = DocumentHandle::make(std::move(record));
+        std::vector<DocumentHandle> documents { handle };
+        FocusMarks marks { { handle } };
+        document::Editor editor;
+        lay_out(handle);
+        app::refresh_caret_formatting(editor, documents, std::cref(marks));
+        EXPECT_FALSE(c.shows(editor));
+
+        editor.queue_operation(handle, cursor::EditOp(cursor::edit::SetProperties { std::move(c.change) }));
+        editor.drain();
+        struct Step {
+            char const* name;
+            void (*act)(document::OpenDocument&);
+            bool shown;
+        };
+        Step const steps[] = {
+            { "edited", [](document::OpenDocument&) { }, true },
+            { "undone", [](document::OpenDocument& document) { document::undo(document); }, false },
+            { "redone", [](document::OpenDocument& document) { document::redo(document); }, true },
+        };
+        for (auto const& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.act(*handle.write());
+            lay_out(handle);
+            app::refresh_caret_formatting(editor, documents, std::cref(marks));
+            EXPECT_EQ(handle.read()->cursor, body_at({ 0 }, 4));
+            EXPECT_EQ(c.shows(editor), step.shown);
+        }
+        // Nothing changed since: the formatting is not computed again.
+        editor.caret_run_properties.reset();
+        app::refresh_caret_formatting(editor, documents, std::cref(marks));
+        EXPECT_FALSE(editor.caret_run_properties);
+    }
 }
