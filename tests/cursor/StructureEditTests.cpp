@@ -4,12 +4,14 @@
 #include "cursor/ops/Hyperlinks.h"
 #include "cursor/ops/Sections.h"
 #include "cursor/ops/Tables.h"
+#include "docx/elements/fields/Hyperlink.h"
 #include "docx/elements/styles/Style.h"
 #include "docx/elements/table/Tbl.h"
 #include "docx/elements/table/TblGrid.h"
 #include "docx/elements/table/Tc.h"
 #include "docx/elements/table/TcPr.h"
 #include "docx/elements/table/Tr.h"
+#include "docx/parts/Archive.h"
 #include "docx/parts/Sections.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +55,16 @@ std::string const three_cells = "<w:tbl><w:tblPr><w:tblW w:w=\"3000\" w:type=\"d
                                 "<w:tc><w:tcPr><w:tcW w:w=\"1000\" w:type=\"dxa\"/></w:tcPr><w:p/></w:tc></w:tr>"
                                 "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"1000\" w:type=\"dxa\"/></w:tcPr><w:p/></w:tc><w:tc><w:tcPr><w:tcW w:w=\"1000\" w:type=\"dxa\"/></w:tcPr><w:p/></w:tc>"
                                 "<w:tc><w:tcPr><w:tcW w:w=\"1000\" w:type=\"dxa\"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl><w:p/>";
+
+// The address of the link at the caret, as the Edit Hyperlink dialog is given it.
+std::string link_address(docx::Docx const& document, Cursor const& caret)
+{
+    auto const* link = hyperlink_at(document, caret);
+    auto id = link ? link->as<docx::Hyperlink>()->relationship_id() : std::nullopt;
+    auto const* relationships = id ? story_relationships(document, caret) : nullptr;
+    auto const* relationship = relationships ? relationships->find(*id) : nullptr;
+    return relationship ? relationship->target : "<no link>";
+}
 
 Cursor cell_pointer(uint32_t row, uint32_t cell, std::optional<BorderSide> border)
 {
@@ -255,6 +267,52 @@ TEST(HyperlinkEdit, InsertEditRemove)
     EXPECT_EQ(at_caret(document, edit::RemoveHyperlink {}, body_at({ 0 }, 3)), body_at({ 0 }, 3));
     EXPECT_EQ(occurrences(body_xml(document), "w:hyperlink"), 2u) << "one of the two links is gone";
     expect_clean(document);
+}
+
+// Insert, then three times Edit Hyperlink with OK and nothing changed, save and reopen: the
+// dialog is given the address as typed each time, and the saved relationship holds it escaped
+// once.
+TEST(HyperlinkEdit, AnAddressStaysAsTypedThroughEditsSavesAndReopening)
+{
+    struct Case {
+        char const* address;
+        char const* saved;
+    };
+    Case const cases[] = {
+        { "https://example.com/a?b=1&c=2", "https://example.com/a?b=1&amp;c=2" },
+        { "https://example.com/?q=&amp;x", "https://example.com/?q=&amp;amp;x" },
+        { "https://example.com/<a>", "https://example.com/&lt;a&gt;" },
+        { "https://example.com/?q=\"x\"", "https://example.com/?q=&quot;x&quot;" },
+        { "https://example.com/it's", "https://example.com/it&apos;s" },
+        { "https://b\xC3\xBC" "cher.example/\xE6\x9D\xB1", "https://b\xC3\xBC" "cher.example/\xE6\x9D\xB1" },
+        { "https://example.com/a%20b", "https://example.com/a%20b" },
+        { "file:///srv/Matters/Lease draft.docx", "file:///srv/Matters/Lease draft.docx" },
+    };
+    Cursor const on_link = body_at({ 0 }, 2);
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.address);
+        auto document = make_document("<w:p><w:r><w:t>ab</w:t></w:r></w:p>");
+        at_caret(document, edit::InsertHyperlink { "link", c.address }, body_at({ 0 }, 1));
+        // The first edit comes before any save, in the session that inserted the link.
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            std::string const shown = link_address(document, on_link);
+            ASSERT_EQ(shown, c.address);
+            at_caret(document, edit::EditHyperlink { "link", shown }, on_link);
+            auto bytes = document.save_to_bytes(docx::Docx::SaveMode::SaveAs);
+            ASSERT_FALSE(bytes.is_error()) << bytes.error().chain();
+            auto archive = docx::Archive::open(std::make_shared<std::string const>(*bytes));
+            ASSERT_FALSE(archive.is_error());
+            auto relationships = archive->read("word/_rels/document.xml.rels");
+            ASSERT_FALSE(relationships.is_error());
+            EXPECT_NE(relationships->find(std::string("Target=\"") + c.saved + "\""), std::string::npos) << *relationships;
+            auto reopened = docx::Docx::open(bytes.release_value());
+            ASSERT_FALSE(reopened.is_error()) << reopened.error().chain();
+            document = reopened.release_value();
+        }
+        EXPECT_EQ(link_address(document, on_link), c.address);
+        EXPECT_EQ(body_texts(document), "alinkb");
+    }
 }
 
 TEST(HyperlinkEdit, RefusedAddressesAndMissingTargetsChangeNothing)

@@ -9,6 +9,7 @@
 #include "docx/elements/styles/Styles.h"
 #include "docx/parts/Archive.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -443,4 +444,45 @@ TEST_F(EditingWindow, PasteFormattingPutsTheCopiedFormattingOnTheSelectionInOneU
         auto const undone = saved_document(path);
         EXPECT_EQ(quarvel::cursor::test::paragraph_xml(undone.docx, 1), plain_paragraph) << "one undo takes the paragraph's and the word's formatting back";
     }
+}
+
+// A link typed with "&" in its address, then Edit Hyperlink from the link's context menu and
+// OK without a change, once in the session that inserted it and once after reopening: the
+// saved address stays the one typed, escaped once.
+TEST_F(EditingWindow, EditingALinkWithoutAChangeKeepsItsAddress)
+{
+    std::string const address = "https://example.com/a?b=1&c=2&d=&amp;";
+    std::string const target = "Target=\"https://example.com/a?b=1&amp;c=2&amp;d=&amp;amp;\"";
+    auto path = document_with_body("link.docx", "<w:p><w:r><w:t>The Tenant shall pay the rent.</w:t></w:r></w:p>");
+    // The link goes at the start of the first line, where the right click lands.
+    std::string const edit_unchanged = "right-click 580 178\n"
+                                       "click-item Edit Hyperlink\n"
+                                       "wait dialog Edit Hyperlink\n"
+                                       "key Enter\n"
+                                       "wait no-dialog\n";
+    ASSERT_EQ(run_and_save(path,
+                  "wait laid-out\n"
+                  "click-item Insert\n"
+                  "click-item Hyperlink\n"
+                  "wait dialog Insert Hyperlink\n"
+                  "click-item ##hyperlink_display\n"
+                  "text Landlord Portal\n"
+                  "click-item ##hyperlink_link\n"
+                  "text "
+                      + address
+                      + "\n"
+                        "key Enter\n"
+                        "wait no-dialog\n"
+                        "wait laid-out\n"
+                      + edit_unchanged),
+        0);
+    std::string const first = saved_part(path, "word/_rels/document.xml.rels");
+    EXPECT_NE(first.find(target), std::string::npos) << first;
+
+    ASSERT_EQ(run_and_save(path, "wait laid-out\n" + edit_unchanged), 0);
+    EXPECT_EQ(saved_part(path, "word/_rels/document.xml.rels"), first);
+    auto saved = saved_document(path);
+    EXPECT_EQ(saved.plain_text(), "Landlord PortalThe Tenant shall pay the rent.|");
+    auto const& relationships = saved.docx.document.relationships.relationships;
+    EXPECT_EQ(std::count_if(relationships.begin(), relationships.end(), [&](auto const& r) { return r.target == address; }), 1);
 }

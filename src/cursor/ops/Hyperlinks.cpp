@@ -141,10 +141,8 @@ Cursor edit_hyperlink(docx::Docx& document, Cursor const& caret, std::string_vie
     children.push_back(link_run(link_text(text)));
     ensure_hyperlink_style(document);
     if (auto id = link->as<docx::Hyperlink>()->relationship_id()) {
-        if (auto* relationship = relationships->find(*id)) {
-            auto replaced = docx::Relationship::external_hyperlink(relationship->id, address);
-            relationship->target = std::move(replaced.target);
-        }
+        if (auto* relationship = relationships->find(*id))
+            relationship->target = std::string(address);
     }
     return caret;
 }

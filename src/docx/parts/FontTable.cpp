@@ -47,7 +47,7 @@ std::vector<EmbeddedFace> Fonts::embedded_faces(std::string_view part_path) cons
             auto const* relationship = found == by_id.end() ? nullptr : found->second;
             if (!relationship || relationship->is_external())
                 continue;
-            auto path = resolve_part_target(part_path, xml::unescape(relationship->target));
+            auto path = resolve_part_target(part_path, relationship->target);
             if (!path)
                 continue;
             faces.push_back(EmbeddedFace {

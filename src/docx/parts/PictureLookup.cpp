@@ -6,7 +6,6 @@
 #include "stdx/Concat.h"
 #include "stdx/Hex.h"
 #include "stdx/Quoted.h"
-#include "xml/Escape.h"
 
 namespace quarvel::docx {
 
@@ -46,7 +45,7 @@ stdx::ErrorOr<std::string> PictureLookup::entry_of(Host host, std::string_view r
         return stdx::Report(stdx::concat({ "no relationship \"", relationship_id, "\" in the relationships of ", source.part_path }));
     if (relationship->is_external())
         return stdx::Report(stdx::concat({ "the picture \"", relationship_id, "\" is linked outside the package (", relationship->target, ")" }));
-    std::string target = xml::unescape(relationship->target);
+    std::string const& target = relationship->target;
     auto entry = resolve_part_target(source.part_path, target);
     if (!entry)
         return stdx::Report(stdx::concat({ "the picture target ", stdx::quoted(relationship->target), " of ", source.part_path, " leaves the package" }));

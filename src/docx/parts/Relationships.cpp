@@ -39,14 +39,12 @@ std::string_view RelationshipType::uri() const
 
 Relationship Relationship::make(std::string_view id, std::string_view target, RelationshipType type)
 {
-    return Relationship { std::string(id), std::move(type), std::string(target), std::nullopt, {} };
+    return Relationship { std::string(id), std::move(type), std::string(target), std::nullopt, {}, {} };
 }
 
 Relationship Relationship::external_hyperlink(std::string_view id, std::string_view address)
 {
-    std::string escaped;
-    xml::append_escaped_text(escaped, address);
-    Relationship relationship = make(id, escaped, RelationshipType::Known::Hyperlink);
+    Relationship relationship = make(id, address, RelationshipType::Known::Hyperlink);
     relationship.target_mode = "External";
     return relationship;
 }
@@ -59,9 +57,10 @@ Relationship Relationship::read_attributes(StartTag const& tag, ElementReader& r
             relationship.id = std::string(attribute.value);
         else if (attribute.name == "Type")
             relationship.type = RelationshipType::from_uri(attribute.value);
-        else if (attribute.name == "Target")
-            relationship.target = std::string(attribute.value);
-        else if (attribute.name == "TargetMode")
+        else if (attribute.name == "Target") {
+            relationship.target = xml::unescape(attribute.value);
+            relationship.target_as_read = std::string(attribute.value);
+        } else if (attribute.name == "TargetMode")
             relationship.target_mode = std::string(attribute.value);
         else
             relationship.attributes.append(std::string(attribute.name), std::string(attribute.value));
@@ -79,7 +78,10 @@ stdx::ErrorOr<void> Relationship::write(TextSink& sink) const
     write_start(sink, "Relationship");
     write_attribute(sink, "Id", id);
     write_attribute(sink, "Type", type.uri());
-    write_attribute(sink, "Target", target);
+    if (xml::unescape(target_as_read) == target)
+        write_attribute(sink, "Target", target_as_read);
+    else
+        write_attribute(sink, "Target", escaped_attribute_value(target));
     if (target_mode)
         write_attribute(sink, "TargetMode", *target_mode);
     attributes.write(sink);

@@ -47,15 +47,18 @@ private:
 struct Relationship {
     std::string id;
     RelationshipType type;
+    // The target as text (a part's path, an address as typed): references expanded when read,
+    // escaped when written.
     std::string target;
     std::optional<std::string> target_mode;
     // Attributes the record does not model, kept as read.
     KeptAttributes attributes;
+    // The Target attribute as read (references unexpanded): written back while `target` is
+    // still the text it reads as, so an unedited package keeps its bytes.
+    std::string target_as_read;
 
-    // Texts are stored escaped.
     static Relationship make(std::string_view id, std::string_view target, RelationshipType type);
-    // A hyperlink to an outside address typed by the user: the address is escaped once here,
-    // and the target mode is "External".
+    // A hyperlink to an outside address typed by the user; the target mode is "External".
     static Relationship external_hyperlink(std::string_view id, std::string_view address);
 
     // The target lies outside the package (TargetMode="External").

@@ -124,6 +124,40 @@ TEST(Docx, HeadersAreReadWhereTheirTargetsResolve)
     EXPECT_NE(entry_bytes(*saved, "word/_rels/header1.xml.rels").find("media/a.png"), std::string::npos);
 }
 
+// Targets are read as their text: a header's entry is found with the references expanded, and
+// a save without edits writes every target as the package had it.
+TEST(Docx, RelationshipTargetsAreTextAndSavedAsRead)
+{
+    std::vector<std::string> const addresses = { "https://a.test/?b=1&amp;c=2", "https://a.test/?q=&amp;amp;&#x26;&#38;&lt;&gt;&quot;&apos;",
+        "https://a.test/a b/%20/x>y", "https://\xC3\xA9t\xC3\xA9.test/\xE6\x9D\xB1" };
+    std::vector<std::string> const texts = { "https://a.test/?b=1&c=2", "https://a.test/?q=&amp;&&<>\"'", "https://a.test/a b/%20/x>y",
+        "https://\xC3\xA9t\xC3\xA9.test/\xE6\x9D\xB1" };
+    std::string listed = relationship("rId1", "header", "h&amp;f.xml");
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        std::string link = relationship(("rIdL" + std::to_string(i)).c_str(), "hyperlink", addresses[i]);
+        listed += link.insert(link.size() - 2, " TargetMode=\"External\"");
+    }
+    auto entries = minimal_entries();
+    entries.push_back({ "word/_rels/document.xml.rels", relationships_xml(listed) });
+    entries.push_back({ "word/h&f.xml", std::string(declaration) + "<w:hdr " + w_namespace + "><w:p/></w:hdr>" });
+    auto docx = open_ok(make_package(entries));
+    ASSERT_TRUE(docx.header_footer("rId1"));
+    EXPECT_EQ(docx.header_footer_path("rId1"), "word/h&f.xml");
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(docx.document.relationships.find("rIdL" + std::to_string(i))->target, texts[i]);
+
+    auto saved = docx.save_to_bytes();
+    ASSERT_FALSE(saved.is_error()) << saved.error().chain();
+    std::string const written = entry_bytes(*saved, "word/_rels/document.xml.rels");
+    EXPECT_NE(written.find("Target=\"h&amp;f.xml\""), std::string::npos) << written;
+    for (auto const& address : addresses)
+        EXPECT_NE(written.find("Target=\"" + address + "\""), std::string::npos) << address << " in " << written;
+    EXPECT_NE(entry_bytes(*saved, "word/h&f.xml").find("<w:hdr"), std::string::npos);
+    auto again = open_ok(*saved).save_to_bytes();
+    ASSERT_FALSE(again.is_error()) << again.error().chain();
+    EXPECT_EQ(entry_bytes(*again, "word/_rels/document.xml.rels"), written);
+}
+
 // Word keeps the header a section inherits when its own reference names no part or a footer;
 // so do we, and the section's header stays one the user can edit.
 TEST(Docx, AReferenceToNoHeaderKeepsTheInheritedOne)

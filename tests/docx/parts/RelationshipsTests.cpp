@@ -157,9 +157,51 @@ TEST(Document, BodyBackgroundAndSectionProperties)
 TEST(Relationships, UserAddressesAreEscapedOnce)
 {
     auto link = Relationship::external_hyperlink("rId7", "https://example.test/?a=1&b=\"2\"");
-    EXPECT_EQ(link.target, "https://example.test/?a=1&amp;b=&quot;2&quot;");
+    EXPECT_EQ(link.target, "https://example.test/?a=1&b=\"2\"");
     EXPECT_EQ(link.target_mode, std::optional<std::string>("External"));
     EXPECT_EQ(write_element_to_string(Element::make<Relationship>(link)),
         "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
         "Target=\"https://example.test/?a=1&amp;b=&quot;2&quot;\" TargetMode=\"External\" />");
+}
+
+// A target is read as its text and written back as read while it holds that text; another
+// text is written escaped once.
+TEST(Relationships, TargetsAreTextWrittenBackAsRead)
+{
+    struct Case {
+        char const* as_read;
+        char const* text;
+        // The text written by a relationship made from it.
+        char const* escaped;
+    };
+    Case const cases[] = {
+        { "https://a.test/?b=1&amp;c=2", "https://a.test/?b=1&c=2", "https://a.test/?b=1&amp;c=2" },
+        { "https://a.test/?q=&amp;amp;", "https://a.test/?q=&amp;", "https://a.test/?q=&amp;amp;" },
+        { "https://a.test/&lt;x&gt;", "https://a.test/<x>", "https://a.test/&lt;x&gt;" },
+        { "https://a.test/?a=&#x26;&#38;&#x3c;", "https://a.test/?a=&&<", "https://a.test/?a=&amp;&amp;&lt;" },
+        { "https://a.test/&quot;q&quot;&apos;s", "https://a.test/\"q\"'s", "https://a.test/&quot;q&quot;&apos;s" },
+        { "https://a.test/x>y", "https://a.test/x>y", "https://a.test/x&gt;y" },
+        { "media/a b.png", "media/a b.png", "media/a b.png" },
+        { "https://a.test/a%20b", "https://a.test/a%20b", "https://a.test/a%20b" },
+        { "https://gr\xC3\xB6\xC3\x9F" "e.test/\xE6\x9D\xB1", "https://gr\xC3\xB6\xC3\x9F" "e.test/\xE6\x9D\xB1", "https://gr\xC3\xB6\xC3\x9F" "e.test/\xE6\x9D\xB1" },
+        // A reference that names nothing stays as written.
+        { "https://a.test/&nope;", "https://a.test/&nope;", "https://a.test/&amp;nope;" },
+    };
+    std::string const type = std::string(office) + "hyperlink";
+    auto link_xml = [&](std::string_view target) {
+        return "<Relationship Id=\"h\" Type=\"" + type + "\" Target=\"" + std::string(target) + "\" TargetMode=\"External\" />";
+    };
+    auto list_xml = [&](std::string_view target) { return "<Relationships>" + link_xml(target) + "</Relationships>"; };
+    for (auto const& c : cases) {
+        auto result = read_root(list_xml(c.as_read));
+        ASSERT_TRUE(result.root) << c.as_read;
+        auto& relationship = result.root->as<Relationships>()->relationships.at(0);
+        EXPECT_EQ(relationship.target, c.text) << c.as_read;
+        EXPECT_EQ(result.written(), list_xml(c.as_read));
+        relationship.target = std::string(c.text);
+        EXPECT_EQ(result.written(), list_xml(c.as_read)) << "the same text set again";
+        relationship.target += "&";
+        EXPECT_EQ(result.written(), list_xml(std::string(c.escaped) + "&amp;")) << "another text";
+        EXPECT_EQ(write_element_to_string(Element::make<Relationship>(Relationship::external_hyperlink("h", c.text))), link_xml(c.escaped));
+    }
 }

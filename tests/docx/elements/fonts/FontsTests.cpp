@@ -71,7 +71,7 @@ TEST(Fonts, ListsTheEmbeddedFacesTheLayoutCanLoad)
         Relationship::make("rId2", "/word/fonts/font2.odttf", font_type),
         Relationship::make("rId3", "http://example.com/font3.odttf", font_type),
         Relationship::make("rId4", "../../font4.odttf", font_type),
-        Relationship::make("rId5", "fonts/a&amp;b.odttf", font_type),
+        Relationship::make("rId5", "fonts/a&b.odttf", font_type),
     };
     fonts.relationships.relationships[2].target_mode = "External";
 

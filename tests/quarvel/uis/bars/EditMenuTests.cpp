@@ -55,7 +55,7 @@ docx::Docx with_link(std::string body, bool relationship = true)
 {
     auto document = make_document(body);
     if (relationship)
-        document.document.relationships.relationships.push_back(docx::Relationship::external_hyperlink("rIdLink", "https://example.com/"));
+        document.document.relationships.relationships.push_back(docx::Relationship::external_hyperlink("rIdLink", "https://example.com/?a=1&b=2"));
     return document;
 }
 
@@ -167,7 +167,8 @@ TEST(EditMenu, EditHyperlinkAsksForTheDialogOnlyWithItsRelationship)
         perform_menu_action(A::EditHyperlink, t.get(), handle, outcome);
         if (relationship) {
             ASSERT_TRUE(outcome.hyperlink_dialog);
-            EXPECT_EQ(outcome.hyperlink_dialog->address, "https://example.com/");
+            // The address as typed, not as a relationships part holds it.
+            EXPECT_EQ(outcome.hyperlink_dialog->address, "https://example.com/?a=1&b=2");
             EXPECT_EQ(outcome.hyperlink_dialog->text, "the site");
         } else {
             EXPECT_FALSE(outcome.hyperlink_dialog);
