@@ -286,71 +286,73 @@ TEST(FindBar, AnEmptyQueryReplacesNothing)
     EXPECT_EQ(text_of(g.document), "A plain text, plainly said.|The end is plain.|");
 }
 
-TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
-{
+// The bar alone in a window of its own, over a small focused document.
+struct BarInAWindow {
     quarvel::test::HeadlessToolkit toolkit;
     app::DocumentManager manager;
     DocumentViews views;
-    auto handle = small_document();
-    manager.focus(handle);
+    document::DocumentHandle handle { small_document() };
     document::Editor editor;
-    SearchBar bar;
-    bar.open = true;
     FrameCommands commands;
-    commands.push(command::FocusSearchQuery { command::SearchField::FindBar });
+    SearchBar bar;
+
+    BarInAWindow()
+    {
+        manager.focus(handle);
+        bar.open = true;
+    }
+    void draw_bar(rendering::MonotonicTime at, float width)
+    {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(width, 120));
+        ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
+        search_results_bar(manager, views, editor, bar, commands, toolkit.fonts, at);
+        ImGui::End();
+    }
+    void draw(rendering::MonotonicTime at, float width = 600)
+    {
+        toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] { draw_bar(at, width); });
+    }
+    void click(platform::Rect const& item, rendering::MonotonicTime at)
+    {
+        toolkit.click(ImVec2((item.left + item.right) / 2, (item.top + item.bottom) / 2), [&] { draw_bar(at, 600); });
+    }
+};
+
+TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
+{
+    BarInAWindow f;
+    auto& bar = f.bar;
+    f.commands.push(command::FocusSearchQuery { command::SearchField::FindBar });
     bar.search.query = "plain";
     auto const now = rendering::monotonic_now();
-    auto draw = [&](rendering::MonotonicTime at) {
-        toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
-            ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::SetNextWindowSize(ImVec2(600, 120));
-            ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
-            search_results_bar(manager, views, editor, bar, commands, toolkit.fonts, at);
-            ImGui::End();
-        });
-    };
     // A query typed long ago is searched at once; the field takes the keyboard.
-    draw(now);
+    f.draw(now);
     EXPECT_EQ(FindBar::counter_text(bar.search), "1 of 3");
-    draw(now + 100ms);
-    draw(now + 200ms);
-    EXPECT_TRUE(commands.empty());
+    f.draw(now + 100ms);
+    f.draw(now + 200ms);
+    EXPECT_TRUE(f.commands.empty());
     EXPECT_TRUE(bar.has_focus);
     EXPECT_EQ(bar.last_edit, now + 100ms);
 
     // The Replace button, clicked where it is drawn, queues the replacement in the same frame,
     // before the typing delay has passed; the next frame's edits take it in.
     bar.search.replacement = "simple";
-    draw(now + 204ms);
-    draw(now + 205ms);
+    f.draw(now + 204ms);
+    f.draw(now + 205ms);
     bar.last_edit = now + 200ms;
     auto button = platform::ItemRects::find("Replace");
     ASSERT_TRUE(button);
-    ImVec2 centre((button->left + button->right) / 2, (button->top + button->bottom) / 2);
-    toolkit.click(centre, [&] {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(600, 120));
-        ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
-        search_results_bar(manager, views, editor, bar, commands, toolkit.fonts, now + 210ms);
-        ImGui::End();
-    });
-    EXPECT_EQ(text_of(handle), "A plain text, plainly said.|The end is plain.|");
-    EXPECT_EQ(editor.drain(), 1u);
-    EXPECT_EQ(text_of(handle), "A simple text, plainly said.|The end is plain.|");
+    f.click(*button, now + 210ms);
+    EXPECT_EQ(text_of(f.handle), "A plain text, plainly said.|The end is plain.|");
+    EXPECT_EQ(f.editor.drain(), 1u);
+    EXPECT_EQ(text_of(f.handle), "A simple text, plainly said.|The end is plain.|");
 }
-
 
 // However narrow its pane, the bar ends with its close button inside it, "No results." or a
 // long count shown beside the fields.
 TEST(FindBar, TheCloseButtonStaysInsideANarrowBar)
 {
-    quarvel::test::HeadlessToolkit toolkit;
-    app::DocumentManager manager;
-    DocumentViews views;
-    auto handle = small_document();
-    manager.focus(handle);
-    document::Editor editor;
-    FrameCommands commands;
     auto const now = rendering::monotonic_now();
     struct Case {
         char const* query;
@@ -359,21 +361,13 @@ TEST(FindBar, TheCloseButtonStaysInsideANarrowBar)
     for (float const width : { 380.0f, 460.0f, 600.0f }) {
         for (auto const& c : { Case { "zzzqqq", false }, Case { "zzzqqq", true }, Case { "plain", true } }) {
             SCOPED_TRACE(std::to_string(width) + " " + c.query + (c.replacing ? ", replacing" : ""));
-            SearchBar bar;
-            bar.open = true;
-            bar.search.query = c.query;
+            BarInAWindow f;
+            f.bar.search.query = c.query;
             if (c.replacing)
-                bar.search.replacement = "";
-            for (int frame = 0; frame < 3; ++frame) {
-                toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
-                    ImGui::SetNextWindowPos(ImVec2(0, 0));
-                    ImGui::SetNextWindowSize(ImVec2(width, 120));
-                    ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
-                    search_results_bar(manager, views, editor, bar, commands, toolkit.fonts, now + std::chrono::seconds(frame));
-                    ImGui::End();
-                });
-            }
-            ASSERT_EQ(FindBar::counter_text(bar.search) == "No results.", std::string_view(c.query) == "zzzqqq");
+                f.bar.search.replacement = "";
+            for (int frame = 0; frame < 3; ++frame)
+                f.draw(now + std::chrono::seconds(frame), width);
+            ASSERT_EQ(FindBar::counter_text(f.bar.search) == "No results.", std::string_view(c.query) == "zzzqqq");
             // The rectangles are those left inside the bar: a button pushed past its end is cut.
             auto close = platform::ItemRects::find("Close (Escape)");
             auto next = platform::ItemRects::find("Next Match (Enter)");
@@ -383,5 +377,4 @@ TEST(FindBar, TheCloseButtonStaysInsideANarrowBar)
         }
     }
 }
-
 }
