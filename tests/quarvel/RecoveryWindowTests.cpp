@@ -1,6 +1,7 @@
 #include "ProgramWindowFixture.h"
 
 #include "document/Recovery.h"
+#include "docx/parts/ArchiveWriter.h"
 #include "docx/parts/Docx.h"
 #include "platform/MemoryCredentialStore.h"
 #include "quarvel/storage/SettingsFile.h"
@@ -306,6 +307,84 @@ TEST_F(RecoveryWindow, TabsClosedAfterAKill9StayClosed)
         ASSERT_EQ(run(std::vector<std::string> {}, "key Ctrl+N\nwait laid-out\nclose\n"), 0);
         auto const third = stored_panes(data_folder());
         EXPECT_FALSE(holds_path(third, sow.string()) || holds_path(third, amendment.string())) << "closed tabs came back";
+    }
+}
+
+// A recovered document that cannot be saved over its file, an entry of a .zip library or a
+// file gone since, is saved where it came from: after a kill -9 and a start with another
+// library, Ctrl+S opens Save As in the archive's folder (or the gone file's), proposing its
+// name, and Enter writes it there, with no question about the library's file of that name.
+TEST_F(RecoveryWindow, ARecoveredDocumentIsSavedWhereItCameFrom)
+{
+    extra_environment = { { "QUARVEL_RECOVERY_INTERVAL", "1" } };
+    std::string const amendment = quarvel::test::read_text(quarvel::test::shared_corpus_file("docx/legal/common-paper-amendment.docx"));
+    std::string archive;
+    {
+        auto writer = quarvel::docx::ArchiveWriter::create();
+        ASSERT_FALSE(writer.is_error());
+        ASSERT_FALSE(writer->add("common-paper-amendment.docx", amendment).is_error());
+        auto bytes = writer->finish();
+        ASSERT_FALSE(bytes.is_error());
+        archive = bytes.release_value();
+    }
+    struct Case {
+        char const* what;
+        bool from_archive;
+    };
+    Case const cases[] = {
+        { "an entry of a .zip library", true },
+        { "a file gone since", false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(recovery_folder());
+        auto const case_folder = home.path() / (c.from_archive ? "zip-case" : "gone-case");
+        auto const origin = case_folder / "lib";
+        auto const other_library = case_folder / "w";
+        std::filesystem::create_directories(origin);
+        std::filesystem::create_directories(other_library);
+        // The other library holds an unrelated file of the same name.
+        auto const unrelated = other_library / "common-paper-amendment.docx";
+        std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), unrelated);
+        std::string const unrelated_bytes = quarvel::test::read_text(unrelated);
+        auto const zip = origin / "matter.zip";
+        auto const original = origin / "common-paper-amendment.docx";
+        std::string first_script = "wait laid-out\ntext Qkept\nwait laid-out\nwait file " + (home.path() / "never").string() + "\n";
+        std::optional<pid_t> program;
+        if (c.from_archive) {
+            quarvel::test::write_text(zip, archive);
+            program = start({ zip.string() }, "wait library\nclick-item library common-paper-amendment.docx\nwait focused common-paper-amendment.docx\n" + first_script);
+        } else {
+            quarvel::test::write_text(original, amendment);
+            program = start({ original.string() }, first_script);
+        }
+        ASSERT_TRUE(program);
+        ASSERT_TRUE(wait_for([&] { return a_copy_holds("Qkept"); })) << "no copy after the edit";
+        kill(*program, SIGKILL);
+        (void)quarvel::test::wait_for_exit(*program);
+        if (!c.from_archive)
+            std::filesystem::remove(original);
+
+        ASSERT_EQ(run(other_library.string(),
+                      "wait dialog Recover Unsaved Changes\n"
+                      "click-item Recover\n"
+                      "wait no-dialog\n"
+                      "wait focused common-paper-amendment.docx\n"
+                      "key Ctrl+S\n"
+                      "wait dialog Save As\n"
+                      "wait text-field\n"
+                      "key Enter\n"
+                      "wait no-dialog\n"
+                      "wait laid-out\n"
+                      "close\n"),
+            0)
+            << "Save As did not start where the document came from";
+        ASSERT_TRUE(std::filesystem::exists(original));
+        EXPECT_NE(saved_text(original).find("Qkept"), std::string::npos);
+        EXPECT_EQ(quarvel::test::read_text(unrelated), unrelated_bytes);
+        if (c.from_archive) {
+            EXPECT_EQ(quarvel::test::read_text(zip), archive) << "the archive was written";
+        }
     }
 }
 
