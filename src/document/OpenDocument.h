@@ -218,6 +218,10 @@ struct OpenDocument {
     cursor::Canvas canvas;
     PdfData pdf_data;
     std::optional<std::string> path;
+    // Of a document without a path that came from a file it cannot be saved over (a recovered
+    // copy whose file is gone or is an entry of a .zip archive): that file's folder, or the
+    // archive's, where Save As starts.
+    std::optional<std::string> origin_folder;
     std::optional<LockedContent> locked;
     // The file as it was read or last saved; absent for contents that came from elsewhere (a
     // .zip library, say), which are never saved over.

@@ -1,9 +1,11 @@
 #include "platform/Process.h"
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <limits.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -37,6 +39,30 @@ std::vector<std::string> merged_environment(std::vector<EnvironmentVariable> con
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+// A small file of /proc, whole; nothing when it cannot be read.
+std::optional<std::string> read_proc_file(std::string const& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text;
+    char chunk[1024];
+    while (text.size() < 64 * 1024) {
+        auto count = ::read(fd, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (count == 0)
+            break;
+        text.append(chunk, static_cast<size_t>(count));
+    }
+    ::close(fd);
+    return text;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& texts)
@@ -130,6 +156,41 @@ std::optional<std::string> Process::environment_variable(std::string_view name)
     if (char const* value = std::getenv(std::string(name).c_str()))
         return std::string(value);
     return std::nullopt;
+}
+
+std::optional<ProcessIdentity> Process::identity_of(pid_t pid)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    auto boot = read_proc_file("/proc/sys/kernel/random/boot_id");
+    auto stat = read_proc_file("/proc/" + std::to_string(pid) + "/stat");
+    if (!boot || !stat)
+        return std::nullopt;
+    while (!boot->empty() && (boot->back() == '\n' || boot->back() == ' '))
+        boot->pop_back();
+    // The fields after the command's name, which ends at the last ')': the state first, the
+    // start time the twentieth.
+    auto const name_end = stat->rfind(')');
+    if (boot->empty() || name_end == std::string::npos)
+        return std::nullopt;
+    std::string_view rest = std::string_view(*stat).substr(name_end + 1);
+    std::vector<std::string_view> fields;
+    while (fields.size() < 20) {
+        auto const start = rest.find_first_not_of(' ');
+        if (start == std::string_view::npos)
+            break;
+        rest.remove_prefix(start);
+        auto const end = rest.find(' ');
+        fields.push_back(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+    }
+    if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X" || fields[0] == "x")
+        return std::nullopt;
+    uint64_t started = 0;
+    auto const& ticks = fields[19];
+    if (auto [end, error] = std::from_chars(ticks.data(), ticks.data() + ticks.size(), started); error != std::errc() || end != ticks.data() + ticks.size())
+        return std::nullopt;
+    return ProcessIdentity { int64_t(pid), std::move(*boot), started };
 }
 
 }

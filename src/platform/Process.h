@@ -2,6 +2,7 @@
 
 #include "stdx/ErrorOr.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,16 @@ namespace quarvel::platform {
 struct EnvironmentVariable {
     std::string name;
     std::string value;
+};
+
+// A running process, told apart from a later one given the same id: the boot it runs in and its
+// start, in clock ticks after that boot.
+struct ProcessIdentity {
+    int64_t pid { 0 };
+    std::string boot;
+    uint64_t started { 0 };
+
+    bool operator==(ProcessIdentity const&) const = default;
 };
 
 // Starting other processes by argument vector, never through a shell.
@@ -40,6 +51,10 @@ public:
 
     // The value of an environment variable; nothing when unset.
     static std::optional<std::string> environment_variable(std::string_view name);
+
+    // The identity of a process while it runs; nothing once it has ended (a zombie too), or
+    // where /proc does not tell.
+    static std::optional<ProcessIdentity> identity_of(pid_t);
 };
 
 }

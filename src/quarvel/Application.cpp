@@ -88,7 +88,8 @@ std::unique_ptr<Application> Application::create(StartupContext context, std::ve
     for (auto& path : paths) {
         // On its way already: filed in the library and awaited, as the opening step does.
         if (std::find(context.requested_early.begin(), context.requested_early.end(), path) != context.requested_early.end()) {
-            application->document_manager.library.root.insert_path(path);
+            if (application->document_manager.library.lies_in_folder(path))
+                application->document_manager.library.root.insert_path(path);
             application->m_awaited.push_back(std::move(path));
             continue;
         }

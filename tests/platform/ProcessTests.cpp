@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,4 +50,30 @@ TEST(Process, KnowsItsExecutableAndEnvironment)
     EXPECT_EQ(Process::environment_variable("QUARVEL_PROCESS_TEST_EMPTY"), "");
     unsetenv("QUARVEL_PROCESS_TEST_EMPTY");
     EXPECT_EQ(Process::environment_variable("QUARVEL_PROCESS_TEST_EMPTY"), std::nullopt);
+}
+
+// A process's identity holds while it runs and is gone once it has ended, killed and not yet
+// collected by its parent too; its own stays the same from call to call.
+TEST(Process, AProcessIdentityHoldsWhileItRuns)
+{
+    auto const self = Process::identity_of(getpid());
+    ASSERT_TRUE(self);
+    EXPECT_EQ(Process::identity_of(getpid()), self);
+    EXPECT_EQ(self->pid, getpid());
+    EXPECT_FALSE(self->boot.empty());
+
+    auto child = Process::spawn("/bin/sleep", { "60" });
+    ASSERT_FALSE(child.is_error()) << child.error().chain();
+    auto const running = Process::identity_of(child.value());
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->boot, self->boot);
+    EXPECT_GE(running->started, self->started);
+    ::kill(child.value(), SIGKILL);
+    // Ended, not collected yet: a zombie runs no more.
+    siginfo_t info {};
+    ASSERT_EQ(::waitid(P_PID, id_t(child.value()), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(Process::identity_of(child.value()), std::nullopt);
+    (void)wait_for_exit(child.value());
+    EXPECT_EQ(Process::identity_of(child.value()), std::nullopt);
+    EXPECT_EQ(Process::identity_of(0), std::nullopt);
 }

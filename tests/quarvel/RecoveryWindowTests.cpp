@@ -1,7 +1,11 @@
 #include "ProgramWindowFixture.h"
 
 #include "document/Recovery.h"
+#include "docx/parts/ArchiveWriter.h"
 #include "docx/parts/Docx.h"
+#include "platform/MemoryCredentialStore.h"
+#include "quarvel/storage/SettingsFile.h"
+#include "quarvel/storage/StorageReader.h"
 #include "stdx/Hex.h"
 #include "stdx/SipHash.h"
 
@@ -212,6 +216,176 @@ TEST_F(RecoveryWindow, AKill9LosesAtMostTheIntervalOfEditing)
     auto const recovered = snapshot_text();
     EXPECT_NE(recovered.find("Qfirst"), std::string::npos) << recovered;
     EXPECT_NE(recovered.find("Qsecond"), std::string::npos) << recovered;
+}
+
+namespace {
+
+// The panes of the settings file as it stands; none when it does not read.
+std::vector<std::vector<std::string>> stored_panes(std::filesystem::path const& data_folder)
+{
+    auto stored = quarvel::app::StorageReader::from_json(quarvel::test::read_text(data_folder / "data.json"));
+    return stored.is_error() ? std::vector<std::vector<std::string>> {} : stored.value().panels;
+}
+
+bool holds_path(std::vector<std::vector<std::string>> const& panes, std::string const& path)
+{
+    return std::any_of(panes.begin(), panes.end(), [&](auto const& pane) { return std::find(pane.begin(), pane.end(), path) != pane.end(); });
+}
+
+}
+
+// Tabs reopened after a kill -9 are this start's own: once the user closed them and left by
+// File > Exit, the next start reopens none of them, and the settings file never keeps the
+// killed run's pane beside the reopened one, whatever the reopened pane holds: the documents in
+// the order they were read (the larger one last), or without one whose file went meanwhile.
+TEST_F(RecoveryWindow, TabsClosedAfterAKill9StayClosed)
+{
+    struct Case {
+        char const* what;
+        // Removed after the kill.
+        bool one_gone;
+    };
+    Case const cases[] = {
+        { "the documents reopened in another order", false },
+        { "a document of the pane gone since", true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(data_folder() / "data.json");
+        {
+            quarvel::platform::MemoryCredentialStore credentials;
+            quarvel::app::SettingsFile settings(data_folder().string(), credentials);
+            quarvel::app::Storage storage;
+            storage.install_id = "0123456789abcdef";
+            settings.write(storage);
+        }
+        std::filesystem::remove_all(recovery_folder());
+        for (auto const* name : { "restored.png", "go" })
+            std::filesystem::remove(home.path() / name);
+        auto const sow = own_copy("docx/legal/common-paper-statement-of-work.docx", "sow.docx");
+        auto const amendment = own_copy("docx/legal/common-paper-amendment.docx", "amendment.docx");
+        auto const gone = own_copy("docx/mammoth/single-paragraph.docx", "gone.docx");
+        std::vector<std::string> opened { sow.string(), amendment.string() };
+        if (c.one_gone)
+            opened.push_back(gone.string());
+        auto program = start(opened, "wait laid-out\nwait file " + (home.path() / "never").string() + "\n");
+        ASSERT_TRUE(program);
+        // Stored, and past its start-up: the next start reopens what it had open.
+        auto settled = [&] {
+            std::error_code error;
+            for (auto const& run : std::filesystem::directory_iterator(recovery_folder(), error)) {
+                auto index = quarvel::document::RecoveryIndex::parse(quarvel::test::read_text(run.path() / "index.json"));
+                if (!index.is_error() && index->settled)
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(wait_for([&] { return stored_panes(data_folder()) == std::vector<std::vector<std::string>> { opened } && settled(); })) << "the panes were not stored";
+        kill(*program, SIGKILL);
+        (void)quarvel::test::wait_for_exit(*program);
+        if (c.one_gone)
+            std::filesystem::remove(gone);
+
+        // The next start reopens them; the user closes both and leaves through the menu.
+        auto const restored = home.path() / "restored.png";
+        auto const go = home.path() / "go";
+        auto second = start({}, "wait laid-out\nscreenshot " + restored.string() + "\nwait file " + go.string()
+                + "\nclick-item tab sow.docx\nwait focused sow.docx\nkey Ctrl+F4\nwait gone tab sow.docx\n"
+                  "wait focused amendment.docx\nkey Ctrl+F4\nwait gone tab amendment.docx\n"
+                  "click-item File\nclick-item Exit\n");
+        ASSERT_TRUE(second);
+        ASSERT_TRUE(quarvel::test::wait_for_file(restored)) << "the documents were not reopened";
+        auto const reopened = stored_panes(data_folder());
+        EXPECT_EQ(reopened.size(), 1u) << "the killed run's pane was kept beside the reopened one";
+        EXPECT_TRUE(holds_path(reopened, sow.string()) && holds_path(reopened, amendment.string()));
+        quarvel::test::write_text(go, "");
+        ASSERT_EQ(quarvel::test::wait_for_exit(*second, std::chrono::seconds(120)), 0);
+        auto const at_exit = stored_panes(data_folder());
+        EXPECT_FALSE(holds_path(at_exit, sow.string()) || holds_path(at_exit, amendment.string())) << "closed tabs stayed in the settings file";
+
+        // A start after that orderly exit reopens neither: a new document is all there is.
+        ASSERT_EQ(run(std::vector<std::string> {}, "key Ctrl+N\nwait laid-out\nclose\n"), 0);
+        auto const third = stored_panes(data_folder());
+        EXPECT_FALSE(holds_path(third, sow.string()) || holds_path(third, amendment.string())) << "closed tabs came back";
+    }
+}
+
+// A recovered document that cannot be saved over its file, an entry of a .zip library or a
+// file gone since, is saved where it came from: after a kill -9 and a start with another
+// library, Ctrl+S opens Save As in the archive's folder (or the gone file's), proposing its
+// name, and Enter writes it there, with no question about the library's file of that name.
+TEST_F(RecoveryWindow, ARecoveredDocumentIsSavedWhereItCameFrom)
+{
+    extra_environment = { { "QUARVEL_RECOVERY_INTERVAL", "1" } };
+    std::string const amendment = quarvel::test::read_text(quarvel::test::shared_corpus_file("docx/legal/common-paper-amendment.docx"));
+    std::string archive;
+    {
+        auto writer = quarvel::docx::ArchiveWriter::create();
+        ASSERT_FALSE(writer.is_error());
+        ASSERT_FALSE(writer->add("common-paper-amendment.docx", amendment).is_error());
+        auto bytes = writer->finish();
+        ASSERT_FALSE(bytes.is_error());
+        archive = bytes.release_value();
+    }
+    struct Case {
+        char const* what;
+        bool from_archive;
+    };
+    Case const cases[] = {
+        { "an entry of a .zip library", true },
+        { "a file gone since", false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(recovery_folder());
+        auto const case_folder = home.path() / (c.from_archive ? "zip-case" : "gone-case");
+        auto const origin = case_folder / "lib";
+        auto const other_library = case_folder / "w";
+        std::filesystem::create_directories(origin);
+        std::filesystem::create_directories(other_library);
+        // The other library holds an unrelated file of the same name.
+        auto const unrelated = other_library / "common-paper-amendment.docx";
+        std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), unrelated);
+        std::string const unrelated_bytes = quarvel::test::read_text(unrelated);
+        auto const zip = origin / "matter.zip";
+        auto const original = origin / "common-paper-amendment.docx";
+        std::string first_script = "wait laid-out\ntext Qkept\nwait laid-out\nwait file " + (home.path() / "never").string() + "\n";
+        std::optional<pid_t> program;
+        if (c.from_archive) {
+            quarvel::test::write_text(zip, archive);
+            program = start({ zip.string() }, "wait library\nclick-item library common-paper-amendment.docx\nwait focused common-paper-amendment.docx\n" + first_script);
+        } else {
+            quarvel::test::write_text(original, amendment);
+            program = start({ original.string() }, first_script);
+        }
+        ASSERT_TRUE(program);
+        ASSERT_TRUE(wait_for([&] { return a_copy_holds("Qkept"); })) << "no copy after the edit";
+        kill(*program, SIGKILL);
+        (void)quarvel::test::wait_for_exit(*program);
+        if (!c.from_archive)
+            std::filesystem::remove(original);
+
+        ASSERT_EQ(run(other_library.string(),
+                      "wait dialog Recover Unsaved Changes\n"
+                      "click-item Recover\n"
+                      "wait no-dialog\n"
+                      "wait focused common-paper-amendment.docx\n"
+                      "key Ctrl+S\n"
+                      "wait dialog Save As\n"
+                      "wait text-field\n"
+                      "key Enter\n"
+                      "wait no-dialog\n"
+                      "wait laid-out\n"
+                      "close\n"),
+            0)
+            << "Save As did not start where the document came from";
+        ASSERT_TRUE(std::filesystem::exists(original));
+        EXPECT_NE(saved_text(original).find("Qkept"), std::string::npos);
+        EXPECT_EQ(quarvel::test::read_text(unrelated), unrelated_bytes);
+        if (c.from_archive) {
+            EXPECT_EQ(quarvel::test::read_text(zip), archive) << "the archive was written";
+        }
+    }
 }
 
 // A long document's copy, its document part several megabytes written into the file piece by

@@ -433,9 +433,10 @@ TEST(SettingsFile, TwoInstancesOnOneHomeKeepEachOthersPanesAndRecentFiles)
 {
     using Panes = std::vector<std::vector<std::string>>;
     using Files = std::vector<std::string>;
-    SettingsFixture fixture;
+    quarvel::test::PlayedInstances played { { 1, 2 } };
+    SettingsFixture fixture(played.instance(1));
     quarvel::test::CountingCredentialStore second_credentials;
-    SettingsFile second(fixture.directory.string(), second_credentials, [](std::string_view) { });
+    SettingsFile second(fixture.directory.string(), second_credentials, [](std::string_view) { }, {}, played.instance(2));
     Storage first_storage = fixture.file.read();
     Storage second_storage = second.read();
     struct Step {
@@ -468,5 +469,109 @@ TEST(SettingsFile, TwoInstancesOnOneHomeKeepEachOthersPanesAndRecentFiles)
         ASSERT_FALSE(on_disk.is_error()) << step.what;
         EXPECT_EQ(on_disk.value().panels, step.panels) << step.what;
         EXPECT_EQ(on_disk.value().files, step.files) << step.what;
+    }
+}
+
+// Which panes of the file a start takes over (and reopens) and which a write keeps as another
+// instance's, by who stored them: this instance (1) reads the file, then stores its own pane.
+// The panes of an instance that had ended when this one started are its own from then on, so
+// the file never keeps them again; another instance's that still runs stay, also when it ends
+// later, for the next start to reopen.
+TEST(SettingsFile, APaneIsKeptAsAnotherInstancesWhileThatOneRunsOrEndedAfterThisOneStarted)
+{
+    using Panes = std::vector<std::vector<std::string>>;
+    using Owners = std::vector<std::optional<int64_t>>;
+    struct Case {
+        char const* what;
+        Panes file;
+        // Who stored each pane of the file; empty: the file does not say (an earlier version).
+        Owners owners;
+        std::vector<int64_t> running_at_start;
+        std::vector<int64_t> running_at_write;
+        // What the start reopens; the panes and owners in the file after this one stored its own.
+        Panes reopened;
+        Panes stored;
+        Owners stored_owners;
+    };
+    Panes const mine { { "/m/mine.docx" } };
+    std::vector<Case> const cases {
+        { "this instance's own panes", { { "/m/a.docx", "/m/b.docx" } }, { 1 }, { 1 }, { 1 }, { { "/m/a.docx", "/m/b.docx" } }, mine, { 1 } },
+        { "another instance's that runs", { { "/m/o.docx" } }, { 2 }, { 1, 2 }, { 1, 2 }, {}, { { "/m/mine.docx" }, { "/m/o.docx" } }, { 1, 2 } },
+        { "an instance's that had ended (killed)", { { "/m/sow.docx", "/m/amendment.docx" } }, { 3 }, { 1 }, { 1 },
+            { { "/m/sow.docx", "/m/amendment.docx" } }, mine, { 1 } },
+        { "an earlier version's file, no owners", { { "/m/old.docx" }, {} }, {}, { 1 }, { 1 }, { { "/m/old.docx" }, {} }, mine, { 1 } },
+        { "no owner for one pane", { { "/m/old.docx" }, { "/m/o.docx" } }, { std::nullopt, 2 }, { 1, 2 }, { 1, 2 }, { { "/m/old.docx" } },
+            { { "/m/mine.docx" }, { "/m/o.docx" } }, { 1, 2 } },
+        { "another instance's that ended after this one started", { { "/m/o.docx" } }, { 2 }, { 1, 2 }, { 1 }, {},
+            { { "/m/mine.docx" }, { "/m/o.docx" } }, { 1, 2 } },
+        { "another instance's pane that this one has open too", { { "/m/mine.docx" } }, { 2 }, { 1, 2 }, { 1, 2 }, {}, mine, { 1 } },
+        { "a running one's, an ended one's and an earlier version's together", { { "/m/d.docx" }, { "/m/o.docx" }, { "/m/d2.docx" } }, { 3, 2, 3 },
+            { 1, 2 }, { 1, 2 }, { { "/m/d.docx" }, { "/m/d2.docx" } }, { { "/m/mine.docx" }, { "/m/o.docx" } }, { 1, 2 } },
+    };
+    auto identities = [](Owners const& owners) {
+        PaneOwners identities;
+        for (auto const& pid : owners)
+            identities.push_back(pid ? std::optional(quarvel::test::PlayedInstances::identity(*pid)) : std::nullopt);
+        return identities;
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        quarvel::test::PlayedInstances played { c.running_at_start };
+        SettingsFixture fixture(played.instance(1));
+        Storage before;
+        before.install_id = "0123456789abcdef";
+        before.panels = c.file;
+        write_text(fixture.data_json(), StorageWriter::to_json(before, c.owners.empty() ? PaneOwners(c.file.size()) : identities(c.owners)));
+
+        Storage storage = fixture.file.read();
+        EXPECT_EQ(storage.panels, c.reopened);
+        // Before this instance stores its panes, a write leaves the file's panes as they are.
+        storage.dark_mode = true;
+        fixture.file.write(storage);
+        PaneOwners owners;
+        auto on_disk = StorageReader::from_json(read_text(fixture.data_json()), owners);
+        ASSERT_FALSE(on_disk.is_error());
+        EXPECT_EQ(on_disk.value().panels, c.file);
+        EXPECT_EQ(owners, c.owners.empty() ? PaneOwners(c.file.size()) : identities(c.owners));
+
+        played.running = c.running_at_write;
+        std::vector<std::vector<std::optional<std::string>>> panes;
+        for (auto const& pane : mine)
+            panes.emplace_back(pane.begin(), pane.end());
+        fixture.file.save_panels(storage, panes);
+        on_disk = StorageReader::from_json(read_text(fixture.data_json()), owners);
+        ASSERT_FALSE(on_disk.is_error());
+        EXPECT_EQ(on_disk.value().panels, c.stored);
+        EXPECT_EQ(owners, identities(c.stored_owners));
+        EXPECT_TRUE(on_disk.value().dark_mode);
+    }
+}
+
+// Runs killed one after the other, each start reopening what the last one left (in another
+// order), the user closing it all and opening it again: the file never holds more than the last
+// run's panes.
+TEST(SettingsFile, PanesOfRunsThatEndedNeverPileUp)
+{
+    using Panes = std::vector<std::vector<std::string>>;
+    Panes const opened { { "/m/sow.docx", "/m/amendment.docx" } };
+    Panes const reopened { { "/m/amendment.docx", "/m/sow.docx" } };
+    quarvel::test::PlayedInstances played;
+    quarvel::test::TemporaryDirectory directory { "quarvel-settings" };
+    for (int64_t run = 1; run <= 5; ++run) {
+        SCOPED_TRACE(run);
+        played.running = { run };
+        quarvel::test::CountingCredentialStore credentials;
+        SettingsFile file(directory.string(), credentials, [](std::string_view) { }, {}, played.instance(run));
+        Storage storage = file.read();
+        EXPECT_EQ(storage.panels, (run == 1 ? Panes {} : opened));
+        for (auto const& panes : { reopened, Panes { {} }, opened }) {
+            std::vector<std::vector<std::optional<std::string>>> open;
+            for (auto const& pane : panes)
+                open.emplace_back(pane.begin(), pane.end());
+            file.save_panels(storage, open);
+            auto on_disk = StorageReader::from_json(read_text(directory.path() / "data.json"));
+            ASSERT_FALSE(on_disk.is_error());
+            EXPECT_EQ(on_disk.value().panels, panes);
+        }
     }
 }

@@ -110,6 +110,49 @@ TEST(StorageReader, AcceptsTheFormsTheFileMayTake)
     EXPECT_EQ(array_form.panels, std::vector<std::vector<std::string>> { { "/f" } });
 }
 
+// Who stored each pane sits beside the record's members: written only when one is known, read
+// back as written, and read as unknown for every pane when it is missing, of another count or of
+// another form. A reader that does not ask passes it over.
+TEST(StorageReader, PaneOwnersBesideTheRecordReadBackOrReadAsUnknown)
+{
+    using quarvel::platform::ProcessIdentity;
+    Storage storage;
+    storage.panels = { { "/a.docx" }, { "/b.docx" } };
+    PaneOwners const owners { ProcessIdentity { 41, "boot-id", 123456 }, std::nullopt };
+    auto const written = StorageWriter::to_json(storage, owners);
+    EXPECT_EQ(written, StorageWriter::to_json(storage).substr(0, StorageWriter::to_json(storage).size() - 1) + R"(,"pane_owners":[{"pid":41,"boot":"boot-id","started":123456},null]})");
+    EXPECT_EQ(StorageWriter::to_json(storage, PaneOwners(2)), StorageWriter::to_json(storage)) << "no owner known, yet the member was written";
+    PaneOwners read_owners;
+    auto read = StorageReader::from_json(written, read_owners);
+    ASSERT_FALSE(read.is_error()) << read.error().chain();
+    EXPECT_EQ(read.value(), storage);
+    EXPECT_EQ(read_owners, owners);
+    EXPECT_EQ(StorageReader::from_json(written).value(), storage);
+
+    struct Case {
+        char const* name;
+        char const* owners;
+    };
+    Case const cases[] = {
+        { "missing (an earlier version's file)", nullptr },
+        { "one owner for two panes", R"([{"pid":41,"boot":"b","started":1}])" },
+        { "not an array", R"({"pid":41,"boot":"b","started":1})" },
+        { "an owner without its start", R"([{"pid":41,"boot":"b"},null])" },
+        { "a start that is no count", R"([{"pid":41,"boot":"b","started":-1},null])" },
+        { "a text in place of an owner", R"(["41",null])" },
+    };
+    for (auto const& c : cases) {
+        std::string text = StorageWriter::to_json(storage);
+        if (c.owners)
+            text = text.substr(0, text.size() - 1) + R"(,"pane_owners":)" + c.owners + "}";
+        PaneOwners found { ProcessIdentity { 1, "x", 1 } };
+        auto parsed = StorageReader::from_json(text, found);
+        ASSERT_FALSE(parsed.is_error()) << c.name << ": " << parsed.error().chain();
+        EXPECT_EQ(parsed.value(), storage) << c.name;
+        EXPECT_EQ(found, PaneOwners(2)) << c.name;
+    }
+}
+
 TEST(StorageReader, RejectsFilesItCannotTrust)
 {
     struct Case {

@@ -4,6 +4,7 @@
 
 #include "platform/MemoryCredentialStore.h"
 #include "quarvel/storage/SettingsFile.h"
+#include "quarvel/storage/StorageReader.h"
 #include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +36,10 @@ TEST_F(TwoInstancesWindow, TheProgramKeepsTheOtherInstancesPanesAndRecentFiles)
     ASSERT_TRUE(program);
     // Once the program has stored its pane, the other instance opens another document.
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // The file as it stands (a start would not take over the panes of an instance that runs).
     auto read_back = [&] {
-        quarvel::platform::MemoryCredentialStore reader_credentials;
-        return quarvel::app::SettingsFile(directory.string(), reader_credentials, [](std::string_view) { }).read();
+        auto read = quarvel::app::StorageReader::from_json(quarvel::test::read_text(directory / "data.json"));
+        return read.is_error() ? quarvel::app::Storage {} : read.release_value();
     };
     auto has_pane = [](quarvel::app::Storage const& storage, std::vector<std::string> const& pane) {
         return std::find(storage.panels.begin(), storage.panels.end(), pane) != storage.panels.end();

@@ -180,3 +180,51 @@ TEST_F(ZipLibraryWindow, TheAssistantAndSaveAsKeepToTheArchiveWhateverTheWorking
         fresh_settings();
     }
 }
+
+// A document saved out of a .zip library into another folder reopens at the next start in its
+// tab, and the library folder that start opens lists only its own files: no row of the
+// document's name comes into it.
+TEST_F(ZipLibraryWindow, ADocumentOutsideTheLibraryFolderIsNotListedInIt)
+{
+    std::string const document = quarvel::test::read_text(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"));
+    auto const zip = home.path() / "matter.zip";
+    quarvel::test::write_text(zip, zip_of({ { "a.docx", document } }));
+    auto const elsewhere = home.path() / "lib";
+    auto const library = home.path() / "w";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directories(library);
+    quarvel::test::write_text(library / "b.docx", document);
+
+    // The library folder first, so that it is the one the settings name.
+    ASSERT_EQ(run(library.string(), "wait library\nclose\n"), 0);
+    auto const saved = elsewhere / "a.docx";
+    ASSERT_EQ(run(zip.string(),
+                  "wait library\n"
+                  "click-item library a.docx\n"
+                  "wait focused a.docx\n"
+                  "key Ctrl+Shift+S\n"
+                  "wait dialog Save As\n"
+                  "click-item ##path\n"
+                  "key Ctrl+A\n"
+                  "text "
+                      + saved.string()
+                      + "\n"
+                        "key Enter\n"
+                        "wait no-dialog\n"
+                        "wait laid-out\n"
+                        "close\n"),
+        0);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+
+    // The next start opens the library folder and the saved document in its tab; the library
+    // shows b.docx and no row of a.docx, and describes all it lists.
+    ASSERT_EQ(run(std::vector<std::string> {},
+                  "wait focused a.docx\n"
+                  "pointer-item tab a.docx\n"
+                  "pointer-item library b.docx\n"
+                  "wait gone library a.docx\n"
+                  "wait library\n"
+                  "close\n"),
+        0)
+        << "the document outside the library folder was listed in it";
+}

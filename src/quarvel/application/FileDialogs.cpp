@@ -101,11 +101,19 @@ std::string dialog_folder(app::DocumentManager const& documents, std::optional<d
         return ::stat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     };
     if (document) {
-        std::optional<std::string> path = document->read()->path;
+        std::optional<std::string> path;
+        std::optional<std::string> origin;
+        {
+            auto record = document->read();
+            path = record->path;
+            origin = record->origin_folder;
+        }
         if (path && documents.library.lies_in_archive(*path))
             path.reset();
         if (auto parent = path ? stdx::parent_path(*path) : std::nullopt; parent && is_folder(*parent))
             return std::string(*parent);
+        if (origin && is_folder(*origin))
+            return *origin;
     }
     auto const& library = documents.library.root.path;
     // A .zip library has no folder to save into: the archive's own folder serves.

@@ -35,8 +35,9 @@ std::string proposed_save_name(std::string const& file_name, bool is_pdf);
 // case aside).
 std::string with_extension(std::string path, std::string_view extension);
 
-// Where a file dialog starts: the folder of the document's file, else the library's folder,
-// else nothing (the dialog takes the working folder). Only folders that exist count.
+// Where a file dialog starts: the folder of the document's file, else the folder it came from
+// (OpenDocument::origin_folder), else the library's folder, else nothing (the dialog takes the
+// working folder). Only folders that exist count.
 std::string dialog_folder(app::DocumentManager const&, std::optional<document::DocumentHandle> const& document);
 
 // Reads each picked file whole, with the stamp of what was read (regular files under

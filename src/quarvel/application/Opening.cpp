@@ -210,7 +210,9 @@ void Application::open_file_bytes(std::string path, std::optional<std::string> b
         messages.errors.push_back(file_error(*problem, path));
         return;
     }
-    document_manager.library.root.insert_path(path);
+    // Listed while it loads when it lies in the library; a document elsewhere has only its tab.
+    if (document_manager.library.lies_in_folder(path))
+        document_manager.library.root.insert_path(path);
     document::FileContent content;
     if (bytes)
         content = std::make_shared<std::string const>(std::move(*bytes));

@@ -8,7 +8,9 @@
 #include "stdx/Quoted.h"
 #include "translations/CurrentLocale.h"
 
+#include <cerrno>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quarvel::app {
@@ -26,6 +28,25 @@ std::string kept_at(int64_t seconds)
     if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) == 0)
         return "?";
     return text;
+}
+
+// The folder of a file that cannot be saved over: its own folder, or for an entry of a .zip
+// archive, the archive's folder; nothing when that folder is gone too.
+std::optional<std::string> folder_of(std::string_view original)
+{
+    auto folder = stdx::parent_path(original);
+    struct stat info;
+    // Below an archive the path runs through a file.
+    while (folder && ::stat(std::string(*folder).c_str(), &info) != 0 && errno == ENOTDIR)
+        folder = stdx::parent_path(*folder);
+    if (!folder || ::stat(std::string(*folder).c_str(), &info) != 0)
+        return std::nullopt;
+    if (S_ISDIR(info.st_mode))
+        return std::string(*folder);
+    auto archive_folder = S_ISREG(info.st_mode) ? stdx::parent_path(*folder) : std::nullopt;
+    if (archive_folder && ::stat(std::string(*archive_folder).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return std::string(*archive_folder);
+    return std::nullopt;
 }
 
 }
@@ -120,8 +141,9 @@ bool Application::take_recovered(document::OpenDocument& record)
 
     // The copy holds unsaved edits of its original: it opens with the original's path, and
     // Save writes over the original only when the user asks, and asks first when that file
-    // changed since the copy's document read it. An original that is gone leaves a new
-    // document.
+    // changed since the copy's document read it. An original that is gone (or an entry of an
+    // archive, which is never written) leaves a new document that Save As offers to keep in
+    // the original's folder.
     std::optional<document::FileStamp> on_disk;
     if (entry.original)
         on_disk = document::FileStamp::of_path(*entry.original);
@@ -156,6 +178,8 @@ bool Application::take_recovered(document::OpenDocument& record)
             record.path.reset();
             record.file_stamp.reset();
         }
+        if (!record.path && entry.original)
+            record.origin_folder = folder_of(*entry.original);
         handle = open_focused(std::move(record));
     }
     if (unsaved_work.recovery)

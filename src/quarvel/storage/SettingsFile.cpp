@@ -2,6 +2,7 @@
 
 #include "stdx/AtomicFile.h"
 #include "platform/CredentialStore.h"
+#include "platform/Process.h"
 #include "stdx/Concat.h"
 #include "quarvel/storage/StorageReader.h"
 #include "quarvel/storage/StorageWriter.h"
@@ -148,12 +149,23 @@ std::optional<std::string>* known_slot(std::optional<std::optional<std::string>>
 
 }
 
-SettingsFile::SettingsFile(std::optional<std::string> directory, platform::CredentialStore& credentials, Printer print, Clock clock)
+SettingsFile::Instances SettingsFile::Instances::of_this_process()
+{
+    Instances instances;
+    instances.self = platform::Process::identity_of(::getpid());
+    instances.running = [](platform::ProcessIdentity const& other) { return platform::Process::identity_of(pid_t(other.pid)) == other; };
+    return instances;
+}
+
+SettingsFile::SettingsFile(std::optional<std::string> directory, platform::CredentialStore& credentials, Printer print, Clock clock, Instances instances)
     : m_directory(std::move(directory))
     , m_credentials(credentials)
     , m_print(std::move(print))
     , m_clock(std::move(clock))
+    , m_instances(std::move(instances))
 {
+    if (!m_instances.running)
+        m_instances = Instances::of_this_process();
     if (!m_clock)
         m_clock = [] { return std::chrono::system_clock::now(); };
     if (!m_print) {
@@ -190,9 +202,10 @@ Storage SettingsFile::read()
         return {};
 
     Storage storage;
+    PaneOwners owners;
     bool salvaged = false;
     if (loaded.outcome == Loaded::Outcome::Read) {
-        auto parsed = StorageReader::from_json(loaded.text);
+        auto parsed = StorageReader::from_json(loaded.text, owners);
         if (parsed.is_error())
             loaded.reason = parsed.error().chain();
         else
@@ -202,8 +215,25 @@ Storage SettingsFile::read()
         m_print(concat({ "Error reading storage: ", loaded.reason, ", refreshing." }));
         // What still reads is kept; the file itself is kept aside before anything is written.
         storage = StorageReader::salvage(loaded.text).storage;
+        owners.clear();
         salvaged = keep_damaged_file(*file).has_value();
     }
+    owners.resize(storage.panels.size());
+
+    // The panes of instances that ended (and of none named) are this one's to reopen; another
+    // instance's that still runs stay its own.
+    m_taken_over.clear();
+    std::vector<std::vector<std::string>> taken;
+    for (size_t pane = 0; pane < storage.panels.size(); ++pane) {
+        auto const& owner = owners[pane];
+        bool const own = owner && m_instances.self && *owner == *m_instances.self;
+        if (owner && !own && m_instances.running(*owner))
+            continue;
+        if (owner && std::find(m_taken_over.begin(), m_taken_over.end(), *owner) == m_taken_over.end())
+            m_taken_over.push_back(*owner);
+        taken.push_back(std::move(storage.panels[pane]));
+    }
+    storage.panels = std::move(taken);
 
     if (storage.provider.configuration.token)
         keep_secret(token_entry, storage.provider.configuration.token);
@@ -231,37 +261,51 @@ bool listed(std::vector<std::string> const& paths, std::string_view path)
 
 }
 
-Storage SettingsFile::merged_with_others(Storage const& storage)
+bool SettingsFile::is_other_instance(std::optional<platform::ProcessIdentity> const& owner) const
 {
-    Storage merged = storage;
+    if (!owner || (m_instances.self && *owner == *m_instances.self))
+        return false;
+    return std::find(m_taken_over.begin(), m_taken_over.end(), *owner) == m_taken_over.end();
+}
+
+SettingsFile::Merged SettingsFile::merged_with_others(Storage const& storage)
+{
+    // This instance's own panes, once it stored them.
+    Merged merged { storage, PaneOwners(storage.panels.size(), m_panes_stored ? m_instances.self : std::nullopt) };
     auto file = path();
     if (!file)
         return merged;
     auto loaded = load_file(*file);
     if (loaded.outcome != Loaded::Outcome::Read)
         return merged;
-    auto parsed = StorageReader::from_json(loaded.text);
+    PaneOwners owners;
+    auto parsed = StorageReader::from_json(loaded.text, owners);
     if (parsed.is_error())
         return merged;
     Storage const& on_disk = parsed.value();
     // Recent files another instance added since this one last wrote: after this one's own.
     for (auto const& path : on_disk.files) {
-        if (merged.files.size() >= Storage::max_recent)
+        if (merged.storage.files.size() >= Storage::max_recent)
             break;
-        if (!listed(merged.files, path) && !listed(m_own_files, path))
-            merged.files.push_back(path);
+        if (!listed(merged.storage.files, path) && !listed(m_own_files, path))
+            merged.storage.files.push_back(path);
     }
-    if (!m_own_panels) {
+    if (!m_panes_stored) {
         // No panes of its own stored yet: those in the file stay as they are.
-        merged.panels = on_disk.panels;
+        merged.storage.panels = on_disk.panels;
+        merged.owners = std::move(owners);
         return merged;
     }
-    // The panes another instance has open: those in the file that are not the ones this one
-    // wrote last, nor one it has open now.
-    for (auto const& pane : on_disk.panels) {
-        bool const own = std::find(m_own_panels->begin(), m_own_panels->end(), pane) != m_own_panels->end();
-        if (!own && std::find(merged.panels.begin(), merged.panels.end(), pane) == merged.panels.end())
-            merged.panels.push_back(pane);
+    // The panes another instance has open: those in the file stored by one that is not this
+    // one, nor one whose panes this one took over, unless this one has the same pane open.
+    auto& panels = merged.storage.panels;
+    for (size_t pane = 0; pane < on_disk.panels.size(); ++pane) {
+        if (!is_other_instance(owners[pane]))
+            continue;
+        if (std::find(panels.begin(), panels.end(), on_disk.panels[pane]) != panels.end())
+            continue;
+        panels.push_back(on_disk.panels[pane]);
+        merged.owners.push_back(owners[pane]);
     }
     return merged;
 }
@@ -293,12 +337,10 @@ void SettingsFile::write(Storage const& storage)
     stdx::AtomicFile::Options options;
     options.place = stdx::AtomicFile::TemporaryPlace::TargetFolder;
     // Another instance on the same home may have written since: what it changed is kept.
-    Storage const merged = merged_with_others(storage);
-    auto written = stdx::AtomicFile::write(*path(), StorageWriter::to_json(merged), options);
+    Merged const merged = merged_with_others(storage);
+    auto written = stdx::AtomicFile::write(*path(), StorageWriter::to_json(merged.storage, merged.owners), options);
     (void)written;
     m_own_files = storage.files;
-    if (m_own_panels)
-        m_own_panels = storage.panels;
 }
 
 void SettingsFile::add_recent_file(Storage& storage, std::string path)
@@ -320,9 +362,8 @@ void SettingsFile::save_panels(Storage& storage, std::vector<std::vector<std::op
     auto panels = storage.panels;
     auto files = storage.files;
     storage.set_panels(panes);
-    bool const first = !m_own_panels;
-    if (first)
-        m_own_panels.emplace();
+    bool const first = !m_panes_stored;
+    m_panes_stored = true;
     if (first || storage.panels != panels || storage.files != files)
         write(storage);
 }

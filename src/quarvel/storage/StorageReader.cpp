@@ -238,14 +238,56 @@ stdx::ErrorOr<void> read_record(Json const& value, std::string_view where, Recor
     return {};
 }
 
+// One owner: {"pid": number, "boot": text, "started": number}.
+std::optional<platform::ProcessIdentity> read_owner(Json const& value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    auto pid = value.find("pid");
+    auto boot = value.find("boot");
+    auto started = value.find("started");
+    if (pid == value.end() || boot == value.end() || started == value.end())
+        return std::nullopt;
+    if (!pid->is_number_integer() || !boot->is_string() || !started->is_number_unsigned())
+        return std::nullopt;
+    return platform::ProcessIdentity { pid->get<int64_t>(), boot->get<std::string>(), started->get<uint64_t>() };
+}
+
+PaneOwners read_owners(Json const& root, size_t panes)
+{
+    PaneOwners owners(panes);
+    if (!root.is_object())
+        return owners;
+    auto found = root.find(pane_owners_member);
+    if (found == root.end() || !found->is_array() || found->size() != panes)
+        return owners;
+    for (size_t i = 0; i < panes; ++i) {
+        auto const& value = (*found)[i];
+        if (value.is_null())
+            continue;
+        owners[i] = read_owner(value);
+        // A form not ours: none of it is trusted.
+        if (!owners[i])
+            return PaneOwners(panes);
+    }
+    return owners;
+}
+
 }
 
 stdx::ErrorOr<Storage> StorageReader::from_json(std::string_view text)
+{
+    PaneOwners owners;
+    return from_json(text, owners);
+}
+
+stdx::ErrorOr<Storage> StorageReader::from_json(std::string_view text, PaneOwners& owners)
 {
     auto root = TRY(stdx::StrictJson::parse(text));
     ReadState state { Leniency::Strict };
     Storage storage;
     TRY(read_record(root, "", storage, state));
+    owners = read_owners(root, storage.panels.size());
     return storage;
 }
 

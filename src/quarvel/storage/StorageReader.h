@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quarvel/storage/PaneOwners.h"
 #include "quarvel/storage/Storage.h"
 #include "stdx/ErrorOr.h"
 
@@ -16,6 +17,9 @@ namespace quarvel::app {
 class StorageReader {
 public:
     static stdx::ErrorOr<Storage> from_json(std::string_view text);
+    // The same, and who stored each pane (`pane_owners`): nothing for each pane when the file
+    // does not tell, or tells it for another count of panes or in another form.
+    static stdx::ErrorOr<Storage> from_json(std::string_view text, PaneOwners& owners);
 
     // What a damaged file still holds: each member that reads is kept (within the identity,
     // each name), every other one keeps its default. The provider is kept whole or not at all,

@@ -2,6 +2,9 @@
 
 #include "stdx/Utf8.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace quarvel::app {
 
 namespace {
@@ -48,6 +51,13 @@ public:
             literal("null");
     }
     void boolean(bool value) { literal(value ? "true" : "false"); }
+    template<typename Integer>
+    void number(Integer value)
+    {
+        char digits[24];
+        auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        literal(std::string_view(digits, static_cast<size_t>(end - digits)));
+    }
     void null() { literal("null"); }
 
     void strings(std::vector<std::string> const& list)
@@ -216,10 +226,39 @@ void StorageWriter::append_string(std::string& out, std::string_view text)
 
 std::string StorageWriter::to_json(Storage const& storage)
 {
+    return to_json(storage, {});
+}
+
+std::string StorageWriter::to_json(Storage const& storage, PaneOwners const& owners)
+{
     std::string out;
     out.reserve(1024);
     JsonOut json(out);
     write_record(json, storage);
+    if (owners.size() != storage.panels.size() || std::none_of(owners.begin(), owners.end(), [](auto const& owner) { return owner.has_value(); }))
+        return out;
+    // One member more, inside the record's object.
+    out.pop_back();
+    out += ',';
+    JsonOut more(out);
+    more.member(pane_owners_member);
+    more.begin('[');
+    for (auto const& owner : owners) {
+        if (!owner) {
+            more.null();
+            continue;
+        }
+        more.begin('{');
+        more.member("pid");
+        more.number(owner->pid);
+        more.member("boot");
+        more.string(owner->boot);
+        more.member("started");
+        more.number(owner->started);
+        more.end('}');
+    }
+    more.end(']');
+    out += '}';
     return out;
 }
 

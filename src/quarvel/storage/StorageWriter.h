@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quarvel/storage/PaneOwners.h"
 #include "quarvel/storage/Storage.h"
 
 #include <string>
@@ -12,6 +13,9 @@ namespace quarvel::app {
 class StorageWriter {
 public:
     static std::string to_json(Storage const&);
+    // The same, with who stored each pane after the record's members (`pane_owners`, null
+    // where not known); left out when none is known.
+    static std::string to_json(Storage const&, PaneOwners const&);
 
     // A JSON string: the quotation mark, the reverse solidus and control characters escaped
     // (the five short escapes, else "\u00xx" in lower case), nothing else. Bytes that are not

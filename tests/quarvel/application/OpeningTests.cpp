@@ -72,6 +72,8 @@ TEST_F(Opening, TheFileNameDecidesWhatLoads)
         { ".docx", "ERROR: No file extension found for: " },
         { "..", "ERROR: No file extension found for: " },
     };
+    // Opened in the library folder, where a document is listed while it loads.
+    application->document_manager.library.root = document::DirectoryNode("/cases");
     for (auto const& entry : cases) {
         SCOPED_TRACE(entry.name);
         std::string const path = "/cases/" + std::string(entry.name);
@@ -94,6 +96,36 @@ TEST_F(Opening, TheFileNameDecidesWhatLoads)
         ASSERT_TRUE(loads[0].contents);
         EXPECT_EQ(*loads[0].contents, "bytes");
         EXPECT_TRUE(loads[0].flag);
+    }
+}
+
+// Only a document of the open folder is listed in the library while it loads; one outside it
+// (or opened with no library) goes to the loader for its tab alone.
+TEST_F(Opening, OnlyDocumentsOfTheLibraryFolderAreListedInIt)
+{
+    struct Case {
+        char const* library;
+        char const* path;
+        bool listed;
+    };
+    Case const cases[] = {
+        { "/x/w", "/x/w/a.docx", true },
+        { "/x/w", "/x/w/drafts/a.docx", true },
+        { "/x/w", "/x/lib/a.docx", false },
+        { "/x/w", "/x/wide/a.docx", false },
+        { nullptr, "/x/lib/a.docx", false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        application->document_manager.library.root = c.library ? document::DirectoryNode(c.library) : document::DirectoryNode();
+        (void)preloads();
+        application->open_file_bytes(c.path, std::string("bytes"), true);
+        auto files = application->document_manager.library.root.all_files();
+        bool const listed = std::any_of(files.begin(), files.end(), [&](auto const& file) { return file.pending_path() == c.path; });
+        EXPECT_EQ(listed, c.listed);
+        auto loads = preloads();
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_EQ(loads[0].path, c.path);
     }
 }
 
