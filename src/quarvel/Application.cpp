@@ -77,6 +77,8 @@ std::unique_ptr<Application> Application::create(StartupContext context, std::ve
                     offered->reopen_original = true;
                     continue;
                 }
+                // Their tabs come back in the stored order, whatever order they load in.
+                application->m_opening_order.push_back({ path, false });
                 application->queue_path(path);
             }
         }

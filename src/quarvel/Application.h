@@ -361,7 +361,8 @@ private:
     bool m_settled { false };
     // The self-update's "restart now" waits for the closing question's answer.
     void answer_update_close();
-    // The documents given together (on the command line), in their order, each with whether
+    // The documents given together (on the command line, or the stored panes reopened at
+    // start), in their order, each with whether
     // the loader answered for it yet; emptied once it answered for all. Their tabs follow this
     // order whatever order they load in, and the first given keeps the focus.
     struct OrderedOpen {

@@ -298,6 +298,10 @@ TEST_F(RecoveryWindow, TabsClosedAfterAKill9StayClosed)
         auto const reopened = stored_panes(data_folder());
         EXPECT_EQ(reopened.size(), 1u) << "the killed run's pane was kept beside the reopened one";
         EXPECT_TRUE(holds_path(reopened, sow.string()) && holds_path(reopened, amendment.string()));
+        // In the order they were stored, whichever loaded first.
+        if (!reopened.empty()) {
+            EXPECT_EQ(reopened.front(), (std::vector<std::string> { sow.string(), amendment.string() }));
+        }
         quarvel::test::write_text(go, "");
         ASSERT_EQ(quarvel::test::wait_for_exit(*second, std::chrono::seconds(120)), 0);
         auto const at_exit = stored_panes(data_folder());
