@@ -588,6 +588,10 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     bool const last_piece = source == EditSource::LastPastePiece;
     auto const term_summary = apply_to_model(document, request, editor.identity, tape, last_piece, last_piece ? 0 : blocks_to_come, result);
     editor.scroll_target = enter_header_footer(document, request.op);
+    // A Delete or Backspace at a caret with nothing to take (the start of a paragraph after a
+    // table, the end of the last one) left the model as it was: no undo step, no change.
+    if (!result && !request.target.is_range() && (request.op.get<edit::DeleteForward>() || request.op.get<edit::DeleteBackward>()))
+        return ApplyOutcome::Applied;
     bool const formatting_noted = note_formatting(editor, document, request);
 
     EditTarget applied_to = request.target;

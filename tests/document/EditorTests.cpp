@@ -1,6 +1,7 @@
 #include "document/Editor.h"
 
 #include "CursorFixture.h"
+#include "EditFixture.h"
 #include "cursor/ElementText.h"
 #include "support/CleanSave.h"
 
@@ -240,6 +241,39 @@ TEST(Editor, UnsavedChangesFollowTheHistoryPosition)
     EXPECT_TRUE(document.has_unsaved_changes());
     undo(document);
     EXPECT_TRUE(document.has_unsaved_changes());
+}
+
+// Backspace and Delete where there is nothing to take leave no undo step and no change to
+// save; where there is, they make one.
+TEST(Editor, ADeleteWithNothingToTakeChangesNothing)
+{
+    std::string const table = "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    struct Case {
+        char const* name;
+        std::string body;
+        cursor::Cursor caret;
+        bool backward;
+        bool changes;
+    };
+    Case const cases[] = {
+        { "Backspace at the start of a paragraph after a table", table + "<w:p><w:r><w:t>after</w:t></w:r></w:p>", body_at({ 1 }, 0), true, false },
+        { "Backspace at the start of the document", "<w:p><w:r><w:t>abc</w:t></w:r></w:p>", body_at({ 0 }, 0), true, false },
+        { "Delete at the end of the last paragraph", "<w:p><w:r><w:t>abc</w:t></w:r></w:p>", body_at({ 0 }, 2, true), false, false },
+        { "Backspace after a character", "<w:p><w:r><w:t>abc</w:t></w:r></w:p>", body_at({ 0 }, 1), true, true },
+        { "Delete joining two paragraphs", "<w:p><w:r><w:t>ab</w:t></w:r></w:p><w:p><w:r><w:t>cd</w:t></w:r></w:p>", body_at({ 0 }, 1, true), false, true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto handle = document_with(c.body);
+        Editor editor;
+        auto& document = *handle.write();
+        auto const before = cursor::test::body_xml(document.docx);
+        auto op = c.backward ? EditOp(edit::DeleteBackward {}) : EditOp(edit::DeleteForward {});
+        ASSERT_EQ(apply_locked(editor, document, at(c.caret, std::move(op))), ApplyOutcome::Applied);
+        EXPECT_EQ(cursor::test::body_xml(document.docx) != before, c.changes);
+        EXPECT_EQ(document.has_unsaved_changes(), c.changes);
+        EXPECT_EQ(document.change_count() > 0, c.changes);
+    }
 }
 
 TEST(Editor, ACommentOverARangeMarksTheWholeRange)
