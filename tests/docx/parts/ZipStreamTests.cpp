@@ -334,11 +334,15 @@ TEST(ZipStream, PeakMemoryOfSavingALargeDocument)
     auto saved = docx->save_to_bytes(Docx::SaveMode::SaveAs);
     uint64_t const after = peak();
     ASSERT_FALSE(saved.is_error()) << saved.error().chain();
+    // The package made is the result itself: only what the save needs beside it is bounded.
+    uint64_t const package_size = saved->size();
     auto archive = open_archive(saved.release_value());
     uint64_t const document_size = archive.find("word/document.xml")->size;
     ASSERT_GT(document_size, 16u << 20);
-    std::printf("saving %.1f MiB of document XML raised the peak by %.1f MiB\n", static_cast<double>(document_size) / (1 << 20), static_cast<double>(after - before) / (1 << 20));
-    EXPECT_LT(after - before, document_size / 8);
+    uint64_t const raised = after - before;
+    uint64_t const beside = raised > package_size ? raised - package_size : 0;
+    std::printf("saving %.1f MiB of document XML into a %.1f MiB package raised the peak by %.1f MiB\n", static_cast<double>(document_size) / (1 << 20), static_cast<double>(package_size) / (1 << 20), static_cast<double>(raised) / (1 << 20));
+    EXPECT_LT(beside, document_size / 8);
 }
 
 }
