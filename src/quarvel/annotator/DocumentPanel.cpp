@@ -309,13 +309,16 @@ void document_canvas(app::DocumentManager const& manager, app::DocumentViews& vi
 }
 
 // The find bar in a frame of its own over the top right corner of the pages.
-// Where the find bar stands over the pane whose top right corner is given.
-Rect find_bar_rect(DocumentPanelFrame const& frame, ImVec2 top_right)
+// Where the find bar stands over the pane whose top right corner and width are given: never
+// wider than the pane.
+Rect find_bar_rect(DocumentPanelFrame const& frame, ImVec2 top_right, float pane_width)
 {
-    constexpr float bar_width = 420;
+    constexpr float widest = 420;
     constexpr float margin = 8;
     auto const& style = ImGui::GetStyle();
-    float const height = frame.find_bar_rows * (ImGui::GetFrameHeight() + style.ItemSpacing.y) + 2 * style.WindowPadding.y;
+    float const bar_width = std::clamp(pane_width - 2 * margin, 2 * style.WindowPadding.x + 1, widest);
+    int const rows = frame.find_bar_rows ? frame.find_bar_rows(bar_width - 2 * style.WindowPadding.x) : 1;
+    float const height = static_cast<float>(rows) * (ImGui::GetFrameHeight() + style.ItemSpacing.y) + 2 * style.WindowPadding.y;
     float const left = top_right.x - bar_width - margin;
     float const top = top_right.y + margin;
     return Rect { left, top, left + bar_width, top + height };
@@ -482,7 +485,7 @@ void show_document_panel(app::DocumentManager& manager, app::DocumentViews& view
             // The find bar is drawn over the pages after them: the canvas leaves its clicks to it.
             std::optional<Rect> find_bar;
             if (focused && frame.find_bar)
-                find_bar = find_bar_rect(frame, ImVec2(start.x + available.x, start.y));
+                find_bar = find_bar_rect(frame, ImVec2(start.x + available.x, start.y), available.x);
             ImGui::BeginChild(id.c_str(), available, false, ImGuiWindowFlags_HorizontalScrollbar);
             // While the bar is shown the pages start below it, so that it covers no page's top.
             if (find_bar)

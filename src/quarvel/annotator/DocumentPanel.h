@@ -73,9 +73,10 @@ struct DocumentPanelFrame {
     // The definition popup's window; the toolkit's when none.
     PopupWindow* popup_window { nullptr };
     // The find bar's content, drawn at the top right of the pane showing the focused document
-    // (the caller draws it only while the bar is open); `rows` is 2 with the replacement row.
+    // (the caller draws it only while the bar is open), and the rows it takes in a frame
+    // whose inside has the given width; one when none is given.
     std::function<void()> find_bar;
-    int find_bar_rows { 1 };
+    std::function<int(float)> find_bar_rows;
     // The canvas's context menu, drawn inside the open pop-up after a secondary click on
     // the pages; none shows no menu.
     std::function<void(document::DocumentHandle const&)> context_menu;

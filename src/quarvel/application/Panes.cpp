@@ -104,7 +104,7 @@ void draw_panes(Application& application, Frame& frame)
             panel.matches = find_bar.search.results->front().matches;
         }
         panel.find_bar = [&] { search_results_bar(application.document_manager, application.document_views, application.editor, find_bar, application.commands, frame.fonts, application.frame_state.started_at); };
-        panel.find_bar_rows = find_bar.search.replacement ? 2 : 1;
+        panel.find_bar_rows = [&](float width) { return find_bar_rows(find_bar, width, frame.fonts); };
     }
     panel.defined_terms = &application.background.defined_terms;
     panel.input_events = std::any_of(frame.input.events().begin(), frame.input.events().end(), [](platform::InputEvent const& event) {

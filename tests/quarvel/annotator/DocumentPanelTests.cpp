@@ -304,4 +304,52 @@ TEST(DocumentPanel, TheFindBarShowsOverThePaneOfTheFocusedDocument)
     EXPECT_GE(drawn_at[0], 34.0f);
 }
 
+// In a pane narrower than the bar, the bar narrows to the pane and asks for its rows at the
+// width it is given, rather than running over the pane to its left.
+TEST(DocumentPanel, TheFindBarStaysInsideANarrowPane)
+{
+    quarvel::test::HeadlessToolkit toolkit;
+    for (float const pane_width : { 260.0f, 380.0f, 700.0f }) {
+        SCOPED_TRACE(std::to_string(pane_width) + " wide");
+        app::DocumentManager manager;
+        auto shown = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(2)), "narrow.docx"));
+        manager.panes.clear();
+        manager.panes.push_back(app::Pane { { shown } });
+        manager.set_shown(shown, true);
+        manager.focus(shown);
+        DocumentViewState state;
+        DocumentPanelOutcome outcome;
+        DocumentPanelFrame frame;
+        frame.now = rendering::monotonic_now();
+        std::optional<platform::Rect> bar;
+        std::vector<float> asked;
+        frame.find_bar = [&] {
+            ImVec2 const at = ImGui::GetWindowPos();
+            ImVec2 const size = ImGui::GetWindowSize();
+            bar = platform::Rect { at.x, at.y, at.x + size.x, at.y + size.y };
+        };
+        frame.find_bar_rows = [&](float width) {
+            asked.push_back(width);
+            return 2;
+        };
+        float const pane_left = 1280 - pane_width;
+        toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
+            ImGui::SetNextWindowPos(ImVec2(pane_left, 0));
+            ImGui::SetNextWindowSize(ImVec2(pane_width, 720));
+            ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
+            show_document_panel(manager, views, 0, state, frame, outcome);
+            ImGui::End();
+        });
+        ASSERT_TRUE(bar);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_GE(bar->left, pane_left);
+        EXPECT_LE(bar->right, 1280);
+        EXPECT_LE(bar->right - bar->left, 420);
+        EXPECT_LE(asked[0], bar->right - bar->left);
+        EXPECT_GT(asked[0], 0.8f * (bar->right - bar->left));
+        // Two rows tall, as asked.
+        EXPECT_GT(bar->bottom - bar->top, 2 * ImGui::GetFrameHeight());
+    }
+}
+
 }

@@ -340,29 +340,63 @@ SearchFieldOutcome search_query_field(SearchBar& bar, FrameCommands& commands, p
     return outcome;
 }
 
-void search_results_bar(app::DocumentManager& manager, DocumentViews& views, document::Editor& editor, SearchBar& bar, FrameCommands& commands, platform::InterfaceFonts const& fonts, rendering::MonotonicTime now)
+namespace {
+
+// What the counter and the buttons after the input block take, their spacing included; the
+// counter's room holds "No results." as well, whatever the language.
+float counter_and_buttons_width(SearchBar const& bar, platform::InterfaceFonts const& fonts)
 {
-    auto focused = manager.focused();
     float const buttons = 3 * icon_button_width(platform::Icon::Close, fonts, platform::InterfaceFonts::body_size);
-    ImGui::BeginGroup();
-    ImGui::PushItemWidth(-1);
-    // The input block takes what the counter and the buttons leave; the counter's room holds
-    // "No results." as well, whatever the language.
     std::string const widest_counter = stdx::concat({ "0000 ", tr("elements.search.results.of"), " 0000" });
     std::string const shown_counter = FindBar::counter_text(bar.search);
     float const counter_width = std::max({ ImGui::CalcTextSize(widest_counter.c_str()).x, ImGui::CalcTextSize(std::string(tr("elements.search.results.no_results")).c_str()).x,
-                                    ImGui::CalcTextSize(shown_counter.c_str()).x });
+        ImGui::CalcTextSize(shown_counter.c_str()).x });
     // The spacing before the counter and before each button.
-    float const gaps = 4 * ImGui::GetStyle().ItemSpacing.x;
-    ImGui::BeginChild("##find_bar_fields", ImVec2(std::max(ImGui::GetContentRegionAvail().x - buttons - counter_width - gaps, 60.0f), 0), false,
-        ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar);
+    return buttons + counter_width + 4 * ImGui::GetStyle().ItemSpacing.x;
+}
+
+// The input block's least width beside the counter: its toggle, a query field of a few words
+// and Match Case. Narrower, the counter and the buttons go on a row of their own below it.
+float least_fields_width(platform::InterfaceFonts const& fonts)
+{
+    return icon_button_width(platform::Icon::ChevronRight, fonts, platform::InterfaceFonts::body_size) + ImGui::GetStyle().ItemSpacing.x
+        + 12 * ImGui::GetFontSize() + icon_button_width(platform::Icon::MatchCase, fonts, match_case_size);
+}
+
+bool counter_below_fields(SearchBar const& bar, float width, platform::InterfaceFonts const& fonts)
+{
+    return width - counter_and_buttons_width(bar, fonts) < least_fields_width(fonts);
+}
+
+}
+
+int find_bar_rows(SearchBar const& bar, float width, platform::InterfaceFonts const& fonts)
+{
+    return (bar.search.replacement ? 2 : 1) + (counter_below_fields(bar, width, fonts) ? 1 : 0);
+}
+
+void search_results_bar(app::DocumentManager& manager, DocumentViews& views, document::Editor& editor, SearchBar& bar, FrameCommands& commands, platform::InterfaceFonts const& fonts, rendering::MonotonicTime now)
+{
+    auto focused = manager.focused();
+    ImGui::BeginGroup();
+    ImGui::PushItemWidth(-1);
+    // The input block takes what the counter and the buttons leave, or the whole width with
+    // them below it.
+    float const width = ImGui::GetContentRegionAvail().x;
+    bool const below = counter_below_fields(bar, width, fonts);
+    float const fields_width = below ? width : width - counter_and_buttons_width(bar, fonts);
+    // As tall as its rows, so that a row below starts under them.
+    float const field_rows = bar.search.replacement ? 2 : 1;
+    float const fields_height = field_rows * ImGui::GetFrameHeight() + (field_rows - 1) * ImGui::GetStyle().ItemSpacing.y;
+    ImGui::BeginChild("##find_bar_fields", ImVec2(std::max(fields_width, 60.0f), fields_height), false, ImGuiWindowFlags_NoScrollbar);
     auto fields = search_query_field(bar, commands, fonts, now);
     ImGui::EndChild();
     ImGui::PopItemWidth();
 
     FindBar::run(bar, editor, views, focused, fields.search_allowed, fields.presses);
 
-    ImGui::SameLine();
+    if (!below)
+        ImGui::SameLine();
     ImGui::TextUnformatted(FindBar::counter_text(bar.search).c_str());
     ImGui::SameLine();
     auto enter = platform::KeyboardShortcut { {}, platform::Key::Enter }.format();

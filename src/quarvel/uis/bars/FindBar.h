@@ -88,6 +88,10 @@ struct SearchFieldOutcome {
 };
 SearchFieldOutcome search_query_field(SearchBar&, FrameCommands&, platform::InterfaceFonts const&, rendering::MonotonicTime now);
 
+// The rows the whole bar takes in a frame whose inside is `width` wide: the replacement's
+// row, and in a narrow frame the counter's and the buttons' row below the fields.
+int find_bar_rows(SearchBar const&, float width, platform::InterfaceFonts const&);
+
 // The whole find bar for the focused document (the manager's focus stack): input block,
 // search and replacements, counter, previous, next and close.
 void search_results_bar(app::DocumentManager&, DocumentViews&, document::Editor&, SearchBar&, FrameCommands&, platform::InterfaceFonts const&, rendering::MonotonicTime now);

@@ -377,4 +377,47 @@ TEST(FindBar, TheCloseButtonStaysInsideANarrowBar)
         }
     }
 }
+
+// In a bar too narrow for the fields beside the counter, the counter and the buttons go on a
+// row of their own below them: the query field keeps room for a few words, and every button
+// stays whole inside the bar, on as many rows as `find_bar_rows` gives.
+TEST(FindBar, ANarrowBarPutsTheCounterAndButtonsBelowTheFields)
+{
+    auto const now = rendering::monotonic_now();
+    for (float const width : { 220.0f, 300.0f, 380.0f, 600.0f }) {
+        for (bool const replacing : { false, true }) {
+            SCOPED_TRACE(std::to_string(width) + (replacing ? ", replacing" : ""));
+            BarInAWindow f;
+            f.bar.search.query = "zzzqqq";
+            if (replacing)
+                f.bar.search.replacement = "";
+            for (int frame = 0; frame < 3; ++frame)
+                f.draw(now + std::chrono::seconds(frame), width);
+            auto query = platform::ItemRects::find("##find_bar_query");
+            auto match_case = platform::ItemRects::find("Match Case");
+            auto close = platform::ItemRects::find("Close (Escape)");
+            auto previous = platform::ItemRects::find("Previous Match (Shift+Enter)");
+            ASSERT_TRUE(query && match_case && close && previous);
+            EXPECT_GE(query->left, 0);
+            EXPECT_GE(query->right - query->left, 100) << "the query field is squeezed";
+            EXPECT_LE(match_case->right, width);
+            EXPECT_LE(close->right, width);
+            EXPECT_NEAR(close->right - close->left, previous->right - previous->left, 0.5f) << "the close button is cut";
+            bool const below = close->top >= query->bottom;
+            int rows = 0;
+            f.toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::SetNextWindowSize(ImVec2(width, 120));
+                ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
+                rows = find_bar_rows(f.bar, ImGui::GetContentRegionAvail().x, f.toolkit.fonts);
+                ImGui::End();
+            });
+            EXPECT_EQ(rows, (replacing ? 2 : 1) + (below ? 1 : 0));
+            // The rows a pane gives the bar hold the buttons.
+            auto const& style = ImGui::GetStyle();
+            EXPECT_LE(close->bottom, static_cast<float>(rows) * (ImGui::GetFrameHeight() + style.ItemSpacing.y) + style.WindowPadding.y);
+            EXPECT_EQ(below, width < 380) << "the counter's row";
+        }
+    }
+}
 }
