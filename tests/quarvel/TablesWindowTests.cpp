@@ -1,0 +1,90 @@
+#include "ProgramWindowFixture.h"
+
+#include "CursorFixture.h"
+#include "docx/parts/Archive.h"
+
+#include <regex>
+
+#include <gtest/gtest.h>
+
+// Tables edited through the real window: borders dragged with the mouse through the X server,
+// the saved file read back.
+class TablesWindow : public quarvel::test::ProgramWindow {
+protected:
+    std::filesystem::path document_with_body(std::string const& name, std::string const& body) const
+    {
+        auto document = quarvel::cursor::test::make_document(body);
+        auto bytes = document.save_to_bytes(quarvel::docx::Docx::SaveMode::SaveAs);
+        EXPECT_FALSE(bytes.is_error()) << (bytes.is_error() ? bytes.error().chain() : "");
+        auto path = home.path() / name;
+        quarvel::test::write_text(path, bytes.is_error() ? std::string() : bytes.value());
+        return path;
+    }
+
+    static std::string saved_body(std::filesystem::path const& path)
+    {
+        auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(path)));
+        EXPECT_FALSE(archive.is_error()) << path;
+        if (archive.is_error())
+            return {};
+        auto part = archive.value().read("word/document.xml");
+        EXPECT_FALSE(part.is_error()) << path;
+        return part.is_error() ? std::string() : part.release_value();
+    }
+};
+
+namespace {
+
+// Every value of an attribute on an element, in document order.
+std::vector<std::string> values_of(std::string const& xml, std::string const& element, std::string const& attribute)
+{
+    std::vector<std::string> values;
+    std::regex const pattern("<" + element + "\\b[^>]*\\b" + attribute + "=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), pattern); it != std::sregex_iterator(); ++it)
+        values.push_back((*it)[1].str());
+    return values;
+}
+
+std::string cell(std::string const& text)
+{
+    return "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:tc>";
+}
+
+// A three-column schedule of two tall rows on an A4 page with inch margins: its columns start
+// at 90, 277.5 and 465 points from the page's left edge at zoom 1, the rows are 40 points high.
+std::string const schedule = "<w:p><w:r><w:t>Schedule</w:t></w:r></w:p>"
+                             "<w:tbl><w:tblPr><w:tblW w:w=\"9000\" w:type=\"dxa\"/><w:tblBorders>"
+                             "<w:top w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/><w:left w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/>"
+                             "<w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/><w:right w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/>"
+                             "<w:insideH w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/><w:insideV w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/>"
+                             "</w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid>"
+                             "<w:tr><w:trPr><w:trHeight w:val=\"800\" w:hRule=\"exact\"/></w:trPr>"
+    + cell("Party") + cell("Role") + cell("Notice") + "</w:tr><w:tr><w:trPr><w:trHeight w:val=\"800\" w:hRule=\"exact\"/></w:trPr>" + cell("Acme") + cell("Buyer") + cell("Email")
+    + "</w:tr></w:tbl><w:p/>"
+      "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
+
+}
+
+// A column border dragged in the second row moves the boundary between the two columns it
+// separates, in every row: the columns on either side change and the last column stays. A
+// row's bottom border dragged down sets that row's height, and only that row's.
+TEST_F(TablesWindow, DraggedBordersResizeTheColumnAndTheRowUnderThePointer)
+{
+    auto path = document_with_body("schedule.docx", schedule);
+    // Beside the text of the second row, on the border between its first two cells; then on
+    // the first row's bottom border. 40 screen points at zoom 1 are 640 twips.
+    std::string const script = "wait laid-out\n"
+                               "pointer 727 272\npress 727 272\npointer 747 272\npointer 767 272\nrelease 767 272\n"
+                               "wait laid-out\n"
+                               "pointer 640 233\npress 640 233\npointer 640 243\npointer 640 253\nrelease 640 253\n"
+                               "wait laid-out\nscreenshot "
+        + shot("dragged.png") + "\nkey Ctrl+S\nwait laid-out\nclose\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    std::string const body = saved_body(path);
+    EXPECT_EQ(values_of(body, "w:gridCol", "w:w"), (std::vector<std::string> { "3640", "2360", "3000" })) << body;
+    EXPECT_EQ(values_of(body, "w:tcW", "w:w"), (std::vector<std::string> { "3640", "2360", "3000", "3640", "2360", "3000" })) << body;
+    auto heights = values_of(body, "w:trHeight", "w:val");
+    ASSERT_EQ(heights.size(), 2u) << body;
+    EXPECT_GT(std::stoi(heights[0]), 1000) << "the first row did not take the dragged height";
+    EXPECT_EQ(heights[1], "800") << "the second row changed";
+}
