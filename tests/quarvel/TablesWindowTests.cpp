@@ -88,3 +88,28 @@ TEST_F(TablesWindow, DraggedBordersResizeTheColumnAndTheRowUnderThePointer)
     EXPECT_GT(std::stoi(heights[0]), 1000) << "the first row did not take the dragged height";
     EXPECT_EQ(heights[1], "800") << "the second row changed";
 }
+
+// Edits the document cannot make in a table leave it as it was, with nothing to undo or save:
+// Delete over a selection from a paragraph into a cell (the ends lie at different depths), and
+// a section break with the caret in a cell. Closing asks nothing and the file keeps every byte.
+TEST_F(TablesWindow, EditsRefusedInATableLeaveNothingToSave)
+{
+    struct Case {
+        char const* name;
+        char const* script;
+    };
+    Case const cases[] = {
+        { "Delete over a selection from the title into the first cell", "click 560 176\nkey Home\nkey Shift+ArrowDown\nkey Shift+ArrowRight\nkey Delete\n" },
+        { "a section break in a cell", "click 600 272\nclick-item Insert\nclick-item Section\n" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto path = document_with_body("schedule.docx", schedule);
+        auto const before = quarvel::test::read_text(path);
+        std::filesystem::remove(home.path() / "asked.png");
+        std::string const script = std::string("wait laid-out\n") + c.script + "wait laid-out\nclose\nwait dialog\nscreenshot " + shot("asked.png") + "\nclick-item Don't Save\n";
+        ASSERT_EQ(run(path.string(), script), 0);
+        EXPECT_FALSE(std::filesystem::exists(home.path() / "asked.png")) << "closing asked about unsaved changes";
+        EXPECT_EQ(quarvel::test::read_text(path), before);
+    }
+}
