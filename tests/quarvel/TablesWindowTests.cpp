@@ -113,3 +113,36 @@ TEST_F(TablesWindow, EditsRefusedInATableLeaveNothingToSave)
         EXPECT_EQ(quarvel::test::read_text(path), before);
     }
 }
+
+// The line between two rows of different heights dragged from just below it, where the pointer
+// rests on the lower row's top edge: the upper row grows by the drag, as it does when the line is
+// taken from just above it; the lower row keeps its height.
+TEST_F(TablesWindow, TheLineBetweenTwoRowsMovesByTheDragFromEitherSide)
+{
+    // A short row of 800 twips (50 screen points at zoom 1) over a tall one of 2000.
+    std::string body = schedule;
+    auto const second_row = body.find("<w:trHeight w:val=\"800\"", body.find("<w:trHeight") + 1);
+    ASSERT_NE(second_row, std::string::npos);
+    body.replace(second_row, std::string("<w:trHeight w:val=\"800\"").size(), "<w:trHeight w:val=\"2000\"");
+    struct Case {
+        char const* name;
+        int press_y;
+    };
+    // The line lies at 235: 233 is on the short row's bottom edge, 238 on the tall row's top.
+    Case const cases[] = { { "from just above the line", 233 }, { "from just below the line", 238 } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto path = document_with_body("schedule.docx", body);
+        std::string const from = "640 " + std::to_string(c.press_y);
+        std::string const to = "640 " + std::to_string(c.press_y + 10);
+        std::string const script = "wait laid-out\npointer " + from + "\npress " + from + "\npointer 640 " + std::to_string(c.press_y + 5) + "\npointer " + to + "\nrelease " + to
+            + "\nwait laid-out\nkey Ctrl+S\nwait laid-out\nclose\n";
+        ASSERT_EQ(run(path.string(), script), 0);
+        std::string const saved = saved_body(path);
+        auto heights = values_of(saved, "w:trHeight", "w:val");
+        ASSERT_EQ(heights.size(), 2u) << saved;
+        // 50 points and the 10 dragged: 960 twips, give or take the border and rounding.
+        EXPECT_NEAR(std::stoi(heights[0]), 960, 60) << saved;
+        EXPECT_EQ(heights[1], "2000") << saved;
+    }
+}
