@@ -49,6 +49,18 @@ void Editor::queue_request(DocumentHandle const& handle, cursor::EditRequest req
     m_queue.push_back(QueuedEdit { handle, std::move(request), EditSource::Command, true, change_count });
 }
 
+namespace {
+
+// Commands that act on what stands at the caret and replace no selection: a selection elsewhere
+// (the caret moved into a table by the right-click that opened the menu) is neither removed
+// nor taken as their place.
+bool acts_at_caret(cursor::EditOp const& op)
+{
+    return op.get<edit::DeleteTable>() || op.get<edit::DeleteTableRow>() || op.get<edit::EditHeader>() || op.get<edit::EditFooter>();
+}
+
+}
+
 size_t Editor::drain()
 {
     size_t applied = 0;
@@ -84,7 +96,7 @@ size_t Editor::drain()
         // Each edit acts on the selection as it now stands: a second letter typed over a
         // selection in one frame goes after the first, not over the range the first replaced.
         if (!queued.keeps_target) {
-            queued.request.target = cursor::target_of(document->selection, document->cursor);
+            queued.request.target = acts_at_caret(queued.request.op) ? EditTarget::caret(document->cursor) : cursor::target_of(document->selection, document->cursor);
         } else if (uint64_t const now = document->change_count(); now != queued.change_count
                    && !(last.document == &*document && last.made_at == queued.change_count && last.left == now)) {
             // Its target points at text that has moved since: it is not made, and says so.

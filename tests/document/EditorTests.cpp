@@ -79,6 +79,41 @@ TEST(Editor, AQueuedCaretRequestTakesTheCaretOfTheFrameThatAppliesIt)
     EXPECT_EQ(handle.read()->cursor, body_at({ 0 }, 5));
 }
 
+// With text selected above a table and the caret in one of its rows (a right-click there moves
+// the caret and leaves the selection), deleting the row or the table and opening the header take
+// the caret's place and leave the selected text as it was.
+TEST(Editor, TableAndHeaderCommandsActAtTheCaretNotOverTheSelection)
+{
+    std::string const body = "<w:p><w:r><w:t>title</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid>"
+                             "<w:tr><w:tc><w:p><w:r><w:t>one</w:t></w:r></w:p></w:tc></w:tr><w:tr><w:tc><w:p><w:r><w:t>two</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+                             "<w:p><w:r><w:t>after</w:t></w:r></w:p>";
+    struct Case {
+        char const* name;
+        EditOp::Payload op;
+        char const* text;
+    };
+    Case cases[] = {
+        { "Delete Row", edit::DeleteTableRow {}, "titleoneafter" },
+        { "Delete Table", edit::DeleteTable {}, "titleafter" },
+        { "Header", edit::EditHeader {}, "titleonetwoafter" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto handle = document_with(body);
+        {
+            auto document = handle.write();
+            document->selection.primary = body_at({ 0 }, 0);
+            document->selection.secondary = body_at({ 0 }, 4, true);
+            document->selection.active = true;
+            document->cursor = body_at({ 1, 3, 0, 0 }, 1);
+        }
+        Editor editor;
+        editor.queue_operation(handle, EditOp(std::move(c.op)));
+        editor.drain();
+        EXPECT_EQ(body_text(*handle.read()), c.text);
+    }
+}
+
 TEST(Editor, ReadOnlyDocumentsRecordNothing)
 {
     auto handle = document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");

@@ -146,3 +146,55 @@ TEST_F(TablesWindow, TheLineBetweenTwoRowsMovesByTheDragFromEitherSide)
         EXPECT_EQ(heights[1], "2000") << saved;
     }
 }
+
+namespace {
+
+// The text of every paragraph of a saved part, in order, "|" after each.
+std::string paragraph_texts(std::string const& xml)
+{
+    std::string texts;
+    std::regex const paragraph("<w:p\\b[^>]*?(/>|>([\\s\\S]*?)</w:p>)");
+    std::regex const text("<w:t\\b[^>]*>([^<]*)</w:t>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), paragraph); it != std::sregex_iterator(); ++it) {
+        std::string const inner = (*it)[2].str();
+        for (auto t = std::sregex_iterator(inner.begin(), inner.end(), text); t != std::sregex_iterator(); ++t)
+            texts += (*t)[1].str();
+        texts += "|";
+    }
+    return texts;
+}
+
+}
+
+// With the title selected, the table's entries of the context menu and the Insert menu's Header
+// act where the caret stands and leave the selected title alone: Delete Row takes the row
+// right-clicked, Header opens the page's header for typing.
+TEST_F(TablesWindow, RowAndHeaderCommandsLeaveTheSelectedTextAlone)
+{
+    struct Case {
+        char const* name;
+        char const* script;
+        char const* body;
+    };
+    Case const cases[] = {
+        { "Delete Row", "right-click 640 272\nclick-item Delete Row\n", "Schedule|Party|Role|Notice||" },
+        { "Insert Header", "click-item Insert\nclick-item Header\nwait laid-out\ntext Draft\n", "Schedule|Party|Role|Notice|Acme|Buyer|Email||" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto path = document_with_body("schedule.docx", schedule);
+        std::string const script = std::string("wait laid-out\nclick 560 176\nkey Home\nkey Shift+End\n") + c.script + "wait laid-out\nkey Ctrl+S\nwait laid-out\nclose\n";
+        ASSERT_EQ(run(path.string(), script), 0);
+        EXPECT_EQ(paragraph_texts(saved_body(path)), c.body);
+        if (std::string_view(c.name) == "Insert Header") {
+            auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(path)));
+            ASSERT_FALSE(archive.is_error());
+            std::string headers;
+            for (char const* name : { "word/header1.xml", "word/header2.xml", "word/header3.xml" }) {
+                auto part = archive.value().read(name);
+                headers += part.is_error() ? std::string() : paragraph_texts(part.value());
+            }
+            EXPECT_NE(headers.find("Draft"), std::string::npos) << "the text typed went elsewhere than the header: " << headers;
+        }
+    }
+}
