@@ -49,6 +49,18 @@ void Editor::queue_request(DocumentHandle const& handle, cursor::EditRequest req
     m_queue.push_back(QueuedEdit { handle, std::move(request), EditSource::Command, true, change_count });
 }
 
+namespace {
+
+// Commands that act on what stands at the caret and replace no selection: a selection elsewhere
+// (the caret moved into a table by the right-click that opened the menu) is neither removed
+// nor taken as their place.
+bool acts_at_caret(cursor::EditOp const& op)
+{
+    return op.get<edit::DeleteTable>() || op.get<edit::DeleteTableRow>() || op.get<edit::EditHeader>() || op.get<edit::EditFooter>();
+}
+
+}
+
 size_t Editor::drain()
 {
     size_t applied = 0;
@@ -84,7 +96,7 @@ size_t Editor::drain()
         // Each edit acts on the selection as it now stands: a second letter typed over a
         // selection in one frame goes after the first, not over the range the first replaced.
         if (!queued.keeps_target) {
-            queued.request.target = cursor::target_of(document->selection, document->cursor);
+            queued.request.target = acts_at_caret(queued.request.op) ? EditTarget::caret(document->cursor) : cursor::target_of(document->selection, document->cursor);
         } else if (uint64_t const now = document->change_count(); now != queued.change_count
                    && !(last.document == &*document && last.made_at == queued.change_count && last.left == now)) {
             // Its target points at text that has moved since: it is not made, and says so.
@@ -573,6 +585,19 @@ rendering::EditSummary apply_to_model(OpenDocument& document, cursor::EditReques
     return term_summary;
 }
 
+// Edits the model refuses whole, leaving it as it was: Delete or Backspace over a range whose
+// ends lie in different stories or at different depths (from a paragraph into a table cell),
+// which removes nothing, and a section break the caret's place cannot take (a table cell),
+// which gives the caret back unchanged.
+bool changed_nothing(cursor::EditRequest const& request, std::optional<EditTarget> const& result)
+{
+    auto const& target = request.target;
+    if (target.is_range())
+        return (request.op.get<edit::DeleteForward>() || request.op.get<edit::DeleteBackward>())
+            && (target.first.container != target.second.container || target.first.path.depth != target.second.path.depth);
+    return request.op.get<edit::InsertSectionBreak>() && result && !result->is_range() && result->first == target.first;
+}
+
 ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::EditRequest request, EditSource source, rendering::MonotonicTime now, uint64_t blocks_to_come)
 {
     if (!request.target.is_range() && !request.explicit_position)
@@ -591,6 +616,8 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     // A Delete or Backspace at a caret with nothing to take (the start of a paragraph after a
     // table, the end of the last one) left the model as it was: no undo step, no change.
     if (!result && !request.target.is_range() && (request.op.get<edit::DeleteForward>() || request.op.get<edit::DeleteBackward>()))
+        return ApplyOutcome::Applied;
+    if (changed_nothing(request, result))
         return ApplyOutcome::Applied;
     bool const formatting_noted = note_formatting(editor, document, request);
 

@@ -224,14 +224,23 @@ TEST(TableEdit, ColumnResize)
         { "last edge", 2, BorderSide::Right, 100, "1000 1000 1100 ", "1000 1000 1100 | 1000 1000 1100 | ", "3000" },
         { "never below zero", 0, BorderSide::Right, -5000, "0 6000 1000 ", "0 6000 1000 | 0 6000 1000 | ", "3000" },
     };
+    // A paragraph of the cell, and the cell itself as a drag on the canvas names it; in the
+    // second row too, whose index differs from the cell's.
     for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto document = make_document(three_cells);
-        EXPECT_FALSE(at_caret(document, edit::ResizeTableColumn { cell_pointer(0, c.cell, c.border), c.delta }, body_at({ 1 })));
-        EXPECT_EQ(column_widths(table_at(document, 0)), c.grid);
-        EXPECT_EQ(cell_widths(table_at(document, 0)), c.cells);
-        EXPECT_NE(xml_of(document.document.body.children[0]).find(std::string("<w:tblW w:w=\"") + c.table_width + "\""), std::string::npos);
-        expect_clean(document);
+        for (uint32_t row : { 0u, 1u }) {
+            for (bool on_cell : { false, true }) {
+                SCOPED_TRACE(std::string(c.name) + (on_cell ? ", on the cell" : ", in its paragraph") + ", row " + std::to_string(row));
+                auto document = make_document(three_cells);
+                Cursor pointer = cell_pointer(row, c.cell, c.border);
+                if (on_cell)
+                    pointer.path.pop();
+                EXPECT_FALSE(at_caret(document, edit::ResizeTableColumn { pointer, c.delta }, body_at({ 1 })));
+                EXPECT_EQ(column_widths(table_at(document, 0)), c.grid);
+                EXPECT_EQ(cell_widths(table_at(document, 0)), c.cells);
+                EXPECT_NE(xml_of(document.document.body.children[0]).find(std::string("<w:tblW w:w=\"") + c.table_width + "\""), std::string::npos);
+                expect_clean(document);
+            }
+        }
     }
 }
 
@@ -245,6 +254,29 @@ TEST(TableEdit, RowHeight)
     std::string xml = xml_of(document.document.body.children[0]);
     EXPECT_EQ(occurrences(xml, "<w:trHeight w:val=\"500\" />"), 1u) << xml;
     EXPECT_EQ(occurrences(xml, "<w:trHeight w:val=\"700\" />"), 1u) << xml;
+    expect_clean(document);
+}
+
+// The canvas names the cell whose edge is dragged, one level above its paragraph: the same rows
+// change.
+TEST(TableEdit, RowHeightFromTheCell)
+{
+    auto on_cell = [](uint32_t row, BorderSide border) {
+        Cursor pointer = cell_pointer(row, 1, border);
+        pointer.path.pop();
+        return pointer;
+    };
+    auto document = make_document(three_cells);
+    at_caret(document, edit::SetTableRowHeight { on_cell(0, BorderSide::Top), 500 }, body_at({ 1 }));
+    EXPECT_EQ(xml_of(document.document.body.children[0]).find("trHeight"), std::string::npos) << "the top edge of the first row";
+    at_caret(document, edit::SetTableRowHeight { on_cell(0, BorderSide::Bottom), 700 }, body_at({ 1 }));
+    at_caret(document, edit::SetTableRowHeight { on_cell(1, BorderSide::Bottom), 900 }, body_at({ 1 }));
+    auto const& table = table_at(document, 0);
+    auto height_of = [&](size_t row) {
+        return xml_of(table.children[2 + row]).find(row == 0 ? "<w:trHeight w:val=\"700\" />" : "<w:trHeight w:val=\"900\" />") != std::string::npos;
+    };
+    EXPECT_TRUE(height_of(0)) << xml_of(document.document.body.children[0]);
+    EXPECT_TRUE(height_of(1)) << xml_of(document.document.body.children[0]);
     expect_clean(document);
 }
 

@@ -79,6 +79,41 @@ TEST(Editor, AQueuedCaretRequestTakesTheCaretOfTheFrameThatAppliesIt)
     EXPECT_EQ(handle.read()->cursor, body_at({ 0 }, 5));
 }
 
+// With text selected above a table and the caret in one of its rows (a right-click there moves
+// the caret and leaves the selection), deleting the row or the table and opening the header take
+// the caret's place and leave the selected text as it was.
+TEST(Editor, TableAndHeaderCommandsActAtTheCaretNotOverTheSelection)
+{
+    std::string const body = "<w:p><w:r><w:t>title</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid>"
+                             "<w:tr><w:tc><w:p><w:r><w:t>one</w:t></w:r></w:p></w:tc></w:tr><w:tr><w:tc><w:p><w:r><w:t>two</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+                             "<w:p><w:r><w:t>after</w:t></w:r></w:p>";
+    struct Case {
+        char const* name;
+        EditOp::Payload op;
+        char const* text;
+    };
+    Case cases[] = {
+        { "Delete Row", edit::DeleteTableRow {}, "titleoneafter" },
+        { "Delete Table", edit::DeleteTable {}, "titleafter" },
+        { "Header", edit::EditHeader {}, "titleonetwoafter" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto handle = document_with(body);
+        {
+            auto document = handle.write();
+            document->selection.primary = body_at({ 0 }, 0);
+            document->selection.secondary = body_at({ 0 }, 4, true);
+            document->selection.active = true;
+            document->cursor = body_at({ 1, 3, 0, 0 }, 1);
+        }
+        Editor editor;
+        editor.queue_operation(handle, EditOp(std::move(c.op)));
+        editor.drain();
+        EXPECT_EQ(body_text(*handle.read()), c.text);
+    }
+}
+
 TEST(Editor, ReadOnlyDocumentsRecordNothing)
 {
     auto handle = document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");
@@ -270,6 +305,38 @@ TEST(Editor, ADeleteWithNothingToTakeChangesNothing)
         auto const before = cursor::test::body_xml(document.docx);
         auto op = c.backward ? EditOp(edit::DeleteBackward {}) : EditOp(edit::DeleteForward {});
         ASSERT_EQ(apply_locked(editor, document, at(c.caret, std::move(op))), ApplyOutcome::Applied);
+        EXPECT_EQ(cursor::test::body_xml(document.docx) != before, c.changes);
+        EXPECT_EQ(document.has_unsaved_changes(), c.changes);
+        EXPECT_EQ(document.change_count() > 0, c.changes);
+    }
+}
+
+// Edits refused whole leave no undo step and no change to save: Delete or Backspace over a
+// range from a paragraph into a table cell, a section break in a cell. A Delete over a range
+// within one story level, and a section break in a body paragraph, make one.
+TEST(Editor, ARefusedEditChangesNothing)
+{
+    std::string const body = "<w:p><w:r><w:t>title</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>after</w:t></w:r></w:p>";
+    cursor::Cursor in_cell = body_at({ 1, 2, 0, 0 }, 2);
+    struct Case {
+        char const* name;
+        EditRequest request;
+        bool changes;
+    };
+    Case cases[] = {
+        { "Delete from the title into the cell", EditRequest(EditTarget::range(body_at({ 0 }, 1), in_cell), EditOp(edit::DeleteForward {})), false },
+        { "Backspace from the cell back into the title", EditRequest(EditTarget::range(in_cell, body_at({ 0 }, 1)), EditOp(edit::DeleteBackward {})), false },
+        { "a section break in the cell", at(in_cell, EditOp(edit::InsertSectionBreak {})), false },
+        { "Delete from the title to the paragraph after the table", EditRequest(EditTarget::range(body_at({ 0 }, 1), body_at({ 2 }, 2)), EditOp(edit::DeleteForward {})), true },
+        { "a section break in the title", at(body_at({ 0 }, 2), EditOp(edit::InsertSectionBreak {})), true },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto handle = document_with(body);
+        Editor editor;
+        auto& document = *handle.write();
+        auto const before = cursor::test::body_xml(document.docx);
+        ASSERT_EQ(apply_locked(editor, document, std::move(c.request)), ApplyOutcome::Applied);
         EXPECT_EQ(cursor::test::body_xml(document.docx) != before, c.changes);
         EXPECT_EQ(document.has_unsaved_changes(), c.changes);
         EXPECT_EQ(document.change_count() > 0, c.changes);

@@ -177,7 +177,9 @@ void resize_table_column(docx::Docx& document, Cursor const& pointer, int32_t de
     auto* row = table_row_at(document, pointer);
     if (!row || pointer.path.depth == 0 || !pointer.border)
         return;
-    size_t const cell_index = pointer.path.offsets[pointer.path.depth - 1];
+    // The pointer names a paragraph of the cell or, from the canvas, the cell itself.
+    auto const cell_at = enclosing(document, pointer, docx::Kind::Tc);
+    size_t const cell_index = cell_at ? cell_at->path.last() : pointer.path.offsets[pointer.path.depth - 1];
     int64_t boundary = 0;
     for (size_t i = 0; i < row->children.size() && i <= cell_index; ++i) {
         auto const* cell = row->children[i].as<docx::Tc>();
@@ -247,9 +249,12 @@ void set_table_row_height(docx::Docx& document, Cursor const& pointer, int32_t h
 {
     if (pointer.path.depth < 2 || height < 0)
         return;
-    Cursor row_at = pointer;
-    row_at.path.pop();
-    row_at.path.pop();
+    // The row that holds the pointer's cell, whether the pointer names a paragraph of the cell
+    // or the cell itself.
+    auto enclosing_row = enclosing(document, pointer, docx::Kind::Tr);
+    if (!enclosing_row)
+        return;
+    Cursor row_at = *enclosing_row;
     if (pointer.border == BorderSide::Top) {
         if (row_at.path.last() == 0)
             return;

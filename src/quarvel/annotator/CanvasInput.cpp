@@ -22,6 +22,40 @@ bool is_column_edge(cursor::BorderSide side)
     return side == cursor::BorderSide::Left || side == cursor::BorderSide::Right;
 }
 
+// The first cell of the row above a cell's row: a row's top edge is the bottom edge of the row
+// above, which is the row whose height it sets. Nothing above the table's first row.
+std::optional<cursor::Cursor> first_cell_above(docx::Docx const& model, cursor::Cursor cell)
+{
+    cursor::Cursor row = cell;
+    if (!row.path.pop())
+        return std::nullopt;
+    cursor::Cursor table = row;
+    if (!table.path.pop())
+        return std::nullopt;
+    auto const* story = cursor::story_elements(table, model);
+    auto const* table_element = story ? cursor::element_at_path(*story, table.path) : nullptr;
+    auto const rows = table_element ? table_element->children() : std::nullopt;
+    if (!rows || row.path.last() >= rows->size())
+        return std::nullopt;
+    for (uint32_t above = row.path.last(); above-- > 0;) {
+        auto const& element = (*rows)[above];
+        if (!element.is(docx::Kind::Tr))
+            continue;
+        auto const cells = element.children();
+        for (uint32_t i = 0; cells && i < cells->size(); ++i) {
+            if (!(*cells)[i].is(docx::Kind::Tc))
+                continue;
+            cursor::Cursor found = row;
+            found.path.last() = above;
+            if (!found.path.push(i))
+                return std::nullopt;
+            return found;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 std::optional<cursor::EditRequest> finish_border_drag(document::DocumentHandle const& handle, BorderDrag drag, Vec2 release, float zoom)
 {
     if (!drag.pointer.border || drag.pointer.path.depth == 0)
@@ -34,6 +68,14 @@ std::optional<cursor::EditRequest> finish_border_drag(document::DocumentHandle c
     // One level up: the element that owns the border.
     pointer.path.pop();
     auto record = handle.read();
+    // A row's top edge moves the row above, by its own height and the drag.
+    if (side == cursor::BorderSide::Top) {
+        auto above = first_cell_above(record->docx, pointer);
+        if (!above)
+            return std::nullopt;
+        pointer = *above;
+        pointer.border = cursor::BorderSide::Bottom;
+    }
     auto const* block = record->canvas.layout_block(pointer);
     if (!block)
         return std::nullopt;
