@@ -92,7 +92,7 @@ docx::RPr run_properties_at(docx::P const& paragraph, uint64_t offset, Character
     return properties ? values::clone(*properties) : docx::RPr {};
 }
 
-CursorFormatting cursor_formatting(Cursor const& cursor, docx::Docx const& document)
+CursorFormatting cursor_formatting(Cursor const& cursor, docx::Docx const& document, CharacterSide side)
 {
     CursorFormatting formatting;
     document.styles.for_each_style([&](docx::Style const& style) {
@@ -103,7 +103,7 @@ CursorFormatting cursor_formatting(Cursor const& cursor, docx::Docx const& docum
         docx::P const styled = styled_paragraph(document, *paragraph);
         if (styled.ppr())
             formatting.paragraph = values::clone(*styled.ppr());
-        if (auto const* properties = properties_at(styled, cursor.text_offset(), CharacterSide::Before))
+        if (auto const* properties = properties_at(styled, cursor.text_offset(), side))
             formatting.run = values::clone(*properties);
     }
     formatting.section = values::clone(caret_section(cursor, document));

@@ -780,7 +780,8 @@ void Editor::refresh_formatting(DocumentHandle const& handle)
     auto document = handle.read();
     cursor::Selection const& selection = document->selection;
     Cursor const& at = document->selection.active ? std::min(selection.primary, selection.secondary) : document->cursor;
-    toolbar_formatting = cursor::cursor_formatting(at, document->docx);
+    // Of a selection, the look of its first character, not of the text before it.
+    toolbar_formatting = cursor::cursor_formatting(at, document->docx, document->selection.active ? cursor::CharacterSide::After : cursor::CharacterSide::Before);
 }
 
 void Editor::queue_formatting(DocumentHandle const& handle)

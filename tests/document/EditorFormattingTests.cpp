@@ -153,6 +153,35 @@ TEST(EditorFormatting, PastedFormattingGoesOverTheSelectionInOneUndoStep)
     EXPECT_NE(cursor::test::paragraph_xml(handle.read()->docx, 1).find("<w:jc w:val=\"right\" />"), std::string::npos);
 }
 
+// Copy Formatting over a selection takes its first character's run properties: not the
+// paragraph mark's at a paragraph's start, nor those of the text before the selection.
+TEST(EditorFormatting, CopiedFormattingOfASelectionIsItsFirstCharacters)
+{
+    auto handle = format_document_with("<w:p><w:pPr><w:rPr><w:u w:val=\"single\"/></w:rPr></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>bold</w:t></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"
+                                       "<w:r><w:rPr><w:i/></w:rPr><w:t>slanted</w:t></w:r></w:p>");
+    struct Case {
+        char const* what;
+        uint64_t from;
+        uint64_t to;
+        docx::Kind wanted;
+        docx::Kind unwanted;
+    };
+    Case const cases[] = {
+        { "the paragraph's first word", 0, 4, docx::Kind::B, docx::Kind::U },
+        { "a word after a plain blank", 5, 12, docx::Kind::I, docx::Kind::B },
+        { "the same word selected backwards", 12, 5, docx::Kind::I, docx::Kind::B },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Editor editor;
+        handle.write()->select(EditTarget::range(body_at({ 0 }, c.from), body_at({ 0 }, c.to)));
+        editor.refresh_formatting(handle);
+        ASSERT_TRUE(editor.toolbar_formatting);
+        EXPECT_TRUE(has(editor.toolbar_formatting->run, c.wanted));
+        EXPECT_FALSE(has(editor.toolbar_formatting->run, c.unwanted));
+    }
+}
+
 TEST(EditorFormatting, ABoldToggleAtAParagraphEndReplaysItsPatch)
 {
     auto handle = format_document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");

@@ -446,6 +446,40 @@ TEST_F(EditingWindow, PasteFormattingPutsTheCopiedFormattingOnTheSelectionInOneU
     }
 }
 
+// Copy Formatting over a double-clicked word takes that word's look, whether the word starts
+// its paragraph or follows text formatted otherwise: Paste Formatting then gives it to
+// "Tenant", not the look of the paragraph mark or of the text before the word.
+TEST_F(EditingWindow, CopyFormattingOfASelectedWordTakesThatWordsLook)
+{
+    struct Case {
+        char const* name;
+        // A click in the word copied from, on the first line.
+        int x;
+        std::string expected;
+    };
+    std::vector<Case> const cases = {
+        { "the first word of its paragraph", 545, "<w:rPr><w:b /><w:bCs /><w:sz w:val=\"22\" /></w:rPr>" },
+        { "a word after plain text", 610, "<w:rPr><w:i /><w:iCs /><w:sz w:val=\"22\" /></w:rPr>" },
+    };
+    std::string const body = "<w:p><w:r><w:rPr><w:b/><w:sz w:val=\"22\"/></w:rPr><w:t>Heads</w:t></w:r><w:r><w:rPr><w:sz w:val=\"22\"/></w:rPr><w:t xml:space=\"preserve\"> of </w:t></w:r>"
+                             "<w:r><w:rPr><w:i/><w:sz w:val=\"22\"/></w:rPr><w:t>Terms</w:t></w:r></w:p>"
+                             "<w:p><w:r><w:rPr><w:sz w:val=\"22\"/></w:rPr><w:t>The Tenant shall pay the rent.</w:t></w:r></w:p>";
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto path = document_with_body("painter.docx", body);
+        auto const pasted_path = home.path() / "pasted.docx";
+        std::filesystem::remove(pasted_path);
+        std::string const word = std::to_string(c.x) + " 178\n";
+        std::string const script = "wait laid-out\nclick " + word + "click " + word + "key Ctrl+Shift+C\nclick 585 197\nclick 585 197\nkey Ctrl+Shift+V\nwait laid-out\nsnapshot "
+            + pasted_path.string() + "\nkey Ctrl+Z\n";
+        ASSERT_EQ(run_and_save(path, script), 0);
+
+        auto const pasted = saved_document(pasted_path);
+        EXPECT_EQ(pasted.plain_text(), "Heads of Terms|The Tenant shall pay the rent.|");
+        EXPECT_EQ(saved_run_properties(pasted, "Tenant"), c.expected);
+    }
+}
+
 // A link typed with "&" in its address, then Edit Hyperlink from the link's context menu and
 // OK without a change, once in the session that inserted it and once after reopening: the
 // saved address stays the one typed, escaped once.

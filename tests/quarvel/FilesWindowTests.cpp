@@ -77,6 +77,51 @@ TEST_F(FilesWindow, AFileFromTheOpenDialogSavesOverItselfAndIsWatched)
 
 // Save As leaves the original file listed in the library, where it was, and lists the new file
 // where it was written.
+// A tab of the last run whose file was missing at the start, opened from the Open dialog once
+// the file is back, is the one shown: what is typed next goes into it, not into the reopened
+// document that came first.
+TEST_F(FilesWindow, AFileMissingWhenTheTabsCameBackOpensInFrontLater)
+{
+    auto const first = home.path() / "first.docx";
+    auto const missing = home.path() / "missing.docx";
+    auto const last = home.path() / "last.docx";
+    small_document_at(first);
+    small_document_at(last);
+    // The last run ended in order with the three tabs open.
+    auto settings = stored_settings();
+    settings["panels"] = nlohmann::json::array({ nlohmann::json::array({ first.string(), missing.string(), last.string() }) });
+    settings["clean_exit"] = true;
+    quarvel::test::write_text(home.path() / "data" / "com.Quarvel-Zivoz.quarvel" / "data.json", settings.dump());
+    auto const reopened = home.path() / "reopened.png";
+    auto const back = home.path() / "back";
+    std::string const script = "wait laid-out\n"
+                               "wait focused first.docx\n"
+        + shot_step("reopened.png") + "wait file " + back.string()
+        + "\n"
+          "key Ctrl+O\n"
+          "wait dialog\n"
+          "wait text-field\n"
+          "text "
+        + missing.string()
+        + "\n"
+          "key Enter\n"
+          "wait no-dialog\n"
+          "wait focused missing.docx\n"
+          "text Q\n"
+          "wait laid-out\n"
+          "key Ctrl+S\n"
+          "wait laid-out\n"
+          "close\n";
+    auto program = start({}, script);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(quarvel::test::wait_for_file(reopened)) << "the tabs of the last run did not come back";
+    small_document_at(missing);
+    quarvel::test::write_text(back, "");
+    ASSERT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0) << "the document opened from the dialog was not the one shown";
+    EXPECT_EQ(saved_text(missing), "QWalking on imported air|");
+    EXPECT_EQ(saved_text(first), "Walking on imported air|");
+}
+
 TEST_F(FilesWindow, SaveAsKeepsTheOriginalInTheLibraryAndListsTheNewFile)
 {
     auto const library = home.path() / "library";

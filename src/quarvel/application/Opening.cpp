@@ -173,6 +173,9 @@ void Application::open_file(std::string path)
 {
     if (!is_openable_file(path)) {
         messages.errors.push_back(file_error("errors.couldnt_parse_document", path));
+        // Answered: the documents given with it no longer wait for it, nor does it when it
+        // is opened again later.
+        opening_answered(path);
         return;
     }
     open_file_bytes(std::move(path), std::nullopt, true);
@@ -208,6 +211,7 @@ void Application::open_file_bytes(std::string path, std::optional<std::string> b
 {
     if (auto problem = document_file_problem(path)) {
         messages.errors.push_back(file_error(*problem, path));
+        opening_answered(path);
         return;
     }
     // Listed while it loads when it lies in the library; a document elsewhere has only its tab.
