@@ -22,7 +22,7 @@ size_t html_nesting_bound(std::string_view html, size_t limit);
 // The text of HTML read without building a tree, for HTML that is not parsed (a clipboard
 // description dropped, ill-formed UTF-8 as U+FFFD): tags,
 // comments, and the content of script, style, head-only and similar elements left out;
-// character references resolved (numeric ones and the common named ones); a line feed for
+// character references resolved (numeric ones and the named ones of HTML 4); a line feed for
 // each block boundary and br; blanks collapsed; empty lines dropped.
 std::string html_plain_text(std::string_view html);
 

@@ -1,13 +1,18 @@
+#include "OtherClient.h"
 #include "ProgramWindowFixture.h"
 
 #include "CursorFixture.h"
 #include "rendering/framing/FramingFixture.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <csignal>
 #include <fstream>
+#include <sys/wait.h>
+#include <thread>
 
 // Find and replace, and the system clipboard, driven as a user drives them: keys typed,
 // controls clicked where they are drawn, the clipboard read and written by another program.
@@ -370,4 +375,80 @@ TEST_F(FindReplaceWindow, TheFindBarLeavesThePageHeaderInView)
     auto const before = quarvel::test::box_of(closed, window, is_red_text);
     auto const after = quarvel::test::box_of(open, window, is_red_text);
     EXPECT_GT(after.top, before.top) << "the pages did not move down below the bar";
+}
+
+namespace {
+
+// What the display shows of `box` now, as another program reads it off the X server: the window
+// is asked for no frame. Empty when it cannot be read.
+quarvel::platform::RgbaImage displayed(std::string const& display_name, quarvel::test::Box box)
+{
+    quarvel::platform::RgbaImage image;
+    Display* x = XOpenDisplay(display_name.c_str());
+    if (!x)
+        return image;
+    if (XImage* shot = XGetImage(x, DefaultRootWindow(x), box.left, box.top, unsigned(box.right - box.left), unsigned(box.bottom - box.top), AllPlanes, ZPixmap)) {
+        image.width = box.right - box.left;
+        image.height = box.bottom - box.top;
+        image.pixels.resize(size_t(image.width) * size_t(image.height) * 4);
+        for (int y = 0; y < image.height; ++y) {
+            for (int x_at = 0; x_at < image.width; ++x_at) {
+                unsigned long const pixel = XGetPixel(shot, x_at, y);
+                uint8_t* out = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x_at)) * 4];
+                out[0] = uint8_t((pixel & shot->red_mask) >> 16);
+                out[1] = uint8_t((pixel & shot->green_mask) >> 8);
+                out[2] = uint8_t(pixel & shot->blue_mask);
+                out[3] = 255;
+            }
+        }
+        XDestroyImage(shot);
+    }
+    XCloseDisplay(x);
+    return image;
+}
+
+// The light blue of a match or a selection over a white page.
+bool is_match_blue(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[2] >= 225 && pixel[0] < 200 && pixel[1] > pixel[0] + 20 && pixel[2] > pixel[1] + 20;
+}
+
+}
+
+// A query typed into the find bar over a PDF, key by key from another program, once the caret
+// has stopped blinking (no frame comes for it): when the search has run, its matches show on
+// the page, with no further key or pointer move to draw them. The screen is read off the X
+// server while the window draws only the frames it asks for itself.
+TEST_F(FindReplaceWindow, TheMatchesOfASearchInAPdfShowWithoutFurtherInput)
+{
+    auto copy = own_copy("pdf/py-pdf/pdflatex-4-pages.pdf");
+    auto const ready = home.path() / "ready.png";
+    std::string const script = "wait laid-out\n"
+                               "expect-frames 1000 11\n"
+                               "key Ctrl+F\n"
+                               "wait text-field\n"
+                               "screenshot "
+        + ready.string()
+        + "\n"
+          "expect-frames 1000 10\n"
+          "close\n";
+    auto program = start({ copy.string() }, script);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(quarvel::test::wait_for_file(ready)) << "the window did not get ready";
+    ASSERT_TRUE(quarvel::test::type_letters_from_other_client(display->name(), "blind", std::chrono::milliseconds(100))) << "the keys could not be typed through the X server";
+    // The first page's text, below the find bar, looked at for 6 s after the typing.
+    quarvel::test::Box const page { 540, 140, 1100, 680 };
+    int shown = 0;
+    std::string timeline;
+    for (int look = 0; look < 30; ++look) {
+        auto image = displayed(display->name(), page);
+        bool const seen = !image.is_empty() && quarvel::test::count_in(image, { 0, 0, image.width, image.height }, is_match_blue) > 60;
+        shown += seen ? 1 : 0;
+        timeline += seen ? '#' : '.';
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0);
+    // The search waits for the typing to pause (a third of a second): the matches show from
+    // then on.
+    EXPECT_GE(shown, 20) << "the matches showed in " << shown << " of 30 looks at the screen: " << timeline;
 }

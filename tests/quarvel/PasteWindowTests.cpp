@@ -190,14 +190,12 @@ TEST_F(PasteWindow, ASlowClipboardIsReadOffTheWindowsThreadAndEachPasteThatGaveN
     EXPECT_GT(count_in(shown, paste_tab_strip, is_gold), 40) << "the pasted document is not marked changed";
 }
 
-// A program that offers only HTML on the CLIPBOARD: a plain paste (Ctrl+V) takes the text of
-// its HTML, without its formatting.
-TEST_F(PasteWindow, APlainPasteFromAnOwnerOfferingOnlyHtmlTakesItsText)
+namespace {
+
+// Another program on the display holding CLIPBOARD with only `html`, offered as text/html.
+std::unique_ptr<quarvel::test::SelectionPeer> html_only_owner(std::string const& display_name, std::string html)
 {
-    auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
-    auto const snapshot = home.path() / "pasted.docx";
-    std::string const html = "<html><body><p>Only <b>HTML</b> &amp; no text</p></body></html>";
-    quarvel::test::SelectionPeer html_only(display->name(), "CLIPBOARD", [&](quarvel::test::SelectionPeer& peer, XSelectionRequestEvent const& request) {
+    return std::make_unique<quarvel::test::SelectionPeer>(display_name, "CLIPBOARD", [html = std::move(html)](quarvel::test::SelectionPeer& peer, XSelectionRequestEvent const& request) {
         if (request.target == peer.atom("TARGETS")) {
             long targets[] = { static_cast<long>(peer.atom("TARGETS")), static_cast<long>(peer.atom("text/html")) };
             XChangeProperty(peer.display(), request.requestor, request.property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(targets), 2);
@@ -212,6 +210,18 @@ TEST_F(PasteWindow, APlainPasteFromAnOwnerOfferingOnlyHtmlTakesItsText)
             reinterpret_cast<unsigned char const*>(html.data()), static_cast<int>(html.size()));
         peer.reply(request, request.property);
     });
+}
+
+}
+
+// A program that offers only HTML on the CLIPBOARD: a plain paste (Ctrl+V) takes the text of
+// its HTML, without its formatting.
+TEST_F(PasteWindow, APlainPasteFromAnOwnerOfferingOnlyHtmlTakesItsText)
+{
+    auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
+    auto const snapshot = home.path() / "pasted.docx";
+    auto const html_only = html_only_owner(display->name(), "<html><body><p>Only <b>HTML</b> &amp; no text</p></body></html>");
+    ASSERT_TRUE(html_only->owns_selection());
     ASSERT_EQ(run(copy.string(),
                   "wait laid-out\n"
                   "key Ctrl+Home\n"
@@ -226,6 +236,35 @@ TEST_F(PasteWindow, APlainPasteFromAnOwnerOfferingOnlyHtmlTakesItsText)
         0);
     auto const text = saved_text(snapshot);
     EXPECT_EQ(text.find("Only HTML & no text"), 0u) << text;
+}
+
+// The text of such HTML has the characters that its named references stand for: the section
+// and paragraph signs, curly quotes, dashes and the like that clause text holds, as web pages
+// and word processors write them. A name HTML does not define stays as written.
+TEST_F(PasteWindow, APlainPasteOfOnlyHtmlResolvesTheNamedReferencesOfClauseText)
+{
+    auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
+    auto const snapshot = home.path() / "pasted.docx";
+    auto const html_only = html_only_owner(display->name(),
+        "<html><body><p>&sect;&nbsp;2.1 &ldquo;Fees&rdquo; &ndash; the Customer&rsquo;s &lsquo;Order&rsquo; of &euro;100 &mdash; see &para;&nbsp;4&hellip; "
+        "&copy; 2024 &reg; &trade; &Dagger; &frac12; &eacute;t&eacute; &AElig; &notaname; &amp;</p></body></html>");
+    ASSERT_TRUE(html_only->owns_selection());
+    ASSERT_EQ(run(copy.string(),
+                  "wait laid-out\n"
+                  "key Ctrl+Home\n"
+                  "key Ctrl+V\n"
+                  "wait laid-out\n"
+                  "snapshot "
+                      + snapshot.string()
+                      + "\n"
+                        "close\n"
+                        "wait dialog\n"
+                        "click-item Don't Save\n"),
+        0);
+    auto const text = saved_text(snapshot);
+    std::string const expected = "\u00a7\u00a02.1 \u201cFees\u201d \u2013 the Customer\u2019s \u2018Order\u2019 of \u20ac100 \u2014 see \u00b6\u00a04\u2026 "
+                                 "\u00a9 2024 \u00ae \u2122 \u2021 \u00bd \u00e9t\u00e9 \u00c6 &notaname; &";
+    EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
 }
 
 namespace {

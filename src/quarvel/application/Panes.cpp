@@ -21,6 +21,35 @@ namespace {
 
 constexpr stdx::Color pane_fill { 18, 18, 18, 255 };
 
+// What the pages show of the find bar's search: its matches and the match it selects. The bar
+// runs in its pane after the pages are painted, so a change it makes there shows only when the
+// pages are painted again.
+struct ShownSearch {
+    bool searched { false };
+    std::string query;
+    bool match_case { false };
+    size_t current { 0 };
+    size_t matches { 0 };
+    document::DocumentHandle document;
+    rendering::MonotonicTime searched_at {};
+
+    bool operator==(ShownSearch const&) const = default;
+};
+
+ShownSearch shown_search(document::SearchState const& search)
+{
+    ShownSearch shown { .match_case = search.match_case, .current = search.current };
+    if (search.results && !search.results->empty()) {
+        auto const& first = search.results->front();
+        shown.searched = true;
+        shown.query = first.query;
+        shown.matches = first.matches.size();
+        shown.document = first.document;
+        shown.searched_at = first.searched_at;
+    }
+    return shown;
+}
+
 // Picture textures in the window's toolkit.
 class HostTextureStore final : public pictures::TextureStore {
 public:
@@ -103,7 +132,13 @@ void draw_panes(Application& application, Frame& frame)
             panel.searched = find_bar.search.results->front().document;
             panel.matches = find_bar.search.results->front().matches;
         }
-        panel.find_bar = [&] { search_results_bar(application.document_manager, application.document_views, application.editor, find_bar, application.commands, frame.fonts, application.frame_state.started_at); };
+        panel.find_bar = [&] {
+            auto const painted = shown_search(find_bar.search);
+            search_results_bar(application.document_manager, application.document_views, application.editor, find_bar, application.commands, frame.fonts, application.frame_state.started_at);
+            // A search the bar ran, or results it dropped, show in the next frame's pages.
+            if (shown_search(find_bar.search) != painted)
+                frame.host->request_repaint(0);
+        };
         panel.find_bar_rows = [&](float width) { return find_bar_rows(find_bar, width, frame.fonts); };
     }
     panel.defined_terms = &application.background.defined_terms;
