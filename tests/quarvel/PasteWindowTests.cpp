@@ -215,56 +215,45 @@ std::unique_ptr<quarvel::test::SelectionPeer> html_only_owner(std::string const&
 }
 
 // A program that offers only HTML on the CLIPBOARD: a plain paste (Ctrl+V) takes the text of
-// its HTML, without its formatting.
+// its HTML, without its formatting, with the characters its named references stand for (the
+// section and paragraph signs, curly quotes, dashes and the like that clause text holds, as web
+// pages and word processors write them). A name HTML does not define stays as written.
 TEST_F(PasteWindow, APlainPasteFromAnOwnerOfferingOnlyHtmlTakesItsText)
 {
-    auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
-    auto const snapshot = home.path() / "pasted.docx";
-    auto const html_only = html_only_owner(display->name(), "<html><body><p>Only <b>HTML</b> &amp; no text</p></body></html>");
-    ASSERT_TRUE(html_only->owns_selection());
-    ASSERT_EQ(run(copy.string(),
-                  "wait laid-out\n"
-                  "key Ctrl+Home\n"
-                  "key Ctrl+V\n"
-                  "wait laid-out\n"
-                  "snapshot "
-                      + snapshot.string()
-                      + "\n"
-                        "close\n"
-                        "wait dialog\n"
-                        "click-item Don't Save\n"),
-        0);
-    auto const text = saved_text(snapshot);
-    EXPECT_EQ(text.find("Only HTML & no text"), 0u) << text;
-}
-
-// The text of such HTML has the characters that its named references stand for: the section
-// and paragraph signs, curly quotes, dashes and the like that clause text holds, as web pages
-// and word processors write them. A name HTML does not define stays as written.
-TEST_F(PasteWindow, APlainPasteOfOnlyHtmlResolvesTheNamedReferencesOfClauseText)
-{
-    auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
-    auto const snapshot = home.path() / "pasted.docx";
-    auto const html_only = html_only_owner(display->name(),
-        "<html><body><p>&sect;&nbsp;2.1 &ldquo;Fees&rdquo; &ndash; the Customer&rsquo;s &lsquo;Order&rsquo; of &euro;100 &mdash; see &para;&nbsp;4&hellip; "
-        "&copy; 2024 &reg; &trade; &Dagger; &frac12; &eacute;t&eacute; &AElig; &notaname; &amp;</p></body></html>");
-    ASSERT_TRUE(html_only->owns_selection());
-    ASSERT_EQ(run(copy.string(),
-                  "wait laid-out\n"
-                  "key Ctrl+Home\n"
-                  "key Ctrl+V\n"
-                  "wait laid-out\n"
-                  "snapshot "
-                      + snapshot.string()
-                      + "\n"
-                        "close\n"
-                        "wait dialog\n"
-                        "click-item Don't Save\n"),
-        0);
-    auto const text = saved_text(snapshot);
-    std::string const expected = "\u00a7\u00a02.1 \u201cFees\u201d \u2013 the Customer\u2019s \u2018Order\u2019 of \u20ac100 \u2014 see \u00b6\u00a04\u2026 "
-                                 "\u00a9 2024 \u00ae \u2122 \u2021 \u00bd \u00e9t\u00e9 \u00c6 &notaname; &";
-    EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
+    struct Case {
+        char const* what;
+        std::string html;
+        std::string text;
+    };
+    Case const cases[] = {
+        { "formatted text", "<html><body><p>Only <b>HTML</b> &amp; no text</p></body></html>", "Only HTML & no text" },
+        { "named references",
+            "<html><body><p>&sect;&nbsp;2.1 &ldquo;Fees&rdquo; &ndash; the Customer&rsquo;s &lsquo;Order&rsquo; of &euro;100 &mdash; see &para;&nbsp;4&hellip; "
+            "&copy; 2024 &reg; &trade; &Dagger; &frac12; &eacute;t&eacute; &AElig; &notaname; &amp;</p></body></html>",
+            "\u00a7\u00a02.1 \u201cFees\u201d \u2013 the Customer\u2019s \u2018Order\u2019 of \u20ac100 \u2014 see \u00b6\u00a04\u2026 "
+            "\u00a9 2024 \u00ae \u2122 \u2021 \u00bd \u00e9t\u00e9 \u00c6 &notaname; &" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
+        auto const snapshot = home.path() / "pasted.docx";
+        auto const html_only = html_only_owner(display->name(), c.html);
+        ASSERT_TRUE(html_only->owns_selection());
+        ASSERT_EQ(run(copy.string(),
+                      "wait laid-out\n"
+                      "key Ctrl+Home\n"
+                      "key Ctrl+V\n"
+                      "wait laid-out\n"
+                      "snapshot "
+                          + snapshot.string()
+                          + "\n"
+                            "close\n"
+                            "wait dialog\n"
+                            "click-item Don't Save\n"),
+            0);
+        auto const text = saved_text(snapshot);
+        EXPECT_EQ(text.substr(0, c.text.size()), c.text) << text;
+    }
 }
 
 namespace {
