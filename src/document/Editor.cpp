@@ -52,11 +52,14 @@ void Editor::queue_request(DocumentHandle const& handle, cursor::EditRequest req
 namespace {
 
 // Commands that act on what stands at the caret and replace no selection: a selection elsewhere
-// (the caret moved into a table by the right-click that opened the menu) is neither removed
-// nor taken as their place.
+// (the caret moved into a table or onto a link by the right-click that opened the menu) is
+// neither removed nor taken as their place, and a note's reference goes in at the caret beside
+// the selected text rather than over it.
 bool acts_at_caret(cursor::EditOp const& op)
 {
-    return op.get<edit::DeleteTable>() || op.get<edit::DeleteTableRow>() || op.get<edit::EditHeader>() || op.get<edit::EditFooter>();
+    return op.get<edit::DeleteTable>() || op.get<edit::DeleteTableRow>() || op.get<edit::EditHeader>() || op.get<edit::EditFooter>()
+        || op.get<edit::RemoveHyperlink>() || op.get<edit::EditHyperlink>() || op.get<edit::DeleteComment>() || op.get<edit::InsertFootnote>()
+        || op.get<edit::InsertEndnote>();
 }
 
 }

@@ -80,8 +80,9 @@ TEST(Editor, AQueuedCaretRequestTakesTheCaretOfTheFrameThatAppliesIt)
 }
 
 // With text selected above a table and the caret in one of its rows (a right-click there moves
-// the caret and leaves the selection), deleting the row or the table and opening the header take
-// the caret's place and leave the selected text as it was.
+// the caret and leaves the selection), deleting the row or the table, opening the header, the
+// link and comment commands and a note's reference take the caret's place and leave the selected
+// text as it was.
 TEST(Editor, TableAndHeaderCommandsActAtTheCaretNotOverTheSelection)
 {
     std::string const body = "<w:p><w:r><w:t>title</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid>"
@@ -96,6 +97,11 @@ TEST(Editor, TableAndHeaderCommandsActAtTheCaretNotOverTheSelection)
         { "Delete Row", edit::DeleteTableRow {}, "titleoneafter" },
         { "Delete Table", edit::DeleteTable {}, "titleafter" },
         { "Header", edit::EditHeader {}, "titleonetwoafter" },
+        { "Remove Hyperlink", edit::RemoveHyperlink {}, "titleonetwoafter" },
+        { "Edit Hyperlink", edit::EditHyperlink { "link", "https://example.com/" }, "titleonetwoafter" },
+        { "Delete Comment", edit::DeleteComment {}, "titleonetwoafter" },
+        { "Footnote", edit::InsertFootnote {}, "titleonet1woafter" },
+        { "Endnote", edit::InsertEndnote {}, "titleonet1woafter" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -167,8 +167,9 @@ std::string paragraph_texts(std::string const& xml)
 }
 
 // With the title selected, the table's entries of the context menu and the Insert menu's Header
-// act where the caret stands and leave the selected title alone: Delete Row takes the row
-// right-clicked, Header opens the page's header for typing.
+// and Footnote act where the caret stands and leave the selected title alone: Delete Row takes
+// the row right-clicked, Header opens the page's header for typing, the footnote's reference
+// goes after the title.
 TEST_F(TablesWindow, RowAndHeaderCommandsLeaveTheSelectedTextAlone)
 {
     struct Case {
@@ -179,6 +180,7 @@ TEST_F(TablesWindow, RowAndHeaderCommandsLeaveTheSelectedTextAlone)
     Case const cases[] = {
         { "Delete Row", "right-click 640 272\nclick-item Delete Row\n", "Schedule|Party|Role|Notice||" },
         { "Insert Header", "click-item Insert\nclick-item Header\nwait laid-out\ntext Draft\n", "Schedule|Party|Role|Notice|Acme|Buyer|Email||" },
+        { "Insert Footnote", "click-item Insert\nclick-item Footnote\nwait laid-out\n", "Schedule|Party|Role|Notice|Acme|Buyer|Email||" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,6 +188,13 @@ TEST_F(TablesWindow, RowAndHeaderCommandsLeaveTheSelectedTextAlone)
         std::string const script = std::string("wait laid-out\nclick 560 176\nkey Home\nkey Shift+End\n") + c.script + "wait laid-out\nkey Ctrl+S\nwait laid-out\nclose\n";
         ASSERT_EQ(run(path.string(), script), 0);
         EXPECT_EQ(paragraph_texts(saved_body(path)), c.body);
+        if (std::string_view(c.name) == "Insert Footnote") {
+            std::string const saved = saved_body(path);
+            size_t const reference = saved.find("<w:footnoteReference");
+            ASSERT_NE(reference, std::string::npos) << saved;
+            EXPECT_GT(reference, saved.find("Schedule</w:t>")) << saved;
+            EXPECT_LT(reference, saved.find("Party</w:t>")) << "the reference is not after the selected title: " << saved;
+        }
         if (std::string_view(c.name) == "Insert Header") {
             auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(path)));
             ASSERT_FALSE(archive.is_error());
