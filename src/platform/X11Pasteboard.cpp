@@ -32,6 +32,10 @@ struct WriteCommand {
 struct ReadCommand {
     PasteboardFlavour flavour;
     std::shared_ptr<PasteboardReading> reading;
+    // The owner's list of targets was asked for on the read's behalf, and what it listed (an
+    // owner may keep no list).
+    bool targets_asked { false };
+    std::optional<std::vector<Atom>> listed;
 };
 
 struct StopCommand { };
@@ -203,13 +207,31 @@ private:
             return;
         }
         auto const& atoms = m_connection->atoms();
+        // Some owners answer any target with what they hold: only what the owner lists is
+        // asked for. A read that comes before the list of an owner that just took the
+        // clipboard asks for the list first.
+        if (!m_owner_targets && !command.targets_asked) {
+            m_reader.start({ atoms.targets }, CurrentTime, [this, command, generation = m_owner_generation](ConversionOutcome outcome) mutable {
+                // An owner that does not answer for its list would not answer for its text.
+                if (outcome.failure == ConversionOutcome::Failure::NoAnswer) {
+                    command.reading->end(outcome.answer.release_error(), PasteboardReading::Failure::NoAnswer);
+                    return;
+                }
+                if (!outcome.answer.is_error()) {
+                    command.listed = listed_targets(outcome.answer.value());
+                    if (generation == m_owner_generation)
+                        note_owner_targets(outcome.answer.value());
+                }
+                command.targets_asked = true;
+                start_read(command);
+            });
+            return;
+        }
         std::vector<Atom> targets = command.flavour == PasteboardFlavour::Html
             ? std::vector<Atom> { atoms.text_html }
             : std::vector<Atom> { atoms.utf8_string, atoms.text_plain_utf8, atoms.text_plain, atoms.string };
-        // Some owners answer any target with what they hold: only what the owner lists is
-        // asked for, once its list is known.
-        if (m_owner_targets)
-            std::erase_if(targets, [&](Atom target) { return std::find(m_owner_targets->begin(), m_owner_targets->end(), target) == m_owner_targets->end(); });
+        if (auto const& listed = command.listed ? command.listed : m_owner_targets)
+            std::erase_if(targets, [&](Atom target) { return std::find(listed->begin(), listed->end(), target) == listed->end(); });
         if (targets.empty()) {
             reading.end(stdx::Report(command.flavour == PasteboardFlavour::Html ? "the clipboard holds no HTML" : "the clipboard holds no text"), PasteboardReading::Failure::Empty);
             return;
@@ -256,18 +278,29 @@ private:
                 m_offers_text = outcome.refused();
                 return;
             }
-            auto const& converted = outcome.answer;
-            auto const& atoms = m_connection->atoms();
-            auto const& bytes = converted.value().bytes;
-            std::vector<Atom> targets;
-            stdx::ByteReader list(bytes);
-            for (size_t i = 0; converted.value().format == 32 && list.has(i, 4); i += 4)
-                targets.push_back(static_cast<Atom>(list.u32le_at(i)));
-            auto lists = [&](Atom target) { return std::find(targets.begin(), targets.end(), target) != targets.end(); };
-            m_offers_html = lists(atoms.text_html);
-            m_offers_text = lists(atoms.utf8_string) || lists(atoms.text_plain_utf8) || lists(atoms.text_plain) || lists(atoms.string);
-            m_owner_targets = std::move(targets);
+            note_owner_targets(outcome.answer.value());
         });
+    }
+
+    // The targets an answer to TARGETS lists.
+    static std::vector<Atom> listed_targets(ConvertedSelection const& converted)
+    {
+        std::vector<Atom> targets;
+        stdx::ByteReader list(converted.bytes);
+        for (size_t i = 0; converted.format == 32 && list.has(i, 4); i += 4)
+            targets.push_back(static_cast<Atom>(list.u32le_at(i)));
+        return targets;
+    }
+
+    // The owner's answer to TARGETS: what it offers.
+    void note_owner_targets(ConvertedSelection const& converted)
+    {
+        auto const& atoms = m_connection->atoms();
+        std::vector<Atom> targets = listed_targets(converted);
+        auto lists = [&](Atom target) { return std::find(targets.begin(), targets.end(), target) != targets.end(); };
+        m_offers_html = lists(atoms.text_html);
+        m_offers_text = lists(atoms.utf8_string) || lists(atoms.text_plain_utf8) || lists(atoms.text_plain) || lists(atoms.string);
+        m_owner_targets = std::move(targets);
     }
 
     void dispatch(XEvent& event)

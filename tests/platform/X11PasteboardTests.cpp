@@ -243,6 +243,36 @@ TEST(X11Pasteboard, ReadsWhatXclipHoldsAndFollowsTheOwnerWithoutARead)
     EXPECT_EQ(pasteboard->read(PasteboardFlavour::Text).value(), "peer");
 }
 
+// An owner that answers every target with what it holds (a picture here), and gives its list
+// of targets slowly: a read that comes before the list is in asks for the list first, and finds
+// no text, rather than taking the picture's bytes for text.
+TEST(X11Pasteboard, AReadBeforeTheNewOwnersListIsInAsksForTheListFirst)
+{
+    START_DISPLAY(display);
+    auto pasteboard = open_pasteboard(display_name);
+    ASSERT_TRUE(pasteboard);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        SelectionPeer owner(display_name, "CLIPBOARD", [](SelectionPeer& peer, XSelectionRequestEvent const& request) {
+            if (request.target == peer.atom("TARGETS")) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                long targets[] = { static_cast<long>(peer.atom("TARGETS")), static_cast<long>(peer.atom("image/png")) };
+                XChangeProperty(peer.display(), request.requestor, request.property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(targets), 2);
+            } else {
+                XChangeProperty(peer.display(), request.requestor, request.property, request.target, 8, PropModeReplace, reinterpret_cast<unsigned char const*>("\x89PNG"), 4);
+            }
+            peer.reply(request, request.property);
+        });
+        ASSERT_TRUE(owner.owns_selection());
+        auto reading = pasteboard->start_read(PasteboardFlavour::Text);
+        ASSERT_TRUE(within(std::chrono::milliseconds(30000), [&] { return reading->ended(); }));
+        EXPECT_EQ(reading->failure(), platform::PasteboardReading::Failure::Empty);
+        auto answer = reading->take();
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->is_error());
+    }
+}
+
 TEST(X11Pasteboard, OneAndAHalfMegabytesGoByIncrBothWays)
 {
     START_DISPLAY(display);
