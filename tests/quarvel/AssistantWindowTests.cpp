@@ -109,13 +109,14 @@ std::string text_chunk(std::string const& text)
 }
 
 // The provider refuses the token: the chat says so in the provider's words and sends the user
-// to the token in Settings; the address and token typed there are the ones used.
+// to the token in Settings; the address and token typed there are the ones used. The key the
+// provider repeats is masked in the chat.
 TEST_F(AssistantWindow, ARefusedTokenSaysWhatToCheck)
 {
     StubResponse refused { 401, R"({"error":{"message":"Incorrect API key provided: sk-typed.","type":"invalid_request_error","code":"invalid_api_key"}})", "application/json" };
     LoopbackHttpServer server(LoopbackHttpServer::scripted({ refused }));
     std::string const script = custom_provider(server.origin() + "/v1/chat/completions") + ask("Summarise the lease")
-        + "wait chat The provider refused the token (401 Unauthorized): Incorrect API key provided: sk-typed. Check the token in Settings.\n"
+        + "wait chat The provider refused the token (401 Unauthorized): Incorrect API key provided: ********. Check the token in Settings.\n"
         + shot_step("refused.png") + "close\n";
     ASSERT_EQ(run(std::vector<std::string> {}, script), 0);
     auto requests = server.requests();
