@@ -90,6 +90,20 @@ std::string_view connection_detail(std::string_view message)
     return message;
 }
 
+// Shorter tokens are no keys, and masking them would garble the provider's words.
+constexpr size_t shortest_masked_token = 4;
+
+// The text with every copy of the token sent masked: providers repeat a refused key.
+std::string without_token(std::string text, std::string_view token)
+{
+    if (token.size() < shortest_masked_token)
+        return text;
+    static constexpr std::string_view mask = "********";
+    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + mask.size()))
+        text.replace(at, token.size(), mask);
+    return text;
+}
+
 }
 
 std::string one_line(std::string_view text, size_t longest)
@@ -137,7 +151,9 @@ std::string cut_off_text()
     return with_message(std::string(interface_text("tools.assistant.provider.cut_off")), std::nullopt, interface_text("tools.assistant.provider.try_later"));
 }
 
-std::string failure_text(ExchangeFailure const& failure, Provider const& provider)
+namespace {
+
+std::string composed_failure_text(ExchangeFailure const& failure, Provider const& provider)
 {
     bool const own_address = !provider.is_relay();
     std::string_view const check_address = interface_text(own_address ? "tools.assistant.provider.check_address_and_network" : "tools.assistant.provider.check_network");
@@ -181,6 +197,19 @@ std::string failure_text(ExchangeFailure const& failure, Provider const& provide
             return with_message(std::string(interface_text("tools.assistant.provider.failed")) + words, said, try_later);
         return with_message(std::string(interface_text("tools.assistant.provider.request_refused")) + words, said, {});
     }
+}
+
+}
+
+std::string failure_text(ExchangeFailure const& failure, Provider const& provider)
+{
+    std::string const sent = provider.configuration.token.value_or(std::string());
+    std::string_view const token = trim_white_space(sent);
+    // Masked before the text is cut to length, so that no piece of the token is left.
+    ExchangeFailure masked = failure;
+    masked.message = without_token(std::move(masked.message), token);
+    masked.body = without_token(std::move(masked.body), token);
+    return without_token(composed_failure_text(masked, provider), token);
 }
 
 }

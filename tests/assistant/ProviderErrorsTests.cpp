@@ -79,6 +79,41 @@ TEST(ProviderErrors, EachFailureSaysWhatWentWrongAndWhatToCheck)
     }
 }
 
+// A provider that repeats the token it refused, in any kind of failure: the chat never shows
+// the token, nor a piece of it where the message is cut.
+TEST(ProviderErrors, TheTokenSentIsNeverShownBack)
+{
+    using Kind = ExchangeFailure::Kind;
+    std::string const token = "sk-live-ABCDEF987654";
+    Provider custom;
+    custom.kind = ProviderKind::Custom;
+    custom.configuration.url = "http://127.0.0.1:9/v1/chat/completions";
+    custom.configuration.token = "  " + token + "\n";
+    struct Case {
+        ExchangeFailure failure;
+        std::string text;
+    };
+    Case const cases[] = {
+        { { Kind::Status, "", 401, R"({"error":{"message":"Incorrect API key provided: sk-live-ABCDEF987654."}})" },
+            "The provider refused the token (401 Unauthorized): Incorrect API key provided: ********. Check the token in Settings." },
+        { { Kind::Status, "", 400, "bad key sk-live-ABCDEF987654 and sk-live-ABCDEF987654 again" }, "The provider refused the request (400 Bad Request): bad key ******** and ******** again." },
+        { { Kind::Reported, "key sk-live-ABCDEF987654 revoked", 0, {} }, "The provider broke off its answer: key ******** revoked. Try again later." },
+        { { Kind::Stream, "sk-live-ABCDEF987654", 0, {} }, "The provider's answer could not be read: ********." },
+        // Where the message is cut to length, the token would be cut in half.
+        { { Kind::Status, "", 401, std::string(390, 'a') + " sk-live-ABCDEF987654" },
+            "The provider refused the token (401 Unauthorized): " + std::string(390, 'a') + " ********. Check the token in Settings." },
+    };
+    for (auto const& c : cases) {
+        auto const text = failure_text(c.failure, custom);
+        EXPECT_EQ(text, c.text) << c.failure.message << c.failure.body;
+        EXPECT_EQ(text.find("sk-live"), std::string::npos) << text;
+    }
+    // Without a token, the provider's words stay as they are.
+    custom.configuration.token.reset();
+    EXPECT_EQ(failure_text({ Kind::Reported, "key sk-live-ABCDEF987654 revoked", 0, {} }, custom),
+        "The provider broke off its answer: key sk-live-ABCDEF987654 revoked. Try again later.");
+}
+
 // The panel shows the failures in the interface's language; what the provider said stays as
 // it said it.
 TEST(ProviderErrors, FailuresAreToldInTheInterfacesLanguage)

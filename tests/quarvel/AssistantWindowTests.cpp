@@ -109,13 +109,14 @@ std::string text_chunk(std::string const& text)
 }
 
 // The provider refuses the token: the chat says so in the provider's words and sends the user
-// to the token in Settings; the address and token typed there are the ones used.
+// to the token in Settings; the address and token typed there are the ones used. The key the
+// provider repeats is masked in the chat.
 TEST_F(AssistantWindow, ARefusedTokenSaysWhatToCheck)
 {
     StubResponse refused { 401, R"({"error":{"message":"Incorrect API key provided: sk-typed.","type":"invalid_request_error","code":"invalid_api_key"}})", "application/json" };
     LoopbackHttpServer server(LoopbackHttpServer::scripted({ refused }));
     std::string const script = custom_provider(server.origin() + "/v1/chat/completions") + ask("Summarise the lease")
-        + "wait chat The provider refused the token (401 Unauthorized): Incorrect API key provided: sk-typed. Check the token in Settings.\n"
+        + "wait chat The provider refused the token (401 Unauthorized): Incorrect API key provided: ********. Check the token in Settings.\n"
         + shot_step("refused.png") + "close\n";
     ASSERT_EQ(run(std::vector<std::string> {}, script), 0);
     auto requests = server.requests();
@@ -492,6 +493,44 @@ TEST_F(AssistantWindow, ClausesDraftedBeforeAHeadingAreBodyText)
     auto expected = before;
     expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(heading), { "New clause one.", "New clause two." });
     EXPECT_EQ(tool_texts(*drafted), expected);
+}
+
+// A damaged settings file that holds the provider's token in clear: the program starts with
+// what reads, the token among it, and the copy it keeps aside holds no token in clear.
+TEST_F(AssistantWindow, ADamagedSettingsFileKeptAsideHoldsNoTokenInClear)
+{
+    StubResponse refused { 401, R"({"error":{"message":"no"}})", "application/json" };
+    LoopbackHttpServer server(LoopbackHttpServer::scripted({ refused }));
+    auto const directory = settings_file(home.path()).parent_path();
+    std::string text = quarvel::test::read_text(settings_file(home.path()));
+    auto replace = [&](std::string const& from, std::string const& to) {
+        auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace(text.substr(text.find("\"provider\":"), text.find(",\"clean_exit\"") - text.find("\"provider\":")),
+        "\"provider\":{\"Custom\":{\"name\":\"Custom\",\"token\":\"sk-left-in-clear\",\"model\":\"stub\",\"url\":\"" + server.origin()
+            + "/v1/chat/completions\",\"query_parameters\":[],\"location\":\"Memory\",\"payload_type\":\"Json\"}}");
+    replace("\"blackline_mode\":false", "\"blackline_mode\":\"no\"");
+    quarvel::test::write_text(settings_file(home.path()), text);
+
+    std::string const script = ask("Summarise the lease") + "wait chat The provider refused the token (401 Unauthorized)\nclose\n";
+    ASSERT_EQ(run(std::vector<std::string> {}, script), 0);
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    auto const* authorization = requests[0].header("authorization");
+    ASSERT_TRUE(authorization) << "the token in the damaged file was lost";
+    EXPECT_EQ(*authorization, "Bearer sk-left-in-clear");
+    std::vector<std::filesystem::path> kept;
+    for (auto const& entry : std::filesystem::directory_iterator(directory)) {
+        if (entry.path().filename().string().starts_with("data.json.damaged-"))
+            kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u) << "the damaged file is kept aside";
+    auto const kept_text = quarvel::test::read_text(kept[0]);
+    EXPECT_EQ(kept_text.find("sk-left-in-clear"), std::string::npos) << kept_text;
+    EXPECT_NE(kept_text.find("\"blackline_mode\":\"no\""), std::string::npos) << "the rest is kept as it was: " << kept_text;
+    EXPECT_EQ(quarvel::test::read_text(settings_file(home.path())).find("sk-left-in-clear"), std::string::npos);
 }
 
 // Switching to Custom keeps the model and the token the user typed for the provider before.

@@ -342,6 +342,53 @@ TEST(SettingsFile, SecretsInClearMoveToTheStoreAtTheNextWrite)
     EXPECT_EQ(fixture.credentials.load(SettingsFile::openai_key_entry).value(), "key-in-clear");
 }
 
+// A damaged file that holds secrets in clear: the secrets go to the store as from a sound
+// file, and the copy kept aside holds them as null, the rest as it was.
+TEST(SettingsFile, ADamagedFileKeptAsideHoldsNoSecretInClear)
+{
+    Storage storage;
+    storage.install_id = "id";
+    storage.provider.kind = ProviderKind::Custom;
+    storage.provider.configuration.name = "Custom";
+    storage.provider.configuration.url = "https://llm.test/v1";
+    std::string const sound = StorageWriter::to_json(storage);
+    auto with = [&](std::string text, std::string const& from, std::string const& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    std::string const secrets = with(with(sound, "\"token\":null", "\"token\":\"sk-\\\"quoted\\\" secret\""), "\"openai_api_key\":null", "\"openai_api_key\":\"key-in-clear\"");
+    struct Case {
+        char const* label;
+        std::string file;
+        std::optional<std::string> token;
+        std::optional<std::string> openai_api_key;
+    };
+    Case const cases[] = {
+        { "a member of the wrong type", with(secrets, "\"dark_mode\":false", "\"dark_mode\":\"no\""), "sk-\"quoted\" secret", "key-in-clear" },
+        { "cut before the last member", secrets.substr(0, secrets.find(",\"clean_exit\"")), "sk-\"quoted\" secret", std::nullopt },
+    };
+    for (auto const& c : cases) {
+        SettingsFixture fixture;
+        write_text(fixture.data_json(), c.file);
+        auto read = fixture.file.read();
+        EXPECT_EQ(read.provider.configuration.token, c.token) << c.label;
+        EXPECT_EQ(read.openai_api_key, c.openai_api_key) << c.label;
+        EXPECT_EQ(fixture.credentials.load(SettingsFile::token_entry).value(), c.token) << c.label;
+        ASSERT_EQ(fixture.printed.size(), 2u) << c.label;
+        auto kept = leftover_files(fixture.directory.path());
+        ASSERT_EQ(kept.size(), 1u) << c.label;
+        auto const kept_text = read_text(fixture.directory.path() / kept[0]);
+        EXPECT_EQ(kept_text.find("secret"), std::string::npos) << c.label << ": " << kept_text;
+        EXPECT_EQ(kept_text.find("in-clear"), std::string::npos) << c.label << ": " << kept_text;
+        // All else as it was: the damage too.
+        std::string expected = with(c.file, "\"token\":\"sk-\\\"quoted\\\" secret\"", "\"token\":null");
+        if (c.openai_api_key)
+            expected = with(expected, "\"openai_api_key\":\"key-in-clear\"", "\"openai_api_key\":null");
+        EXPECT_EQ(kept_text, expected) << c.label;
+        EXPECT_EQ(read_text(fixture.data_json()).find("secret"), std::string::npos) << c.label;
+    }
+}
+
 TEST(SettingsFile, TheRelayNeverTakesAStoredToken)
 {
     SettingsFixture fixture;

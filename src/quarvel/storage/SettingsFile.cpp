@@ -142,6 +142,26 @@ bool ensure_directory(std::string const& directory)
     return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The kept text with the secrets read from it written as null, as the settings file has them;
+// nothing when it holds none of them.
+std::optional<std::string> without_secrets(std::string text, Storage const& salvaged)
+{
+    bool changed = false;
+    for (auto const* secret : { &salvaged.provider.configuration.token, &salvaged.openai_api_key }) {
+        if (!*secret || (*secret)->empty())
+            continue;
+        std::string literal;
+        StorageWriter::append_string(literal, **secret);
+        for (size_t at = text.find(literal); at != std::string::npos; at = text.find(literal, at + 4)) {
+            text.replace(at, literal.size(), "null");
+            changed = true;
+        }
+    }
+    if (!changed)
+        return std::nullopt;
+    return text;
+}
+
 std::optional<std::string>* known_slot(std::optional<std::optional<std::string>>& known)
 {
     return known ? &*known : nullptr;
@@ -216,7 +236,16 @@ Storage SettingsFile::read()
         // What still reads is kept; the file itself is kept aside before anything is written.
         storage = StorageReader::salvage(loaded.text).storage;
         owners.clear();
-        salvaged = keep_damaged_file(*file).has_value();
+        auto kept = keep_damaged_file(*file);
+        salvaged = kept.has_value();
+        // The secrets go to the credential store below; the kept copy holds none in clear.
+        if (kept) {
+            if (auto cleared = without_secrets(loaded.text, storage)) {
+                stdx::AtomicFile::Options options;
+                options.place = stdx::AtomicFile::TemporaryPlace::TargetFolder;
+                (void)stdx::AtomicFile::write(*kept, *cleared, options);
+            }
+        }
     }
     owners.resize(storage.panels.size());
 
