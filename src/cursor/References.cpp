@@ -228,6 +228,8 @@ std::vector<uint64_t> MarkWatch::body_blocks() const
     return blocks;
 }
 
+bool MarkWatch::watching() { return t_mark_watch != nullptr; }
+
 void MarkWatch::note(MarkScan::Place const& place)
 {
     auto* watch = t_mark_watch;
@@ -302,10 +304,13 @@ uint64_t count_references(docx::Docx& document, MarkFamily family, int64_t id)
 
 uint64_t remove_marks(docx::Docx& document, MarkFamily family, int64_t id)
 {
-    auto const scan = scan_marks(document, family);
-    for (size_t k = 0; k < scan.marks.size(); ++k) {
-        if (values::mark_id(*scan.marks[k]) == id)
-            MarkWatch::note(scan.places[k]);
+    // Where the marks stood, for a watch: another walk, made only when one looks.
+    if (MarkWatch::watching()) {
+        auto const scan = scan_marks(document, family);
+        for (size_t k = 0; k < scan.marks.size(); ++k) {
+            if (values::mark_id(*scan.marks[k]) == id)
+                MarkWatch::note(scan.places[k]);
+        }
     }
     uint64_t removed = 0;
     // Each child list is filtered when the walk reaches the element holding it, before the

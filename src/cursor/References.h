@@ -75,6 +75,8 @@ public:
 
     // Called as a mark takes another id or goes.
     static void note(MarkScan::Place const&);
+    // A watch lives on this thread: what it would see is worth finding.
+    static bool watching();
 
 private:
     std::vector<uint64_t> m_body_blocks;

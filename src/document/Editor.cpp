@@ -588,16 +588,19 @@ rendering::EditSummary apply_to_model(OpenDocument& document, cursor::EditReques
     return term_summary;
 }
 
-// Edits the model refuses whole, leaving it as it was: Delete or Backspace over a range whose
-// ends lie in different stories or at different depths (from a paragraph into a table cell),
-// which removes nothing, and a section break the caret's place cannot take (a table cell),
-// which gives the caret back unchanged.
+// Edits that left the model as it was: Delete or Backspace at a caret with nothing to take
+// (the start of a paragraph after a table, the end of the last one), which gives no result, or
+// over a range whose ends lie in different stories or at different depths (from a paragraph
+// into a table cell), which removes nothing; and a section break the caret's place cannot take
+// (a table cell), which gives the caret back unchanged.
 bool changed_nothing(cursor::EditRequest const& request, std::optional<EditTarget> const& result)
 {
     auto const& target = request.target;
+    bool const deletes = request.op.get<edit::DeleteForward>() || request.op.get<edit::DeleteBackward>();
     if (target.is_range())
-        return (request.op.get<edit::DeleteForward>() || request.op.get<edit::DeleteBackward>())
-            && (target.first.container != target.second.container || target.first.path.depth != target.second.path.depth);
+        return deletes && (target.first.container != target.second.container || target.first.path.depth != target.second.path.depth);
+    if (deletes)
+        return !result;
     return request.op.get<edit::InsertSectionBreak>() && result && !result->is_range() && result->first == target.first;
 }
 
@@ -616,10 +619,7 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     bool const last_piece = source == EditSource::LastPastePiece;
     auto const term_summary = apply_to_model(document, request, editor.identity, tape, last_piece, last_piece ? 0 : blocks_to_come, result);
     editor.scroll_target = enter_header_footer(document, request.op);
-    // A Delete or Backspace at a caret with nothing to take (the start of a paragraph after a
-    // table, the end of the last one) left the model as it was: no undo step, no change.
-    if (!result && !request.target.is_range() && (request.op.get<edit::DeleteForward>() || request.op.get<edit::DeleteBackward>()))
-        return ApplyOutcome::Applied;
+    // No undo step and no change for an edit that changed nothing.
     if (changed_nothing(request, result))
         return ApplyOutcome::Applied;
     bool const formatting_noted = note_formatting(editor, document, request);
