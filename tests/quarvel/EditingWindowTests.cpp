@@ -8,6 +8,7 @@
 #include "docx/elements/styles/Style.h"
 #include "docx/elements/styles/Styles.h"
 #include "docx/parts/Archive.h"
+#include "rendering/fonts/FontSubstitutes.h"
 
 #include <algorithm>
 #include <functional>
@@ -519,4 +520,57 @@ TEST_F(EditingWindow, EditingALinkWithoutAChangeKeepsItsAddress)
     EXPECT_EQ(saved.plain_text(), "Landlord PortalThe Tenant shall pay the rent.|");
     auto const& relationships = saved.docx.document.relationships.relationships;
     EXPECT_EQ(std::count_if(relationships.begin(), relationships.end(), [&](auto const& r) { return r.target == address; }), 1);
+}
+
+namespace {
+
+// The dark pixels of each line of text inside the box: their counts, top to bottom, a line
+// being a band of rows with some.
+std::vector<int> ink_of_lines(quarvel::platform::RgbaImage const& image, quarvel::test::Box within)
+{
+    std::vector<int> lines;
+    bool in_line = false;
+    for (int y = within.top; y < within.bottom; ++y) {
+        int const count = quarvel::test::count_in(image, { within.left, y, within.right, y + 1 }, quarvel::test::is_ink);
+        if (count > 0 && !in_line)
+            lines.push_back(0);
+        if (count > 0)
+            lines.back() += count;
+        in_line = count > 0;
+    }
+    return lines;
+}
+
+}
+
+// Chinese typed into a line of Latin text shows in a face that has its characters, as the same
+// characters do in a run of their own beneath it, not as the Latin face's empty boxes; the
+// file keeps what was typed.
+TEST_F(EditingWindow, ChineseTypedIntoLatinTextShowsItsCharacters)
+{
+    if (!quarvel::rendering::FontSubstitutes::for_language("times new roman", "zh-cn"))
+        GTEST_SKIP() << "no face on this machine covers Chinese: scripts/setup.sh installs fonts-noto-cjk";
+    std::string const look = "<w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/><w:sz w:val=\"48\"/></w:rPr>";
+    std::string const body = "<w:p><w:pPr><w:spacing w:after=\"480\"/></w:pPr><w:r>" + look + "<w:t>Seal</w:t></w:r></w:p>"
+        + "<w:p><w:pPr><w:spacing w:after=\"480\"/></w:pPr><w:r>" + look + "<w:t xml:space=\"preserve\">Seal </w:t></w:r><w:r>" + look + "<w:t>\u9b31\u9b31\u9b31</w:t></w:r></w:p><w:p/>";
+    auto path = document_with_body("seal.docx", body);
+    ASSERT_EQ(run_and_save(path,
+                  "wait laid-out\n"
+                  "key Ctrl+Home\n"
+                  "key End\n"
+                  "key Space\n"
+                  "text \u9b31\u9b31\u9b31\n"
+                  "key Ctrl+End\n"
+                  "wait laid-out\n"
+                  "screenshot "
+                      + shot("typed.png") + "\n"),
+        0);
+    EXPECT_EQ(saved_text(path), "Seal \u9b31\u9b31\u9b31|Seal \u9b31\u9b31\u9b31||");
+    auto const image = picture("typed.png");
+    ASSERT_FALSE(image.is_empty());
+    auto const lines = ink_of_lines(image, { 460, 90, 1180, 400 });
+    ASSERT_GE(lines.size(), 2u);
+    // The typed line is drawn as the one of two runs: the same ink, give or take a little.
+    EXPECT_GT(lines[0], lines[1] * 9 / 10) << lines[0] << " against " << lines[1];
+    EXPECT_LT(lines[0], lines[1] * 11 / 10) << lines[0] << " against " << lines[1];
 }

@@ -227,6 +227,7 @@ private:
         Yes,
     };
     void append_run_text(FramedParagraph&, std::string_view text, RunLook const&, FieldText = FieldText::No, bool page_field = false);
+    void append_run_stretch(FramedParagraph&, std::string_view text, RunLook const&, FieldText, bool page_field);
     FramedBlock wrapper_group(FramedParagraph const&, std::vector<FramedBlock> children) const;
     void frame_tab_stops(FramedParagraph&, docx::Tabs const*, float available, bool hanging);
     TabStops shared_stops(std::span<TabStop const>);

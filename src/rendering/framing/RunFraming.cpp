@@ -132,6 +132,17 @@ void append_upper_case(FramedSegment& segment, std::string_view text, RunFormat 
 
 void Framer::append_run_text(FramedParagraph& paragraph, std::string_view text, RunLook const& look, FieldText field_text, bool page_field)
 {
+    // A run's East Asian characters take the fonts of their own slot: a run that mixes them
+    // with other text is framed a stretch at a time.
+    do {
+        size_t const length = east_asian_stretch_length(text);
+        append_run_stretch(paragraph, text.substr(0, length), look, field_text, page_field);
+        text.remove_prefix(length);
+    } while (!text.empty());
+}
+
+void Framer::append_run_stretch(FramedParagraph& paragraph, std::string_view text, RunLook const& look, FieldText field_text, bool page_field)
+{
     RunStyle style = plain_style({});
     auto capitals = style.apply_run_properties(text, look.properties, m_fonts);
     if (look.color)

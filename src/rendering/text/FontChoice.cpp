@@ -84,6 +84,29 @@ ScriptSlot text_script_slot(std::string_view text)
     return decoded ? script_slot(decoded->code_point) : ScriptSlot::Ascii;
 }
 
+size_t east_asian_stretch_length(std::string_view text)
+{
+    std::optional<bool> first;
+    size_t at = 0;
+    while (at < text.size()) {
+        bool east_asian = false;
+        size_t length = 1;
+        if (static_cast<unsigned char>(text[at]) >= 0x80) {
+            auto const decoded = stdx::decode_utf8(text, at);
+            if (decoded) {
+                length = decoded->length;
+                east_asian = script_slot(decoded->code_point) == ScriptSlot::EastAsia;
+            }
+        }
+        if (!first)
+            first = east_asian;
+        else if (*first != east_asian)
+            return at;
+        at += length;
+    }
+    return at;
+}
+
 ThemeFonts::ThemeFonts(docx::ATheme const& theme)
 {
     for (size_t word = 0; word < m_typefaces.size(); ++word)

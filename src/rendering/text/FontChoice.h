@@ -28,6 +28,9 @@ enum class ScriptSlot : uint8_t {
 ScriptSlot script_slot(char32_t);
 // The slot of a text's first character; `Ascii` for an empty text.
 ScriptSlot text_script_slot(std::string_view text);
+// The length in bytes of the text's first stretch whose characters are all East Asian or all
+// not; 0 for an empty text.
+size_t east_asian_stretch_length(std::string_view text);
 
 // The typefaces the eight theme font words of a run's fonts stand for.
 class ThemeFonts {

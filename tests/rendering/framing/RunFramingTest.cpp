@@ -116,6 +116,38 @@ TEST(RunFraming, SpecialCharactersOfRuns)
     EXPECT_EQ(p.segments[0].text, "a\u2011b\nc\td");
 }
 
+// A run's East Asian characters take the run's East Asian font and its other characters the
+// Latin one, wherever in the run they stand; text of one kind stays one stretch.
+TEST(RunFraming, EastAsianCharactersOfAMixedRunTakeTheirOwnFont)
+{
+    std::string const fonts = "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:eastAsia=\"Courier New\"/>";
+    auto stages = framed_body(paragraph(run_xml(text("Party \u4e2d\u6587\uff08Ltd\uff09 Seal"), fonts)) + paragraph(run_xml(text("\u4e2d\u6587 Ltd"), fonts))
+        + paragraph(run_xml(text("Straße Ltd"), fonts)));
+    auto paragraphs = body_paragraphs(stages.framed);
+    ASSERT_EQ(paragraphs.size(), 3u);
+    auto const arial = FramedDump::dump_format(*paragraphs[2]->segments[0].sections[0].format);
+    // The text's sections, the paragraph mark's left out.
+    auto text_sections = [](FramedParagraph const& p) {
+        auto pieces = sections_of(p.segments[0]);
+        if (!pieces.empty() && pieces.back().ends_with(" mark"))
+            pieces.pop_back();
+        return pieces;
+    };
+    EXPECT_EQ(text_sections(*paragraphs[2]), std::vector<std::string> { "Straße Ltd " + arial });
+    auto const mixed = text_sections(*paragraphs[0]);
+    ASSERT_EQ(mixed.size(), 5u);
+    EXPECT_EQ(mixed[0], "Party  " + arial);
+    EXPECT_EQ(mixed[1].substr(0, mixed[1].find(' ')), "\u4e2d\u6587\uff08");
+    EXPECT_NE(mixed[1].find("courier new"), std::string::npos) << mixed[1];
+    EXPECT_EQ(mixed[2], "Ltd " + arial);
+    EXPECT_NE(mixed[3].find("courier new"), std::string::npos) << mixed[3];
+    EXPECT_EQ(mixed[4], " Seal " + arial);
+    auto const leading = text_sections(*paragraphs[1]);
+    ASSERT_EQ(leading.size(), 2u);
+    EXPECT_NE(leading[0].find("courier new"), std::string::npos) << leading[0];
+    EXPECT_EQ(leading[1], " Ltd " + arial);
+}
+
 TEST(RunFraming, SymbolsShowTheirFontsCharactersAtTheRunsSize)
 {
     // Each code as Windows draws it in its font: its low byte is the font's code; a font
