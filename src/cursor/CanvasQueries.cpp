@@ -1,5 +1,6 @@
 #include "cursor/Canvas.h"
 
+#include "rendering/text/BreakClass.h"
 #include "stdx/Utf8.h"
 
 #include <algorithm>
@@ -153,12 +154,41 @@ Rect Canvas::glyph_view_rect(LayoutGlyph const& glyph) const
     return to_view(glyph.rect);
 }
 
+namespace {
+
+// Whether glyph `g` of a line continues the character of the glyph before it.
+bool continues_previous(CanvasItem const& item, size_t g)
+{
+    if (g == 0 || g >= item.glyphs.size())
+        return false;
+    auto const& before = item.glyphs[g - 1];
+    auto const& glyph = item.glyphs[g];
+    return before.has_code_point() && glyph.has_code_point() && rendering::continues_cluster(before.code_point, glyph.code_point);
+}
+
+// The glyph that starts the character whose glyph is `g`.
+size_t cluster_start(CanvasItem const& item, size_t g)
+{
+    while (continues_previous(item, g))
+        --g;
+    return g;
+}
+
+}
+
 void Canvas::step_back(Cursor& cursor) const
 {
     if (!m_built)
         return;
     if (cursor.is_after_character) {
         cursor.is_after_character = false;
+        // Only where the canvas shows that character (it may not yet show text just typed).
+        if (auto location = locate(cursor)) {
+            CanvasItem const& line = item(location->item);
+            Cursor const at = line.glyph_cursor(location->glyph);
+            if (at.container == cursor.container && at.path == cursor.path && at.char_i == cursor.char_i)
+                cursor = line.glyph_cursor(cluster_start(line, location->glyph));
+        }
         return;
     }
     auto location = locate(cursor);
@@ -166,7 +196,7 @@ void Canvas::step_back(Cursor& cursor) const
         return;
     CanvasItem const& item = this->item(location->item);
     if (location->glyph > 0) {
-        cursor = item.glyph_cursor(location->glyph - 1);
+        cursor = item.glyph_cursor(cluster_start(item, location->glyph - 1));
         return;
     }
     auto previous = previous_item_of_story(location->item, cursor.container);
@@ -177,8 +207,10 @@ void Canvas::step_back(Cursor& cursor) const
         cursor = earlier.cursor;
         return;
     }
-    Cursor last = earlier.glyph_cursor(earlier.glyphs.size() - 1);
-    last.is_after_character = !same_paragraph_path(last, cursor);
+    bool const after = !same_paragraph_path(earlier.cursor, cursor);
+    size_t const final = earlier.glyphs.size() - 1;
+    Cursor last = earlier.glyph_cursor(after ? final : cluster_start(earlier, final));
+    last.is_after_character = after;
     cursor = last;
 }
 
@@ -190,7 +222,10 @@ void Canvas::step_forward(Cursor& cursor) const
     if (!location)
         return;
     CanvasItem const& item = this->item(location->item);
-    size_t const g = location->glyph;
+    size_t g = location->glyph;
+    // A character's marks and joined parts are stepped over with it.
+    while (!cursor.is_after_character && continues_previous(item, g + 1))
+        ++g;
     if (g + 1 < item.glyphs.size()) {
         cursor = item.glyph_cursor(g + 1);
         return;
@@ -442,8 +477,14 @@ std::optional<Cursor> Canvas::position_at_point(Rect const& clip, float x, float
             float left = std::fabs(rect.min_x - x);
             if (left < best_distance) {
                 best_distance = left;
-                best = item.glyph_cursor(g);
-                best->is_after_character = std::fabs(rect.max_x - x) < left;
+                bool const after = std::fabs(rect.max_x - x) < left;
+                // Never between a character and its marks: before its first glyph or after
+                // its last.
+                size_t at = after ? g : cluster_start(item, g);
+                while (after && continues_previous(item, at + 1))
+                    ++at;
+                best = item.glyph_cursor(at);
+                best->is_after_character = after;
             }
         }
     }

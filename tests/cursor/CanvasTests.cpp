@@ -174,6 +174,35 @@ TEST(Canvas, StepsAcrossLinesAndParagraphs)
     EXPECT_EQ(cursor, body_at({ 1 }, 3, true)) << "the story's end";
 }
 
+// A letter and its combining mark, an emoji and its modifier, a joined emoji: the caret steps
+// over each whole and a click never puts it between the parts.
+TEST(Canvas, StepsAndClicksKeepACharacterWithItsMarks)
+{
+    auto canvas = built({ page(0, { paragraph(1, { line(U"noe\u0308l \U0001F44D\U0001F3FD\U0001F468\u200D\U0001F469.", 0, 0) }) }) });
+    Cursor cursor = body_at({ 0 }, 2);
+    canvas.step_forward(cursor);
+    EXPECT_EQ(cursor, body_at({ 0 }, 4)) << "over e and its diaeresis";
+    canvas.step_back(cursor);
+    EXPECT_EQ(cursor, body_at({ 0 }, 2));
+    cursor = body_at({ 0 }, 6);
+    canvas.step_forward(cursor);
+    EXPECT_EQ(cursor, body_at({ 0 }, 8)) << "over the thumb and its skin tone";
+    canvas.step_forward(cursor);
+    EXPECT_EQ(cursor, body_at({ 0 }, 11)) << "over the joined pair";
+    canvas.step_back(cursor);
+    EXPECT_EQ(cursor, body_at({ 0 }, 8));
+    canvas.step_back(cursor);
+    EXPECT_EQ(cursor, body_at({ 0 }, 6));
+    cursor = body_at({ 0 }, 11, true);
+    canvas.step_back(cursor);
+    EXPECT_EQ(cursor, body_at({ 0 }, 11)) << "the full stop stands alone";
+    // Glyphs are 10 wide: the diaeresis's left edge is at 30, the modifier's at 70.
+    EXPECT_EQ(canvas.pointer_at_point(31, 10), body_at({ 0 }, 2));
+    EXPECT_EQ(canvas.pointer_at_point(72, 10), body_at({ 0 }, 6));
+    EXPECT_EQ(canvas.pointer_at_point(99, 10), body_at({ 0 }, 8));
+    EXPECT_EQ(canvas.pointer_at_point(41, 10), body_at({ 0 }, 4));
+}
+
 TEST(Canvas, CaretWalkReachesTheStoryEndAndComesBack)
 {
     auto canvas = built({ page(0, { paragraph(1, { line(U"ab ", 0, 0), line(U"cd", 0, 20) }), paragraph(2, { line(U"", 0, 40) }), paragraph(3, { line(U"e^f", 0, 60) }, true) }),

@@ -574,3 +574,28 @@ TEST_F(EditingWindow, ChineseTypedIntoLatinTextShowsItsCharacters)
     EXPECT_GT(lines[0], lines[1] * 9 / 10) << lines[0] << " against " << lines[1];
     EXPECT_LT(lines[0], lines[1] * 11 / 10) << lines[0] << " against " << lines[1];
 }
+
+// A letter with a combining mark and an emoji with a skin tone are one character each to the
+// arrow keys and to Delete: text typed after the moves never lands between a letter and its
+// mark, and Delete takes the letter with its mark.
+TEST_F(EditingWindow, ArrowsAndDeleteTakeALetterWithItsMark)
+{
+    auto path = document_with_body("marks.docx", text_paragraph("Noe\u0308l \U0001F44D\U0001F3FD."));
+    ASSERT_EQ(run_and_save(path,
+                  "wait laid-out\n"
+                  "key Ctrl+Home\n"
+                  "key End\n"
+                  "key ArrowLeft\n"
+                  "key ArrowLeft\n"
+                  "text A\n"
+                  "key Home\n"
+                  "key ArrowRight\n"
+                  "key ArrowRight\n"
+                  "key ArrowRight\n"
+                  "text B\n"
+                  "key ArrowLeft\n"
+                  "key ArrowLeft\n"
+                  "key Delete\n"),
+        0);
+    EXPECT_EQ(saved_text(path), "NoBl A\U0001F44D\U0001F3FD.|");
+}

@@ -5,6 +5,8 @@
 #include "cursor/ops/Cut.h"
 #include "cursor/ops/Notes.h"
 #include "docx/parts/Builders.h"
+#include "rendering/text/BreakClass.h"
+#include "stdx/Utf8.h"
 
 #include <algorithm>
 
@@ -36,6 +38,27 @@ Cursor first_paragraph_in(docx::Docx const& document, Cursor const& at)
     if (auto children = element->children(); children && inner.path.push(0))
         story_extent(inner, *children, extent);
     return extent.start.value_or(at);
+}
+
+// The number of characters from `offset` of the element's text that the user sees as one: the
+// character and the marks and joined parts that follow it.
+uint64_t cluster_length(docx::Element const& element, uint64_t offset)
+{
+    std::string const text = element_text(element);
+    uint64_t index = 0;
+    uint64_t count = 0;
+    char32_t previous = 0;
+    for (size_t at = 0; at < text.size(); ++index) {
+        auto const decoded = stdx::decode_utf8(text, at);
+        char32_t const c = decoded ? decoded->code_point : U'\uFFFD';
+        at += decoded ? decoded->length : 1;
+        if (index > offset && !rendering::continues_cluster(previous, c))
+            break;
+        if (index >= offset)
+            ++count;
+        previous = c;
+    }
+    return std::max<uint64_t>(count, 1);
 }
 
 }
@@ -74,8 +97,13 @@ std::optional<Cursor> delete_forward(docx::Docx& document, Cursor const& cursor)
     uint64_t const offset = cursor.text_offset();
     docx::ElementList removed;
     if (offset < length) {
-        if (auto* children = element_at(cursor, document)->children_mut())
-            removed = remove_character(*children, offset);
+        uint64_t const count = cluster_length(*element, offset);
+        if (auto* children = element_at(cursor, document)->children_mut()) {
+            for (uint64_t n = 0; n < count; ++n) {
+                auto taken = remove_character(*children, offset);
+                removed.insert(removed.end(), std::move(taken));
+            }
+        }
     } else {
         auto kind = cursor.container.kind;
         auto const* list = story_elements(cursor, document);

@@ -44,6 +44,11 @@ inline bool is_cjk(uint32_t c)
 
 bool is_no_line_start(uint32_t c);
 
+// Whether `c` after `previous` belongs to the same user-perceived character: a combining or
+// spacing mark, a variation selector, an emoji modifier or joiner, or a pictograph after a
+// zero-width joiner. The caret never stands between them.
+bool continues_cluster(uint32_t previous, uint32_t c);
+
 // Characters that take a cell of a character grid: the wide characters of East Asian scripts
 // (ideographs, kana, Hangul syllables, bopomofo, CJK punctuation and full-width forms).
 inline bool takes_grid_cell(uint32_t c)
