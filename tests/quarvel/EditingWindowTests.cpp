@@ -520,3 +520,42 @@ TEST_F(EditingWindow, EditingALinkWithoutAChangeKeepsItsAddress)
     auto const& relationships = saved.docx.document.relationships.relationships;
     EXPECT_EQ(std::count_if(relationships.begin(), relationships.end(), [&](auto const& r) { return r.target == address; }), 1);
 }
+
+// Text typed inside a tracked deletion, and after one that ends a paragraph, is the user's
+// own: it is saved beside the deletion in a run of its own, never as deleted text, and the two
+// halves of the deletion it splits have ids of their own.
+TEST_F(EditingWindow, TextTypedAtATrackedDeletionIsNotDeleted)
+{
+    auto deletion = [](int id, std::string const& text) {
+        return "<w:del w:id=\"" + std::to_string(id) + "\" w:author=\"Opposing Counsel\" w:date=\"2024-03-01T10:00:00Z\"><w:r><w:delText xml:space=\"preserve\">" + text + "</w:delText></w:r></w:del>";
+    };
+    std::string const body = "<w:p><w:r><w:t xml:space=\"preserve\">Pay </w:t></w:r>" + deletion(1, "ten") + "<w:r><w:t xml:space=\"preserve\"> dollars.</w:t></w:r></w:p>"
+        + "<w:p><w:r><w:t xml:space=\"preserve\">The term is </w:t></w:r>" + deletion(2, "five years") + "</w:p>";
+    auto path = document_with_body("deletions.docx", body);
+    std::string const script = "wait laid-out\n"
+                               "key ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\n"
+                               "text X\n"
+                               "key Ctrl+End\n"
+                               "text  three years\n";
+    ASSERT_EQ(run_and_save(path, script), 0);
+    EXPECT_EQ(saved_text(path), "Pay tXen dollars.|The term is five years three years|");
+
+    std::string const xml = saved_part(path, "word/document.xml");
+    std::vector<std::string> ids;
+    for (size_t start = xml.find("<w:del "); start != std::string::npos; start = xml.find("<w:del ", start + 1)) {
+        size_t const end = xml.find("</w:del>", start);
+        ASSERT_NE(end, std::string::npos) << xml;
+        std::string const deleted = xml.substr(start, end - start);
+        EXPECT_EQ(deleted.find('X'), std::string::npos) << deleted;
+        EXPECT_EQ(deleted.find("three"), std::string::npos) << deleted;
+        EXPECT_EQ(deleted.find("<w:t"), std::string::npos) << deleted;
+        size_t const id = deleted.find("w:id=\"");
+        ASSERT_NE(id, std::string::npos) << deleted;
+        ids.push_back(deleted.substr(id + 6, deleted.find('"', id + 6) - id - 6));
+    }
+    EXPECT_EQ(ids.size(), 3U) << xml;
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << xml;
+    EXPECT_NE(xml.find("<w:t>X</w:t>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:t xml:space=\"preserve\"> three years</w:t>"), std::string::npos) << xml;
+}

@@ -2,7 +2,11 @@
 
 #include "cursor/Formatting.h"
 #include "cursor/ModelValues.h"
+#include "cursor/StoryWalk.h"
+#include "cursor/ops/Cut.h"
+#include "cursor/ops/Text.h"
 #include "docx/elements/paragraph/Tab.h"
+#include "docx/elements/revisions/Del.h"
 #include "docx/elements/run/T.h"
 #include "stdx/Utf8.h"
 
@@ -89,6 +93,64 @@ docx::R run_with_text(std::string_view text, std::optional<docx::RPr> properties
         run.set_rpr(std::move(*properties));
     run.children = text_content(text);
     return run;
+}
+
+// The run a chain leads to below `container` (its step at `level`); null when it ends elsewhere.
+docx::R const* run_below(docx::Element const& container, PositionChain const& chain, size_t level)
+{
+    docx::Element const* at = &container;
+    for (size_t next = level + 1; next < chain.size(); ++next) {
+        auto children = at->children();
+        if (!children || chain[next].index >= children->size())
+            return nullptr;
+        at = &(*children)[chain[next].index];
+        if (auto const* run = at->as<docx::R>())
+            return run;
+    }
+    return nullptr;
+}
+
+// Text typed where a tracked deletion holds the position is no part of what was deleted: it
+// goes in a run of its own beside the deletion (split in two around it when the position lies
+// inside), in the formatting of the deleted text there unless properties are given. False when
+// no deletion holds the position.
+bool insert_text_beside_deletion(docx::Docx& document, PositionChain const& chain, docx::ElementList& list, std::string_view text, std::optional<docx::RPr>& properties)
+{
+    docx::ElementList* current = &list;
+    for (size_t level = 0; level < chain.size(); ++level) {
+        PositionStep const& step = chain[level];
+        if (step.index >= current->size())
+            return false;
+        docx::Element& child = (*current)[step.index];
+        if (!child.is(docx::Kind::Del)) {
+            if (!is_position_container(child.kind()) || level + 1 == chain.size())
+                return false;
+            current = child.children_mut();
+            continue;
+        }
+        if (!properties) {
+            if (auto const* run = run_below(child, chain, level); run && run->rpr())
+                properties = values::clone(*run->rpr());
+        }
+        uint64_t const length = text_length(child);
+        size_t at = step.offset == 0 ? step.index : step.index + 1;
+        std::optional<int64_t> shared;
+        if (step.offset > 0 && step.offset < length) {
+            shared = child.as<docx::Del>()->id();
+            docx::ElementList held = docx::ElementList::of_one(std::move(child));
+            docx::ElementList tail = split_children(held, step.offset);
+            child = std::move(held[0]);
+            current->insert(current->begin() + static_cast<std::ptrdiff_t>(at), std::move(tail));
+        }
+        current->insert(current->begin() + static_cast<std::ptrdiff_t>(at), docx::Element::make<docx::R>(run_with_text(text, std::move(properties))));
+        // The deletion's two halves hold one id: the second takes a new one.
+        if (shared) {
+            bool seen = false;
+            for_each_story_list(document, [&](docx::ElementList& story) { renumber_revision_ids(story, *shared, seen); });
+        }
+        return true;
+    }
+    return false;
 }
 
 }
@@ -306,7 +368,9 @@ Cursor insert_text_at_cursor(docx::Docx& document, std::string_view text, std::o
         return cursor;
     uint64_t offset = cursor.text_offset();
     if (auto* children = element->children_mut()) {
-        insert_text_at(locate_in_elements(*children, offset), *children, text, std::move(properties));
+        auto const chain = locate_in_elements(*children, offset);
+        if (!insert_text_beside_deletion(document, chain, *children, text, properties))
+            insert_text_at(chain, *children, text, std::move(properties));
     } else if (is_text(*element)) {
         // A text element named by a path of its own: its lines stay in it.
         insert_into_text(*element, text, offset);
