@@ -559,3 +559,28 @@ TEST_F(EditingWindow, TextTypedAtATrackedDeletionIsNotDeleted)
     EXPECT_NE(xml.find("<w:t>X</w:t>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<w:t xml:space=\"preserve\"> three years</w:t>"), std::string::npos) << xml;
 }
+
+// A footnote inserted from the Insert menu with the caret inside deleted text is the user's
+// own: its reference stands beside the deletion, not in it, and its text is saved.
+TEST_F(EditingWindow, AFootnoteInsertedInDeletedTextIsNotDeleted)
+{
+    std::string const body = "<w:p><w:r><w:t xml:space=\"preserve\">Pay </w:t></w:r><w:del w:id=\"1\" w:author=\"Opposing Counsel\" w:date=\"2024-03-01T10:00:00Z\">"
+                             "<w:r><w:delText>ten</w:delText></w:r></w:del><w:r><w:t xml:space=\"preserve\"> dollars.</w:t></w:r></w:p>";
+    auto path = document_with_body("deleted-note.docx", body);
+    std::string const script = "wait laid-out\n"
+                               "key ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\n"
+                               "click-item Insert\n"
+                               "click-item Footnote\n"
+                               "wait laid-out\n"
+                               "text Subject to review.\n";
+    ASSERT_EQ(run_and_save(path, script), 0);
+    std::string const xml = saved_part(path, "word/document.xml");
+    size_t const reference = xml.find("<w:footnoteReference");
+    ASSERT_NE(reference, std::string::npos) << xml;
+    for (size_t start = xml.find("<w:del "); start != std::string::npos; start = xml.find("<w:del ", start + 1)) {
+        size_t const end = xml.find("</w:del>", start);
+        ASSERT_NE(end, std::string::npos) << xml;
+        EXPECT_FALSE(start < reference && reference < end) << xml;
+    }
+    EXPECT_NE(saved_part(path, "word/footnotes.xml").find("Subject to review."), std::string::npos);
+}
