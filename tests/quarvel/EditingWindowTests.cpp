@@ -584,3 +584,19 @@ TEST_F(EditingWindow, AFootnoteInsertedInDeletedTextIsNotDeleted)
     }
     EXPECT_NE(saved_part(path, "word/footnotes.xml").find("Subject to review."), std::string::npos);
 }
+
+// A paragraph that begins with an anchored drawing (a letterhead's logo): the caret at its end
+// is at the end of its text, so Backspace takes its last character and typing goes after it.
+TEST_F(EditingWindow, KeysAtTheEndOfAParagraphWithAnAnchoredDrawingActThere)
+{
+    std::string const logo = "<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
+                             "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+                             "<wp:positionV relativeFrom=\"page\"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx=\"914400\" cy=\"137160\"/>"
+                             "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/><wp:docPr id=\"1\" name=\"Logo\"/></wp:anchor></w:drawing></w:r>";
+    std::string const body = "<w:p>" + logo + "<w:r><w:t>The Landlord lets the premises.</w:t></w:r></w:p>";
+    auto path = document_with_body("letterhead.docx", body);
+    ASSERT_EQ(run_and_save(path, "wait laid-out\nkey Ctrl+End\nkey Backspace\ntext ! Signed\n"), 0);
+    std::string const xml = saved_part(path, "word/document.xml");
+    EXPECT_NE(xml.find("<w:t>The Landlord lets the premises! Signed</w:t>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<wp:anchor"), std::string::npos) << "the drawing stays";
+}
