@@ -145,6 +145,34 @@ TEST(PasteEdit, HtmlParagraphsJoinTheCaretsParagraph)
     EXPECT_EQ(body_texts(single), "plainxaby");
 }
 
+// A formatted paste into a tracked deletion cuts it in two; whether the paste is one paragraph
+// or several, the halves have ids of their own and the later revisions move up by one.
+TEST(PasteEdit, APasteIntoADeletionLeavesEachRevisionItsOwnId)
+{
+    struct Case {
+        char const* name;
+        char const* html;
+    };
+    Case const cases[] = {
+        { "one paragraph", "<p><b>new</b></p>" },
+        { "two paragraphs", "<p><b>new</b></p><p>more</p>" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = make_document("<w:p><w:r><w:t>x</w:t></w:r><w:del w:id=\"5\" w:author=\"A\"><w:r><w:delText>abcd</w:delText></w:r></w:del>"
+                                      "<w:ins w:id=\"6\" w:author=\"B\"><w:r><w:t>z</w:t></w:r></w:ins></w:p>");
+        ASSERT_TRUE(at_caret(document, edit::PasteHtml { "", c.html }, body_at({ 0 }, 3)));
+        std::string const xml = body_xml(document);
+        for (char const* id : { "w:id=\"5\"", "w:id=\"6\"", "w:id=\"7\"" }) {
+            size_t const first = xml.find(id);
+            EXPECT_NE(first, std::string::npos) << id << " in " << xml;
+            EXPECT_EQ(xml.find(id, first + 1), std::string::npos) << id << " twice in " << xml;
+        }
+        EXPECT_LT(xml.find("<w:delText>ab</w:delText>"), xml.find("new")) << xml;
+        EXPECT_LT(xml.find("new"), xml.find("<w:delText>cd</w:delText>")) << xml;
+    }
+}
+
 TEST(PasteEdit, ClipboardFragmentsPasteFormatted)
 {
     for (char const* name : { "word-fragment.html", "libreoffice-fragment.html", "browser-fragment.html", "nbsp-fragment.html" }) {

@@ -599,3 +599,83 @@ TEST_F(EditingWindow, ArrowsAndDeleteTakeALetterWithItsMark)
         0);
     EXPECT_EQ(saved_text(path), "NoBl A\U0001F44D\U0001F3FD.|");
 }
+
+// Text typed inside a tracked deletion, and after one that ends a paragraph, is the user's
+// own: it is saved beside the deletion in a run of its own, never as deleted text, and the two
+// halves of the deletion it splits have ids of their own.
+TEST_F(EditingWindow, TextTypedAtATrackedDeletionIsNotDeleted)
+{
+    auto deletion = [](int id, std::string const& text) {
+        return "<w:del w:id=\"" + std::to_string(id) + "\" w:author=\"Opposing Counsel\" w:date=\"2024-03-01T10:00:00Z\"><w:r><w:delText xml:space=\"preserve\">" + text + "</w:delText></w:r></w:del>";
+    };
+    std::string const body = "<w:p><w:r><w:t xml:space=\"preserve\">Pay </w:t></w:r>" + deletion(1, "ten") + "<w:r><w:t xml:space=\"preserve\"> dollars.</w:t></w:r></w:p>"
+        + "<w:p><w:r><w:t xml:space=\"preserve\">The term is </w:t></w:r>" + deletion(2, "five years") + "</w:p>";
+    auto path = document_with_body("deletions.docx", body);
+    std::string const script = "wait laid-out\n"
+                               "key ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\n"
+                               "text X\n"
+                               "key Ctrl+End\n"
+                               "text  three years\n";
+    ASSERT_EQ(run_and_save(path, script), 0);
+    EXPECT_EQ(saved_text(path), "Pay tXen dollars.|The term is five years three years|");
+
+    std::string const xml = saved_part(path, "word/document.xml");
+    std::vector<std::string> ids;
+    for (size_t start = xml.find("<w:del "); start != std::string::npos; start = xml.find("<w:del ", start + 1)) {
+        size_t const end = xml.find("</w:del>", start);
+        ASSERT_NE(end, std::string::npos) << xml;
+        std::string const deleted = xml.substr(start, end - start);
+        EXPECT_EQ(deleted.find('X'), std::string::npos) << deleted;
+        EXPECT_EQ(deleted.find("three"), std::string::npos) << deleted;
+        EXPECT_EQ(deleted.find("<w:t"), std::string::npos) << deleted;
+        size_t const id = deleted.find("w:id=\"");
+        ASSERT_NE(id, std::string::npos) << deleted;
+        ids.push_back(deleted.substr(id + 6, deleted.find('"', id + 6) - id - 6));
+    }
+    EXPECT_EQ(ids.size(), 3U) << xml;
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << xml;
+    EXPECT_NE(xml.find("<w:t>X</w:t>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:t xml:space=\"preserve\"> three years</w:t>"), std::string::npos) << xml;
+}
+
+// A footnote inserted from the Insert menu with the caret inside deleted text is the user's
+// own: its reference stands beside the deletion, not in it, and its text is saved.
+TEST_F(EditingWindow, AFootnoteInsertedInDeletedTextIsNotDeleted)
+{
+    std::string const body = "<w:p><w:r><w:t xml:space=\"preserve\">Pay </w:t></w:r><w:del w:id=\"1\" w:author=\"Opposing Counsel\" w:date=\"2024-03-01T10:00:00Z\">"
+                             "<w:r><w:delText>ten</w:delText></w:r></w:del><w:r><w:t xml:space=\"preserve\"> dollars.</w:t></w:r></w:p>";
+    auto path = document_with_body("deleted-note.docx", body);
+    std::string const script = "wait laid-out\n"
+                               "key ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\n"
+                               "click-item Insert\n"
+                               "click-item Footnote\n"
+                               "wait laid-out\n"
+                               "text Subject to review.\n";
+    ASSERT_EQ(run_and_save(path, script), 0);
+    std::string const xml = saved_part(path, "word/document.xml");
+    size_t const reference = xml.find("<w:footnoteReference");
+    ASSERT_NE(reference, std::string::npos) << xml;
+    for (size_t start = xml.find("<w:del "); start != std::string::npos; start = xml.find("<w:del ", start + 1)) {
+        size_t const end = xml.find("</w:del>", start);
+        ASSERT_NE(end, std::string::npos) << xml;
+        EXPECT_FALSE(start < reference && reference < end) << xml;
+    }
+    EXPECT_NE(saved_part(path, "word/footnotes.xml").find("Subject to review."), std::string::npos);
+}
+
+// A paragraph that begins with an anchored drawing (a letterhead's logo): the caret at its end
+// is at the end of its text, so Backspace takes its last character and typing goes after it.
+TEST_F(EditingWindow, KeysAtTheEndOfAParagraphWithAnAnchoredDrawingActThere)
+{
+    std::string const logo = "<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
+                             "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+                             "<wp:positionV relativeFrom=\"page\"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx=\"914400\" cy=\"137160\"/>"
+                             "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/><wp:docPr id=\"1\" name=\"Logo\"/></wp:anchor></w:drawing></w:r>";
+    std::string const body = "<w:p>" + logo + "<w:r><w:t>The Landlord lets the premises.</w:t></w:r></w:p>";
+    auto path = document_with_body("letterhead.docx", body);
+    ASSERT_EQ(run_and_save(path, "wait laid-out\nkey Ctrl+End\nkey Backspace\ntext ! Signed\n"), 0);
+    std::string const xml = saved_part(path, "word/document.xml");
+    EXPECT_NE(xml.find("<w:t>The Landlord lets the premises! Signed</w:t>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<wp:anchor"), std::string::npos) << "the drawing stays";
+}

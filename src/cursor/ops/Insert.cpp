@@ -2,7 +2,11 @@
 
 #include "cursor/Formatting.h"
 #include "cursor/ModelValues.h"
+#include "cursor/StoryWalk.h"
+#include "cursor/ops/Cut.h"
+#include "cursor/ops/Text.h"
 #include "docx/elements/paragraph/Tab.h"
+#include "docx/elements/revisions/Del.h"
 #include "docx/elements/run/T.h"
 #include "stdx/Utf8.h"
 
@@ -89,6 +93,63 @@ docx::R run_with_text(std::string_view text, std::optional<docx::RPr> properties
         run.set_rpr(std::move(*properties));
     run.children = text_content(text);
     return run;
+}
+
+// The run a chain leads to below `container` (its step at `level`); null when it ends elsewhere.
+docx::R const* run_below(docx::Element const& container, PositionChain const& chain, size_t level)
+{
+    docx::Element const* at = &container;
+    for (size_t next = level + 1; next < chain.size(); ++next) {
+        auto children = at->children();
+        if (!children || chain[next].index >= children->size())
+            return nullptr;
+        at = &(*children)[chain[next].index];
+        if (auto const* run = at->as<docx::R>())
+            return run;
+    }
+    return nullptr;
+}
+
+// Where new content put at a located position stands when a tracked deletion holds the
+// position: beside the deletion, which is split in two around a position inside it (the second
+// half takes a new id), as content typed there is no part of what was deleted. The list and
+// index it goes in, and the properties of the deleted run there.
+struct BesideDeletion {
+    docx::ElementList* list { nullptr };
+    size_t index { 0 };
+    std::optional<docx::RPr> properties;
+};
+std::optional<BesideDeletion> room_beside_deletion(docx::Docx& document, PositionChain const& chain, docx::ElementList& list)
+{
+    docx::ElementList* current = &list;
+    for (size_t level = 0; level < chain.size(); ++level) {
+        PositionStep const& step = chain[level];
+        if (step.index >= current->size())
+            return std::nullopt;
+        docx::Element& child = (*current)[step.index];
+        if (!child.is(docx::Kind::Del)) {
+            if (!is_position_container(child.kind()) || level + 1 == chain.size())
+                return std::nullopt;
+            current = child.children_mut();
+            continue;
+        }
+        BesideDeletion room { current, step.offset == 0 ? step.index : step.index + 1, std::nullopt };
+        if (auto const* run = run_below(child, chain, level); run && run->rpr())
+            room.properties = values::clone(*run->rpr());
+        if (step.offset == 0 || step.offset >= text_length(child))
+            return room;
+        auto const shared = child.as<docx::Del>()->id();
+        docx::ElementList held = docx::ElementList::of_one(std::move(child));
+        docx::ElementList tail = split_children(held, step.offset);
+        child = std::move(held[0]);
+        current->insert(current->begin() + static_cast<std::ptrdiff_t>(room.index), std::move(tail));
+        if (shared) {
+            bool seen = false;
+            for_each_story_list(document, [&](docx::ElementList& story) { renumber_revision_ids(story, *shared, seen); });
+        }
+        return room;
+    }
+    return std::nullopt;
 }
 
 }
@@ -306,7 +367,13 @@ Cursor insert_text_at_cursor(docx::Docx& document, std::string_view text, std::o
         return cursor;
     uint64_t offset = cursor.text_offset();
     if (auto* children = element->children_mut()) {
-        insert_text_at(locate_in_elements(*children, offset), *children, text, std::move(properties));
+        auto const chain = locate_in_elements(*children, offset);
+        if (auto room = room_beside_deletion(document, chain, *children)) {
+            auto at = room->list->begin() + static_cast<std::ptrdiff_t>(room->index);
+            room->list->insert(at, docx::Element::make<docx::R>(run_with_text(text, properties ? std::move(properties) : std::move(room->properties))));
+        } else {
+            insert_text_at(chain, *children, text, std::move(properties));
+        }
     } else if (is_text(*element)) {
         // A text element named by a path of its own: its lines stay in it.
         insert_into_text(*element, text, offset);
@@ -323,7 +390,13 @@ docx::Element* insert_element_at_cursor(docx::Docx& document, docx::Element inse
     auto* paragraph = paragraph_at(cursor, document);
     if (!paragraph)
         return nullptr;
-    return insert_element_at(locate_in_elements(paragraph->children, cursor.text_offset()), paragraph->children, std::move(inserted));
+    auto const chain = locate_in_elements(paragraph->children, cursor.text_offset());
+    // A reference or link put inside deleted text would be deleted with it; a range mark stays.
+    if (inserted.is(docx::Kind::R) || inserted.is(docx::Kind::Hyperlink)) {
+        if (auto room = room_beside_deletion(document, chain, paragraph->children))
+            return &*room->list->insert(room->list->begin() + static_cast<std::ptrdiff_t>(room->index), std::move(inserted));
+    }
+    return insert_element_at(chain, paragraph->children, std::move(inserted));
 }
 
 }

@@ -49,12 +49,14 @@ struct SplitRun {
 SplitRun split_run_with(docx::R&, std::string_view text, docx::RPr properties, uint64_t offset);
 
 // Inserts text at a cursor and gives the cursor behind it, settled in its paragraph. A cursor
-// whose story, path or position does not exist changes nothing and comes back as it was.
+// whose story, path or position does not exist changes nothing and comes back as it was. Text
+// at a position a tracked deletion holds goes in a run of its own beside the deletion.
 Cursor insert_text_at_cursor(docx::Docx&, std::string_view text, std::optional<docx::RPr> properties, Cursor const&);
 
 // Inserts an inline element (a run, a hyperlink, a comment mark) at a cursor's position in its
 // paragraph. The element inserted, or null (the element dropped, nothing changed) when the
-// cursor names no paragraph or no position.
+// cursor names no paragraph or no position. A run or hyperlink at a position a tracked deletion
+// holds goes beside the deletion.
 docx::Element* insert_element_at_cursor(docx::Docx&, docx::Element, Cursor const&);
 
 }

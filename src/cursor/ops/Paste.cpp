@@ -44,9 +44,16 @@ Cursor paste_html(docx::Docx& document, std::string_view html, std::string_view 
     docx::ElementList tail = split_children(paragraph->children, caret.text_offset());
     Cursor result = caret;
     if (pasted.size() == 1) {
+        // A revision the caret cut in two leaves its id in both halves: the second takes a new one.
+        auto const before = max_revision_id(paragraph->children);
+        auto const after = min_revision_id(tail);
         result.char_i += elements_length(pasted.front());
         paragraph->children.insert(paragraph->children.end(), std::move(pasted.front()));
         paragraph->children.insert(paragraph->children.end(), std::move(tail));
+        if (before && after && *before == *after) {
+            bool seen = false;
+            for_each_story_list(document, [&](docx::ElementList& story) { renumber_revision_ids(story, *before, seen); });
+        }
         return settle_in_paragraph(result, document);
     }
     paragraph->children.insert(paragraph->children.end(), std::move(pasted.front()));

@@ -92,6 +92,11 @@ std::optional<FramedBlock> Framer::frame_inline(FramedParagraph& paragraph, docx
     case docx::Kind::Drawing: {
         if (frame_inline_object(paragraph, element, relationships))
             return std::nullopt;
+        // An anchored drawing is one character of the paragraph's text, as an inline one is: a
+        // marker holds its place, so the characters after it keep their offsets.
+        RunStyle marker = plain_style("");
+        marker.glyph_kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
+        paragraph.append_run_style(marker, m_dark_mode);
         std::vector<FramedBlock> inner;
         inner.push_back(frame_drawing_group(element, relationships, paragraph.x0, paragraph.x1));
         return wrapper_group(paragraph, std::move(inner));

@@ -83,17 +83,27 @@ void RowPlacement::align_rows(std::vector<TextRow>& rows, TextLayoutJob const& j
 RowPlacement::Extent RowPlacement::extent(TextRow const& row, std::span<SectionMetrics const> sections)
 {
     // The row reaches as high as its tallest section and as deep as its deepest; the paragraph
-    // mark and the marker of a break count only in a row that has no height otherwise.
-    Extent extent;
-    for (auto const& glyph : row.glyphs) {
-        bool const mark = glyph.kind == paragraph_mark_glyph || glyph.kind == static_cast<uint8_t>(GlyphKind::EmptyMarker);
-        if (mark && extent.ascent + extent.descent > 0)
-            continue;
-        SectionMetrics const metrics = glyph.section_index < sections.size() ? sections[glyph.section_index] : SectionMetrics {};
-        extent.ascent = std::max(extent.ascent, metrics.font_ascent);
-        extent.descent = std::max(extent.descent, metrics.line_height - metrics.font_ascent);
-    }
-    return extent;
+    // mark counts only in a row that has no height otherwise, and the empty marker of a break,
+    // comment reference or anchored drawing only in a row with nothing else, wherever they stand.
+    auto measure = [&](auto const& counts) {
+        Extent extent;
+        for (auto const& glyph : row.glyphs) {
+            if (!counts(glyph.kind))
+                continue;
+            SectionMetrics const metrics = glyph.section_index < sections.size() ? sections[glyph.section_index] : SectionMetrics {};
+            extent.ascent = std::max(extent.ascent, metrics.font_ascent);
+            extent.descent = std::max(extent.descent, metrics.line_height - metrics.font_ascent);
+        }
+        return extent;
+    };
+    uint8_t const marker = static_cast<uint8_t>(GlyphKind::EmptyMarker);
+    Extent extent = measure([&](uint8_t kind) { return kind != paragraph_mark_glyph && kind != marker; });
+    if (extent.ascent + extent.descent > 0)
+        return extent;
+    extent = measure([&](uint8_t kind) { return kind == paragraph_mark_glyph; });
+    if (extent.ascent + extent.descent > 0)
+        return extent;
+    return measure([&](uint8_t kind) { return kind == marker; });
 }
 
 float RowPlacement::place_rows(std::vector<TextRow>& rows, std::span<SectionMetrics const> sections)

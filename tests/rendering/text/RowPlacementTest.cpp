@@ -148,3 +148,34 @@ TEST(RowPlacement, StacksRowsAndPlacesBaselines)
     EXPECT_EQ(RowPlacement::place_rows(broken, sections), 14.0f + 30.0f);
     EXPECT_EQ(broken[0].rect.max_y, 14.0f);
 }
+
+// The empty marker of an anchored drawing or a comment reference adds no depth wherever it
+// stands in the row, and beside the paragraph mark alone the mark gives the row its height.
+TEST(RowPlacement, AnEmptyMarkerAddsNoHeightWhereverItStands)
+{
+    // Line heights 10, 14 and 30 by section, no ascent.
+    std::vector<SectionMetrics> const sections { { 10, 0 }, { 14, 0 }, { 30, 0 } };
+    TextGlyph marker;
+    marker.chr = U' ';
+    marker.kind = 4;
+    marker.section_index = 2;
+    TextGlyph mark;
+    mark.chr = U'¶';
+    mark.kind = 3;
+    mark.section_index = 1;
+
+    std::vector<TextRow> leading { TextRow {} };
+    leading[0].glyphs.push_back(marker);
+    for (auto const& glyph : row_of(U"ab").glyphs)
+        leading[0].glyphs.push_back(glyph);
+    EXPECT_EQ(RowPlacement::place_rows(leading, sections), 10.0f) << "a marker before the text";
+
+    std::vector<TextRow> alone { TextRow {} };
+    alone[0].glyphs.push_back(marker);
+    alone[0].glyphs.push_back(mark);
+    EXPECT_EQ(RowPlacement::place_rows(alone, sections), 14.0f) << "a marker before the paragraph mark";
+
+    std::vector<TextRow> only { TextRow {} };
+    only[0].glyphs.push_back(marker);
+    EXPECT_EQ(RowPlacement::place_rows(only, sections), 30.0f) << "a marker alone";
+}
