@@ -356,3 +356,56 @@ TEST_F(FilesWindow, ADialogQueuedBehindAnotherShowsWhenThatOneIsAnswered)
         EXPECT_TRUE(saved_text(saved).starts_with("x")) << saved_text(saved);
     }
 }
+
+// An open document renamed in the library, or cut and pasted into another of its folders, is
+// reopened from its new file at the next start: the settings file names where it went.
+TEST_F(FilesWindow, ADocumentRenamedOrMovedInTheLibraryComesBackFromItsNewFile)
+{
+    struct Case {
+        char const* name;
+        std::string steps;
+        std::filesystem::path moved_to;
+        // The tabs stored: the moved document where it went, beside the one opened to paste.
+        nlohmann::json stored;
+    };
+    auto const library = home.path() / "library";
+    std::vector<Case> const cases {
+        { "rename",
+            "right-click-item library brief.docx\n"
+            "click-item Rename...\n"
+            "wait text-field\n"
+            "key Ctrl+A\n"
+            "text renamed.docx\n"
+            "key Enter\n"
+            "pointer-item library renamed.docx\n",
+            library / "renamed.docx", nlohmann::json::array({ nlohmann::json::array({ (library / "renamed.docx").string() }) }) },
+        // The menu with Paste is that of a document read: the one in the other folder is opened.
+        { "cut and paste",
+            "click-item library lease.docx\n"
+            "wait focused lease.docx\n"
+            "right-click-item library brief.docx\n"
+            "click-item Cut\n"
+            "right-click-item library lease.docx\n"
+            "click-item Paste\n"
+            "wait file "
+                + (library / "drafts" / "brief.docx").string() + "\n",
+            library / "drafts" / "brief.docx", 
+            nlohmann::json::array({ nlohmann::json::array({ (library / "drafts" / "brief.docx").string(), (library / "drafts" / "lease.docx").string() }) }) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(library);
+        std::filesystem::create_directories(library / "drafts");
+        small_document_at(library / "brief.docx");
+        small_document_at(library / "drafts" / "lease.docx");
+        std::string const script = "wait library\n"
+                                   "click-item library brief.docx\n"
+                                   "wait focused brief.docx\n"
+                                   "wait laid-out\n"
+            + c.steps + "wait laid-out\nclose\n";
+        ASSERT_EQ(run(library.string(), script), 0);
+        ASSERT_TRUE(std::filesystem::exists(c.moved_to));
+        auto const panels = stored_settings()["panels"];
+        EXPECT_EQ(panels, c.stored) << "the stored tabs are not the documents' files";
+    }
+}

@@ -183,6 +183,9 @@ void commit_library_rename(PanelTargets const& targets)
         report(targets, false, stdx::concat({ tr("errors.library.rename"), ": ", result.message }));
         return;
     }
+    // A tab of the document is stored under its new name.
+    if (result.outcome == Outcome::Renamed)
+        targets.actions.store_panes();
     // The keys of the name went to the field, so the frame saw no action of the user's: a
     // refusal said before is answered.
     targets.actions.action_succeeded();
@@ -237,6 +240,9 @@ void perform_library_clicks(PanelTargets const& targets, LibraryClicks clicks)
         auto pasted = document::paste_file(manager.library, manager.unique_documents(), handle, copy_text, document::default_backup());
         if (pasted.is_error())
             report(targets, true, stdx::concat({ tr("errors.library.paste"), ": ", pasted.error().chain() }));
+        else if (manager.library.cut)
+            // A document moved while open is stored in its tab under its new path.
+            targets.actions.store_panes();
         break;
     }
     case LibraryCommand::CopyPath: {
