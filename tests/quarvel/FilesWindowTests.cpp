@@ -409,3 +409,30 @@ TEST_F(FilesWindow, ADocumentRenamedOrMovedInTheLibraryComesBackFromItsNewFile)
         EXPECT_EQ(panels, c.stored) << "the stored tabs are not the documents' files";
     }
 }
+
+// A document deleted from the library while open leaves the stored tabs with it: the next start
+// does not look for its file.
+TEST_F(FilesWindow, ADocumentDeletedInTheLibraryLeavesTheStoredTabs)
+{
+    auto const library = home.path() / "library";
+    std::filesystem::create_directories(library);
+    small_document_at(library / "brief.docx");
+    small_document_at(library / "lease.docx");
+    std::string const script = "wait library\n"
+                               "click-item library brief.docx\n"
+                               "wait focused brief.docx\n"
+                               "wait laid-out\n"
+                               "click-item library lease.docx\n"
+                               "wait focused lease.docx\n"
+                               "wait laid-out\n"
+                               "right-click-item library brief.docx\n"
+                               "click-item Delete\n"
+                               "wait dialog\n"
+                               "click-item OK\n"
+                               "wait no-dialog\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(library.string(), script), 0);
+    ASSERT_FALSE(std::filesystem::exists(library / "brief.docx")) << "the document was not deleted";
+    EXPECT_EQ(stored_settings()["panels"], nlohmann::json::array({ nlohmann::json::array({ (library / "lease.docx").string() }) })) << "the deleted document's tab is stored";
+}

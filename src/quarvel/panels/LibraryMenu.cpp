@@ -54,6 +54,8 @@ void delete_confirmed(PanelTargets const& targets, document::DocumentHandle cons
         targets.dialogs.show_message(std::string(tr("dialogs.document.delete.title")), stdx::concat({ message, "\n", tr("errors.library.nothing_deleted") }));
         return;
     }
+    // Its tab closed with it: the next start does not look for the file.
+    targets.actions.store_panes();
     if (backup)
         targets.actions.notify(stdx::concat({ tr("info.library.deleted"), ": ", stdx::quoted(*path), ". ", tr("info.library.backup_kept_at"), ": ", stdx::quoted(*backup) }));
     if (auto const& path = *deleted) {
