@@ -436,3 +436,35 @@ TEST_F(FilesWindow, ADocumentDeletedInTheLibraryLeavesTheStoredTabs)
     ASSERT_FALSE(std::filesystem::exists(library / "brief.docx")) << "the document was not deleted";
     EXPECT_EQ(stored_settings()["panels"], nlohmann::json::array({ nlohmann::json::array({ (library / "lease.docx").string() }) })) << "the deleted document's tab is stored";
 }
+
+// Open Folder closes the tabs of the library before it: the next start brings the new library
+// without them.
+TEST_F(FilesWindow, TheTabsOfALibraryLeftForAnotherAreNotStored)
+{
+    auto const first = home.path() / "first";
+    auto const second = home.path() / "second";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    small_document_at(first / "brief.docx");
+    small_document_at(second / "lease.docx");
+    std::string const script = "wait library\n"
+                               "click-item library brief.docx\n"
+                               "wait focused brief.docx\n"
+                               "wait laid-out\n"
+                               "key Ctrl+Shift+O\n"
+                               "wait dialog\n"
+                               "wait text-field\n"
+                               "key Ctrl+A\n"
+                               "text "
+        + second.string()
+        + "\n"
+          "key Enter\n"
+          "wait no-dialog\n"
+          "wait library\n"
+          "pointer-item library lease.docx\n"
+          "close\n";
+    ASSERT_EQ(run(first.string(), script), 0);
+    auto const stored = stored_settings();
+    EXPECT_EQ(stored["active_folder"], second.string());
+    EXPECT_EQ(stored["panels"].dump().find("brief.docx"), std::string::npos) << "a tab of the library left is stored: " << stored["panels"].dump();
+}
