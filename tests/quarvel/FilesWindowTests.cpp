@@ -356,3 +356,115 @@ TEST_F(FilesWindow, ADialogQueuedBehindAnotherShowsWhenThatOneIsAnswered)
         EXPECT_TRUE(saved_text(saved).starts_with("x")) << saved_text(saved);
     }
 }
+
+// An open document renamed in the library, or cut and pasted into another of its folders, is
+// reopened from its new file at the next start: the settings file names where it went.
+TEST_F(FilesWindow, ADocumentRenamedOrMovedInTheLibraryComesBackFromItsNewFile)
+{
+    struct Case {
+        char const* name;
+        std::string steps;
+        std::filesystem::path moved_to;
+        // The tabs stored: the moved document where it went, beside the one opened to paste.
+        nlohmann::json stored;
+    };
+    auto const library = home.path() / "library";
+    std::vector<Case> const cases {
+        { "rename",
+            "right-click-item library brief.docx\n"
+            "click-item Rename...\n"
+            "wait text-field\n"
+            "key Ctrl+A\n"
+            "text renamed.docx\n"
+            "key Enter\n"
+            "pointer-item library renamed.docx\n",
+            library / "renamed.docx", nlohmann::json::array({ nlohmann::json::array({ (library / "renamed.docx").string() }) }) },
+        // The menu with Paste is that of a document read: the one in the other folder is opened.
+        { "cut and paste",
+            "click-item library lease.docx\n"
+            "wait focused lease.docx\n"
+            "right-click-item library brief.docx\n"
+            "click-item Cut\n"
+            "right-click-item library lease.docx\n"
+            "click-item Paste\n"
+            "wait file "
+                + (library / "drafts" / "brief.docx").string() + "\n",
+            library / "drafts" / "brief.docx", 
+            nlohmann::json::array({ nlohmann::json::array({ (library / "drafts" / "brief.docx").string(), (library / "drafts" / "lease.docx").string() }) }) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(library);
+        std::filesystem::create_directories(library / "drafts");
+        small_document_at(library / "brief.docx");
+        small_document_at(library / "drafts" / "lease.docx");
+        std::string const script = "wait library\n"
+                                   "click-item library brief.docx\n"
+                                   "wait focused brief.docx\n"
+                                   "wait laid-out\n"
+            + c.steps + "wait laid-out\nclose\n";
+        ASSERT_EQ(run(library.string(), script), 0);
+        ASSERT_TRUE(std::filesystem::exists(c.moved_to));
+        auto const panels = stored_settings()["panels"];
+        EXPECT_EQ(panels, c.stored) << "the stored tabs are not the documents' files";
+    }
+}
+
+// A document deleted from the library while open leaves the stored tabs with it: the next start
+// does not look for its file.
+TEST_F(FilesWindow, ADocumentDeletedInTheLibraryLeavesTheStoredTabs)
+{
+    auto const library = home.path() / "library";
+    std::filesystem::create_directories(library);
+    small_document_at(library / "brief.docx");
+    small_document_at(library / "lease.docx");
+    std::string const script = "wait library\n"
+                               "click-item library brief.docx\n"
+                               "wait focused brief.docx\n"
+                               "wait laid-out\n"
+                               "click-item library lease.docx\n"
+                               "wait focused lease.docx\n"
+                               "wait laid-out\n"
+                               "right-click-item library brief.docx\n"
+                               "click-item Delete\n"
+                               "wait dialog\n"
+                               "click-item OK\n"
+                               "wait no-dialog\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(library.string(), script), 0);
+    ASSERT_FALSE(std::filesystem::exists(library / "brief.docx")) << "the document was not deleted";
+    EXPECT_EQ(stored_settings()["panels"], nlohmann::json::array({ nlohmann::json::array({ (library / "lease.docx").string() }) })) << "the deleted document's tab is stored";
+}
+
+// Open Folder closes the tabs of the library before it: the next start brings the new library
+// without them.
+TEST_F(FilesWindow, TheTabsOfALibraryLeftForAnotherAreNotStored)
+{
+    auto const first = home.path() / "first";
+    auto const second = home.path() / "second";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    small_document_at(first / "brief.docx");
+    small_document_at(second / "lease.docx");
+    std::string const script = "wait library\n"
+                               "click-item library brief.docx\n"
+                               "wait focused brief.docx\n"
+                               "wait laid-out\n"
+                               "key Ctrl+Shift+O\n"
+                               "wait dialog\n"
+                               "wait text-field\n"
+                               "key Ctrl+A\n"
+                               "text "
+        + second.string()
+        + "\n"
+          "key Enter\n"
+          "wait no-dialog\n"
+          "wait library\n"
+          "pointer-item library lease.docx\n"
+          "close\n";
+    ASSERT_EQ(run(first.string(), script), 0);
+    auto const stored = stored_settings();
+    EXPECT_EQ(stored["active_folder"], second.string());
+    EXPECT_EQ(stored["panels"].dump().find("brief.docx"), std::string::npos) << "a tab of the library left is stored: " << stored["panels"].dump();
+}

@@ -1,6 +1,7 @@
 #include "ProgramWindowFixture.h"
 
 #include "CursorFixture.h"
+#include "quarvel/storage/StorageReader.h"
 
 #include <gtest/gtest.h>
 
@@ -51,4 +52,23 @@ TEST_F(TabStripWindow, AfterMoveRightTheSourceStripShowsTheTabItsPaneShows)
     // Two panes, each with its page: the second pane's page reaches the window's right part.
     EXPECT_GT(quarvel::test::count_in(moved, { 1000, 200, 1200, 400 }, [](std::span<uint8_t const, 4> p) { return p[0] > 240 && p[1] > 240 && p[2] > 240; }), 10000)
         << "no second pane";
+}
+
+// The panes Move Right makes are the ones the next start brings back: the settings file keeps
+// them once the window closes, without another tab being clicked first.
+TEST_F(TabStripWindow, MoveRightIsKeptForTheNextStart)
+{
+    auto const all = agreements();
+    std::vector<std::string> const opened(all.begin(), all.begin() + 3);
+    std::string const script = "wait laid-out\n"
+                               "right-click-item tab Agreement B.docx\n"
+                               "click-item Move Right\n"
+                               "wait focused Agreement B.docx\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(opened, script), 0);
+    auto const stored = quarvel::app::StorageReader::from_json(quarvel::test::read_text(home.path() / "data" / "com.Quarvel-Zivoz.quarvel" / "data.json"));
+    ASSERT_FALSE(stored.is_error()) << stored.error().chain();
+    std::vector<std::vector<std::string>> const expected { { opened[0], opened[2] }, { opened[1] } };
+    EXPECT_EQ(stored.value().panels, expected) << "the stored panes are not the ones on the screen";
 }

@@ -59,6 +59,8 @@ void Application::replace_library(std::string path)
     document_manager.library.root = document::DirectoryNode(path);
 
     storage.active_folder = path;
+    // The tabs closed with the old library: the next start does not reopen them.
+    storage.panels.clear();
     auto& folders = storage.folders;
     if (auto same = std::find_if(folders.begin(), folders.end(), [&](auto const& folder) { return stdx::paths_equal(folder, path); }); same != folders.end())
         folders.erase(same);

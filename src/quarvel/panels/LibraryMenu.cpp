@@ -54,6 +54,8 @@ void delete_confirmed(PanelTargets const& targets, document::DocumentHandle cons
         targets.dialogs.show_message(std::string(tr("dialogs.document.delete.title")), stdx::concat({ message, "\n", tr("errors.library.nothing_deleted") }));
         return;
     }
+    // Its tab closed with it: the next start does not look for the file.
+    targets.actions.store_panes();
     if (backup)
         targets.actions.notify(stdx::concat({ tr("info.library.deleted"), ": ", stdx::quoted(*path), ". ", tr("info.library.backup_kept_at"), ": ", stdx::quoted(*backup) }));
     if (auto const& path = *deleted) {
@@ -183,6 +185,9 @@ void commit_library_rename(PanelTargets const& targets)
         report(targets, false, stdx::concat({ tr("errors.library.rename"), ": ", result.message }));
         return;
     }
+    // A tab of the document is stored under its new name.
+    if (result.outcome == Outcome::Renamed)
+        targets.actions.store_panes();
     // The keys of the name went to the field, so the frame saw no action of the user's: a
     // refusal said before is answered.
     targets.actions.action_succeeded();
@@ -237,6 +242,9 @@ void perform_library_clicks(PanelTargets const& targets, LibraryClicks clicks)
         auto pasted = document::paste_file(manager.library, manager.unique_documents(), handle, copy_text, document::default_backup());
         if (pasted.is_error())
             report(targets, true, stdx::concat({ tr("errors.library.paste"), ": ", pasted.error().chain() }));
+        else if (manager.library.cut)
+            // A document moved while open is stored in its tab under its new path.
+            targets.actions.store_panes();
         break;
     }
     case LibraryCommand::CopyPath: {

@@ -231,6 +231,7 @@ void run_tab_action(TabTargets const& targets, DocumentHandle const& handle, Tab
         return;
     case TabAction::MoveRight:
         targets.documents.move_right(handle);
+        targets.actions.store_panes();
         return;
     case TabAction::Close:
         close_tab(targets, handle);
