@@ -124,6 +124,42 @@ TEST(TableEdit, NestedTableInACell)
     expect_clean(document);
 }
 
+// A table put in a cell fills the cell's text width: the columns the cell spans on the grid
+// (else its own width), less its margins; not the page's, which would reach past the cell.
+TEST(TableEdit, NestedTableFillsTheTextWidthOfItsCell)
+{
+    struct Case {
+        char const* name;
+        std::string table_properties;
+        std::string grid;
+        std::string cell_properties;
+        uint32_t cell;
+        char const* width;
+    };
+    std::string const two_columns = "<w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"6000\"/>";
+    Case const cases[] = {
+        { "second column, word processors' margins", "", two_columns, "", 1, "5784" },
+        { "the cell's own margins", "", two_columns, "<w:tcMar><w:left w:w=\"100\" w:type=\"dxa\"/><w:right w:w=\"300\" w:type=\"dxa\"/></w:tcMar>", 1, "5600" },
+        { "the table's margins", "<w:tblCellMar><w:left w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar>", two_columns, "", 1, "6000" },
+        { "first column", "", two_columns, "", 0, "1784" },
+        { "spanning both columns", "", two_columns, "<w:gridSpan w:val=\"2\"/>", 0, "7784" },
+        { "past the grid, its own width", "", "", "<w:tcW w:w=\"3000\" w:type=\"dxa\"/>", 0, "2784" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const filler = "<w:tc><w:tcPr/><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc>";
+        std::string const target = "<w:tc><w:tcPr>" + c.cell_properties + "</w:tcPr><w:p><w:r><w:t>b</w:t></w:r></w:p></w:tc>";
+        std::string const row = c.cell == 0 ? target + (c.cell_properties.find("gridSpan") == std::string::npos ? filler : "") : filler + target;
+        auto document = make_document("<w:tbl><w:tblPr>" + c.table_properties + "</w:tblPr><w:tblGrid>" + c.grid + "</w:tblGrid><w:tr>" + row + "</w:tr></w:tbl><w:p/>");
+        auto caret = at_caret(document, edit::InsertTable { 1, 2 }, body_at({ 0, 2, c.cell, 1 }));
+        ASSERT_TRUE(caret);
+        EXPECT_EQ(caret->path.depth, 6);
+        auto const xml = body_xml(document);
+        EXPECT_NE(xml.find(std::string("<w:tblW w:w=\"") + c.width + "\" w:type=\"dxa\" />"), std::string::npos) << xml;
+        expect_clean(document);
+    }
+}
+
 TEST(TableEdit, DeletingRowsAndTables)
 {
     struct Case {

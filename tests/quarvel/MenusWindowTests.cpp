@@ -2,8 +2,15 @@
 
 #include "CursorFixture.h"
 
+#include "docx/elements/table/Tbl.h"
+#include "docx/elements/table/TblPr.h"
+#include "docx/elements/table/Tc.h"
+#include "docx/elements/table/TcPr.h"
+#include "docx/elements/table/Tr.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <thread>
@@ -260,4 +267,40 @@ TEST_F(MenusWindow, TheLanguageListOpensAtTheCurrentLanguage)
     ASSERT_EQ(run(std::vector<std::string> {}, "key Ctrl+Shift+J\nclick-item ##language\nclick-item uk\nwait gone sv\nclose\n"), 0)
         << "the list did not show the languages next to the current one";
     EXPECT_EQ(settings.read().language, std::optional<std::string>("uk"));
+}
+
+// A table put into a cell through the page's context menu fits the cell: both of its columns
+// lie within the cell, so the second takes what is typed after the first and is saved with it.
+TEST_F(MenusWindow, ATableInsertedInACellFitsTheCell)
+{
+    auto const path = lease_summary();
+    // The first row's second cell, its context menu's Insert, then a row in each new column.
+    std::string const script = "wait laid-out\nclick 900 194\nright-click 900 194\npointer-item Insert\nclick-item Table\nwait laid-out\n"
+                               "text Left\nkey ArrowRight\ntext Right\nkey Ctrl+S\nwait laid-out\nclose\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    auto const saved = saved_document(path);
+    auto const& body = saved.docx.document.body.children;
+    auto const outer = std::find_if(body.begin(), body.end(), [](auto const& element) { return element.is(quarvel::docx::Kind::Tbl); });
+    ASSERT_NE(outer, body.end());
+    quarvel::docx::Tbl const* nested = nullptr;
+    int64_t cell_width = 0;
+    for (auto const& row : outer->as<quarvel::docx::Tbl>()->children) {
+        if (auto const* tr = row.as<quarvel::docx::Tr>()) {
+            for (auto const& cell : tr->children) {
+                auto const* tc = cell.as<quarvel::docx::Tc>();
+                if (!tc)
+                    continue;
+                for (auto const& child : tc->children) {
+                    if (auto const* table = child.as<quarvel::docx::Tbl>()) {
+                        nested = table;
+                        cell_width = int64_t(tc->tc_pr()->tc_w()->width());
+                    }
+                }
+            }
+        }
+    }
+    ASSERT_NE(nested, nullptr) << "no table was put into the cell";
+    ASSERT_NE(nested->tbl_pr()->tbl_w(), nullptr);
+    EXPECT_LE(int64_t(nested->tbl_pr()->tbl_w()->width()), cell_width) << "the new table reaches past its cell";
+    EXPECT_NE(saved.plain_text().find("Left\nRight\nJane Roe"), std::string::npos) << saved.plain_text();
 }

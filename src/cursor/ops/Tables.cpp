@@ -11,6 +11,7 @@
 #include "docx/elements/table/TcPr.h"
 #include "docx/elements/table/Tr.h"
 #include "docx/elements/table/TrPr.h"
+#include "rendering/RecordValues.h"
 
 #include <algorithm>
 #include <string>
@@ -87,6 +88,73 @@ void add_to_cell_width(docx::Tc& cell, int32_t delta)
         width->set(std::max(0.0f, width->width() + static_cast<float>(delta)), docx::ST_TblWidth::Dxa);
 }
 
+// The text width of the cell around a position, in twips: the columns it spans on its table's
+// grid (else its own width in twips), less its left and right margins (the cell's, else the
+// table's, else 108 twips each); nothing outside a cell or when neither width is known.
+std::optional<int64_t> cell_text_width(docx::Docx const& document, Cursor const& position)
+{
+    auto cell_at = enclosing(document, position, docx::Kind::Tc);
+    if (!cell_at)
+        return std::nullopt;
+    Cursor row_at = *cell_at;
+    Cursor table_at = *cell_at;
+    if (!row_at.path.pop() || !table_at.path.pop() || !table_at.path.pop())
+        return std::nullopt;
+    auto const* cell_element = element_at(*cell_at, document);
+    auto const* row_element = element_at(row_at, document);
+    auto const* table_element = element_at(table_at, document);
+    auto const* cell = cell_element ? cell_element->as<docx::Tc>() : nullptr;
+    auto const* row = row_element ? row_element->as<docx::Tr>() : nullptr;
+    auto const* table = table_element ? table_element->as<docx::Tbl>() : nullptr;
+    if (!cell || !row || !table)
+        return std::nullopt;
+
+    std::optional<int64_t> width;
+    if (auto const* grid = table->tbl_grid()) {
+        std::vector<int64_t> columns;
+        for (auto const& child : grid->children) {
+            if (auto const* column = child.as<docx::GridCol>())
+                columns.push_back(column->width());
+        }
+        auto const* row_properties = row->tr_pr();
+        int64_t first = row_properties ? std::max<int64_t>(rendering::values::named_number(row_properties->children, "w:gridBefore").value_or(0), 0) : 0;
+        for (size_t i = 0; i < row->children.size() && i < cell_at->path.last(); ++i) {
+            if (auto const* before = row->children[i].as<docx::Tc>())
+                first += cell_span(*before);
+        }
+        int64_t const span = cell_span(*cell);
+        if (first + span <= int64_t(columns.size())) {
+            width = 0;
+            for (int64_t c = first; c < first + span; ++c)
+                *width += columns[size_t(c)];
+        }
+    }
+    auto const* properties = cell->tc_pr();
+    if (!width && properties) {
+        if (auto own = rendering::values::measure(properties->tc_w()); own && own->type == docx::ST_TblWidth::Dxa)
+            width = int64_t(own->w);
+    }
+    if (!width)
+        return std::nullopt;
+
+    auto const* cell_margins = properties ? properties->tc_mar() : nullptr;
+    auto const* table_properties = table->tbl_pr();
+    auto const* table_margins = table_properties ? table_properties->tbl_cell_mar() : nullptr;
+    auto margin = [&](docx::Kind kind, docx::Kind alias) -> int64_t {
+        auto side = rendering::values::margin_side(cell_margins, kind);
+        if (!side)
+            side = rendering::values::margin_side(cell_margins, alias);
+        if (!side)
+            side = rendering::values::margin_side(table_margins, kind);
+        if (!side)
+            side = rendering::values::margin_side(table_margins, alias);
+        if (!side)
+            return 108;
+        return side->type == docx::ST_TblWidth::Dxa ? int64_t(side->w) : 0;
+    };
+    return *width - margin(docx::Kind::TblCellMarLeft, docx::Kind::TblCellMarStart) - margin(docx::Kind::TblCellMarRight, docx::Kind::TblCellMarEnd);
+}
+
 }
 
 Cursor insert_table(docx::Docx& document, uint32_t rows, uint32_t columns, Cursor const& caret)
@@ -100,7 +168,9 @@ Cursor insert_table(docx::Docx& document, uint32_t rows, uint32_t columns, Curso
     auto const& section = section_properties_at(caret.section_i, document);
     auto size = section.page_size();
     auto margins = section.page_margins();
-    int64_t width = std::max<int64_t>(int64_t(size.width) - int64_t(margins.left) - int64_t(margins.right), columns);
+    // Inside a cell the table fills the cell's text width, not the page's.
+    int64_t width = cell_text_width(document, caret).value_or(int64_t(size.width) - int64_t(margins.left) - int64_t(margins.right));
+    width = std::max<int64_t>(width, columns);
     list->insert(list->begin() + static_cast<std::ptrdiff_t>(index), docx::parse_fixed_element(table_xml(rows, columns, width)));
 
     Cursor result = caret;

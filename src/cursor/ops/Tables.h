@@ -9,7 +9,7 @@ namespace quarvel::cursor {
 
 // Inserts a table of `rows` x `columns` in front of the caret's paragraph (inside a cell: a
 // nested table): single borders, a grid of whole-twip columns filling the text width of the
-// caret's section (the last column takes the remainder), one empty paragraph per cell. Gives
+// caret's section, or inside a cell the cell's (the last column takes the remainder), one empty paragraph per cell. Gives
 // the start of the first cell; no rows or no columns, a caret that names no element, or one
 // too deep for the cell's path to be named insert nothing and give the caret back.
 Cursor insert_table(docx::Docx&, uint32_t rows, uint32_t columns, Cursor const& caret);
