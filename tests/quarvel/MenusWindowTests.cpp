@@ -304,3 +304,23 @@ TEST_F(MenusWindow, ATableInsertedInACellFitsTheCell)
     EXPECT_LE(int64_t(nested->tbl_pr()->tbl_w()->width()), cell_width) << "the new table reaches past its cell";
     EXPECT_NE(saved.plain_text().find("Left\nRight\nJane Roe"), std::string::npos) << saved.plain_text();
 }
+
+// Two quick clicks on the rows of menus that stand over the page are no double-click on the
+// page: the word at the caret is not selected, and the text typed next goes in beside it.
+TEST_F(MenusWindow, QuickClicksOnMenuRowsOverThePageSelectNothing)
+{
+    auto const path = lease_summary();
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+Home\n"
+                               "right-click-item tab Lease Summary.docx\n"
+                               "click-item Pin\n"
+                               "right-click-item tab Lease Summary.docx\n"
+                               "click-item Unpin\n"
+                               "text Q\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    auto const text = saved_document(path).plain_text();
+    EXPECT_EQ(text.substr(0, std::min<size_t>(text.size(), 14)), "QLease Summary") << text;
+}

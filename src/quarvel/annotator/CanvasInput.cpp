@@ -133,6 +133,8 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
     if (frame.pinching)
         return outcome;
     outcome.button_down = frame.any_button_down;
+    if (frame.primary_pressed)
+        state.series_clear = (frame.primary_press_count <= 1 || state.series_clear) && !frame.modal_open && !frame.popup_open;
     if (!frame.primary_down)
         state.press_on_pages = false;
     // A new press ends whatever drag went before it (one whose release its pane never saw).
@@ -198,10 +200,11 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
     if (frame.interaction) {
         Vec2 p = *frame.interaction;
         bool in_pages = inside(interaction_area, p);
-        if (in_pages && frame.primary_click_count == 2u) {
+        bool const series = in_pages && state.series_clear;
+        if (series && frame.primary_click_count == 2u) {
             document.canvas.select_word_at(selection);
             document.cursor = std::max(selection.primary, selection.secondary);
-        } else if (in_pages && frame.primary_click_count == 3u) {
+        } else if (series && frame.primary_click_count == 3u) {
             document.canvas.select_paragraph_at(selection);
         } else if (!frame.primary_down) {
             selection.dragging = false;

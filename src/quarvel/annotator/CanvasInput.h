@@ -31,6 +31,8 @@ struct PointerFrame {
     // A press of any button happened this frame; of the primary one.
     bool pressed { false };
     bool primary_pressed { false };
+    // The press's place in its click series (1 single, 2 double, ...) when `primary_pressed`.
+    uint32_t primary_press_count { 0 };
     // A primary release this frame with its click count (1 single, 2 double, 3 triple).
     std::optional<uint32_t> primary_click_count;
     bool shift { false };
@@ -58,6 +60,9 @@ struct PointerState {
     // The primary button went down on the pages (not on a popup over them, nor elsewhere) and
     // is still down: only such a press selects or drags.
     bool press_on_pages { false };
+    // No popup or dialog was open at any press of the latest click series: a click on a menu
+    // row, then one on the page below it, is no double-click there.
+    bool series_clear { true };
 };
 
 enum class PointerShape : uint8_t {

@@ -93,6 +93,8 @@ PointerFrame pointer_frame(Rect clip, float zoom, bool modal_open, bool debug_ov
         }
     }
     frame.primary_pressed = ImGui::IsMouseClicked(0);
+    if (frame.primary_pressed)
+        frame.primary_press_count = static_cast<uint32_t>(io.MouseClickedCount[0]);
     frame.primary_down = io.MouseDown[0];
     if (frame.primary_down && !frame.press_origin)
         frame.press_origin = Vec2 { io.MouseClickedPos[0].x, io.MouseClickedPos[0].y };
