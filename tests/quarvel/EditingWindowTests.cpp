@@ -679,3 +679,26 @@ TEST_F(EditingWindow, KeysAtTheEndOfAParagraphWithAnAnchoredDrawingActThere)
     EXPECT_NE(xml.find("<w:t>The Landlord lets the premises! Signed</w:t>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<wp:anchor"), std::string::npos) << "the drawing stays";
 }
+
+// Right, and Shift+Right, from before a letter with a mark at the end of a paragraph go past the
+// mark: what is typed then follows the whole letter, and a cut takes the mark with its letter.
+TEST_F(EditingWindow, RightAtAParagraphsEndStepsOverTheMark)
+{
+    auto path = document_with_body("end-mark.docx", text_paragraph("Zoe\u0308") + text_paragraph("Noe\u0308"));
+    ASSERT_EQ(run_and_save(path,
+                  "wait laid-out\n"
+                  "key Ctrl+Home\n"
+                  "key ArrowRight\n"
+                  "key ArrowRight\n"
+                  "key ArrowRight\n"
+                  "text !\n"
+                  "key ArrowDown\n"
+                  "key Home\n"
+                  "key ArrowRight\n"
+                  "key ArrowRight\n"
+                  "key Shift+ArrowRight\n"
+                  "key Ctrl+X\n"
+                  "text ?\n"),
+        0);
+    EXPECT_EQ(saved_text(path), "Zoe\u0308!|No?|");
+}
