@@ -233,6 +233,7 @@ void Canvas::step_forward(Cursor& cursor) const
     if (!cursor.is_after_character && g + 1 == item.glyphs.size()) {
         auto next = next_item_of_story(location->item, cursor.container);
         if (!next || !same_paragraph_path(this->item(*next).cursor, cursor)) {
+            cursor = item.glyph_cursor(g);
             cursor.is_after_character = true;
             return;
         }

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <functional>
+#include "support/HostileFiles.h"
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -678,4 +680,67 @@ TEST_F(EditingWindow, KeysAtTheEndOfAParagraphWithAnAnchoredDrawingActThere)
     std::string const xml = saved_part(path, "word/document.xml");
     EXPECT_NE(xml.find("<w:t>The Landlord lets the premises! Signed</w:t>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<wp:anchor"), std::string::npos) << "the drawing stays";
+}
+
+// Right, and Shift+Right, from before a letter with a mark at the end of a paragraph go past the
+// mark: what is typed then follows the whole letter, and a cut takes the mark with its letter.
+TEST_F(EditingWindow, RightAtAParagraphsEndStepsOverTheMark)
+{
+    auto path = document_with_body("end-mark.docx", text_paragraph("Zoe\u0308") + text_paragraph("Noe\u0308"));
+    ASSERT_EQ(run_and_save(path,
+                  "wait laid-out\n"
+                  "key Ctrl+Home\n"
+                  "key ArrowRight\n"
+                  "key ArrowRight\n"
+                  "key ArrowRight\n"
+                  "text !\n"
+                  "key ArrowDown\n"
+                  "key Home\n"
+                  "key ArrowRight\n"
+                  "key ArrowRight\n"
+                  "key Shift+ArrowRight\n"
+                  "key Ctrl+X\n"
+                  "text ?\n"),
+        0);
+    EXPECT_EQ(saved_text(path), "Zoe\u0308!|No?|");
+}
+
+
+// A justified paragraph with an anchored drawing standing inside a word, or just after a space,
+// is laid out as it is without the drawing: no gap opens inside the word and none widens beside
+// the space.
+TEST_F(EditingWindow, AnAnchoredDrawingInAJustifiedLineLeavesItsSpacing)
+{
+    std::string const logo = "<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
+                             "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+                             "<wp:positionV relativeFrom=\"page\"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx=\"914400\" cy=\"137160\"/>"
+                             "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/><wp:docPr id=\"1\" name=\"Logo\"/></wp:anchor></w:drawing></w:r>";
+    std::string const rest = "made between the parties named below and shall bind them and their successors in title for the whole of its term and beyond, "
+                             "until the parties agree otherwise in writing signed by both.";
+    auto justified = [&](std::string const& head, std::string const& tail, bool with_logo) {
+        return "<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr><w:r><w:t xml:space=\"preserve\">" + head + "</w:t></w:r>" + (with_logo ? logo : std::string())
+            + "<w:r><w:t xml:space=\"preserve\">" + tail + rest + "</w:t></w:r></w:p>";
+    };
+    auto shown = [&](bool with_logo) {
+        auto path = document_with_body(with_logo ? "with.docx" : "without.docx", text_paragraph("Lease") + justified("This Agree", "ment is ", with_logo) + justified("This Agreement is ", "", with_logo));
+        auto const name = with_logo ? "with.png" : "without.png";
+        EXPECT_EQ(run(path.string(), "wait laid-out\nscreenshot " + shot(name) + "\nclose\n"), 0);
+        return picture(name);
+    };
+    auto const without = shown(false);
+    auto const with = shown(true);
+    ASSERT_FALSE(without.is_empty());
+    ASSERT_EQ(with.width, without.width);
+    ASSERT_EQ(with.height, without.height);
+    // The two paragraphs' lines, below the title where the caret stands.
+    quarvel::test::Box const text { 450, 186, 1190, 310 };
+    int differing = 0;
+    for (int y = text.top; y < text.bottom; ++y) {
+        for (int x = text.left; x < text.right; ++x) {
+            size_t const at = (size_t(y) * size_t(with.width) + size_t(x)) * 4;
+            differing += !std::equal(with.pixels.begin() + at, with.pixels.begin() + at + 3, without.pixels.begin() + at) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(quarvel::test::count_in(without, text, quarvel::test::is_ink), 500) << "no text shown";
+    EXPECT_EQ(differing, 0) << "the lines with the drawing are spaced otherwise";
 }

@@ -108,6 +108,10 @@ std::vector<bool> LineBreaker::break_opportunities(std::vector<TextGlyph> const&
     text.reserve(glyphs.size() + 8);
     glyph_of.reserve(glyphs.size() + 8);
     for (size_t g = 0; g < glyphs.size(); ++g) {
+        // An empty marker (an anchored drawing, a comment reference) is no character of the
+        // line: the words around it break as if it were not there.
+        if (glyphs[g].kind == static_cast<uint8_t>(GlyphKind::EmptyMarker))
+            continue;
         uint32_t c = glyphs[g].chr;
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             c = 0xFFFD;

@@ -55,9 +55,11 @@ void RowPlacement::align_rows(std::vector<TextRow>& rows, TextLayoutJob const& j
             target_max = target_width;
         }
 
+        // An empty marker stands as a space of no width but takes no share of the room.
+        auto const stretches = [](TextGlyph const& glyph) { return is_unicode_whitespace(glyph.chr) && glyph.kind != static_cast<uint8_t>(GlyphKind::EmptyMarker); };
         size_t spaces = 0;
         for (size_t k = 0; k < n; ++k)
-            spaces += is_unicode_whitespace(row.glyphs[k].chr) ? 1 : 0;
+            spaces += stretches(row.glyphs[k]) ? 1 : 0;
         float per_glyph = n > 1 ? std::max(0.0f, (target_width - width) / float(n - 1)) : 0.0f;
         float per_space = 0;
         if (spaces > 0 && spaces < n) {
@@ -72,7 +74,7 @@ void RowPlacement::align_rows(std::vector<TextRow>& rows, TextLayoutJob const& j
             // What hangs after the text moves with its last glyph.
             size_t const step = std::min(k, n - 1);
             glyph.x += shift + float(step) * per_glyph + per_space * float(spaces_before);
-            if (k < n && is_unicode_whitespace(glyph.chr))
+            if (k < n && stretches(glyph))
                 ++spaces_before;
         }
         row.rect.min_x = target_min;

@@ -164,3 +164,23 @@ TEST(LineBreaker, EmptyParagraphIsOneRowOfItsHeight)
     EXPECT_EQ(rows[0].rect, (Rect { 7, 0, 7, 11 }));
     EXPECT_EQ(rows[0].section_index_at_start, 2u);
 }
+
+// The empty marker an anchored drawing or a comment reference leaves in the line (a space of no
+// width) is no place to break: the word it stands in stays whole, and the row breaks at the
+// space before it.
+TEST(LineBreaker, AnEmptyMarkerInsideAWordIsNoBreak)
+{
+    TextParagraph text = paragraph(U"xy abcd");
+    TextGlyph marker;
+    marker.chr = U' ';
+    marker.kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
+    marker.x = 5;
+    text.glyphs.insert(text.glyphs.begin() + 5, marker);
+    for (size_t g = 6; g < text.glyphs.size(); ++g)
+        text.glyphs[g].x = float(g - 1);
+    std::vector<TextRow> rows;
+    LineBreaker::append_rows(std::move(text), 5.5f, rows);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].glyphs.size(), 3u) << "the row breaks at the marker inside \"abcd\"";
+    EXPECT_EQ(rows[1].glyphs.size(), 5u);
+}

@@ -179,3 +179,33 @@ TEST(RowPlacement, AnEmptyMarkerAddsNoHeightWhereverItStands)
     only[0].glyphs.push_back(marker);
     EXPECT_EQ(RowPlacement::place_rows(only, sections), 30.0f) << "a marker alone";
 }
+
+// A justified row spreads its room over its spaces only: the empty marker of an anchored drawing
+// or a comment reference, inside a word or beside a space, takes none of it.
+TEST(RowPlacement, AJustifiedRowGivesAnEmptyMarkerNoRoom)
+{
+    TextGlyph marker;
+    marker.chr = U' ';
+    marker.kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
+    for (size_t at : { size_t(1), size_t(3) }) {
+        TextRow const plain = row_of(U"ab cd ef");
+        TextRow row;
+        row.rect = plain.rect;
+        for (size_t g = 0; g < plain.glyphs.size(); ++g) {
+            if (g == at) {
+                marker.x = plain.glyphs[g].x;
+                row.glyphs.push_back(marker);
+            }
+            row.glyphs.push_back(plain.glyphs[g]);
+        }
+        std::vector<TextRow> rows { row, row_of(U"x") };
+        RowPlacement::align_rows(rows, job_of(11), Justification::Both, 1);
+        std::vector<float> letters;
+        for (auto const& glyph : rows[0].glyphs) {
+            if (glyph.kind != marker.kind)
+                letters.push_back(glyph.x);
+        }
+        // 3 units of room, less than a pixel a glyph gap: half to each of the two spaces.
+        EXPECT_EQ(letters, (std::vector<float> { 0, 1, 2, 4.5f, 5.5f, 6.5f, 9, 10 })) << "the marker before glyph " << at;
+    }
+}
