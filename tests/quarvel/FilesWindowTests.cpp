@@ -25,6 +25,20 @@ protected:
         std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
 
+    // A library folder of the home, made anew with a small document at each of `documents`
+    // (paths inside it) and its folders.
+    std::filesystem::path library_of(std::initializer_list<std::filesystem::path> documents) const
+    {
+        auto const library = home.path() / "library";
+        std::filesystem::remove_all(library);
+        std::filesystem::create_directories(library);
+        for (auto const& document : documents) {
+            std::filesystem::create_directories((library / document).parent_path());
+            small_document_at(library / document);
+        }
+        return library;
+    }
+
     // Backspace pressed `count` times.
     static std::string erased(size_t count)
     {
@@ -152,10 +166,7 @@ TEST_F(FilesWindow, SaveAsKeepsTheOriginalInTheLibraryAndListsTheNewFile)
 // library, its tabs and the stored folders as they were.
 TEST_F(FilesWindow, AFailedOpenMatterLeavesTheLibraryAndTabsAsTheyWere)
 {
-    auto const library = home.path() / "library";
-    std::filesystem::create_directories(library);
-    small_document_at(library / "brief.docx");
-    small_document_at(library / "lease.docx");
+    auto const library = library_of({ "brief.docx", "lease.docx" });
     std::string const script = "wait library\n"
                                "click-item library brief.docx\n"
                                "wait focused brief.docx\n"
@@ -394,10 +405,7 @@ TEST_F(FilesWindow, ADocumentRenamedOrMovedInTheLibraryComesBackFromItsNewFile)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(library);
-        std::filesystem::create_directories(library / "drafts");
-        small_document_at(library / "brief.docx");
-        small_document_at(library / "drafts" / "lease.docx");
+        library_of({ "brief.docx", "drafts/lease.docx" });
         std::string const script = "wait library\n"
                                    "click-item library brief.docx\n"
                                    "wait focused brief.docx\n"
@@ -414,10 +422,7 @@ TEST_F(FilesWindow, ADocumentRenamedOrMovedInTheLibraryComesBackFromItsNewFile)
 // does not look for its file.
 TEST_F(FilesWindow, ADocumentDeletedInTheLibraryLeavesTheStoredTabs)
 {
-    auto const library = home.path() / "library";
-    std::filesystem::create_directories(library);
-    small_document_at(library / "brief.docx");
-    small_document_at(library / "lease.docx");
+    auto const library = library_of({ "brief.docx", "lease.docx" });
     std::string const script = "wait library\n"
                                "click-item library brief.docx\n"
                                "wait focused brief.docx\n"
