@@ -704,3 +704,17 @@ TEST_F(EditingWindow, KeysAtTheEndOfAParagraphWithATextBoxActThere)
     EXPECT_NE(xml.find("<w:t>The Landlord lets the premises! Signed</w:t>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("Second line"), std::string::npos) << "the box's text stays";
 }
+
+// A legacy picture in the line at a paragraph's start takes no character of its text, as the
+// model counts none: a key before the last character acts there.
+TEST_F(EditingWindow, KeysAfterALegacyPictureAtAParagraphsStartActThere)
+{
+    std::string const picture = "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:72pt;height:36pt\">"
+                                "<v:imagedata r:id=\"rIdMissing\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" o:title=\"\"/></v:shape></w:pict></w:r>";
+    std::string const body = "<w:p>" + picture + "<w:r><w:t>The Tenant pays the rent.</w:t></w:r></w:p>";
+    auto path = document_with_body("legacy-picture.docx", body);
+    ASSERT_EQ(run_and_save(path, "wait laid-out\nkey Ctrl+End\nkey ArrowLeft\ntext  in advance\n"), 0);
+    std::string const xml = saved_part(path, "word/document.xml");
+    EXPECT_NE(xml.find("<w:t>The Tenant pays the rent in advance.</w:t>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("v:imagedata"), std::string::npos) << "the picture stays";
+}
