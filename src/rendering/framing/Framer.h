@@ -241,8 +241,13 @@ private:
     static bool is_separator(NoteKind, docx::Element const&);
     std::optional<FramedNote> frame_separator(NoteKind);
 
-    void frame_note_reference(NoteKind, std::optional<int64_t> id, FramedParagraph&, RunLook const&);
+    // A note's number, in the places of the `counted` characters the model counts for its
+    // reference or mark.
+    void frame_note_reference(NoteKind, std::optional<int64_t> id, uint64_t counted, FramedParagraph&, RunLook const&);
     void frame_note_mark(NoteKind, FramedParagraph&, RunLook const&);
+    // A generated text in the places of `counted` characters: its characters past them continue
+    // the last (or take no place when there is none), markers hold the places it leaves.
+    void append_in_places(FramedParagraph&, RunStyle const&, uint64_t counted);
     void frame_comment_reference(std::optional<int64_t> id, FramedParagraph&);
     std::optional<FramedBlock> frame_revision(FramedParagraph&, std::span<docx::Element const>, stdx::Color, bool strike, docx::Relationships const&);
     std::optional<FramedBlock> frame_alternate_content(FramedParagraph&, docx::Element const&, docx::Relationships const&);
