@@ -560,31 +560,35 @@ LineGlyphs line_glyphs(size_t size, Entry const& entry, Continues const& continu
 LineGlyphs line_glyphs(std::span<LayoutGlyph const> all)
 {
     return line_glyphs(
-        all.size(), [&](size_t g) { return is_entry_kind(all[g].kind); }, [&](size_t g) { return bool(all[g].continues_character); });
+        all.size(), [&](size_t g) { return is_entry_kind(all[g].kind) && !all[g].no_position; }, [&](size_t g) { return bool(all[g].continues_character); });
 }
 
 // The same for a row's glyphs or a shed row's characters, as rendering them gives their kinds
-// (1 to 4 kept, others 0) and their sections' formats whether they continue a character.
+// (1 to 4 kept, others 0) and their sections' formats whether they continue a character or
+// take no position.
 template<typename Glyph>
 LineGlyphs row_line_glyphs(std::span<Glyph const> glyphs, rendering::TextLayoutJob const* job)
 {
     std::optional<uint32_t> section;
-    bool continues = false;
-    auto continues_at = [&](size_t g) {
+    rendering::RunFormat const* format = nullptr;
+    auto format_at = [&](size_t g) {
         uint32_t const index = glyphs[g].section_index;
         if (section != index) {
             section = index;
-            if (job && index < job->sections.size()) {
-                rendering::RunFormat const& format = job->sections[index].format;
-                continues = format.continues_character;
-            } else {
-                continues = false;
-            }
+            format = job && index < job->sections.size() ? &static_cast<rendering::RunFormat const&>(job->sections[index].format) : nullptr;
         }
-        return continues;
+        return format;
     };
     return line_glyphs(
-        glyphs.size(), [&](size_t g) { return is_entry_kind(glyphs[g].kind); }, continues_at);
+        glyphs.size(),
+        [&](size_t g) {
+            auto const* at = format_at(g);
+            return is_entry_kind(glyphs[g].kind) && !(at && at->no_position);
+        },
+        [&](size_t g) {
+            auto const* at = format_at(g);
+            return at && at->continues_character;
+        });
 }
 
 // What the build takes over of a line's count.
@@ -1053,7 +1057,7 @@ void Canvas::add_line(LayoutBlock const& line, Cursor& running, PageBuild out) c
     auto* memory = static_cast<LayoutGlyph*>(out.glyph_memory->allocate(glyphs.entries * sizeof(LayoutGlyph), alignof(LayoutGlyph)));
     size_t written = 0;
     for (auto const& glyph : line.glyphs) {
-        if (!is_entry_kind(glyph.kind))
+        if (!is_entry_kind(glyph.kind) || glyph.no_position)
             continue;
         // The further glyphs of one character widen its entry.
         if (glyph.continues_character && written > 0) {

@@ -17,6 +17,7 @@
 #include "docx/elements/table/Tbl.h"
 #include "docx/elements/table/Tc.h"
 #include "docx/elements/table/Tr.h"
+#include "docx/parts/CountedCharacters.h"
 #include "stdx/Utf8.h"
 
 #include <charconv>
@@ -124,41 +125,12 @@ void append_elements_text(std::string& out, std::span<docx::Element const> list)
 
 uint64_t text_length(docx::Element const& element)
 {
-    using docx::Kind;
-    switch (element.kind()) {
-    case Kind::T:
-    case Kind::DelText:
-        return stdx::count_code_points(*values::text_of(element));
-    case Kind::Tab:
-    case Kind::Br:
-    case Kind::Sym:
-    case Kind::Drawing:
-    case Kind::CommentReference:
-    case Kind::FootnoteRef:
-    case Kind::EndnoteRef:
-        return 1;
-    case Kind::FldChar:
-        return 0;
-    case Kind::FootnoteReference:
-    case Kind::EndnoteReference:
-        return reference_text(element).size();
-    default:
-        break;
-    }
-    auto children = element.children();
-    if (!children)
-        return 0;
-    // The paragraphs of a text box stay apart: a line feed between them.
-    uint64_t separators = element.is(Kind::TxbxContent) && !children->empty() ? children->size() - 1 : 0;
-    return elements_length(*children) + separators;
+    return docx::counted_characters(element);
 }
 
 uint64_t elements_length(std::span<docx::Element const> list)
 {
-    uint64_t length = 0;
-    for (auto const& element : list)
-        length += text_length(element);
-    return length;
+    return docx::counted_characters(list);
 }
 
 bool is_position_container(docx::Kind kind)

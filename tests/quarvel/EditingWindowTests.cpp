@@ -744,3 +744,42 @@ TEST_F(EditingWindow, AnAnchoredDrawingInAJustifiedLineLeavesItsSpacing)
     EXPECT_GT(quarvel::test::count_in(without, text, quarvel::test::is_ink), 500) << "no text shown";
     EXPECT_EQ(differing, 0) << "the lines with the drawing are spaced otherwise";
 }
+
+// A text box written as Word writes one (a drawing with a legacy shape for fallback) anchored
+// in a paragraph: the caret at the paragraph's end is at the end of its text, though the model
+// counts the fallback's text too.
+TEST_F(EditingWindow, KeysAtTheEndOfAParagraphWithATextBoxActThere)
+{
+    std::string const box_text = "<w:txbxContent><w:p><w:r><w:t>Boxed note</w:t></w:r></w:p><w:p><w:r><w:t>Second line</w:t></w:r></w:p></w:txbxContent>";
+    std::string const box = "<w:r><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><mc:Choice Requires=\"wps\">"
+                            "<w:drawing><wp:anchor xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
+                            "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>4572000</wp:posOffset></wp:positionH>"
+                            "<wp:positionV relativeFrom=\"page\"><wp:posOffset>4572000</wp:posOffset></wp:positionV><wp:extent cx=\"1828800\" cy=\"457200\"/>"
+                            "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/><wp:docPr id=\"1\" name=\"Text Box 1\"/>"
+                            "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+                            "<wps:wsp xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:cNvSpPr txBox=\"1\"/><wps:spPr/><wps:txbx>"
+        + box_text + "</wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice>"
+                     "<mc:Fallback><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"position:absolute;margin-left:360pt;margin-top:360pt;width:144pt;height:36pt\">"
+                     "<v:textbox>"
+        + box_text + "</v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+    std::string const body = "<w:p>" + box + "<w:r><w:t>The Landlord lets the premises.</w:t></w:r></w:p>";
+    auto path = document_with_body("text-box.docx", body);
+    ASSERT_EQ(run_and_save(path, "wait laid-out\nkey Ctrl+End\nkey Backspace\ntext ! Signed\n"), 0);
+    std::string const xml = saved_part(path, "word/document.xml");
+    EXPECT_NE(xml.find("<w:t>The Landlord lets the premises! Signed</w:t>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("Second line"), std::string::npos) << "the box's text stays";
+}
+
+// A legacy picture in the line at a paragraph's start takes no character of its text, as the
+// model counts none: a key before the last character acts there.
+TEST_F(EditingWindow, KeysAfterALegacyPictureAtAParagraphsStartActThere)
+{
+    std::string const picture = "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:72pt;height:36pt\">"
+                                "<v:imagedata r:id=\"rIdMissing\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" o:title=\"\"/></v:shape></w:pict></w:r>";
+    std::string const body = "<w:p>" + picture + "<w:r><w:t>The Tenant pays the rent.</w:t></w:r></w:p>";
+    auto path = document_with_body("legacy-picture.docx", body);
+    ASSERT_EQ(run_and_save(path, "wait laid-out\nkey Ctrl+End\nkey ArrowLeft\ntext  in advance\n"), 0);
+    std::string const xml = saved_part(path, "word/document.xml");
+    EXPECT_NE(xml.find("<w:t>The Tenant pays the rent in advance.</w:t>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("v:imagedata"), std::string::npos) << "the picture stays";
+}

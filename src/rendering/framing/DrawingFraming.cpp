@@ -489,6 +489,8 @@ bool Framer::frame_vml_object(FramedParagraph& paragraph, std::span<docx::Elemen
         format.glyph_kind = static_cast<uint8_t>(GlyphKind::InlineObject);
         format.object_width = w;
         format.object_height = h;
+        // The model counts no character for a legacy object: it takes no position.
+        format.no_position = true;
         paragraph.open_segment().append_run("\uFFFC", format);
         paragraph.add_inline_object(FramedBlock::box(FramedBlockKind::Group, std::move(group)));
         return true;

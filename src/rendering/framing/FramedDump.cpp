@@ -256,6 +256,8 @@ std::string FramedDump::dump_format(RunFormat const& format)
         text += " page-field";
     if (format.continues_character)
         text += " continues";
+    if (format.no_position)
+        text += " no-position";
     if (format.vertical_align == 1)
         text += " super";
     else if (format.vertical_align == 2)

@@ -229,6 +229,9 @@ private:
     void append_run_text(FramedParagraph&, std::string_view text, RunLook const&, FieldText = FieldText::No, bool page_field = false);
     void append_run_stretch(FramedParagraph&, std::string_view text, RunLook const&, FieldText, bool page_field);
     FramedBlock wrapper_group(FramedParagraph const&, std::vector<FramedBlock> children) const;
+    // Markers of no size holding the places of characters the model counts and the line does
+    // not show (the text of a shape's text box, the branch of alternate content not shown).
+    void hold_places(FramedParagraph&, uint64_t count);
     void frame_tab_stops(FramedParagraph&, docx::Tabs const*, float available, bool hanging);
     TabStops shared_stops(std::span<TabStop const>);
     // One string for each style id paragraphs name.
@@ -238,8 +241,13 @@ private:
     static bool is_separator(NoteKind, docx::Element const&);
     std::optional<FramedNote> frame_separator(NoteKind);
 
-    void frame_note_reference(NoteKind, std::optional<int64_t> id, FramedParagraph&, RunLook const&);
+    // A note's number, in the places of the `counted` characters the model counts for its
+    // reference or mark.
+    void frame_note_reference(NoteKind, std::optional<int64_t> id, uint64_t counted, FramedParagraph&, RunLook const&);
     void frame_note_mark(NoteKind, FramedParagraph&, RunLook const&);
+    // A generated text in the places of `counted` characters: its characters past them continue
+    // the last (or take no place when there is none), markers hold the places it leaves.
+    void append_in_places(FramedParagraph&, RunStyle const&, uint64_t counted);
     void frame_comment_reference(std::optional<int64_t> id, FramedParagraph&);
     std::optional<FramedBlock> frame_revision(FramedParagraph&, std::span<docx::Element const>, stdx::Color, bool strike, docx::Relationships const&);
     std::optional<FramedBlock> frame_alternate_content(FramedParagraph&, docx::Element const&, docx::Relationships const&);
@@ -314,6 +322,9 @@ private:
     bool m_on_grid { true };
     // What the character grid adds to each East Asian character of the paragraph being framed.
     float m_character_spacing { 0 };
+    // The run properties of the mark of the paragraph being framed: markers holding places take
+    // its font, so that a line of nothing else stands as high as the mark alone.
+    docx::RPr const* m_mark_properties { nullptr };
     // Note marks framed so far (each shows the number of the note around it).
     uint64_t m_note_marks { 0 };
     uint32_t m_block_depth { 0 };

@@ -10,6 +10,7 @@
 #include "docx/elements/run/R.h"
 #include "docx/elements/sdt/Sdt.h"
 #include "docx/elements/wp/Drawings.h"
+#include "docx/parts/CountedCharacters.h"
 #include "docx/parts/Relationships.h"
 #include "rendering/Geometry.h"
 #include "rendering/RecordValues.h"
@@ -39,6 +40,17 @@ std::optional<docx::EmuSize> drawing_extent(docx::Element const& drawing)
     return std::nullopt;
 }
 
+}
+
+void Framer::hold_places(FramedParagraph& paragraph, uint64_t count)
+{
+    if (count == 0)
+        return;
+    RunStyle marker = plain_style("");
+    marker.apply_run_properties(m_mark_properties, m_fonts);
+    marker.glyph_kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
+    for (uint64_t k = 0; k < count; ++k)
+        paragraph.append_run_style(marker, m_dark_mode);
 }
 
 FramedBlock Framer::wrapper_group(FramedParagraph const& paragraph, std::vector<FramedBlock> children) const
@@ -83,6 +95,8 @@ std::optional<FramedBlock> Framer::frame_inline(FramedParagraph& paragraph, docx
     case docx::Kind::McAlternateContent:
         return frame_alternate_content(paragraph, element, relationships);
     case docx::Kind::Pict: {
+        // The model counts the text of a legacy shape's text box among the paragraph's.
+        hold_places(paragraph, docx::counted_characters(element));
         if (frame_vml_object(paragraph, element.as<docx::Pict>()->children, VmlObject::Picture, relationships))
             return std::nullopt;
         // A legacy shape's text box is off the grid, as a drawing's is.
@@ -94,9 +108,7 @@ std::optional<FramedBlock> Framer::frame_inline(FramedParagraph& paragraph, docx
             return std::nullopt;
         // An anchored drawing is one character of the paragraph's text, as an inline one is: a
         // marker holds its place, so the characters after it keep their offsets.
-        RunStyle marker = plain_style("");
-        marker.glyph_kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
-        paragraph.append_run_style(marker, m_dark_mode);
+        hold_places(paragraph, 1);
         std::vector<FramedBlock> inner;
         inner.push_back(frame_drawing_group(element, relationships, paragraph.x0, paragraph.x1));
         return wrapper_group(paragraph, std::move(inner));
@@ -127,8 +139,10 @@ std::optional<FramedBlock> Framer::frame_inline(FramedParagraph& paragraph, docx
         if (generic->name == "w:moveFrom")
             return frame_revision(paragraph, generic->children, deleted_color, true, relationships);
         // An embedded object shows its preview picture in the line.
-        if (generic->name == "w:object" && frame_vml_object(paragraph, generic->children, VmlObject::Embedded, relationships))
+        if (generic->name == "w:object" && frame_vml_object(paragraph, generic->children, VmlObject::Embedded, relationships)) {
+            hold_places(paragraph, docx::counted_characters(element));
             return std::nullopt;
+        }
         return wrapper_group(paragraph, frame_inline_children(paragraph, generic->children, relationships));
     }
     if (auto children = element.children())
@@ -157,9 +171,15 @@ std::optional<FramedBlock> Framer::frame_alternate_content(FramedParagraph& para
     // A chart or diagram that would show a placeholder shows the picture its fallback holds.
     bool const fallback_picture = fallback && !choice_content.empty() && choice_content.front().is(docx::Kind::Drawing)
         && shows_placeholder(choice_content.front()) && holds_picture(values::children(*fallback));
+    // The model counts the characters of every branch: those of the branches not shown, and an
+    // anchored drawing's one, hold their places.
+    uint64_t const counted = docx::counted_characters(element);
     if (!fallback_picture && !choice_content.empty() && choice_content.front().is(docx::Kind::Drawing)) {
-        if (frame_inline_object(paragraph, choice_content.front(), relationships))
+        if (frame_inline_object(paragraph, choice_content.front(), relationships)) {
+            hold_places(paragraph, counted - std::min<uint64_t>(counted, 1));
             return std::nullopt;
+        }
+        hold_places(paragraph, counted);
         FramedBlock block = frame_drawing_group(choice_content.front(), relationships, paragraph.x0, paragraph.x1);
         for (int wrap = 0; wrap < 4; ++wrap) {
             std::vector<FramedBlock> inner;
@@ -169,6 +189,7 @@ std::optional<FramedBlock> Framer::frame_alternate_content(FramedParagraph& para
         return block;
     }
     // A first choice that is not a drawing (or none) shows what the fallback holds.
+    hold_places(paragraph, counted - std::min(counted, fallback ? docx::counted_characters(*fallback) : 0));
     if (!fallback)
         return std::nullopt;
     return wrapper_group(paragraph, frame_inline_children(paragraph, values::children(*fallback), relationships));

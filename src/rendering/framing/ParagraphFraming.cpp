@@ -404,6 +404,11 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
         float saved;
         ~Spacing() { framer = saved; }
     } const spacing { m_character_spacing, std::exchange(m_character_spacing, snaps ? m_geometry.character_spacing : 0.0f) };
+    struct MarkProperties {
+        docx::RPr const*& framer;
+        docx::RPr const* saved;
+        ~MarkProperties() { framer = saved; }
+    } const mark_properties { m_mark_properties, std::exchange(m_mark_properties, properties.r_pr) };
     float const available = x1 - x0;
 
     if (auto label = m_labels.find(element.block_id); label != m_labels.end()) {

@@ -12,6 +12,7 @@
 #include "docx/elements/run/RunMarks.h"
 #include "docx/elements/run/T.h"
 #include "docx/parts/Archive.h"
+#include "docx/parts/CountedCharacters.h"
 #include "docx/parts/Relationships.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/NumberingState.h"
@@ -226,10 +227,10 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
         case docx::Kind::InstrText:
             break;
         case docx::Kind::FootnoteReference:
-            frame_note_reference(NoteKind::Footnote, child.as<docx::FootnoteReference>()->id(), paragraph, look);
+            frame_note_reference(NoteKind::Footnote, child.as<docx::FootnoteReference>()->id(), docx::counted_characters(child), paragraph, look);
             break;
         case docx::Kind::EndnoteReference:
-            frame_note_reference(NoteKind::Endnote, child.as<docx::EndnoteReference>()->id(), paragraph, look);
+            frame_note_reference(NoteKind::Endnote, child.as<docx::EndnoteReference>()->id(), docx::counted_characters(child), paragraph, look);
             break;
         case docx::Kind::FootnoteRef:
             frame_note_mark(NoteKind::Footnote, paragraph, look);
@@ -255,7 +256,7 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
     }
 }
 
-void Framer::frame_note_reference(NoteKind kind, std::optional<int64_t> id, FramedParagraph& paragraph, RunLook const& look)
+void Framer::frame_note_reference(NoteKind kind, std::optional<int64_t> id, uint64_t counted, FramedParagraph& paragraph, RunLook const& look)
 {
     bool const footnote = kind == NoteKind::Footnote;
     uint64_t const count = ++(footnote ? m_footnote_count : m_endnote_count);
@@ -284,7 +285,7 @@ void Framer::frame_note_reference(NoteKind kind, std::optional<int64_t> id, Fram
     style.color = reference_color;
     style.glyph_kind = static_cast<uint8_t>(GlyphKind::Generated);
     style.vertical_align = 1;
-    paragraph.append_run_style(style, m_dark_mode);
+    append_in_places(paragraph, style, counted);
 }
 
 void Framer::frame_note_mark(NoteKind kind, FramedParagraph& paragraph, RunLook const& look)
@@ -294,7 +295,33 @@ void Framer::frame_note_mark(NoteKind kind, FramedParagraph& paragraph, RunLook 
     style.color = reference_color;
     style.glyph_kind = static_cast<uint8_t>(GlyphKind::Generated);
     style.vertical_align = 1;
-    paragraph.append_run_style(style, m_dark_mode);
+    // The model counts a mark as one character.
+    append_in_places(paragraph, style, 1);
+}
+
+void Framer::append_in_places(FramedParagraph& paragraph, RunStyle const& style, uint64_t counted)
+{
+    if (style.font_size == 0) {
+        hold_places(paragraph, counted);
+        return;
+    }
+    uint64_t const shown = stdx::count_code_points(style.text);
+    if (shown <= counted) {
+        paragraph.append_run_style(style, m_dark_mode);
+        hold_places(paragraph, counted - std::min(counted, shown));
+        return;
+    }
+    size_t head = 0;
+    for (uint64_t k = 0; k < counted && head < style.text.size(); ++k) {
+        auto decoded = stdx::decode_utf8(style.text, head);
+        head += decoded ? decoded->length : 1;
+    }
+    RunFormat format = style.to_format(m_dark_mode);
+    FramedSegment& segment = paragraph.open_segment();
+    if (head > 0)
+        segment.append_run(std::string_view(style.text).substr(0, head), format);
+    (head > 0 ? format.continues_character : format.no_position) = true;
+    segment.append_run(std::string_view(style.text).substr(head), format);
 }
 
 void Framer::frame_comment_reference(std::optional<int64_t> id, FramedParagraph& paragraph)

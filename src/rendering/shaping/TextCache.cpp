@@ -88,7 +88,8 @@ void hash_format(KeyHasher& hasher, RunFormat const& format)
     hasher.word(uint64_t(format.italic) | uint64_t(format.bold) << 8 | uint64_t(format.small_caps) << 16 | uint64_t(format.page_field) << 24
         | uint64_t(format.vertical_align) << 32 | uint64_t(format.glyph_kind) << 40 | uint64_t(format.font_family.tag()) << 48
         | uint64_t(format.line_height.has_value()) << 56 | uint64_t(format.continues_character) << 57 | uint64_t(format.label_alignment) << 58
-        | uint64_t(format.kerning) << 60 | uint64_t(format.line_from_text) << 61);
+        | uint64_t(format.kerning) << 60 | uint64_t(format.line_from_text) << 61
+        | uint64_t(format.no_position) << 62);
     if (format.glyph_kind == static_cast<uint8_t>(GlyphKind::InlineObject))
         hasher.numbers(format.object_width, format.object_height);
     if (format.east_asian_spacing != 0)

@@ -43,7 +43,7 @@ uint64_t format_hash(RunFormat const& format)
     h = mixed(h, uint64_t(format.italic) | uint64_t(format.bold) << 1 | uint64_t(format.small_caps) << 2 | uint64_t(format.page_field) << 3
         | uint64_t(format.kerning) << 4 | uint64_t(format.continues_character) << 5 | uint64_t(format.line_from_text) << 6
         | uint64_t(format.line_height.has_value()) << 7 | uint64_t(format.vertical_align) << 8 | uint64_t(format.glyph_kind) << 16
-        | uint64_t(format.label_alignment) << 24);
+        | uint64_t(format.label_alignment) << 24 | uint64_t(format.no_position) << 32);
     h = mixed(h, bits_of(format.object_width) | bits_of(format.object_height) << 32);
     return h ^ (h >> 29);
 }

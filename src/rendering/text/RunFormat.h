@@ -51,6 +51,9 @@ struct RunFormat {
     // What a character grid adds to the advance of each East Asian character (layout units,
     // may be negative); 0 off a character grid.
     float east_asian_spacing { 0 };
+    // The glyph takes no character position: an object in the line for which the model counts
+    // no character (a legacy picture).
+    bool no_position { false };
 
     bool operator==(RunFormat const&) const = default;
 };

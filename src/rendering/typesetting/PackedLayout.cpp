@@ -90,7 +90,7 @@ private:
 
 uint8_t glyph_flags(LayoutGlyph const& g)
 {
-    return uint8_t((g.underline ? 1 : 0) | (g.double_underline ? 2 : 0) | (g.strikethrough ? 4 : 0) | (g.double_strikethrough ? 8 : 0) | (g.continues_character ? 16 : 0));
+    return uint8_t((g.underline ? 1 : 0) | (g.double_underline ? 2 : 0) | (g.strikethrough ? 4 : 0) | (g.double_strikethrough ? 8 : 0) | (g.continues_character ? 16 : 0) | (g.no_position ? 32 : 0));
 }
 
 bool same_glyph_format(LayoutGlyph const& a, LayoutGlyph const& b)
@@ -148,6 +148,7 @@ void read_glyphs(Reader& in, std::vector<LayoutGlyph>& glyphs)
             glyph.strikethrough = flags & 4;
             glyph.double_strikethrough = flags & 8;
             glyph.continues_character = flags & 16;
+            glyph.no_position = flags & 32;
         }
         glyph.code_point = uint32_t(in.number());
         glyph.rect.min_x = in.raw<float>();

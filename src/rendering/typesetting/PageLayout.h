@@ -34,6 +34,8 @@ struct LayoutGlyph {
     // Set on the second and later glyphs of one character laid out as several (ß in capitals
     // as SS): they take no character position of their own.
     bool continues_character : 1 { false };
+    // Set on an object for which the model counts no character: it takes no position.
+    bool no_position : 1 { false };
 
     // Whether the glyph carries a character (kinds 0 to 2) and whether it has a place (kinds
     // 0 to 4).

@@ -38,6 +38,7 @@ LayoutGlyph formatted_glyph(TextLayoutJob const* job, uint32_t section_index)
         rendered.strikethrough = format.strikethrough.is_present();
         rendered.double_strikethrough = format.double_strikethrough.is_present();
         rendered.continues_character = format.continues_character;
+        rendered.no_position = format.no_position;
     }
     return rendered;
 }
