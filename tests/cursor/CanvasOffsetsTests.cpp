@@ -151,10 +151,9 @@ std::vector<Mismatch> mismatches(docx::Docx& document, std::string const& name, 
 
 }
 
-// Paragraphs of the corpus whose lines still cover other than the model counts: positional
-// tabs and non-breaking hyphens the model counts no character for, and page numbers in
-// footers drawn longer than the result the model holds.
-constexpr size_t known_mismatches = 13;
+// Paragraphs of the corpus whose lines still cover other than the model counts: page numbers
+// in footers drawn with more or fewer digits than the result the model holds.
+constexpr size_t known_mismatches = 3;
 
 TEST(CanvasOffsets, LinesCoverTheModelsCharactersInEveryCorpusParagraph)
 {

@@ -783,3 +783,25 @@ TEST_F(EditingWindow, KeysAfterALegacyPictureAtAParagraphsStartActThere)
     EXPECT_NE(xml.find("<w:t>The Tenant pays the rent in advance.</w:t>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("v:imagedata"), std::string::npos) << "the picture stays";
 }
+
+// A non-breaking hyphen or a positional tab is drawn in the line, though the model counts no
+// character for it: a key before a paragraph's last character acts there, after either.
+TEST_F(EditingWindow, KeysAfterANonBreakingHyphenOrPositionalTabActThere)
+{
+    struct Case {
+        char const* what;
+        std::string mark;
+    };
+    std::vector<Case> const cases {
+        { "non-breaking hyphen", "<w:noBreakHyphen/>" },
+        { "positional tab", "<w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" w:leader=\"none\"/>" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string const body = "<w:p><w:r><w:t>Twenty</w:t>" + c.mark + "<w:t>one days.</w:t></w:r></w:p>";
+        auto path = document_with_body("hyphen.docx", body);
+        ASSERT_EQ(run_and_save(path, "wait laid-out\nkey Ctrl+End\nkey ArrowLeft\ntext  notice\n"), 0);
+        std::string const xml = saved_part(path, "word/document.xml");
+        EXPECT_NE(xml.find("<w:t>one days notice.</w:t>"), std::string::npos) << xml;
+    }
+}

@@ -38,6 +38,8 @@ struct RunLook {
     docx::RPr const* properties { nullptr };
     std::optional<stdx::Color> color;
     bool strike { false };
+    // Its characters are shown but counted by no position of the paragraph.
+    bool no_position { false };
 };
 
 // One framing pass (a whole document, or the blocks of one edit): the horizontal geometry and

@@ -160,6 +160,7 @@ void Framer::append_run_stretch(FramedParagraph& paragraph, std::string_view tex
         return;
     RunFormat format = style.to_format(m_dark_mode);
     format.east_asian_spacing = m_character_spacing;
+    format.no_position = look.no_position;
     if (auto const font = symbol_font_of(style.font_family); font != SymbolFont::None) [[unlikely]] {
         append_symbol_text(segment, text, std::move(format), font, capitals == RunStyle::Capitals::Upper);
         return;
@@ -244,7 +245,10 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
         default: {
             if (auto const* generic = child.generic()) {
                 if (auto character = generic_character(*generic)) {
-                    append_run_text(paragraph, *character, look);
+                    // The model counts no character for it: the caret passes it.
+                    RunLook uncounted = look;
+                    uncounted.no_position = true;
+                    append_run_text(paragraph, *character, uncounted);
                     break;
                 }
             }
