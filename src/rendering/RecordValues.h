@@ -148,6 +148,24 @@ std::optional<TableMeasure> margin_side(Margins const* margins, docx::Kind kind)
 {
     return margins ? measure(margins->side(kind)) : std::nullopt;
 }
+// The left and right margin of a cell that neither it nor its table gives (word processors').
+inline constexpr double default_cell_margin_twips = 108;
+// A cell's margin on one side, in twips: the cell's (by `kind`, else by `alias`, its start or
+// end), else its table's, else `fallback`; a side not given in twips is none.
+template<typename CellMargins, typename TableMargins>
+double cell_margin_twips(CellMargins const* cell, TableMargins const* table, docx::Kind kind, std::optional<docx::Kind> alias, double fallback)
+{
+    auto side = margin_side(cell, kind);
+    if (!side && alias)
+        side = margin_side(cell, *alias);
+    if (!side)
+        side = margin_side(table, kind);
+    if (!side && alias)
+        side = margin_side(table, *alias);
+    if (!side)
+        return fallback;
+    return side->type == docx::ST_TblWidth::Dxa ? double(side->w) : 0.0;
+}
 
 // A border side as layout reads it: its style, its w:sz in eighths of a point when given, its
 // colour unless auto.

@@ -140,17 +140,8 @@ std::optional<int64_t> cell_text_width(docx::Docx const& document, Cursor const&
     auto const* cell_margins = properties ? properties->tc_mar() : nullptr;
     auto const* table_properties = table->tbl_pr();
     auto const* table_margins = table_properties ? table_properties->tbl_cell_mar() : nullptr;
-    auto margin = [&](docx::Kind kind, docx::Kind alias) -> int64_t {
-        auto side = rendering::values::margin_side(cell_margins, kind);
-        if (!side)
-            side = rendering::values::margin_side(cell_margins, alias);
-        if (!side)
-            side = rendering::values::margin_side(table_margins, kind);
-        if (!side)
-            side = rendering::values::margin_side(table_margins, alias);
-        if (!side)
-            return 108;
-        return side->type == docx::ST_TblWidth::Dxa ? int64_t(side->w) : 0;
+    auto margin = [&](docx::Kind kind, docx::Kind alias) {
+        return int64_t(rendering::values::cell_margin_twips(cell_margins, table_margins, kind, alias, rendering::values::default_cell_margin_twips));
     };
     return *width - margin(docx::Kind::TblCellMarLeft, docx::Kind::TblCellMarStart) - margin(docx::Kind::TblCellMarRight, docx::Kind::TblCellMarEnd);
 }

@@ -28,8 +28,6 @@ namespace {
 
 // A border without w:sz is one point wide.
 constexpr double default_border_twips = 20;
-// The left and right margin of a cell that neither it nor its table gives.
-constexpr double default_cell_margin_twips = 108;
 // Grid spans and skipped columns past this many are taken as this many.
 constexpr int64_t max_grid_span = 1000;
 
@@ -321,21 +319,12 @@ FramedBlock Framer::frame_row(TableGrid& grid, size_t row_index, docx::Tr const&
         // The cell's side, else the table's (its style's among them); left and right also go by
         // start and end. Left and right that nothing gives are word processors' 108 twips.
         auto margin = [&](docx::Kind kind, std::optional<docx::Kind> alias, double fallback) {
-            auto side = values::margin_side(cell_margins, kind);
-            if (!side && alias)
-                side = values::margin_side(cell_margins, *alias);
-            if (!side)
-                side = values::margin_side(table_margins, kind);
-            if (!side && alias)
-                side = values::margin_side(table_margins, *alias);
-            if (!side)
-                return units(fallback);
-            return side->type == docx::ST_TblWidth::Dxa ? units(side->w) : 0.0f;
+            return units(values::cell_margin_twips(cell_margins, table_margins, kind, alias, fallback));
         };
         cell.margin_top = margin(docx::Kind::TblCellMarTop, std::nullopt, 0);
-        cell.margin_right = margin(docx::Kind::TblCellMarRight, docx::Kind::TblCellMarEnd, default_cell_margin_twips);
+        cell.margin_right = margin(docx::Kind::TblCellMarRight, docx::Kind::TblCellMarEnd, values::default_cell_margin_twips);
         cell.margin_bottom = margin(docx::Kind::TblCellMarBottom, std::nullopt, 0);
-        cell.margin_left = margin(docx::Kind::TblCellMarLeft, docx::Kind::TblCellMarStart, default_cell_margin_twips);
+        cell.margin_left = margin(docx::Kind::TblCellMarLeft, docx::Kind::TblCellMarStart, values::default_cell_margin_twips);
         if (last_cell && (cell.margin_top != row_top || cell.margin_bottom != row_bottom))
             row_margins_differ = true;
         row_top = std::max(row_top, cell.margin_top);
