@@ -151,10 +151,6 @@ std::vector<Mismatch> mismatches(docx::Docx& document, std::string const& name, 
 
 }
 
-// Paragraphs of the corpus whose lines still cover other than the model counts: page numbers
-// in footers drawn with more or fewer digits than the result the model holds.
-constexpr size_t known_mismatches = 3;
-
 TEST(CanvasOffsets, LinesCoverTheModelsCharactersInEveryCorpusParagraph)
 {
     auto files = quarvel::test::files_with_extension(quarvel::test::corpus_dir() / "docx", ".docx");
@@ -181,6 +177,6 @@ TEST(CanvasOffsets, LinesCoverTheModelsCharactersInEveryCorpusParagraph)
     std::cout << "mismatching paragraphs: " << total << " of " << compared << "\n";
     if (quarvel::test::corpus_is_shared()) {
         EXPECT_GT(compared, 20000u);
-        EXPECT_LE(total, known_mismatches);
+        EXPECT_EQ(total, 0u);
     }
 }

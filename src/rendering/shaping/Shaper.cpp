@@ -7,6 +7,7 @@
 #include "rendering/shaping/ShapingThreads.h"
 #include "rendering/shaping/TextCache.h"
 #include "rendering/text/RowPlacement.h"
+#include "stdx/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -135,21 +136,50 @@ void substitute_page_number(std::string& text, std::vector<TextSection>& section
     char digits[24];
     auto const written = std::to_chars(digits, digits + sizeof digits, page_number);
     std::string_view const number(digits, static_cast<size_t>(written.ptr - digits));
+    std::vector<TextSection> out;
+    out.reserve(sections.size());
     // How many bytes the text has lost so far; negative when it has grown.
     int64_t shift = 0;
     for (auto& section : sections) {
         section.byte_start = static_cast<uint64_t>(static_cast<int64_t>(section.byte_start) - shift);
         section.byte_end = static_cast<uint64_t>(static_cast<int64_t>(section.byte_end) - shift);
-        if (!section.format->page_field)
-            continue;
         uint64_t const start = section.byte_start;
         uint64_t const end = section.byte_end;
-        if (start > end || !on_character_boundary(text, start) || !on_character_boundary(text, end))
+        if (!section.format->page_field || start > end || !on_character_boundary(text, start) || !on_character_boundary(text, end)) {
+            out.push_back(std::move(section));
             continue;
+        }
+        // The number stands in the places of the result's characters, as the model counts
+        // them: digits past those continue the last (or take none), markers hold the rest.
+        uint64_t const counted = stdx::count_code_points(std::string_view(text).substr(start, end - start));
         text.replace(start, end - start, number);
-        section.byte_end = start + number.size();
         shift += static_cast<int64_t>(end - start) - static_cast<int64_t>(number.size());
+        auto const placed = static_cast<uint32_t>(std::min<uint64_t>(counted, number.size()));
+        auto const number_end = static_cast<uint32_t>(start + number.size());
+        TextSection head = section;
+        head.byte_end = static_cast<uint32_t>(start + placed);
+        if (placed > 0)
+            out.push_back(head);
+        if (placed < number.size()) {
+            TextSection tail = section;
+            tail.byte_start = head.byte_end;
+            tail.byte_end = number_end;
+            tail.leading_space = placed > 0 ? 0 : section.leading_space;
+            (placed > 0 ? tail.format.edit().continues_character : tail.format.edit().no_position) = true;
+            out.push_back(std::move(tail));
+        }
+        for (uint64_t k = number.size(); k < counted; ++k) {
+            TextSection marker = section;
+            marker.byte_start = number_end;
+            marker.byte_end = number_end;
+            marker.leading_space = 0;
+            RunFormat& format = marker.format.edit();
+            format.page_field = false;
+            format.glyph_kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
+            out.push_back(std::move(marker));
+        }
     }
+    sections = std::move(out);
 }
 
 Shaper::Shaper(FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks, size_t threads)

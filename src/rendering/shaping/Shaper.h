@@ -125,8 +125,9 @@ private:
 float line_origin(FramedParagraph const&);
 
 // A segment's text with the result of every PAGE field replaced by `page_number`; the ranges
-// of the sections after a replaced one move with it. A range that does not lie on character
-// boundaries of the text stays as it is.
+// of the sections after a replaced one move with it. The number takes the character places of
+// the result it replaces: digits past them continue the last place, markers hold the places
+// left over. A range that does not lie on character boundaries of the text stays as it is.
 void substitute_page_number(std::string& text, std::vector<TextSection>& sections, uint64_t page_number);
 
 }

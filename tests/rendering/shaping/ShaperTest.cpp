@@ -248,10 +248,13 @@ TEST(Shaper, SubstitutionMovesTheRangesAfterAField)
     sections[1] = TextSection { format("mono", 10), 1, 4, 0 };
     substitute_page_number(text, sections, 12);
     EXPECT_EQ(text, "12 ab");
+    ASSERT_EQ(sections.size(), 3u);
     EXPECT_EQ(sections[0].byte_start, 0u);
-    EXPECT_EQ(sections[0].byte_end, 2u);
-    EXPECT_EQ(sections[1].byte_start, 2u);
-    EXPECT_EQ(sections[1].byte_end, 5u);
+    EXPECT_EQ(sections[0].byte_end, 1u);
+    EXPECT_EQ(sections[1].byte_start, 1u);
+    EXPECT_EQ(sections[1].byte_end, 2u);
+    EXPECT_EQ(sections[2].byte_start, 2u);
+    EXPECT_EQ(sections[2].byte_end, 5u);
 
     // A range off the characters' boundaries stays as it is.
     std::string accented = "\xC3\xA9x";
@@ -267,6 +270,45 @@ TEST(Shaper, SubstitutionMovesTheRangesAfterAField)
     beyond[0].format.edit().page_field = true;
     substitute_page_number(accented, beyond, 3);
     EXPECT_EQ(accented, "\xC3\xA9x");
+}
+
+// A page number takes the places of the result's characters that it replaces, as the model
+// counts them: digits beyond them continue the last place (or take none), markers hold the rest.
+TEST(Shaper, APageNumberTakesThePlacesOfTheResultItReplaces)
+{
+    struct Case {
+        std::string result;
+        uint64_t page;
+        std::string text;
+        // Per section after the substitution: its byte range and what its characters are.
+        std::vector<std::string> sections;
+    };
+    std::vector<Case> const cases {
+        { "1", 7, "7 ab", { "0-1 text", "1-4 text" } },
+        { "1", 12, "12 ab", { "0-1 text", "1-2 continues", "2-5 text" } },
+        { "1", 123, "123 ab", { "0-1 text", "1-3 continues", "3-6 text" } },
+        { "10", 7, "7 ab", { "0-1 text", "1-1 marker", "1-4 text" } },
+        { "100", 7, "7 ab", { "0-1 text", "1-1 marker", "1-1 marker", "1-4 text" } },
+        { "", 7, "7 ab", { "0-1 no place", "1-4 text" } },
+    };
+    for (auto const& c : cases) {
+        std::string text = c.result + " ab";
+        RunFormat field = format("mono", 10);
+        field.page_field = true;
+        auto const end = static_cast<uint32_t>(c.result.size());
+        std::vector<TextSection> sections { TextSection { field, 0, end, 0 }, TextSection { format("mono", 10), end, end + 3, 0 } };
+        substitute_page_number(text, sections, c.page);
+        EXPECT_EQ(text, c.text) << c.result << " on page " << c.page;
+        std::vector<std::string> seen;
+        for (auto const& section : sections) {
+            std::string what = section.format->glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker) ? "marker"
+                : section.format->continues_character                                                  ? "continues"
+                : section.format->no_position                                                          ? "no place"
+                                                                                                       : "text";
+            seen.push_back(std::to_string(section.byte_start) + "-" + std::to_string(section.byte_end) + " " + what);
+        }
+        EXPECT_EQ(seen, c.sections) << c.result << " on page " << c.page;
+    }
 }
 
 TEST(Shaper, BlocksOfEveryKind)
