@@ -602,6 +602,24 @@ TEST_F(EditingWindow, ArrowsAndDeleteTakeALetterWithItsMark)
     EXPECT_EQ(saved_text(path), "NoBl A\U0001F44D\U0001F3FD.|");
 }
 
+// Text typed at the end of a page number's result goes after the field, not into the result
+// the program writes again when the pages change: it is still there after the next opening.
+TEST_F(EditingWindow, TextTypedAfterAPageNumberStaysAfterTheNextOpening)
+{
+    auto field = [](std::string const& instruction) {
+        return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> " + instruction
+            + " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    };
+    std::string const body = "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r>" + field("PAGE") + "</w:p>"
+        + "<w:p><w:r><w:t xml:space=\"preserve\">Pages </w:t></w:r>" + field("NUMPAGES") + "</w:p>";
+    auto path = document_with_body("page-fields.docx", body);
+    ASSERT_EQ(run_and_save(path, "wait laid-out\nkey End\ntext  of this lease\nkey Ctrl+End\ntext  in all\n"), 0);
+    ASSERT_EQ(run_and_save(path, "wait laid-out\n"), 0);
+    EXPECT_EQ(saved_text(path), "Page 1 of this lease|Pages 1 in all|");
+    std::string const xml = saved_part(path, "word/document.xml");
+    EXPECT_EQ(xml.find("<w:t>1 "), std::string::npos) << "the typed text joined the result: " << xml;
+}
+
 // Text typed inside a tracked deletion, and after one that ends a paragraph, is the user's
 // own: it is saved beside the deletion in a run of its own, never as deleted text, and the two
 // halves of the deletion it splits have ids of their own.

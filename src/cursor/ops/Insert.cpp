@@ -5,6 +5,7 @@
 #include "cursor/StoryWalk.h"
 #include "cursor/ops/Cut.h"
 #include "cursor/ops/Text.h"
+#include "docx/elements/fields/FldChar.h"
 #include "docx/elements/paragraph/Tab.h"
 #include "docx/elements/revisions/Del.h"
 #include "docx/elements/run/T.h"
@@ -110,16 +111,18 @@ docx::R const* run_below(docx::Element const& container, PositionChain const& ch
     return nullptr;
 }
 
-// Where new content put at a located position stands when a tracked deletion holds the
-// position: beside the deletion, which is split in two around a position inside it (the second
-// half takes a new id), as content typed there is no part of what was deleted. The list and
-// index it goes in, and the properties of the deleted run there.
-struct BesideDeletion {
+// Where new content goes in place of the run a located position names: the list and index it
+// goes in, and the properties of that run.
+struct InsertRoom {
     docx::ElementList* list { nullptr };
     size_t index { 0 };
     std::optional<docx::RPr> properties;
 };
-std::optional<BesideDeletion> room_beside_deletion(docx::Docx& document, PositionChain const& chain, docx::ElementList& list)
+
+// Where new content put at a located position stands when a tracked deletion holds the
+// position: beside the deletion, which is split in two around a position inside it (the second
+// half takes a new id), as content typed there is no part of what was deleted.
+std::optional<InsertRoom> room_beside_deletion(docx::Docx& document, PositionChain const& chain, docx::ElementList& list)
 {
     docx::ElementList* current = &list;
     for (size_t level = 0; level < chain.size(); ++level) {
@@ -133,7 +136,7 @@ std::optional<BesideDeletion> room_beside_deletion(docx::Docx& document, Positio
             current = child.children_mut();
             continue;
         }
-        BesideDeletion room { current, step.offset == 0 ? step.index : step.index + 1, std::nullopt };
+        InsertRoom room { current, step.offset == 0 ? step.index : step.index + 1, std::nullopt };
         if (auto const* run = run_below(child, chain, level); run && run->rpr())
             room.properties = values::clone(*run->rpr());
         if (step.offset == 0 || step.offset >= text_length(child))
@@ -148,6 +151,65 @@ std::optional<BesideDeletion> room_beside_deletion(docx::Docx& document, Positio
             for_each_story_list(document, [&](docx::ElementList& story) { renumber_revision_ids(story, *shared, seen); });
         }
         return room;
+    }
+    return std::nullopt;
+}
+
+
+// The field character a run holds, if any.
+std::optional<docx::ST_FldCharType> field_character(docx::Element const& element)
+{
+    auto const* run = element.as<docx::R>();
+    if (!run)
+        return std::nullopt;
+    for (auto const& child : run->children) {
+        if (auto const* character = child.as<docx::FldChar>())
+            return character->char_type();
+    }
+    return std::nullopt;
+}
+
+// Where text typed at the end of a field's result stands: after the field's end, as the
+// result is the field's to write again (page numbers are, each time the pages change); nothing
+// when the position is elsewhere, or text lies between it and the field's end.
+std::optional<InsertRoom> room_after_field_result(PositionChain const& chain, docx::ElementList& list)
+{
+    docx::ElementList* current = &list;
+    for (size_t level = 0; level + 1 < chain.size(); ++level) {
+        if (chain[level].index >= current->size() || !is_position_container((*current)[chain[level].index].kind()))
+            return std::nullopt;
+        current = (*current)[chain[level].index].children_mut();
+        if (!current)
+            return std::nullopt;
+    }
+    PositionStep const& step = chain.back();
+    if (step.index >= current->size())
+        return std::nullopt;
+    auto const* run = (*current)[step.index].as<docx::R>();
+    if (!run || step.offset == 0 || step.offset < text_length((*current)[step.index]))
+        return std::nullopt;
+    // The run stands in a field's result: after its separator, before its end. Per field
+    // open there, whether its result has begun.
+    std::vector<bool> results;
+    for (size_t i = 0; i < step.index; ++i) {
+        auto const character = field_character((*current)[i]);
+        if (!character)
+            continue;
+        if (*character == docx::ST_FldCharType::Begin) {
+            results.push_back(false);
+        } else if (*character == docx::ST_FldCharType::Separate && !results.empty()) {
+            results.back() = true;
+        } else if (*character == docx::ST_FldCharType::End && !results.empty()) {
+            results.pop_back();
+        }
+    }
+    if (results.empty() || !results.back() || field_character((*current)[step.index]))
+        return std::nullopt;
+    for (size_t i = step.index + 1; i < current->size(); ++i) {
+        if (field_character((*current)[i]) == docx::ST_FldCharType::End)
+            return InsertRoom { current, i + 1, run->rpr() ? std::optional<docx::RPr>(values::clone(*run->rpr())) : std::nullopt };
+        if (text_length((*current)[i]) > 0 || field_character((*current)[i]))
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -368,7 +430,10 @@ Cursor insert_text_at_cursor(docx::Docx& document, std::string_view text, std::o
     uint64_t offset = cursor.text_offset();
     if (auto* children = element->children_mut()) {
         auto const chain = locate_in_elements(*children, offset);
-        if (auto room = room_beside_deletion(document, chain, *children)) {
+        auto room = room_beside_deletion(document, chain, *children);
+        if (!room)
+            room = room_after_field_result(chain, *children);
+        if (room) {
             auto at = room->list->begin() + static_cast<std::ptrdiff_t>(room->index);
             room->list->insert(at, docx::Element::make<docx::R>(run_with_text(text, properties ? std::move(properties) : std::move(room->properties))));
         } else {
