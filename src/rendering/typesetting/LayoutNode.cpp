@@ -217,11 +217,29 @@ float ShapedNote::area_height() const
     return height;
 }
 
+void ShapedParagraph::decorate(std::optional<stdx::Color> shading, std::shared_ptr<ParagraphBorders const> borders)
+{
+    if (!shading && !borders) {
+        decoration = nullptr;
+        return;
+    }
+    float const above = borders ? borders->above() : 0.0f;
+    float const below = borders ? borders->below() : 0.0f;
+    decoration = stdx::SharedConst<ParagraphDecoration>::make(ParagraphDecoration { std::move(borders), shading, above, below });
+}
+
+void ShapedParagraph::set_border_room(float above, float below)
+{
+    ParagraphDecoration changed = decoration ? *decoration : ParagraphDecoration {};
+    changed.border_above = above;
+    changed.border_below = below;
+    decoration = stdx::SharedConst<ParagraphDecoration>::make(std::move(changed));
+}
+
 ShapedParagraph ShapedParagraph::clone_properties() const
 {
     ShapedParagraph copy;
     copy.style_id = style_id;
-    copy.shading = shading;
     copy.section_index = section_index;
     copy.block_id = block_id;
     copy.space_before = space_before;
@@ -229,9 +247,7 @@ ShapedParagraph ShapedParagraph::clone_properties() const
     copy.list = list;
     copy.auto_before = auto_before;
     copy.auto_after = auto_after;
-    copy.borders = borders;
-    copy.border_above = border_above;
-    copy.border_below = border_below;
+    copy.decoration = decoration;
     copy.joined_above = joined_above;
     copy.joined_below = joined_below;
     copy.x0 = x0;
@@ -398,8 +414,8 @@ Rect PlacedParagraph::bounds() const
         if (placed.is_finite() && placed != zero_rect)
             rect.unite(placed);
     });
-    rect.min_y -= space_before + shaped->border_above;
-    rect.max_y += shaped->space_after + shaped->border_below;
+    rect.min_y -= space_before + shaped->border_above();
+    rect.max_y += shaped->space_after + shaped->border_below();
     return rect;
 }
 
@@ -687,7 +703,7 @@ float ShapedParagraph::height_with_space_before(float before) const
     // Lines keep their heights wherever they stand; other items are measured each time.
     memo.check(items);
     if (memo.items_height)
-        return *memo.items_height + before + space_after + border_above + border_below;
+        return *memo.items_height + before + space_after + border_above() + border_below();
     float const height = counted_items_height(items);
     // The first row is at hand too, for the least height.
     if (auto const* line = items.empty() ? nullptr : items.front().as_line(); line && !memo.first_row_height)
@@ -697,7 +713,7 @@ float ShapedParagraph::height_with_space_before(float before) const
     });
     if (lines_only)
         memo.items_height = height;
-    return height + before + space_after + border_above + border_below;
+    return height + before + space_after + border_above() + border_below();
 }
 
 Rect ShapedParagraph::bounds() const
@@ -711,8 +727,8 @@ Rect ShapedParagraph::bounds() const
         if (item_rect != zero_rect)
             rect.unite(item_rect);
     }
-    rect.min_y -= space_before + border_above;
-    rect.max_y += space_after + border_below;
+    rect.min_y -= space_before + border_above();
+    rect.max_y += space_after + border_below();
     return rect;
 }
 
@@ -860,7 +876,7 @@ float LayoutNode::min_height(NoteHeights notes) const
     switch (kind()) {
     case LayoutNodeKind::Paragraph: {
         auto const& paragraph = *as_paragraph();
-        float height = paragraph.space_before + paragraph.space_after + paragraph.border_above + paragraph.border_below;
+        float height = paragraph.space_before + paragraph.space_after + paragraph.border_above() + paragraph.border_below();
         if (!paragraph.items.empty()) {
             if (auto const* line = paragraph.items.front().as_line()) {
                 // The first row's height, kept with the items.

@@ -463,10 +463,20 @@ static_assert(sizeof(LayoutNode) == 48);
 // A paragraph's items: one (a paragraph of one line) in place, more in a vector.
 using ParagraphItems = stdx::SoloList<LayoutNode>;
 
+// What few paragraphs have: shading, borders, and the room the borders' top and bottom lines
+// take inside the spacing (between two paragraphs of the same borders, the line between them
+// takes the lower one's top). Never changed once made: the copies of a paragraph share it.
+struct ParagraphDecoration {
+    std::shared_ptr<ParagraphBorders const> borders;
+    std::optional<stdx::Color> shading;
+    float border_above { 0 };
+    float border_below { 0 };
+};
+
 // Each shaped paragraph is a block of its own, shared by the page that shows it whole (a page
 // holds copies of those it splits or changes): fields in an order that leaves no room between
-// them (the flags and the shading take the last bytes of the items' and the memo's room), its
-// flags one bit each.
+// them (the flags and the section index take the last bytes of the items' room), its flags one
+// bit each.
 struct ShapedParagraph {
     // Per segment its inline objects, then its lines, top to bottom.
     [[no_unique_address]] ParagraphItems items;
@@ -484,15 +494,10 @@ struct ShapedParagraph {
     // Stays on the page where the next node starts.
     bool keep_next : 1 { false };
     bool page_break_before : 1 { false };
-    // The room its top and bottom lines take inside its spacing; between two paragraphs of
-    // the same borders, the line between them takes the lower one's top.
-    float border_above { 0 };
+    uint32_t section_index { 0 };
 
     [[no_unique_address]] mutable ItemsMemo memo;
 
-    std::optional<stdx::Color> shading;
-    float border_below { 0 };
-    uint32_t section_index { 0 };
     docx::BlockId block_id { 0 };
     float space_before { 0 };
     float space_after { 0 };
@@ -501,7 +506,18 @@ struct ShapedParagraph {
     // Its list (w:numId), 0 out of lists.
     uint64_t list { 0 };
     StyleId style_id;
-    std::shared_ptr<ParagraphBorders const> borders;
+    // None for a paragraph without shading or borders.
+    stdx::SharedConst<ParagraphDecoration> decoration;
+
+    std::optional<stdx::Color> shading() const { return decoration ? decoration->shading : std::nullopt; }
+    ParagraphBorders const* borders() const { return decoration ? decoration->borders.get() : nullptr; }
+    float border_above() const { return decoration ? decoration->border_above : 0.0f; }
+    float border_below() const { return decoration ? decoration->border_below : 0.0f; }
+    // Gives it this shading and these borders, their lines' room as the borders ask; no block
+    // for neither.
+    void decorate(std::optional<stdx::Color> shading, std::shared_ptr<ParagraphBorders const> borders);
+    // The room its borders' lines take changed (in a block of its own).
+    void set_border_room(float above, float below);
 
     ShapedParagraph clone() const;
     // The same properties and no items.
@@ -531,8 +547,8 @@ struct ShapedParagraph {
     HorizontalExtent horizontal_extent() const;
 };
 
-// With its shared count and its one line, one block of 176 bytes.
-static_assert(sizeof(ShapedParagraph) <= 152);
+// With its shared count and its one line, one block of 160 bytes.
+static_assert(sizeof(ShapedParagraph) <= 136);
 
 // Whether automatic spacing goes between two paragraphs, one after the other: Word leaves it
 // out between the items of a list, below the one and above the other.
@@ -724,7 +740,7 @@ template<typename Visit>
 void PlacedParagraph::for_each_item(Visit const& visit) const
 {
     // As `ShapedParagraph::arrange` stacks them, then as a move down by `top` moves them.
-    float y = space_before + shaped->border_above;
+    float y = space_before + shaped->border_above();
     for (auto const& item : shaped->items) {
         auto const* line = item.as_line();
         visit(item, line && line->row_text ? y + top : 0.0f);
