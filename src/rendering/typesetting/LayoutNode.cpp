@@ -85,13 +85,13 @@ void check_memo(ItemsMemo& memo, std::vector<LayoutNode> const& items)
     memo.check(items.data(), items.size());
 }
 
-void check_memo(ItemsMemo& memo, ParagraphItems const& items)
+void check_memo(ParagraphMemo& memo, ParagraphItems const& items)
 {
     memo.check(items);
 }
 
-template<typename List, typename Measure>
-HorizontalExtent remembered(ItemsMemo& memo, List const& items, Measure measure)
+template<typename Memo, typename List, typename Measure>
+HorizontalExtent remembered(Memo& memo, List const& items, Measure measure)
 {
     check_memo(memo, items);
     if (auto const known = memo.extent())
@@ -123,8 +123,8 @@ ItemsMemo carried_container_memo(ItemsMemo const& memo, std::vector<LayoutNode> 
     return copy;
 }
 
-template<typename List>
-bool remembered_notes(ItemsMemo& memo, List const& items)
+template<typename Memo, typename List>
+bool remembered_notes(Memo& memo, List const& items)
 {
     check_memo(memo, items);
     if (auto const known = memo.notes())
@@ -617,26 +617,26 @@ Rect LayoutNode::block_bounds() const
     return container ? container->bounds() : zero_rect;
 }
 
-std::optional<bool> ItemsMemo::notes() const
+std::optional<bool> ItemsMeasures::notes() const
 {
     if (!(m_flags & notes_known))
         return std::nullopt;
     return (m_flags & notes_held) != 0;
 }
 
-void ItemsMemo::set_notes(bool held)
+void ItemsMeasures::set_notes(bool held)
 {
     m_flags = static_cast<uint8_t>((m_flags & ~notes_held) | notes_known | (held ? notes_held : 0));
 }
 
-std::optional<HorizontalExtent> ItemsMemo::extent() const
+std::optional<HorizontalExtent> ItemsMeasures::extent() const
 {
     if (!(m_flags & extent_known))
         return std::nullopt;
     return HorizontalExtent { m_min_x, m_max_x, (m_flags & extent_has_height) != 0, (m_flags & extent_taken_in) != 0, (m_flags & extent_measurable) != 0 };
 }
 
-void ItemsMemo::set_extent(HorizontalExtent const& extent)
+void ItemsMeasures::set_extent(HorizontalExtent const& extent)
 {
     m_min_x = extent.min_x;
     m_max_x = extent.max_x;
@@ -660,42 +660,25 @@ void ItemsMemo::check(void const* list, size_t size)
     count = static_cast<uint32_t>(size);
 }
 
-namespace {
-
-// What a memo keys a paragraph's items in place on: they move with the paragraph, so the mark
-// tells them apart.
-constexpr char items_in_place = 0;
-
-void const* items_key(ParagraphItems const& list)
+bool ParagraphMemo::holds_for(ParagraphItems const& list) const
 {
-    return list.is_inline() ? static_cast<void const*>(&items_in_place) : list.data();
+    return list.marked();
 }
 
-}
-
-bool ItemsMemo::holds_for(ParagraphItems const& list) const
-{
-    return items == items_key(list) && count == list.size() && list.marked();
-}
-
-void ItemsMemo::check(ParagraphItems const& list)
+void ParagraphMemo::check(ParagraphItems const& list)
 {
     if (holds_for(list))
         return;
     *this = {};
-    items = items_key(list);
-    count = static_cast<uint32_t>(list.size());
     list.mark();
 }
 
-ItemsMemo ItemsMemo::carried(ParagraphItems const& list, ParagraphItems const& copies) const
+ParagraphMemo ParagraphMemo::carried(ParagraphItems const& list, ParagraphItems const& copies) const
 {
     if (!holds_for(list) || copies.size() != list.size())
         return {};
-    ItemsMemo copy = *this;
-    copy.items = items_key(copies);
     copies.mark();
-    return copy;
+    return *this;
 }
 
 float ShapedParagraph::height_with_space_before(float before) const
