@@ -730,6 +730,7 @@ Pagination Paginator::lay_out_with_starts(Shaped const& shaped, FontSetSlot& slo
     }
     Pagination pagination;
     pagination.pages = paginator.flow_sections(sections, shaped.framed.sections, &shaped.sections);
+    paginator.m_starts.shrink_to_fit();
     pagination.starts = std::move(paginator.m_starts);
     pagination.reused_from.assign(pagination.pages.size(), -1);
     if (previous)
@@ -851,6 +852,7 @@ Pagination Paginator::take_over(PageReuse& previous, size_t restart, std::vector
         pagination.reused_from.push_back(-1);
     }
     if (m_match) {
+        m_starts.reserve(m_starts.size() + (previous.pages.size() - std::min(m_match->second, previous.pages.size())));
         for (size_t j = m_match->second; j < previous.pages.size(); ++j) {
             pagination.pages.push_back(previous.pages.take(j));
             pagination.reused_from.push_back(static_cast<int64_t>(j));
@@ -861,6 +863,8 @@ Pagination Paginator::take_over(PageReuse& previous, size_t restart, std::vector
                 *m_starts.back().long_chain_end += static_cast<uint64_t>(previous.delta);
         }
     }
+    // Kept with the pages until the next pagination: as long as they are.
+    m_starts.shrink_to_fit();
     pagination.starts = std::move(m_starts);
     pagination.rendered_before = std::move(previous.rendered);
     return pagination;
