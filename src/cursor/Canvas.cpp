@@ -333,6 +333,8 @@ Canvas::PageItems Canvas::count_page(size_t i, PageLayout const* layout, std::sh
         auto const rendered = layout ? nullptr : m_pages[i]->text_layout();
         build_page(layout ? *layout : *rendered, counted.number, running, out);
     }
+    // Counted once, read at each build of its items.
+    counted.counts.lines.shrink_to_fit();
     // A page that leaves the state as it met it shares it.
     if (!(running == *state))
         state = std::make_shared<BuildState const>(std::move(running));
@@ -595,9 +597,10 @@ LineGlyphs row_line_glyphs(std::span<Glyph const> glyphs, rendering::TextLayoutJ
 template<typename Entries>
 void keep_line_entries(LineGlyphs const& glyphs, Entries& kept)
 {
-    kept.known = glyphs.end <= std::numeric_limits<uint32_t>::max();
-    kept.first = kept.known ? static_cast<uint32_t>(glyphs.first) : 0;
-    kept.end = kept.known ? static_cast<uint32_t>(glyphs.end) : 0;
+    bool const known = glyphs.first < Entries::first_limit && glyphs.end < Entries::end_limit;
+    kept.known = known;
+    kept.first = known ? static_cast<uint32_t>(glyphs.first) : 0u;
+    kept.end = known ? static_cast<uint32_t>(glyphs.end) : 0u;
     kept.one_entry_each = glyphs.one_entry_each;
 }
 

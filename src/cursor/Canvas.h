@@ -330,13 +330,18 @@ private:
         bool operator==(BuildState const&) const = default;
     };
     // Where a line's entries stand among its glyphs, as the count found them: the build takes
-    // them over instead of reading the glyphs again (`known` unless the line is too long).
+    // them over instead of reading the glyphs again (`known` unless the line is too long, or
+    // more glyphs than `first` holds stand before its entries). One word: a page keeps one for
+    // each of its lines.
     struct LineEntries {
-        uint32_t first { 0 };
-        uint32_t end { 0 };
-        bool one_entry_each { true };
-        bool known { false };
+        static constexpr size_t first_limit = size_t(1) << 8;
+        static constexpr size_t end_limit = size_t(1) << 22;
+        uint32_t first : 8 { 0 };
+        uint32_t end : 22 { 0 };
+        uint32_t one_entry_each : 1 { 1 };
+        uint32_t known : 1 { 0 };
     };
+    static_assert(sizeof(LineEntries) == 4);
     // What counting a page finds: its items, their glyph entries and the stories they show,
     // each line's entries in the walk's order.
     struct PageCounts {

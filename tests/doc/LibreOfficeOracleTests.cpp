@@ -193,7 +193,7 @@ TEST(DocLibreOfficeOracle, AFootersRightTabAndRuleReachThePage)
         std::optional<float> page_word;
         bool ruled = false;
         for (auto const& node : *page.footer) {
-            if (auto const* paragraph = node.as_paragraph(); paragraph && paragraph->borders && paragraph->borders->top)
+            if (auto const* paragraph = node.as_paragraph(); paragraph && paragraph->borders() && paragraph->borders()->top)
                 ruled = true;
             node.for_each_line([&](rendering::ShapedLine const& line) {
                 if (!line.row_text || line.row_text->rows.empty())

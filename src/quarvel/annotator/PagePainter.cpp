@@ -309,7 +309,7 @@ namespace {
 // line's place to the right line's.
 void paint_paragraph_borders(Tessellator& tessellator, rendering::ShapedParagraph const& group, Rect const& box, Painter& painter)
 {
-    auto const& borders = *group.borders;
+    auto const& borders = *group.borders();
     auto line = [&](std::optional<rendering::FramedBorder> const& border, Vec2 from, Vec2 to) {
         if (!border)
             return;
@@ -337,7 +337,7 @@ void paint_paragraph_borders(Tessellator& tessellator, rendering::ShapedParagrap
 
 void paint_group_node(Tessellator& tessellator, rendering::ShapedParagraph const& group, Painter& painter)
 {
-    if (!tessellator.debug_outlines && !group.shading && !group.borders) {
+    if (!tessellator.debug_outlines && !group.decoration) {
         // Nothing of its own to paint: its box is not measured.
         for (auto const& item : group.items)
             paint_layout_node(tessellator, item, painter);
@@ -350,15 +350,15 @@ void paint_group_node(Tessellator& tessellator, rendering::ShapedParagraph const
     }
     // Shading and lines stand round the text and its lines' distances, not the spacing.
     Rect box { screen.min_x, screen.min_y + group.space_before, screen.max_x, screen.max_y - group.space_after };
-    if (group.borders) {
-        box.min_x = tessellator.origin.x + group.borders->left_edge;
-        box.max_x = tessellator.origin.x + group.borders->right_edge;
+    if (auto const* borders = group.borders()) {
+        box.min_x = tessellator.origin.x + borders->left_edge;
+        box.max_x = tessellator.origin.x + borders->right_edge;
     }
-    if (group.shading)
-        painter.fill_rect(box, *group.shading);
+    if (auto const shading = group.shading())
+        painter.fill_rect(box, *shading);
     for (auto const& item : group.items)
         paint_layout_node(tessellator, item, painter);
-    if (group.borders)
+    if (group.borders())
         paint_paragraph_borders(tessellator, group, box, painter);
     if (tessellator.debug_outlines)
         painter.fill_rect(Rect { screen.min_x, screen.max_y - group.space_after, screen.max_x, screen.max_y }, colors::group_bottom);

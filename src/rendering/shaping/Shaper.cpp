@@ -515,12 +515,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
 {
     ShapedParagraph paragraph;
     paragraph.style_id = framed.style;
-    paragraph.shading = framed.shading();
-    paragraph.borders = framed.borders();
-    if (paragraph.borders) {
-        paragraph.border_above = paragraph.borders->above();
-        paragraph.border_below = paragraph.borders->below();
-    }
+    paragraph.decorate(framed.shading(), framed.borders());
     paragraph.section_index = options.section_index;
     paragraph.block_id = framed.block_id;
     paragraph.space_before = framed.space_before;

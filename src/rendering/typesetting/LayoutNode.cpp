@@ -85,13 +85,13 @@ void check_memo(ItemsMemo& memo, std::vector<LayoutNode> const& items)
     memo.check(items.data(), items.size());
 }
 
-void check_memo(ItemsMemo& memo, ParagraphItems const& items)
+void check_memo(ParagraphMemo& memo, ParagraphItems const& items)
 {
     memo.check(items);
 }
 
-template<typename List, typename Measure>
-HorizontalExtent remembered(ItemsMemo& memo, List const& items, Measure measure)
+template<typename Memo, typename List, typename Measure>
+HorizontalExtent remembered(Memo& memo, List const& items, Measure measure)
 {
     check_memo(memo, items);
     if (auto const known = memo.extent())
@@ -123,8 +123,8 @@ ItemsMemo carried_container_memo(ItemsMemo const& memo, std::vector<LayoutNode> 
     return copy;
 }
 
-template<typename List>
-bool remembered_notes(ItemsMemo& memo, List const& items)
+template<typename Memo, typename List>
+bool remembered_notes(Memo& memo, List const& items)
 {
     check_memo(memo, items);
     if (auto const known = memo.notes())
@@ -217,11 +217,29 @@ float ShapedNote::area_height() const
     return height;
 }
 
+void ShapedParagraph::decorate(std::optional<stdx::Color> shading, std::shared_ptr<ParagraphBorders const> borders)
+{
+    if (!shading && !borders) {
+        decoration = nullptr;
+        return;
+    }
+    float const above = borders ? borders->above() : 0.0f;
+    float const below = borders ? borders->below() : 0.0f;
+    decoration = stdx::SharedConst<ParagraphDecoration>::make(ParagraphDecoration { std::move(borders), shading, above, below });
+}
+
+void ShapedParagraph::set_border_room(float above, float below)
+{
+    ParagraphDecoration changed = decoration ? *decoration : ParagraphDecoration {};
+    changed.border_above = above;
+    changed.border_below = below;
+    decoration = stdx::SharedConst<ParagraphDecoration>::make(std::move(changed));
+}
+
 ShapedParagraph ShapedParagraph::clone_properties() const
 {
     ShapedParagraph copy;
     copy.style_id = style_id;
-    copy.shading = shading;
     copy.section_index = section_index;
     copy.block_id = block_id;
     copy.space_before = space_before;
@@ -229,9 +247,7 @@ ShapedParagraph ShapedParagraph::clone_properties() const
     copy.list = list;
     copy.auto_before = auto_before;
     copy.auto_after = auto_after;
-    copy.borders = borders;
-    copy.border_above = border_above;
-    copy.border_below = border_below;
+    copy.decoration = decoration;
     copy.joined_above = joined_above;
     copy.joined_below = joined_below;
     copy.x0 = x0;
@@ -398,8 +414,8 @@ Rect PlacedParagraph::bounds() const
         if (placed.is_finite() && placed != zero_rect)
             rect.unite(placed);
     });
-    rect.min_y -= space_before + shaped->border_above;
-    rect.max_y += shaped->space_after + shaped->border_below;
+    rect.min_y -= space_before + shaped->border_above();
+    rect.max_y += shaped->space_after + shaped->border_below();
     return rect;
 }
 
@@ -601,26 +617,26 @@ Rect LayoutNode::block_bounds() const
     return container ? container->bounds() : zero_rect;
 }
 
-std::optional<bool> ItemsMemo::notes() const
+std::optional<bool> ItemsMeasures::notes() const
 {
     if (!(m_flags & notes_known))
         return std::nullopt;
     return (m_flags & notes_held) != 0;
 }
 
-void ItemsMemo::set_notes(bool held)
+void ItemsMeasures::set_notes(bool held)
 {
     m_flags = static_cast<uint8_t>((m_flags & ~notes_held) | notes_known | (held ? notes_held : 0));
 }
 
-std::optional<HorizontalExtent> ItemsMemo::extent() const
+std::optional<HorizontalExtent> ItemsMeasures::extent() const
 {
     if (!(m_flags & extent_known))
         return std::nullopt;
     return HorizontalExtent { m_min_x, m_max_x, (m_flags & extent_has_height) != 0, (m_flags & extent_taken_in) != 0, (m_flags & extent_measurable) != 0 };
 }
 
-void ItemsMemo::set_extent(HorizontalExtent const& extent)
+void ItemsMeasures::set_extent(HorizontalExtent const& extent)
 {
     m_min_x = extent.min_x;
     m_max_x = extent.max_x;
@@ -644,42 +660,25 @@ void ItemsMemo::check(void const* list, size_t size)
     count = static_cast<uint32_t>(size);
 }
 
-namespace {
-
-// What a memo keys a paragraph's items in place on: they move with the paragraph, so the mark
-// tells them apart.
-constexpr char items_in_place = 0;
-
-void const* items_key(ParagraphItems const& list)
+bool ParagraphMemo::holds_for(ParagraphItems const& list) const
 {
-    return list.is_inline() ? static_cast<void const*>(&items_in_place) : list.data();
+    return list.marked();
 }
 
-}
-
-bool ItemsMemo::holds_for(ParagraphItems const& list) const
-{
-    return items == items_key(list) && count == list.size() && list.marked();
-}
-
-void ItemsMemo::check(ParagraphItems const& list)
+void ParagraphMemo::check(ParagraphItems const& list)
 {
     if (holds_for(list))
         return;
     *this = {};
-    items = items_key(list);
-    count = static_cast<uint32_t>(list.size());
     list.mark();
 }
 
-ItemsMemo ItemsMemo::carried(ParagraphItems const& list, ParagraphItems const& copies) const
+ParagraphMemo ParagraphMemo::carried(ParagraphItems const& list, ParagraphItems const& copies) const
 {
     if (!holds_for(list) || copies.size() != list.size())
         return {};
-    ItemsMemo copy = *this;
-    copy.items = items_key(copies);
     copies.mark();
-    return copy;
+    return *this;
 }
 
 float ShapedParagraph::height_with_space_before(float before) const
@@ -687,7 +686,7 @@ float ShapedParagraph::height_with_space_before(float before) const
     // Lines keep their heights wherever they stand; other items are measured each time.
     memo.check(items);
     if (memo.items_height)
-        return *memo.items_height + before + space_after + border_above + border_below;
+        return *memo.items_height + before + space_after + border_above() + border_below();
     float const height = counted_items_height(items);
     // The first row is at hand too, for the least height.
     if (auto const* line = items.empty() ? nullptr : items.front().as_line(); line && !memo.first_row_height)
@@ -697,7 +696,7 @@ float ShapedParagraph::height_with_space_before(float before) const
     });
     if (lines_only)
         memo.items_height = height;
-    return height + before + space_after + border_above + border_below;
+    return height + before + space_after + border_above() + border_below();
 }
 
 Rect ShapedParagraph::bounds() const
@@ -711,8 +710,8 @@ Rect ShapedParagraph::bounds() const
         if (item_rect != zero_rect)
             rect.unite(item_rect);
     }
-    rect.min_y -= space_before + border_above;
-    rect.max_y += space_after + border_below;
+    rect.min_y -= space_before + border_above();
+    rect.max_y += space_after + border_below();
     return rect;
 }
 
@@ -860,7 +859,7 @@ float LayoutNode::min_height(NoteHeights notes) const
     switch (kind()) {
     case LayoutNodeKind::Paragraph: {
         auto const& paragraph = *as_paragraph();
-        float height = paragraph.space_before + paragraph.space_after + paragraph.border_above + paragraph.border_below;
+        float height = paragraph.space_before + paragraph.space_after + paragraph.border_above() + paragraph.border_below();
         if (!paragraph.items.empty()) {
             if (auto const* line = paragraph.items.front().as_line()) {
                 // The first row's height, kept with the items.

@@ -88,15 +88,10 @@ struct HorizontalExtent {
     bool known { true };
 };
 
-// What a paragraph or container measured of its items, with the item list it was measured
-// from: a list that has moved or changed its length is measured again. A child replaced in
-// place leaves it stale: whoever does that resets the memo.
-class ItemsMemo {
+// What a paragraph or container measured of its items. A child replaced in place leaves it
+// stale: whoever does that resets the memo.
+class ItemsMeasures {
 public:
-    void const* items { nullptr };
-    // 32 bits: every paragraph and container holds a memo, and the pages hold copies of most
-    // of them.
-    uint32_t count { 0 };
     // A paragraph: the heights of items that are all lines (or empty). A container: the sum of
     // its rows' tallest counted children, without margins or limits. A height in a float's
     // room: one that came out NaN is measured again each time.
@@ -112,18 +107,6 @@ public:
     std::optional<HorizontalExtent> extent() const;
     void set_extent(HorizontalExtent const&);
 
-    // Forgets what it holds unless `list` is the one it was measured from.
-    void check(void const* list, size_t size);
-    // A paragraph's items, which may stand in the paragraph and move with it: forgets what it
-    // holds unless they keep the mark it set on them when it was measured, so that it holds
-    // wherever the paragraph is moved with it and for no other list.
-    void check(stdx::SoloList<LayoutNode> const& list);
-    // Whether it was measured from `list` and still holds, without forgetting.
-    bool holds_for(stdx::SoloList<LayoutNode> const& list) const;
-    // Its copy for a copy of the list it holds for (and the copy marked); nothing held
-    // unless it holds for `list`.
-    ItemsMemo carried(stdx::SoloList<LayoutNode> const& list, stdx::SoloList<LayoutNode> const& copies) const;
-
 private:
     static constexpr uint8_t notes_known = 1;
     static constexpr uint8_t notes_held = 2;
@@ -138,7 +121,37 @@ private:
     uint8_t m_flags { 0 };
 };
 
+// A container's measures, with the child list they were measured from: a list that has moved
+// or changed its length is measured again.
+class ItemsMemo : public ItemsMeasures {
+public:
+    // 32 bits, in the measures' last room: every container holds a memo, and the pages hold
+    // copies of most of them.
+    uint32_t count { 0 };
+    void const* items { nullptr };
+
+    // Forgets what it holds unless `list` is the one it was measured from.
+    void check(void const* list, size_t size);
+};
+
 static_assert(sizeof(ItemsMemo) == 32);
+
+// A paragraph's measures, keyed on the mark they set on its items (which may stand in the
+// paragraph and move with it): any change to the list takes the mark off, so that they hold
+// wherever the paragraph is moved with its items and for no other list.
+class ParagraphMemo : public ItemsMeasures {
+public:
+    // Forgets what it holds unless the items keep its mark.
+    void check(stdx::SoloList<LayoutNode> const& list);
+    // Whether it was measured from `list` and still holds, without forgetting.
+    bool holds_for(stdx::SoloList<LayoutNode> const& list) const;
+    // Its copy for a copy of the list it holds for (and the copy marked); nothing held
+    // unless it holds for `list`.
+    ParagraphMemo carried(stdx::SoloList<LayoutNode> const& list, stdx::SoloList<LayoutNode> const& copies) const;
+};
+
+// Every paragraph holds one, and a page's copy of one: no key beside the mark.
+static_assert(sizeof(ParagraphMemo) == 20);
 
 // A paragraph's style id, shared with the framed paragraph and the others of its style (one
 // pointer, where every paragraph and every page's copy of one holds it); compared by value.
@@ -463,10 +476,20 @@ static_assert(sizeof(LayoutNode) == 48);
 // A paragraph's items: one (a paragraph of one line) in place, more in a vector.
 using ParagraphItems = stdx::SoloList<LayoutNode>;
 
+// What few paragraphs have: shading, borders, and the room the borders' top and bottom lines
+// take inside the spacing (between two paragraphs of the same borders, the line between them
+// takes the lower one's top). Never changed once made: the copies of a paragraph share it.
+struct ParagraphDecoration {
+    std::shared_ptr<ParagraphBorders const> borders;
+    std::optional<stdx::Color> shading;
+    float border_above { 0 };
+    float border_below { 0 };
+};
+
 // Each shaped paragraph is a block of its own, shared by the page that shows it whole (a page
 // holds copies of those it splits or changes): fields in an order that leaves no room between
-// them (the flags and the shading take the last bytes of the items' and the memo's room), its
-// flags one bit each.
+// them (the flags and the section index take the last bytes of the items' room), its flags one
+// bit each.
 struct ShapedParagraph {
     // Per segment its inline objects, then its lines, top to bottom.
     [[no_unique_address]] ParagraphItems items;
@@ -484,15 +507,10 @@ struct ShapedParagraph {
     // Stays on the page where the next node starts.
     bool keep_next : 1 { false };
     bool page_break_before : 1 { false };
-    // The room its top and bottom lines take inside its spacing; between two paragraphs of
-    // the same borders, the line between them takes the lower one's top.
-    float border_above { 0 };
-
-    [[no_unique_address]] mutable ItemsMemo memo;
-
-    std::optional<stdx::Color> shading;
-    float border_below { 0 };
     uint32_t section_index { 0 };
+
+    [[no_unique_address]] mutable ParagraphMemo memo;
+
     docx::BlockId block_id { 0 };
     float space_before { 0 };
     float space_after { 0 };
@@ -501,7 +519,18 @@ struct ShapedParagraph {
     // Its list (w:numId), 0 out of lists.
     uint64_t list { 0 };
     StyleId style_id;
-    std::shared_ptr<ParagraphBorders const> borders;
+    // None for a paragraph without shading or borders.
+    stdx::SharedConst<ParagraphDecoration> decoration;
+
+    std::optional<stdx::Color> shading() const { return decoration ? decoration->shading : std::nullopt; }
+    ParagraphBorders const* borders() const { return decoration ? decoration->borders.get() : nullptr; }
+    float border_above() const { return decoration ? decoration->border_above : 0.0f; }
+    float border_below() const { return decoration ? decoration->border_below : 0.0f; }
+    // Gives it this shading and these borders, their lines' room as the borders ask; no block
+    // for neither.
+    void decorate(std::optional<stdx::Color> shading, std::shared_ptr<ParagraphBorders const> borders);
+    // The room its borders' lines take changed (in a block of its own).
+    void set_border_room(float above, float below);
 
     ShapedParagraph clone() const;
     // The same properties and no items.
@@ -531,8 +560,8 @@ struct ShapedParagraph {
     HorizontalExtent horizontal_extent() const;
 };
 
-// With its shared count and its one line, one block of 176 bytes.
-static_assert(sizeof(ShapedParagraph) <= 152);
+// With its shared count and its one line, one block of 144 bytes.
+static_assert(sizeof(ShapedParagraph) <= 120);
 
 // Whether automatic spacing goes between two paragraphs, one after the other: Word leaves it
 // out between the items of a list, below the one and above the other.
@@ -724,7 +753,7 @@ template<typename Visit>
 void PlacedParagraph::for_each_item(Visit const& visit) const
 {
     // As `ShapedParagraph::arrange` stacks them, then as a move down by `top` moves them.
-    float y = space_before + shaped->border_above;
+    float y = space_before + shaped->border_above();
     for (auto const& item : shaped->items) {
         auto const* line = item.as_line();
         visit(item, line && line->row_text ? y + top : 0.0f);

@@ -9,8 +9,8 @@ namespace {
 // Every field but the space before, which the page may have dropped or changed.
 bool same_properties(ShapedParagraph const& a, ShapedParagraph const& b)
 {
-    return a.block_id == b.block_id && a.style_id == b.style_id && a.shading == b.shading && a.joined_above == b.joined_above
-        && a.joined_below == b.joined_below && a.borders == b.borders && a.border_above == b.border_above && a.border_below == b.border_below && a.section_index == b.section_index
+    return a.block_id == b.block_id && a.style_id == b.style_id && a.shading() == b.shading() && a.joined_above == b.joined_above
+        && a.joined_below == b.joined_below && a.borders() == b.borders() && a.border_above() == b.border_above() && a.border_below() == b.border_below() && a.section_index == b.section_index
         && a.space_after == b.space_after && a.list == b.list && a.x0 == b.x0 && a.x1 == b.x1 && a.contextual_spacing == b.contextual_spacing && a.auto_before == b.auto_before
         && a.auto_after == b.auto_after && !a.is_split && !b.is_split && a.widow_control == b.widow_control && a.keep_lines == b.keep_lines && a.keep_next == b.keep_next
         && a.page_break_before == b.page_break_before;
@@ -37,7 +37,7 @@ bool placed_as_shaped(ShapedParagraph const& placed, ShapedParagraph const& orig
     if (placed.items.size() != original.items.size() || !same_properties(placed, original))
         return false;
     bool found_top = false;
-    float y = placed.space_before + original.border_above;
+    float y = placed.space_before + original.border_above();
     for (size_t i = 0; i < original.items.size(); ++i) {
         auto const& item = original.items[i];
         auto const& copy = placed.items[i];
@@ -70,12 +70,12 @@ bool placed_as_shaped(ShapedParagraph const& placed, ShapedParagraph const& orig
 
 bool places_as_shaped(ShapedParagraph const& properties, ShapedParagraph const& original, float y_on_page, float& top)
 {
-    if (!properties.items.empty() || properties.border_above != original.border_above || properties.border_below != original.border_below
+    if (!properties.items.empty() || properties.border_above() != original.border_above() || properties.border_below() != original.border_below()
         || !same_properties(properties, original))
         return false;
     bool found_top = false;
     // Where `ShapedParagraph::arrange` and the move down to `y_on_page` would put each line.
-    float y = properties.space_before + original.border_above;
+    float y = properties.space_before + original.border_above();
     for (auto const& item : original.items) {
         if (auto const* line = item.as_line()) {
             if (!bare(*line) || line->closes_segment || line->breaks_column)

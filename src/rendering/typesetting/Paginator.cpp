@@ -730,6 +730,7 @@ Pagination Paginator::lay_out_with_starts(Shaped const& shaped, FontSetSlot& slo
     }
     Pagination pagination;
     pagination.pages = paginator.flow_sections(sections, shaped.framed.sections, &shaped.sections);
+    paginator.m_starts.shrink_to_fit();
     pagination.starts = std::move(paginator.m_starts);
     pagination.reused_from.assign(pagination.pages.size(), -1);
     if (previous)
@@ -851,6 +852,7 @@ Pagination Paginator::take_over(PageReuse& previous, size_t restart, std::vector
         pagination.reused_from.push_back(-1);
     }
     if (m_match) {
+        m_starts.reserve(m_starts.size() + (previous.pages.size() - std::min(m_match->second, previous.pages.size())));
         for (size_t j = m_match->second; j < previous.pages.size(); ++j) {
             pagination.pages.push_back(previous.pages.take(j));
             pagination.reused_from.push_back(static_cast<int64_t>(j));
@@ -861,6 +863,8 @@ Pagination Paginator::take_over(PageReuse& previous, size_t restart, std::vector
                 *m_starts.back().long_chain_end += static_cast<uint64_t>(previous.delta);
         }
     }
+    // Kept with the pages until the next pagination: as long as they are.
+    m_starts.shrink_to_fit();
     pagination.starts = std::move(m_starts);
     pagination.rendered_before = std::move(previous.rendered);
     return pagination;
@@ -1471,7 +1475,7 @@ void Paginator::collapse_spacing(ShapedParagraph& paragraph)
     float const previous_after = dropped && seen->auto_after ? 0.0f : seen->space_after;
     // Paragraphs of the same borders share one box: the line between them replaces the
     // upper one's bottom line and the lower one's top line.
-    bool const joins = seen->borders && paragraph.borders && *seen->borders == *paragraph.borders && !seen->joined_below;
+    bool const joins = seen->borders() && paragraph.borders() && *seen->borders() == *paragraph.borders() && !seen->joined_below;
     bool const lifts = (seen->contextual_spacing && same) || (dropped && seen->auto_after);
     // A placed paragraph this one changes becomes the page's own.
     if (joins || lifts) {
@@ -1484,11 +1488,11 @@ void Paginator::collapse_spacing(ShapedParagraph& paragraph)
                     body[i].translate_y(-dy);
             };
             if (joins) {
-                float const between = paragraph.borders->between_room();
-                lift(previous->border_below - between);
-                previous->border_below = between;
+                float const between = paragraph.borders()->between_room();
+                lift(previous->border_below() - between);
+                previous->set_border_room(previous->border_above(), between);
                 previous->joined_below = true;
-                paragraph.border_above = 0;
+                paragraph.set_border_room(0, paragraph.border_below());
                 paragraph.joined_above = true;
             }
             if (lifts) {
@@ -1510,7 +1514,7 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
 ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagraph const& paragraph, std::span<LayoutNode const> items, bool& breaks)
 {
     breaks = false;
-    float available = m_cursor.body_bottom - m_cursor.cursor_y - paragraph.space_before - paragraph.border_above;
+    float available = m_cursor.body_bottom - m_cursor.cursor_y - paragraph.space_before - paragraph.border_above();
     bool const empty_page = !m_cursor.has_body_content();
     bool reserved = m_cursor.separator_placed;
     float const separator = separator_height(section);
@@ -1528,7 +1532,7 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
         available -= line->row_height();
         // The bottom line goes with the last line.
         if (i + 1 == items.size())
-            available -= paragraph.border_below;
+            available -= paragraph.border_below();
         bool const counts_separator = !line->footnotes().empty() && section.footnote_separator && !reserved;
         if (counts_separator)
             available -= separator;
@@ -1676,7 +1680,7 @@ bool Paginator::may_wrap(ShapedParagraph const& paragraph, std::span<LayoutNode 
     // A drawing far from the lines (in the header, say) leaves them as shaped. The band looked
     // at runs from the cursor over the whole paragraph, its spacing and borders included: wider
     // than the lines `wrap_beside_drawings` would place.
-    float height = paragraph.space_before + paragraph.border_above + paragraph.border_below + paragraph.space_after;
+    float height = paragraph.space_before + paragraph.border_above() + paragraph.border_below() + paragraph.space_after;
     for (auto const& item : items) {
         if (auto const* line = item.as_line(); line && line->row_text)
             height += line->row_height();
@@ -1730,7 +1734,7 @@ void Paginator::wrap_beside_drawings(ShapedSection const& section, ShapedParagra
     float const text_right = framed->x1 - framed->indent_right + shift + width_change;
     if (!(text_right > text_left))
         return;
-    float const top = m_cursor.cursor_y + paragraph.space_before + paragraph.border_above;
+    float const top = m_cursor.cursor_y + paragraph.space_before + paragraph.border_above();
     float total = 0;
     for (float height : heights)
         total += height;

@@ -167,7 +167,7 @@ void ShapedLine::cut_rows(std::vector<LayoutNode>& output, LaidOutText const& te
 
 void ShapedParagraph::arrange()
 {
-    float y = space_before + border_above;
+    float y = space_before + border_above();
     for (auto& item : items) {
         // Lines and images stand at the paragraph's top until stacked, so arranging again gives
         // the same places.
@@ -203,7 +203,7 @@ void ShapedComment::arrange()
 
 size_t ShapedParagraph::items_within(float available) const
 {
-    float total = space_before + border_above;
+    float total = space_before + border_above();
     for (size_t i = 0; i < items.size(); ++i) {
         total += finite_or_zero(items[i].bounds().height());
         if (total > available)

@@ -25,7 +25,7 @@ LayoutNode group_of(float before, float after, std::optional<Color> background)
     group.space_after = after;
     group.x0 = 0;
     group.x1 = 100;
-    group.shading = background;
+    group.decorate(background, nullptr);
     return LayoutNode(std::move(group));
 }
 

@@ -163,7 +163,7 @@ TEST(PagePainter, EdgeCases)
              std::vector<LayoutNode> items;
              items.push_back(line_at(0, 10, { row_of(2) }));
              node = paragraph_of(std::move(items), 6, 12);
-             node.as_paragraph()->shading = Color { 255, 255, 0, 255 };
+             node.as_paragraph()->decorate(Color { 255, 255, 0, 255 }, nullptr);
              paint_layout_node(t, node, p);
          } },
         { "paragraph with debug outlines", [](Tessellator& t, Painter& p) {

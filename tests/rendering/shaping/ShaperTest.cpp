@@ -126,7 +126,7 @@ TEST(Shaper, ParagraphFieldsAndSegmentsBecomeItems)
     EXPECT_TRUE(paragraph.keep_lines);
     EXPECT_TRUE(paragraph.page_break_before);
     EXPECT_FALSE(paragraph.is_split);
-    EXPECT_EQ(paragraph.shading, framed.shading());
+    EXPECT_EQ(paragraph.shading(), framed.shading());
 
     // One empty segment gives one line; no segments, no items.
     EXPECT_EQ(shaper.shape_paragraph(mono_paragraph({ "" }), body).items.size(), 1u);

@@ -407,7 +407,7 @@ TEST(LayoutNode, AParagraphsFlagsAreEachItsOwn)
     for (auto const& flipped : cases) {
         SCOPED_TRACE(flipped.name);
         ShapedParagraph paragraph = paragraph_of({ 10 }, 4, 90);
-        paragraph.shading = quarvel::stdx::Color { 9, 8, 7, 255 };
+        paragraph.decorate(quarvel::stdx::Color { 9, 8, 7, 255 }, nullptr);
         paragraph.list = 5;
         paragraph.space_after = 3;
         flipped.set(paragraph, !flipped.fallback);
@@ -415,7 +415,7 @@ TEST(LayoutNode, AParagraphsFlagsAreEachItsOwn)
         for (auto const& read : copies) {
             for (auto const& flag : cases)
                 EXPECT_EQ(flag.get(read), &flag == &flipped ? !flag.fallback : flag.fallback) << flag.name;
-            EXPECT_EQ(read.shading, (quarvel::stdx::Color { 9, 8, 7, 255 }));
+            EXPECT_EQ(read.shading(), (quarvel::stdx::Color { 9, 8, 7, 255 }));
             EXPECT_EQ(read.list, 5u);
             EXPECT_EQ(read.space_after, 3);
             EXPECT_EQ(read.x0, 4);
