@@ -153,11 +153,8 @@ private:
         ModelPart& part = kinds[std::string(docx::kind_xml_name(kind).empty() ? "text_node" : docx::kind_xml_name(kind))];
         add(part, ops.record_size);
         auto* record = const_cast<void*>(address);
-        if (ops.attributes) {
-            auto const& kept = *ops.attributes(record);
-            if (!kept.empty())
-                piece(attributes, kept.text().data(), docx::Text::arena_bytes_of(kept.text().size()));
-        }
+        if (auto const* kept = ops.attributes ? ops.attributes(record) : nullptr; kept && !kept->empty())
+            piece(attributes, kept->text().data(), docx::Text::arena_bytes_of(kept->text().size()));
         if (kind == docx::Kind::T) {
             auto const& value = *static_cast<docx::T const*>(address);
             text_chars += value.text.size();

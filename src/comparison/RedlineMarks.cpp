@@ -79,8 +79,7 @@ void mark_list(docx::ElementList& list, bool drop_fields, BlacklineMode mode)
         if (is_dropped(element, drop_fields))
             continue;
         if (auto* paragraph = element.as<docx::P>()) {
-            paragraph->para_id = {};
-            paragraph->text_id = {};
+            paragraph->clear_ids();
             if (auto* properties = paragraph->ppr())
                 properties->remove_children(docx::Kind::SectPr);
             add_deleted_marks(mark_properties(*paragraph), mode);

@@ -94,12 +94,13 @@ TEST(TextEdit, APasteOfManyLinesMakesTheParagraphsOfItsLinesTypedOneByOne)
         char const* name;
         std::string body;
         Cursor caret;
-        // Blocks follow the paragraph: the lines' paragraphs are copies of the line before's.
+        // The lines' paragraphs are copies of the line before's (at the story's own level,
+        // whether blocks follow the paragraph or not).
         bool copies { true };
     };
     std::string const numbered = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr><w:spacing w:after=\"120\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>Clause text</w:t></w:r></w:p><w:p><w:r><w:t>after</w:t></w:r></w:p>";
     Case const cases[] = {
-        { "in the middle of a run", plain_xy, body_at({ 0 }, 1), false },
+        { "in the middle of a run", plain_xy, body_at({ 0 }, 1) },
         { "at the start of a numbered clause", numbered, body_at({ 0 }, 0) },
         { "in a numbered clause", numbered, body_at({ 0 }, 4) },
         { "at the end, with the mark's formatting", "<w:p><w:pPr><w:rPr><w:i/></w:rPr></w:pPr><w:r><w:t>xy</w:t></w:r></w:p><w:p/>", body_at({ 0 }, 1, true) },
@@ -110,7 +111,9 @@ TEST(TextEdit, APasteOfManyLinesMakesTheParagraphsOfItsLinesTypedOneByOne)
         { "before a bookmark", "<w:p><w:r><w:t>x</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"b\"/><w:r><w:t>y</w:t></w:r><w:bookmarkEnd w:id=\"0\"/><w:r><w:t>z</w:t></w:r></w:p><w:p/>", body_at({ 0 }, 1) },
         { "before a tab", "<w:p><w:r><w:t>x</w:t><w:tab/><w:t>y</w:t></w:r></w:p><w:p/>", body_at({ 0 }, 1) },
         { "in an empty paragraph", "<w:p/><w:p/>", body_at({ 0 }, 0) },
-        { "in the last paragraph", "<w:p/><w:p><w:r><w:t>xy</w:t></w:r></w:p>", body_at({ 1 }, 1), false },
+        { "in the last paragraph", "<w:p/><w:p><w:r><w:t>xy</w:t></w:r></w:p>", body_at({ 1 }, 1) },
+        { "at the end of the last paragraph", "<w:p><w:r><w:t>xy</w:t></w:r></w:p>", body_at({ 0 }, 1, true) },
+        { "in the last paragraph, empty", "<w:p/>", body_at({ 0 }, 0) },
     };
     for (auto const& ending : { std::string(), std::string("last line") }) {
         std::string const text = lines + ending;

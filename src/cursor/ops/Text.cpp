@@ -81,9 +81,10 @@ std::optional<docx::RPr> clone_optional(std::optional<docx::RPr> const& properti
 }
 
 // While the lines of a paste go into a paragraph of a story's own level, the blocks after it
-// stand aside and come back once: each new paragraph goes at the list's end instead of moving
-// all of them. Only where no revision id can be renumbered across the story, which the blocks
-// standing aside would miss: the paragraph holds no insertion or deletion.
+// (none when it is the story's last) stand aside and come back once: each new paragraph goes
+// at the list's end instead of moving all of them. Only where no revision id can be renumbered
+// across the story, which the blocks standing aside would miss: the paragraph holds no
+// insertion or deletion.
 class BlocksAside {
 public:
     BlocksAside(docx::Docx& document, Cursor const& cursor)
@@ -92,7 +93,7 @@ public:
             return;
         auto* list = parent_list(cursor, document);
         size_t const index = cursor.path.last();
-        if (!list || index + 1 >= list->size())
+        if (!list || index >= list->size())
             return;
         auto const* paragraph = (*list)[index].as<docx::P>();
         if (!paragraph || max_revision_id(paragraph->children))

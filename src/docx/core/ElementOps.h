@@ -25,7 +25,8 @@ struct KindOps {
     void (*destroy)(void*);
     // The record's child list, or null for a record without one.
     ElementList* (*children)(void*);
-    // The attributes the record keeps as read, or null for a record that keeps none.
+    // The attributes the record keeps as read, or null for a kind that keeps none (a record
+    // that holds them apart, a text, gives null while it keeps none).
     KeptAttributes* (*attributes)(void*);
     // The record's arena piece, in bytes.
     size_t record_size;
@@ -104,6 +105,13 @@ KeptAttributes* attributes(void* record)
     return &static_cast<Record*>(record)->attributes;
 }
 
+// A record that holds its attributes apart gives them itself (null while it keeps none).
+template<typename Record>
+KeptAttributes* held_attributes(void* record)
+{
+    return static_cast<Record*>(record)->kept_attributes();
+}
+
 template<typename Record>
 constexpr KindOps of()
 {
@@ -112,6 +120,8 @@ constexpr KindOps of()
         ops.children = &children<Record>;
     if constexpr (requires(Record& r) { requires std::is_same_v<decltype(r.attributes), KeptAttributes>; })
         ops.attributes = &attributes<Record>;
+    else if constexpr (requires(Record& r) { requires std::is_same_v<decltype(r.kept_attributes()), KeptAttributes*>; })
+        ops.attributes = &held_attributes<Record>;
     return ops;
 }
 

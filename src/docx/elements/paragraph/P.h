@@ -4,7 +4,53 @@
 #include "docx/core/SharedProperties.h"
 #include "docx/core/TypedRecord.h"
 
+#include <cstdint>
+#include <utility>
+
 namespace quarvel::docx {
+
+// A paragraph's w14:paraId and w14:textId in one word: zero when both are absent; both
+// values, written in their own form (eight upper-case digits), when both are present so and
+// the first is below 2^31 (as ids are), with the lowest bit set; else an arena piece holding
+// the two as read. A copy copies the piece.
+class ParagraphIds {
+public:
+    ParagraphIds() = default;
+    ParagraphIds(Typed<LongHex> para_id, Typed<LongHex> text_id);
+    ParagraphIds(ParagraphIds const&);
+    ParagraphIds(ParagraphIds&& other) noexcept
+        : m_word(std::exchange(other.m_word, 0))
+    {
+    }
+    ParagraphIds& operator=(ParagraphIds&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            m_word = std::exchange(other.m_word, 0);
+        }
+        return *this;
+    }
+    ParagraphIds& operator=(ParagraphIds const&) = delete;
+    ~ParagraphIds() { release(); }
+
+    Typed<LongHex> para_id() const;
+    Typed<LongHex> text_id() const;
+    void reset() { release(); }
+
+    // ` w14:paraId="..." w14:textId="..."`, each when present.
+    void write(TextSink&) const;
+
+private:
+    struct AsRead {
+        Typed<LongHex> para_id;
+        Typed<LongHex> text_id;
+    };
+    bool holds_values() const { return m_word & 1; }
+    AsRead const* as_read() const { return m_word && !holds_values() ? reinterpret_cast<AsRead const*>(m_word) : nullptr; }
+    void release();
+
+    uint64_t m_word { 0 };
+};
 
 // A paragraph (w:p): its content in document order (runs, hyperlinks, bookmarks, revision
 // marks, ...), its properties held apart, and the runtime id by which the editing model and
@@ -22,21 +68,17 @@ struct P {
 private:
     // In the room the block id leaves.
     bool m_content_let_go { false };
+    ParagraphIds m_ids;
 
 public:
-    // w14:paraId and w14:textId, eight hexadecimal digits.
-    Typed<LongHex> para_id;
-    Typed<LongHex> text_id;
     // Every attribute other than the two ids, in order.
     KeptAttributes attributes;
     ElementList children;
 
-    template<typename Self, typename Visit>
-    static void fields(Self& self, Visit&& visit)
-    {
-        visit("w14:paraId", self.para_id);
-        visit("w14:textId", self.text_id);
-    }
+    // w14:paraId and w14:textId, eight hexadecimal digits.
+    Typed<LongHex> para_id() const { return m_ids.para_id(); }
+    Typed<LongHex> text_id() const { return m_ids.text_id(); }
+    void clear_ids() { m_ids.reset(); }
 
     // The paragraph properties (w:pPr), or null.
     PPr const* ppr() const;
@@ -73,12 +115,8 @@ public:
     // its id drawn afresh.
     P copy_without_content() const { return P(*this, WithoutContent {}); }
 
-    static P read_attributes(StartTag const& tag, ElementReader& reader)
-    {
-        P record;
-        read_fields(tag, reader, record);
-        return record;
-    }
+    // The two ids are read as typed fields, then held in one word.
+    static P read_attributes(StartTag const& tag, ElementReader& reader);
     // The child loop; a w:pPr becomes the properties (a second one joins them).
     void read(StartTag const&, ElementReader&);
     // The ids, the other attributes, the properties, the children; never an empty element.
@@ -90,6 +128,6 @@ private:
 
     HeldProperties m_ppr;
 };
-static_assert(sizeof(P) == 56, "a paragraph is its id, its attributes, its children and one word of properties");
+static_assert(sizeof(P) == 48, "a paragraph is its block id, one word of ids, its attributes, its children and one word of properties");
 
 }

@@ -11,6 +11,93 @@
 
 namespace quarvel::docx {
 
+struct TextSpace::Apart {
+    TextSpace space;
+    KeptAttributes attributes;
+};
+
+TextSpace const& TextSpace::apart_space() const
+{
+    return apart_of(m_bits)->space;
+}
+
+TextSpace& TextSpace::apart_space()
+{
+    return apart_of(m_bits)->space;
+}
+
+uintptr_t TextSpace::copy_apart(uintptr_t bits)
+{
+    return reinterpret_cast<uintptr_t>(arena_new<Apart>(*apart_of(bits))) | (bits & (apart_bit | mark_bit));
+}
+
+void TextSpace::free_apart(uintptr_t bits) noexcept
+{
+    arena_delete(apart_of(bits));
+}
+
+KeptAttributes const& TextSpace::attributes() const
+{
+    static KeptAttributes const none;
+    return is_apart() ? apart_of(m_bits)->attributes : none;
+}
+
+KeptAttributes* TextSpace::kept_attributes()
+{
+    return is_apart() ? &apart_of(m_bits)->attributes : nullptr;
+}
+
+void TextSpace::set_attributes(KeptAttributes attributes)
+{
+    uintptr_t const mark = m_bits & mark_bit;
+    if (is_apart()) {
+        Apart* apart = apart_of(m_bits);
+        if (!attributes.empty()) {
+            apart->attributes = std::move(attributes);
+            return;
+        }
+        // None left: xml:space goes back into the word.
+        m_bits = std::exchange(apart->space.m_bits, absent) | mark;
+        arena_delete(apart);
+        return;
+    }
+    if (attributes.empty())
+        return;
+    auto* apart = arena_new<Apart>();
+    apart->space.m_bits = m_bits & ~mark_bit;
+    apart->attributes = std::move(attributes);
+    m_bits = reinterpret_cast<uintptr_t>(apart) | apart_bit | mark;
+}
+
+namespace {
+
+// The attributes of a text's start tag as the typed field takes them.
+struct AttributesAsRead {
+    TextSpace space;
+    KeptAttributes attributes;
+
+    template<typename Self, typename Visit>
+    static void fields(Self& self, Visit&& visit)
+    {
+        visit("xml:space", self.space);
+    }
+};
+
+}
+
+T T::read_attributes(StartTag const& tag, ElementReader& reader)
+{
+    T record;
+    if (tag.raw_attributes.empty())
+        return record;
+    AttributesAsRead read;
+    read_fields(tag, reader, read);
+    record.space = std::move(read.space);
+    if (!read.attributes.empty()) [[unlikely]]
+        record.space.set_attributes(std::move(read.attributes));
+    return record;
+}
+
 T T::from_text(std::string_view text)
 {
     T record;
@@ -67,7 +154,7 @@ stdx::ErrorOr<void> write_long(T const& record, TextSink& sink)
         record.space.write(sink, "xml:space");
     else if (ends && needs_preserved_space(std::string { ends->first, ends->second }))
         write_attribute(sink, "xml:space", "preserve");
-    record.attributes.write(sink);
+    record.attributes().write(sink);
     if (!ends) {
         write_empty_close(sink);
         return sink.status();
@@ -100,7 +187,7 @@ stdx::ErrorOr<void> T::write(TextSink& sink) const
         space.write(sink, "xml:space");
     else if (needs_preserved_space(escaped))
         write_attribute(sink, "xml:space", "preserve");
-    attributes.write(sink);
+    attributes().write(sink);
     if (escaped.empty()) {
         write_empty_close(sink);
         return sink.status();

@@ -5,6 +5,9 @@
 #include "docx/elements/paragraph/PPr.h"
 #include "docx/elements/run/R.h"
 
+#include <optional>
+#include <string>
+
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
 
@@ -75,11 +78,11 @@ TEST(P, TypedFields)
                        "<w:r><w:t>a</w:t></w:r><w:r/></w:p>");
     auto const* p = root_as<P>(result);
     ASSERT_TRUE(p);
-    ASSERT_TRUE(p->para_id.present() && p->text_id.present());
-    EXPECT_EQ(p->para_id.value(), 0x1A2B3C4Du);
-    EXPECT_EQ(p->para_id.text(), "1a2B3c4D");
-    ASSERT_TRUE(p->text_id.present());
-    EXPECT_FALSE(p->text_id.value());
+    ASSERT_TRUE(p->para_id().present() && p->text_id().present());
+    EXPECT_EQ(p->para_id().value(), 0x1A2B3C4Du);
+    EXPECT_EQ(p->para_id().text(), "1a2B3c4D");
+    ASSERT_TRUE(p->text_id().present());
+    EXPECT_FALSE(p->text_id().value());
     EXPECT_EQ(p->attributes.text(), " w:rsidR=\"00C1\"");
     ASSERT_TRUE(p->ppr());
     ASSERT_TRUE(p->ppr()->p_style());
@@ -88,6 +91,58 @@ TEST(P, TypedFields)
     ASSERT_EQ(p->children.size(), 2u);
     EXPECT_TRUE(p->children[0].is(Kind::R));
     EXPECT_EQ(result.root->children()->size(), 2u);
+}
+
+// The two ids are held in one word when both read back from their own form, else as read:
+// whichever way, they read, write and copy as read, and go together.
+TEST(P, IdsReadWriteAndCopyAsReadHoweverTheyAreHeld)
+{
+    struct Case {
+        char const* xml;
+        char const* written;
+        std::optional<uint32_t> para_id;
+        std::optional<uint32_t> text_id;
+    };
+    Case const cases[] = {
+        { "<w:p w14:paraId=\"1A2B3C4D\" w14:textId=\"77777777\" w:rsidR=\"00C1\"/>", "<w:p w14:paraId=\"1A2B3C4D\" w14:textId=\"77777777\" w:rsidR=\"00C1\"></w:p>", 0x1A2B3C4Du,
+            0x77777777u },
+        { "<w:p w14:paraId=\"00000000\" w14:textId=\"FFFFFFFF\"/>", "<w:p w14:paraId=\"00000000\" w14:textId=\"FFFFFFFF\"></w:p>", 0u, 0xFFFFFFFFu },
+        // A first id past 2^31, one id alone, an id in another spelling.
+        { "<w:p w14:paraId=\"80000000\" w14:textId=\"00000001\"/>", "<w:p w14:paraId=\"80000000\" w14:textId=\"00000001\"></w:p>", 0x80000000u, 1u },
+        { "<w:p w14:paraId=\"FFFFFFFF\" w14:textId=\"00000000\"/>", "<w:p w14:paraId=\"FFFFFFFF\" w14:textId=\"00000000\"></w:p>", 0xFFFFFFFFu, 0u },
+        { "<w:p w14:textId=\"0000ABCD\"/>", "<w:p w14:textId=\"0000ABCD\"></w:p>", std::nullopt, 0xABCDu },
+        { "<w:p w14:paraId=\"0000ABCD\"/>", "<w:p w14:paraId=\"0000ABCD\"></w:p>", 0xABCDu, std::nullopt },
+        { "<w:p w14:paraId=\"1a2b3c4d\" w14:textId=\"00000002\"/>", "<w:p w14:paraId=\"1a2b3c4d\" w14:textId=\"00000002\"></w:p>", 0x1A2B3C4Du, 2u },
+        // The ids go first, the other attributes after them in their order.
+        { "<w:p w:rsidR=\"00C1\" w14:textId=\"00000005\" w:rsidP=\"00C2\" w14:paraId=\"00000003\"/>", "<w:p w14:paraId=\"00000003\" w14:textId=\"00000005\" w:rsidR=\"00C1\" w:rsidP=\"00C2\"></w:p>", 3u, 5u },
+        { "<w:p/>", "<w:p></w:p>", std::nullopt, std::nullopt },
+    };
+    auto value = [](Typed<LongHex> const& id) { return id.value() ? std::optional<uint32_t>(id.value()->value) : std::nullopt; };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.xml);
+        auto result = read(c.xml);
+        auto const* p = root_as<P>(result);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(result.written(), c.written);
+        EXPECT_EQ(value(p->para_id()), c.para_id);
+        EXPECT_EQ(value(p->text_id()), c.text_id);
+        EXPECT_EQ(p->para_id().present(), c.para_id.has_value());
+        EXPECT_EQ(p->text_id().present(), c.text_id.has_value());
+
+        Element copy = result.root->clone();
+        EXPECT_EQ(write_element_to_string(copy), c.written);
+        P shell = p->copy_without_content();
+        P moved = std::move(shell);
+        EXPECT_EQ(value(moved.para_id()), c.para_id);
+        EXPECT_EQ(value(moved.text_id()), c.text_id);
+        EXPECT_FALSE(shell.para_id().present() || shell.text_id().present());
+
+        copy.as<P>()->clear_ids();
+        EXPECT_FALSE(copy.as<P>()->para_id().present() || copy.as<P>()->text_id().present());
+        EXPECT_EQ(write_element_to_string(copy).find("w14:textId"), std::string::npos);
+        // The original keeps its ids.
+        EXPECT_EQ(write_element_to_string(*result.root), c.written);
+    }
 }
 
 TEST(P, BlockIdsAreDrawnInOrderAndFreshForCopies)

@@ -42,7 +42,7 @@ TEST(T, HoldsTheTextPlain)
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text, " AT&T ");
     EXPECT_EQ(text->space, "preserve");
-    EXPECT_EQ(text->attributes.text(), " w:x=\"1\"");
+    EXPECT_EQ(text->attributes().text(), " w:x=\"1\"");
     EXPECT_FALSE(text->marked());
 }
 
@@ -94,6 +94,72 @@ TEST(T, TheLayoutsMarkIsKeptApartFromXmlSpace)
             EXPECT_TRUE(unmarked.space == TextSpace::of(c.space));
         }
     }
+}
+
+// The few texts with attributes besides xml:space hold them apart with it: they are written
+// after xml:space as read, copied with the text, and stay through every change of xml:space
+// and of the layout's mark.
+TEST(T, OtherAttributesStayWithXmlSpace)
+{
+    struct Case {
+        char const* xml;
+        char const* written;
+        char const* attributes;
+        // Written with xml:space="default" set, then with xml:space reset.
+        char const* with_default;
+        char const* reset;
+    };
+    Case const cases[] = {
+        { "<w:t w:x=\"1\">a</w:t>", "<w:t w:x=\"1\">a</w:t>", " w:x=\"1\"", "<w:t xml:space=\"default\" w:x=\"1\">a</w:t>", "<w:t w:x=\"1\">a</w:t>" },
+        { "<w:t w:x=\"1\" xml:space=\"preserve\"> a</w:t>", "<w:t xml:space=\"preserve\" w:x=\"1\"> a</w:t>", " w:x=\"1\"", "<w:t xml:space=\"default\" w:x=\"1\"> a</w:t>",
+            "<w:t xml:space=\"preserve\" w:x=\"1\"> a</w:t>" },
+        { "<w:t xml:space=\"\" w:x=\"1\" w:y=\"2\">b</w:t>", "<w:t xml:space=\"\" w:x=\"1\" w:y=\"2\">b</w:t>", " w:x=\"1\" w:y=\"2\"", "<w:t xml:space=\"default\" w:x=\"1\" w:y=\"2\">b</w:t>",
+            "<w:t w:x=\"1\" w:y=\"2\">b</w:t>" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.xml);
+        auto result = read(c.xml);
+        ASSERT_TRUE(result.root);
+        auto* text = result.root->as<T>();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(result.written(), c.written);
+        EXPECT_EQ(text->attributes().text(), c.attributes);
+        ASSERT_TRUE(result.root->kept_attributes());
+        EXPECT_EQ(result.root->kept_attributes()->text(), c.attributes);
+        text->set_marked(true);
+
+        Element copy = result.root->clone();
+        auto* copied = copy.as<T>();
+        EXPECT_EQ(write_element_to_string(copy), c.written);
+        EXPECT_TRUE(copied->marked());
+        EXPECT_TRUE(*copied == *text);
+
+        copied->space.set("default");
+        EXPECT_EQ(write_element_to_string(copy), c.with_default);
+        EXPECT_TRUE(copied->marked());
+        EXPECT_FALSE(*copied == *text);
+        copied->space.reset();
+        EXPECT_EQ(write_element_to_string(copy), c.reset);
+        EXPECT_EQ(copied->attributes().text(), c.attributes);
+        // The original is as read.
+        EXPECT_EQ(write_element_to_string(*result.root), c.written);
+
+        // With its other attributes gone a text holds xml:space in its word again.
+        text->space.set_attributes(KeptAttributes());
+        EXPECT_TRUE(text->attributes().empty());
+        EXPECT_FALSE(result.root->kept_attributes());
+        EXPECT_TRUE(text->marked());
+        EXPECT_EQ(write_element_to_string(*result.root).find(" w:x"), std::string::npos);
+        EXPECT_EQ(text->space.present(), std::string_view(c.written).find("xml:space") != std::string_view::npos);
+        text->space.set_attributes(KeptAttributes::from({ { "w:z", "3" } }));
+        EXPECT_EQ(text->attributes().text(), " w:z=\"3\"");
+        EXPECT_TRUE(text->marked());
+    }
+    // A text without them keeps none.
+    auto plain = read("<w:t xml:space=\"preserve\"> a</w:t>");
+    ASSERT_TRUE(plain.root);
+    EXPECT_FALSE(plain.root->kept_attributes());
+    EXPECT_TRUE(plain.root->as<T>()->attributes().empty());
 }
 
 TEST(T, DropsCharactersXmlCannotHold)
