@@ -155,15 +155,17 @@ struct RowSettings {
 // What the rows cut from one text were laid out and cut from: with it a row whose glyphs were
 // shed is laid out again (`TextCache::row_glyphs`). Every shaped paragraph holds one: its job
 // lies at the start of the same block, and the rows' texts hold it through the job
-// (`LaidOutJob`); its settings are shared.
+// (`LaidOutJob`); its settings are shared. The text cache's key for it is made again from the
+// job where it is wanted.
 struct RowSource {
-    // The flag after it takes the room the job leaves at its end.
+    // Whether the source was made in a `RowSourceBlock` with room for a row's text, and whether
+    // that room was taken.
+    enum class Room : uint8_t { None, Free, Taken };
+
+    // The field after it takes the room the job leaves at its end.
     [[no_unique_address]] TextLayoutJob job;
-    // Made in a `RowSourceBlock`, with room for a row's text.
-    bool has_room { false };
+    mutable std::atomic<Room> room { Room::None };
     std::shared_ptr<RowSettings const> settings;
-    // The text cache's key for the text, when it was laid out through the cache.
-    uint64_t cache_key { 0 };
 
     RowSettings const& how() const
     {
@@ -182,8 +184,8 @@ struct RowSource {
 
 // A source's job is its first field: the source is found from the job.
 static_assert(std::is_standard_layout_v<RowSource> && offsetof(RowSource, job) == 0);
-// With its count, one block of 96 bytes.
-static_assert(sizeof(RowSource) <= 72);
+// With its count, one block of 80 bytes.
+static_assert(sizeof(RowSource) <= 64);
 
 struct RowSourceBlock;
 
@@ -338,19 +340,27 @@ static_assert(sizeof(LaidOutText) == 136);
 // block for its row's text and its source.
 struct RowSourceBlock {
     RowSource source;
-    mutable std::atomic<bool> text_taken { false };
     mutable LaidOutText text;
 
+    RowSourceBlock() { source.room.store(RowSource::Room::Free, std::memory_order_relaxed); }
+
     // The block a source was made in; none for a source made on its own.
-    static RowSourceBlock const* of(RowSource const& source) { return source.has_room ? reinterpret_cast<RowSourceBlock const*>(&source) : nullptr; }
+    static RowSourceBlock const* of(RowSource const& source)
+    {
+        return source.room.load(std::memory_order_relaxed) != RowSource::Room::None ? reinterpret_cast<RowSourceBlock const*>(&source) : nullptr;
+    }
     // The room for a text, to the first who asks; none afterwards.
-    LaidOutText* take_room() const { return text_taken.exchange(true, std::memory_order_acq_rel) ? nullptr : &text; }
+    LaidOutText* take_room() const
+    {
+        auto free = RowSource::Room::Free;
+        return source.room.compare_exchange_strong(free, RowSource::Room::Taken, std::memory_order_acq_rel) ? &text : nullptr;
+    }
 };
 
 // The source is the block's first field, the text found from its job.
 static_assert(std::is_standard_layout_v<LaidOutText> && std::is_standard_layout_v<RowSourceBlock> && offsetof(RowSourceBlock, source) == 0);
-// With its count, one block of 240 bytes, where the source and the text apart take 96 and 160.
-static_assert(sizeof(RowSourceBlock) <= 216);
+// With its count, one block of 224 bytes, where the source and the text apart take 80 and 160.
+static_assert(sizeof(RowSourceBlock) <= 200);
 
 inline RowSourceBlock const& LaidOutJob::block() const
 {

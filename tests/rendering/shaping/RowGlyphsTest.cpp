@@ -247,7 +247,7 @@ TEST(RowGlyphs, AOneLineRowTextStandsInItsSourcesBlock)
         auto const& row_text = paragraph.items[0].as_line()->row_text;
         ASSERT_TRUE(row_text && row_text->glyphs_shed && row_text->source()) << text;
         EXPECT_TRUE(row_text->job.in_block()) << text;
-        EXPECT_EQ(RowSourceBlock::of(*row_text->source())->text_taken.load(), true) << text;
+        EXPECT_EQ(row_text->source()->room.load(), RowSource::Room::Taken) << text;
         ShapedParagraph const again = shaper.shape_paragraph(mono_paragraph({ text }), row_body_options);
         auto const& apart = again.items.at(0).as_line()->row_text;
         ASSERT_TRUE(apart && apart->glyphs_shed) << text;
