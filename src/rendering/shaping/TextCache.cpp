@@ -601,7 +601,6 @@ void fill_shed(LaidOutText& shed, LaidOutText const& text)
         tables->large_glyphs = text.tables->large_glyphs;
         shed.tables = std::move(tables);
     }
-    shed.rect = text.rect;
     shed.pixels_per_point = text.pixels_per_point;
     shed.row_index = text.row_index;
     shed.lowered_by = text.lowered_by;
@@ -802,7 +801,6 @@ std::shared_ptr<LaidOutText const> TextCache::lowered(std::shared_ptr<LaidOutTex
             leader.y += gap;
         row.rect.max_y += gap;
     }
-    moved->rect = moved->rows.front().rect;
     moved->lowered_by += gap;
     return moved;
 }

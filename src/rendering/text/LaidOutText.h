@@ -8,6 +8,7 @@
 #include "stdx/CompactList.h"
 #include "stdx/InlineList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -315,7 +316,6 @@ struct LaidOutText {
     float pixels_per_point { 1 };
     // Shared by the rows cut from one text.
     std::shared_ptr<GlyphTables const> tables;
-    Rect rect;
     // For a text cut from a laid-out one: how many glyphs the rows before its row hold, and
     // how many its row holds (kept when the glyphs are shed: with them a row's characters are
     // read from its job's text, `TextCharacters`, without laying it out again).
@@ -327,13 +327,23 @@ struct LaidOutText {
     RowSource const* source() const { return job.source(); }
     std::shared_ptr<RowSource const> shared_source() const { return job.shared_source(); }
     GlyphTables const& glyph_tables() const { return tables ? *tables : GlyphTables::none(); }
+    // From the origin down to its last row's bottom, as wide as its rows and the origin.
+    Rect bounds() const
+    {
+        Rect bounds { 0, 0, 0, rows.empty() ? 0.0f : rows.back().rect.max_y };
+        for (auto const& row : rows) {
+            bounds.min_x = std::min(bounds.min_x, row.rect.min_x);
+            bounds.max_x = std::max(bounds.max_x, row.rect.max_x);
+        }
+        return bounds;
+    }
     // The sources of the glyphs drawn at their size; none for most texts.
     std::vector<LargeGlyph> const* large_glyphs() const { return tables ? tables->large_glyphs.get() : nullptr; }
 };
 
-// Every shaped line holds one, its glyphs shed or not: with its count, one block of 160 bytes,
+// Every shaped line holds one, its glyphs shed or not: with its count, one block of 144 bytes,
 // unless it stands in its source's block.
-static_assert(sizeof(LaidOutText) == 136);
+static_assert(sizeof(LaidOutText) == 120);
 
 // A source made with room for the text of one of its rows without glyphs: the first text shed
 // from it (`TextCache::shed_glyphs`) stands there, so that a paragraph of one line holds one
@@ -359,8 +369,8 @@ struct RowSourceBlock {
 
 // The source is the block's first field, the text found from its job.
 static_assert(std::is_standard_layout_v<LaidOutText> && std::is_standard_layout_v<RowSourceBlock> && offsetof(RowSourceBlock, source) == 0);
-// With its count, one block of 224 bytes, where the source and the text apart take 80 and 160.
-static_assert(sizeof(RowSourceBlock) <= 200);
+// With its count, one block of 208 bytes, where the source and the text apart take 80 and 144.
+static_assert(sizeof(RowSourceBlock) <= 184);
 
 inline RowSourceBlock const& LaidOutJob::block() const
 {

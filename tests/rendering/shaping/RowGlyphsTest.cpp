@@ -20,7 +20,7 @@ ShapeOptions const row_body_options { 0, PageNumbers::AsFramed, 0 };
 void expect_same_glyphs(LaidOutText const& kept, LaidOutText const& laid_again, std::string const& where)
 {
     ASSERT_EQ(kept.rows.size(), laid_again.rows.size()) << where;
-    EXPECT_EQ(kept.rect, laid_again.rect) << where;
+    EXPECT_EQ(kept.bounds(), laid_again.bounds()) << where;
     ASSERT_TRUE(kept.job && laid_again.job) << where;
     EXPECT_TRUE(*kept.job == *laid_again.job) << where;
     GlyphTables const& a_tables = kept.glyph_tables();
@@ -158,7 +158,7 @@ TEST(RowGlyphs, ShedRowsAreLaidOutAgainAsTheyWere)
                 // It keeps its paragraph's stops and its job in its source, no copies.
                 EXPECT_EQ(shed->job.get(), &shed->source()->job) << where;
                 EXPECT_EQ(shed->source()->how().tab_stops.shared(), framed.tab_stops.shared()) << where;
-                EXPECT_EQ(shed->rect, kept->rect) << where;
+                EXPECT_EQ(shed->rows.front().rect, kept->rows.front().rect) << where;
                 EXPECT_EQ(shed->rows.front().spacing_extra, kept->rows.front().spacing_extra) << where;
                 EXPECT_TRUE(shed->rows.front().glyphs.empty()) << where;
                 EXPECT_FALSE(shed->tables) << where;
