@@ -145,7 +145,6 @@ public:
                 vector(which + "row texts' rows", line->row_text->rows);
                 for (auto const& row : line->row_text->rows) {
                     vector(which + "row texts' glyphs", row.glyphs);
-                    vector(which + "row texts' faces", row.faces);
                     vector(which + "row texts' leaders", row.leaders);
                 }
                 row_text_parts(*line->row_text);

@@ -190,7 +190,7 @@ size_t TextCache::bytes_of(TextCacheEntry const& entry)
             continue;
         bytes += sizeof(LaidOutText) + 2 * sizeof(void*) + text->rows.capacity() * sizeof(TextRow);
         for (auto const& row : text->rows)
-            bytes += row.glyphs.capacity() * sizeof(TextGlyph) + row.leaders.capacity() * sizeof(RowLeader) + row.faces.capacity() * sizeof(GlyphFace);
+            bytes += row.glyphs.capacity() * sizeof(TextGlyph) + row.leaders.capacity() * sizeof(RowLeader);
         // The rows of one text share its tables.
         if (text->tables && text->tables.get() != tables) {
             tables = text->tables.get();
@@ -275,13 +275,13 @@ void fill_job(TextLayoutJob& job, TextLayoutInputs const& inputs)
 // The settings of rows laid out from `inputs` in `slot` and cut `way`: the last ones made on
 // this thread with the same values when there are such (paragraphs of one style come one
 // after the other), else new ones kept for the next.
-std::shared_ptr<RowSettings const> shared_settings(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
+stdx::SharedConst<RowSettings> shared_settings(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
 {
     // A few, as the paragraphs of a list and those between them take turns. They are compared
     // with the inputs before settings are made: making them takes counts of the slot and the
     // stops that every shaping thread shares.
     constexpr size_t kept = 4;
-    thread_local std::array<std::shared_ptr<RowSettings const>, kept> t_recent;
+    thread_local std::array<stdx::SharedConst<RowSettings>, kept> t_recent;
     thread_local size_t t_next = 0;
     // The stops' list the settings would keep: the inputs' own when they are shared, none for
     // no stops, else a new one, which no settings made before holds.
@@ -302,7 +302,7 @@ std::shared_ptr<RowSettings const> shared_settings(FontSetSlot& slot, TextLayout
     wanted.set_spacing(way.spacing);
     wanted.pixels_per_point = way.pixels_per_point;
     wanted.grid_pitch = way.grid_pitch;
-    auto made = std::make_shared<RowSettings const>(std::move(wanted));
+    auto made = stdx::SharedConst<RowSettings>::make(std::move(wanted));
     t_recent[t_next] = made;
     t_next = (t_next + 1) % kept;
     return made;

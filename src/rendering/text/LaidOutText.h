@@ -7,6 +7,7 @@
 #include "rendering/text/TextLayoutJob.h"
 #include "stdx/CompactList.h"
 #include "stdx/InlineList.h"
+#include "stdx/SharedConst.h"
 
 #include <algorithm>
 #include <atomic>
@@ -90,6 +91,10 @@ struct GlyphFace {
     float face_ascent { 0 }; // the same face's
 };
 
+// Beside rows being laid out, for each row one face for each of its glyphs (a glyph without
+// one reads as zeros); the placed rows keep none.
+using RowFaces = std::vector<stdx::CompactList<GlyphFace>>;
+
 // The leader a tab draws across the room it takes: copies of one glyph, every `advance`, on the
 // baseline at `y`, from `start` to `end`.
 struct RowLeader {
@@ -118,13 +123,10 @@ struct TextRow {
     float pen_start { 0 };
     // Tabs' leaders, left to right; most rows have none.
     stdx::CompactList<RowLeader> leaders;
-    // One for each glyph until the row is placed (none afterwards; a glyph without one reads
-    // as zeros).
-    stdx::CompactList<GlyphFace> faces;
 };
 
 // Every shaped line holds a row: its lists are one pointer each.
-static_assert(sizeof(TextRow) == 56);
+static_assert(sizeof(TextRow) == 48);
 
 // How the rows of a text are laid out again besides its job: the slot they were laid out in,
 // the paragraph's stops (its own list, shared), its justification and how its text was cut into
@@ -166,7 +168,7 @@ struct RowSource {
     // The field after it takes the room the job leaves at its end.
     [[no_unique_address]] TextLayoutJob job;
     mutable std::atomic<Room> room { Room::None };
-    std::shared_ptr<RowSettings const> settings;
+    stdx::SharedConst<RowSettings> settings;
 
     RowSettings const& how() const
     {
@@ -186,7 +188,7 @@ struct RowSource {
 // A source's job is its first field: the source is found from the job.
 static_assert(std::is_standard_layout_v<RowSource> && offsetof(RowSource, job) == 0);
 // With its count, one block of 80 bytes.
-static_assert(sizeof(RowSource) <= 64);
+static_assert(sizeof(RowSource) <= 56);
 
 struct RowSourceBlock;
 
@@ -343,7 +345,7 @@ struct LaidOutText {
 
 // Every shaped line holds one, its glyphs shed or not: with its count, one block of 144 bytes,
 // unless it stands in its source's block.
-static_assert(sizeof(LaidOutText) == 120);
+static_assert(sizeof(LaidOutText) == 112);
 
 // A source made with room for the text of one of its rows without glyphs: the first text shed
 // from it (`TextCache::shed_glyphs`) stands there, so that a paragraph of one line holds one
@@ -369,8 +371,8 @@ struct RowSourceBlock {
 
 // The source is the block's first field, the text found from its job.
 static_assert(std::is_standard_layout_v<LaidOutText> && std::is_standard_layout_v<RowSourceBlock> && offsetof(RowSourceBlock, source) == 0);
-// With its count, one block of 208 bytes, where the source and the text apart take 80 and 144.
-static_assert(sizeof(RowSourceBlock) <= 184);
+// With its count, one block of 192 bytes, where the source and the text apart take 80 and 144.
+static_assert(sizeof(RowSourceBlock) <= 168);
 
 inline RowSourceBlock const& LaidOutJob::block() const
 {

@@ -359,7 +359,7 @@ TEST(RowGlyphs, ARowShedBeforeItsFontSetWasReplacedDrawsWhatTheNewSetGives)
 // is gone are never taken for another slot's rows, or those rows could not be laid out again.
 TEST(RowGlyphs, ParagraphsOfOneStyleShareTheirRowsSettings)
 {
-    std::shared_ptr<RowSettings const> gone_slots;
+    quarvel::stdx::SharedConst<RowSettings> gone_slots;
     for (int round = 0; round < 2; ++round) {
         auto slot = test_slot();
         Shaper shaper(*slot, 1, false);
