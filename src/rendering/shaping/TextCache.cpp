@@ -472,8 +472,6 @@ void TextCache::Sharing::apply(FontSetSlot& slot)
             made.entry.generation = slot.generation;
             made.entry.used = ++slot.text_cache_uses;
             auto cut = std::move(made.entry.cut);
-            // Not yet in the slot's count: storing the rows adds them to it.
-            made.entry.bytes = 0;
             if (auto [entry, stored] = slot.text_cache.try_emplace(made.key, std::move(made.entry)); stored)
                 store_cut(slot, entry->second, std::move(cut));
         }

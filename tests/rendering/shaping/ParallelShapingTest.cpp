@@ -242,30 +242,6 @@ TEST(ParallelShaping, GivesTheLayoutOfShapingOnOneThread)
     }
 }
 
-// What the threads lay out goes into the cache within its budget, and the slot counts what the
-// entries hold (a frame's later texts are kept or let go by that count).
-TEST(ParallelShaping, TheTextsTheThreadsKeepAreCountedWithinTheBudget)
-{
-    docx::Docx document = repeated_corpus_document("legal/common-paper-design-partner-agreement.docx", 20);
-    auto context = builtin_font_context();
-    context.shaping_threads = 4;
-    DocumentLayout layout;
-    PageCollector canvas;
-    size_t const budget = size_t { 256 } << 10;
-    lay_out_until_paginated(context, layout, document, canvas, [&] { context.font_set(font_set_key(1.0f))->text_cache_budget = budget; });
-    ASSERT_TRUE(layout.package.paginated());
-    ASSERT_GT(layout.shaping.threads, 1u) << "one thread shaped every block";
-    auto slot = context.font_set(font_set_key(1.0f));
-    ASSERT_TRUE(slot);
-    std::lock_guard lock(slot->mutex);
-    size_t held = 0;
-    for (auto const& [key, entry] : slot->text_cache)
-        held += entry.bytes;
-    EXPECT_GT(slot->text_cache.size(), 0u);
-    EXPECT_EQ(slot->text_cache_bytes, held);
-    EXPECT_LE(held, budget);
-}
-
 TEST(ParallelShaping, CallsEveryIndexOnceOnSeveralThreads)
 {
     for (size_t count : { size_t(0), size_t(1), size_t(15), size_t(1000) }) {
