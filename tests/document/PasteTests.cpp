@@ -843,7 +843,8 @@ namespace quarvel::document {
 // their own, the row's empty lists three pointers each and the style id a string, a paragraph
 // took about 1,040 bytes; about 800 while the row, the job's sections and the settings had
 // blocks or room of their own; about 670 while the job held a copy of its sections in place;
-// about 620 now.)
+// about 430 while the row's text held its rectangle, its row a list for faces and the source
+// the cache's key; about 380 now.)
 TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
 {
     constexpr size_t paragraphs = 30'000;
@@ -857,7 +858,7 @@ TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
     double per_paragraph = 0;
     ASSERT_NO_FATAL_FAILURE(freed_per_paragraph("shaped stage", paragraphs, [&] { document->layout->package.invalidate_shaped(); }, per_paragraph));
     ASSERT_EQ(document->layout->package.stage(), rendering::LayoutStage::Framed);
-    EXPECT_GE(per_paragraph, 400.0);
+    EXPECT_GE(per_paragraph, 300.0);
     EXPECT_LE(per_paragraph, 650.0);
 }
 
