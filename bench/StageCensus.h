@@ -145,7 +145,6 @@ public:
                 vector(which + "row texts' rows", line->row_text->rows);
                 for (auto const& row : line->row_text->rows) {
                     vector(which + "row texts' glyphs", row.glyphs);
-                    vector(which + "row texts' faces", row.faces);
                     vector(which + "row texts' leaders", row.leaders);
                 }
                 row_text_parts(*line->row_text);
@@ -285,7 +284,7 @@ private:
         auto const* source = text.source();
         if (source && seen_sources.insert(source).second) {
             // With its job, and the room for a row's text when made with one.
-            shared_block("row sources", source->has_room ? sizeof(rendering::RowSourceBlock) : sizeof(rendering::RowSource));
+            shared_block("row sources", rendering::RowSourceBlock::of(*source) ? sizeof(rendering::RowSourceBlock) : sizeof(rendering::RowSource));
             // Settings are shared by the paragraphs of a style, lists of stops by the framed
             // paragraphs too: each counted once.
             if (auto const* settings = source->settings.get(); settings && seen_tables.insert(settings).second) {

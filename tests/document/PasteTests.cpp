@@ -843,8 +843,9 @@ namespace quarvel::document {
 // their own, the row's empty lists three pointers each and the style id a string, a paragraph
 // took about 1,040 bytes; about 800 while the row, the job's sections and the settings had
 // blocks or room of their own; about 670 while the job held a copy of its sections in place;
-// about 620 while the paragraph held its shading, borders and its memo's key in place; about
-// 390 now.)
+// about 620 while the paragraph held its shading, borders and its memo's key in place and the
+// row's text its rectangle, its row a list for faces and the source the cache's key; about
+// 340 now.)
 TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
 {
     constexpr size_t paragraphs = 30'000;

@@ -103,7 +103,7 @@ std::string dump_layout(LaidOutText const& laid_out)
         }
         first_char += row.glyphs.size();
     }
-    std::snprintf(line, sizeof line, "size %.2f x %.2f\n", double(laid_out.rect.width()), double(laid_out.rect.height()));
+    std::snprintf(line, sizeof line, "size %.2f x %.2f\n", double(laid_out.bounds().width()), double(laid_out.bounds().height()));
     out.append(line);
     return out;
 }

@@ -190,7 +190,7 @@ size_t TextCache::bytes_of(TextCacheEntry const& entry)
             continue;
         bytes += sizeof(LaidOutText) + 2 * sizeof(void*) + text->rows.capacity() * sizeof(TextRow);
         for (auto const& row : text->rows)
-            bytes += row.glyphs.capacity() * sizeof(TextGlyph) + row.leaders.capacity() * sizeof(RowLeader) + row.faces.capacity() * sizeof(GlyphFace);
+            bytes += row.glyphs.capacity() * sizeof(TextGlyph) + row.leaders.capacity() * sizeof(RowLeader);
         // The rows of one text share its tables.
         if (text->tables && text->tables.get() != tables) {
             tables = text->tables.get();
@@ -204,7 +204,7 @@ size_t TextCache::bytes_of(TextCacheEntry const& entry)
     // The rows of one text share its source, which holds the entry's job or a copy of it.
     if (!entry.cut->rows.empty() && entry.cut->rows.front() && entry.cut->rows.front()->source()) {
         RowSource const& source = *entry.cut->rows.front()->source();
-        bytes += (source.has_room ? sizeof(RowSourceBlock) : sizeof(RowSource)) + 2 * sizeof(void*) - sizeof(TextLayoutJob);
+        bytes += (RowSourceBlock::of(source) ? sizeof(RowSourceBlock) : sizeof(RowSource)) + 2 * sizeof(void*) - sizeof(TextLayoutJob);
         if (entry.job.get() != &source.job)
             bytes += job_bytes(source.job);
     }
@@ -275,13 +275,13 @@ void fill_job(TextLayoutJob& job, TextLayoutInputs const& inputs)
 // The settings of rows laid out from `inputs` in `slot` and cut `way`: the last ones made on
 // this thread with the same values when there are such (paragraphs of one style come one
 // after the other), else new ones kept for the next.
-std::shared_ptr<RowSettings const> shared_settings(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
+stdx::SharedConst<RowSettings> shared_settings(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
 {
     // A few, as the paragraphs of a list and those between them take turns. They are compared
     // with the inputs before settings are made: making them takes counts of the slot and the
     // stops that every shaping thread shares.
     constexpr size_t kept = 4;
-    thread_local std::array<std::shared_ptr<RowSettings const>, kept> t_recent;
+    thread_local std::array<stdx::SharedConst<RowSettings>, kept> t_recent;
     thread_local size_t t_next = 0;
     // The stops' list the settings would keep: the inputs' own when they are shared, none for
     // no stops, else a new one, which no settings made before holds.
@@ -302,24 +302,23 @@ std::shared_ptr<RowSettings const> shared_settings(FontSetSlot& slot, TextLayout
     wanted.set_spacing(way.spacing);
     wanted.pixels_per_point = way.pixels_per_point;
     wanted.grid_pitch = way.grid_pitch;
-    auto made = std::make_shared<RowSettings const>(std::move(wanted));
+    auto made = stdx::SharedConst<RowSettings>::make(std::move(wanted));
     t_recent[t_next] = made;
     t_next = (t_next + 1) % kept;
     return made;
 }
 
 // Everything but the job.
-void fill_source(RowSource& source, FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key)
+void fill_source(RowSource& source, FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
 {
     source.settings = shared_settings(slot, inputs, way);
-    source.cache_key = key;
 }
 
-bool source_fits(RowSource const& source, FontSetSlot const& slot, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key)
+bool source_fits(RowSource const& source, FontSetSlot const& slot, TextLayoutInputs const& inputs, LineCut const& way)
 {
     RowSettings const& how = source.how();
     return how.justification == static_cast<uint8_t>(inputs.justification) && how.rule == static_cast<uint8_t>(way.rule) && how.spacing() == way.spacing
-        && how.pixels_per_point == way.pixels_per_point && how.grid_pitch == way.grid_pitch && source.cache_key == key
+        && how.pixels_per_point == way.pixels_per_point && how.grid_pitch == way.grid_pitch
         && std::equal(how.tab_stops.begin(), how.tab_stops.end(), inputs.tab_stops.begin(), inputs.tab_stops.end()) && how.made_for(slot);
 }
 
@@ -330,7 +329,7 @@ struct MadeJob {
     std::shared_ptr<RowSource const> source;
 };
 
-MadeJob job_for(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key)
+MadeJob job_for(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
 {
     if (!slot.shed_glyphs) {
         auto job = std::make_shared<TextLayoutJob>();
@@ -339,26 +338,25 @@ MadeJob job_for(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const
     }
     auto block = std::make_shared<RowSourceBlock>();
     RowSource& source = block->source;
-    source.has_room = true;
     fill_job(source.job, inputs);
-    fill_source(source, slot, inputs, way, key);
+    fill_source(source, slot, inputs, way);
     std::shared_ptr<TextLayoutJob> job(block, &source.job);
     return MadeJob { std::move(job), std::shared_ptr<RowSource const>(std::move(block), &source) };
 }
 
 // `source`: the one made with the text's job, if any; it is kept when it fits the inputs and
 // the cut, else a source is made with a copy of the job (the same text cut another way).
-std::shared_ptr<CutRowTexts> cut_of(FontSetSlot& slot, LaidOutText&& text, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key, std::shared_ptr<RowSource const> source)
+std::shared_ptr<CutRowTexts> cut_of(FontSetSlot& slot, LaidOutText&& text, TextLayoutInputs const& inputs, LineCut const& way, std::shared_ptr<RowSource const> source)
 {
     // Only rows that may shed their glyphs keep what they were laid out from.
     if (slot.shed_glyphs) {
-        if (!source || &source->job != text.job.get() || !source_fits(*source, slot, inputs, way, key)) {
+        if (!source || &source->job != text.job.get() || !source_fits(*source, slot, inputs, way)) {
             auto made = std::make_shared<RowSource>();
             if (text.job)
                 made->job = *text.job;
             else
                 fill_job(made->job, inputs);
-            fill_source(*made, slot, inputs, way, key);
+            fill_source(*made, slot, inputs, way);
             source = std::move(made);
         }
         text.job.set_source(source);
@@ -520,7 +518,7 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
         Sharing::Pending& pending = found->second;
         if (first) {
             if (!job) {
-                auto made = job_for(slot, inputs, way, key);
+                auto made = job_for(slot, inputs, way);
                 job = std::move(made.job);
                 source = std::move(made.source);
             }
@@ -543,14 +541,14 @@ std::shared_ptr<CutRowTexts const> TextCache::shared_row_texts(FontSetSlot& slot
         }
     }
     if (!job) {
-        auto made = job_for(slot, inputs, way, key);
+        auto made = job_for(slot, inputs, way);
         job = std::move(made.job);
         source = std::move(made.source);
     }
 
     std::shared_ptr<CutRowTexts const> cut;
     try {
-        cut = cut_of(slot, layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way, key, std::move(source));
+        cut = cut_of(slot, layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way, std::move(source));
     } catch (...) {
         if (claimed)
             publish(claims.mutex, *claimed, nullptr, std::current_exception());
@@ -603,7 +601,6 @@ void fill_shed(LaidOutText& shed, LaidOutText const& text)
         tables->large_glyphs = text.tables->large_glyphs;
         shed.tables = std::move(tables);
     }
-    shed.rect = text.rect;
     shed.pixels_per_point = text.pixels_per_point;
     shed.row_index = text.row_index;
     shed.lowered_by = text.lowered_by;
@@ -755,7 +752,7 @@ std::shared_ptr<CutRowTexts const> TextCache::piece_row_texts(FontSetSlot& slot,
             // The same text cut another way (another line spacing) is laid out again.
             job = entry.job;
         } else {
-            auto made = job_for(slot, inputs, way, key);
+            auto made = job_for(slot, inputs, way);
             job = std::move(made.job);
             source = std::move(made.source);
             // Another text under the same key keeps its entry: this one is used once.
@@ -766,7 +763,7 @@ std::shared_ptr<CutRowTexts const> TextCache::piece_row_texts(FontSetSlot& slot,
         }
     }
 
-    auto cut = cut_of(slot, layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way, key, std::move(source));
+    auto cut = cut_of(slot, layout_text(*font_set, job, inputs.tab_stops, inputs.justification), inputs, way, std::move(source));
     std::lock_guard lock(slot.mutex);
     if (auto entry = slot.text_cache.find(key); entry != slot.text_cache.end() && entry->second.job == job) {
         store_cut(slot, entry->second, cut);
@@ -783,12 +780,12 @@ std::shared_ptr<CutRowTexts const> TextCache::wrapped_row_texts(FontSetSlot& slo
         font_set = slot.font_set.get();
     }
     return TextPieces::row_texts(inputs, way, [&](TextLayoutInputs const& piece, size_t rows_before) {
-        auto made = job_for(slot, piece, way, 0);
+        auto made = job_for(slot, piece, way);
         // A piece's rows take the widths from the row it begins at.
         if (!row_widths.empty())
             made.job->row_widths = std::vector<float>(row_widths.begin() + std::ptrdiff_t(std::min(rows_before, row_widths.size() - 1)), row_widths.end());
         return std::shared_ptr<CutRowTexts const>(
-            cut_of(slot, layout_text(*font_set, made.job, piece.tab_stops, piece.justification), piece, way, 0, std::move(made.source)));
+            cut_of(slot, layout_text(*font_set, made.job, piece.tab_stops, piece.justification), piece, way, std::move(made.source)));
     });
 }
 
@@ -804,7 +801,6 @@ std::shared_ptr<LaidOutText const> TextCache::lowered(std::shared_ptr<LaidOutTex
             leader.y += gap;
         row.rect.max_y += gap;
     }
-    moved->rect = moved->rows.front().rect;
     moved->lowered_by += gap;
     return moved;
 }
@@ -871,6 +867,9 @@ std::shared_ptr<CutRowTexts const> TextCache::source_rows(std::shared_ptr<RowSou
     // in this frame, a miss is kept.
     if (!t_walking && job.row_widths.empty() && !t_sharing)
         return piece_row_texts(*slot, inputs, way);
+    // Wrapped text is kept nowhere.
+    bool const cached = job.row_widths.empty();
+    uint64_t const key = cached && slot->keying == TextCacheKeying::Hash ? TextCache::key(inputs) : 0;
     FontSet* font_set = nullptr;
     uint32_t generation = 0;
     {
@@ -881,14 +880,14 @@ std::shared_ptr<CutRowTexts const> TextCache::source_rows(std::shared_ptr<RowSou
         auto& last = t_last_laid_out;
         if (last.cut && last.generation == generation && last.slot.lock() == slot && last.source.lock() == source)
             return last.cut;
-        if (job.row_widths.empty()) {
-            auto found = slot->text_cache.find(source->cache_key);
+        if (cached) {
+            auto found = slot->text_cache.find(key);
             if (found != slot->text_cache.end() && found->second.cut && (found->second.job.get() == &source->job || same_inputs(found->second, inputs))
                 && cut_the_same_way(*found->second.cut, way))
                 return found->second.cut;
         }
     }
-    std::shared_ptr<CutRowTexts const> cut = cut_of(*slot, layout_text(*font_set, RowSource::job_of(source), inputs.tab_stops, inputs.justification), inputs, way, source->cache_key, source);
+    std::shared_ptr<CutRowTexts const> cut = cut_of(*slot, layout_text(*font_set, RowSource::job_of(source), inputs.tab_stops, inputs.justification), inputs, way, source);
     t_last_laid_out = LastLaidOut { source, slot, generation, cut };
     return cut;
 }

@@ -7,7 +7,9 @@
 #include "rendering/text/TextLayoutJob.h"
 #include "stdx/CompactList.h"
 #include "stdx/InlineList.h"
+#include "stdx/SharedConst.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +91,10 @@ struct GlyphFace {
     float face_ascent { 0 }; // the same face's
 };
 
+// Beside rows being laid out, for each row one face for each of its glyphs (a glyph without
+// one reads as zeros); the placed rows keep none.
+using RowFaces = std::vector<stdx::CompactList<GlyphFace>>;
+
 // The leader a tab draws across the room it takes: copies of one glyph, every `advance`, on the
 // baseline at `y`, from `start` to `end`.
 struct RowLeader {
@@ -117,13 +123,10 @@ struct TextRow {
     float pen_start { 0 };
     // Tabs' leaders, left to right; most rows have none.
     stdx::CompactList<RowLeader> leaders;
-    // One for each glyph until the row is placed (none afterwards; a glyph without one reads
-    // as zeros).
-    stdx::CompactList<GlyphFace> faces;
 };
 
 // Every shaped line holds a row: its lists are one pointer each.
-static_assert(sizeof(TextRow) == 56);
+static_assert(sizeof(TextRow) == 48);
 
 // How the rows of a text are laid out again besides its job: the slot they were laid out in,
 // the paragraph's stops (its own list, shared), its justification and how its text was cut into
@@ -155,15 +158,17 @@ struct RowSettings {
 // What the rows cut from one text were laid out and cut from: with it a row whose glyphs were
 // shed is laid out again (`TextCache::row_glyphs`). Every shaped paragraph holds one: its job
 // lies at the start of the same block, and the rows' texts hold it through the job
-// (`LaidOutJob`); its settings are shared.
+// (`LaidOutJob`); its settings are shared. The text cache's key for it is made again from the
+// job where it is wanted.
 struct RowSource {
-    // The flag after it takes the room the job leaves at its end.
+    // Whether the source was made in a `RowSourceBlock` with room for a row's text, and whether
+    // that room was taken.
+    enum class Room : uint8_t { None, Free, Taken };
+
+    // The field after it takes the room the job leaves at its end.
     [[no_unique_address]] TextLayoutJob job;
-    // Made in a `RowSourceBlock`, with room for a row's text.
-    bool has_room { false };
-    std::shared_ptr<RowSettings const> settings;
-    // The text cache's key for the text, when it was laid out through the cache.
-    uint64_t cache_key { 0 };
+    mutable std::atomic<Room> room { Room::None };
+    stdx::SharedConst<RowSettings> settings;
 
     RowSettings const& how() const
     {
@@ -182,8 +187,8 @@ struct RowSource {
 
 // A source's job is its first field: the source is found from the job.
 static_assert(std::is_standard_layout_v<RowSource> && offsetof(RowSource, job) == 0);
-// With its count, one block of 96 bytes.
-static_assert(sizeof(RowSource) <= 72);
+// With its count, one block of 80 bytes.
+static_assert(sizeof(RowSource) <= 56);
 
 struct RowSourceBlock;
 
@@ -313,7 +318,6 @@ struct LaidOutText {
     float pixels_per_point { 1 };
     // Shared by the rows cut from one text.
     std::shared_ptr<GlyphTables const> tables;
-    Rect rect;
     // For a text cut from a laid-out one: how many glyphs the rows before its row hold, and
     // how many its row holds (kept when the glyphs are shed: with them a row's characters are
     // read from its job's text, `TextCharacters`, without laying it out again).
@@ -325,32 +329,50 @@ struct LaidOutText {
     RowSource const* source() const { return job.source(); }
     std::shared_ptr<RowSource const> shared_source() const { return job.shared_source(); }
     GlyphTables const& glyph_tables() const { return tables ? *tables : GlyphTables::none(); }
+    // From the origin down to its last row's bottom, as wide as its rows and the origin.
+    Rect bounds() const
+    {
+        Rect bounds { 0, 0, 0, rows.empty() ? 0.0f : rows.back().rect.max_y };
+        for (auto const& row : rows) {
+            bounds.min_x = std::min(bounds.min_x, row.rect.min_x);
+            bounds.max_x = std::max(bounds.max_x, row.rect.max_x);
+        }
+        return bounds;
+    }
     // The sources of the glyphs drawn at their size; none for most texts.
     std::vector<LargeGlyph> const* large_glyphs() const { return tables ? tables->large_glyphs.get() : nullptr; }
 };
 
-// Every shaped line holds one, its glyphs shed or not: with its count, one block of 160 bytes,
+// Every shaped line holds one, its glyphs shed or not: with its count, one block of 144 bytes,
 // unless it stands in its source's block.
-static_assert(sizeof(LaidOutText) == 136);
+static_assert(sizeof(LaidOutText) == 112);
 
 // A source made with room for the text of one of its rows without glyphs: the first text shed
 // from it (`TextCache::shed_glyphs`) stands there, so that a paragraph of one line holds one
 // block for its row's text and its source.
 struct RowSourceBlock {
     RowSource source;
-    mutable std::atomic<bool> text_taken { false };
     mutable LaidOutText text;
 
+    RowSourceBlock() { source.room.store(RowSource::Room::Free, std::memory_order_relaxed); }
+
     // The block a source was made in; none for a source made on its own.
-    static RowSourceBlock const* of(RowSource const& source) { return source.has_room ? reinterpret_cast<RowSourceBlock const*>(&source) : nullptr; }
+    static RowSourceBlock const* of(RowSource const& source)
+    {
+        return source.room.load(std::memory_order_relaxed) != RowSource::Room::None ? reinterpret_cast<RowSourceBlock const*>(&source) : nullptr;
+    }
     // The room for a text, to the first who asks; none afterwards.
-    LaidOutText* take_room() const { return text_taken.exchange(true, std::memory_order_acq_rel) ? nullptr : &text; }
+    LaidOutText* take_room() const
+    {
+        auto free = RowSource::Room::Free;
+        return source.room.compare_exchange_strong(free, RowSource::Room::Taken, std::memory_order_acq_rel) ? &text : nullptr;
+    }
 };
 
 // The source is the block's first field, the text found from its job.
 static_assert(std::is_standard_layout_v<LaidOutText> && std::is_standard_layout_v<RowSourceBlock> && offsetof(RowSourceBlock, source) == 0);
-// With its count, one block of 240 bytes, where the source and the text apart take 96 and 160.
-static_assert(sizeof(RowSourceBlock) <= 216);
+// With its count, one block of 192 bytes, where the source and the text apart take 80 and 144.
+static_assert(sizeof(RowSourceBlock) <= 168);
 
 inline RowSourceBlock const& LaidOutJob::block() const
 {

@@ -52,11 +52,10 @@ float ink_end(std::span<TextGlyph const> glyphs)
 
 // A row of glyphs, its rect ending at the last glyph that is no paragraph mark; spaces that
 // hang past the wrap width widen it no further than that.
-TextRow row_of(stdx::CompactList<TextGlyph> glyphs, stdx::CompactList<GlyphFace> faces, uint32_t section_index, float wrap_width)
+TextRow row_of(stdx::CompactList<TextGlyph> glyphs, uint32_t section_index, float wrap_width)
 {
     TextRow row;
     row.glyphs = std::move(glyphs);
-    row.faces = std::move(faces);
     float const left = row.glyphs.front().x;
     float right = left;
     for (auto it = row.glyphs.rbegin(); it != row.glyphs.rend(); ++it) {
@@ -72,19 +71,19 @@ TextRow row_of(stdx::CompactList<TextGlyph> glyphs, stdx::CompactList<GlyphFace>
     return row;
 }
 
-// Glyphs [begin, end) moved left by `shift`.
-TextRow cut_row(TextParagraph const& paragraph, size_t begin, size_t end, float shift, float wrap_width)
+// Glyphs [begin, end) moved left by `shift`, their faces appended to `faces`.
+TextRow cut_row(TextParagraph const& paragraph, size_t begin, size_t end, float shift, float wrap_width, RowFaces& faces)
 {
     auto const& glyphs = paragraph.glyphs;
     stdx::CompactList<TextGlyph> cut;
     cut.insert(cut.end(), glyphs.begin() + std::ptrdiff_t(begin), glyphs.begin() + std::ptrdiff_t(end));
     for (auto& glyph : cut)
         glyph.x -= shift;
-    stdx::CompactList<GlyphFace> faces;
+    auto& row_faces = faces.emplace_back();
     if (paragraph.faces.size() >= end)
-        faces.insert(faces.end(), paragraph.faces.begin() + std::ptrdiff_t(begin), paragraph.faces.begin() + std::ptrdiff_t(end));
+        row_faces.insert(row_faces.end(), paragraph.faces.begin() + std::ptrdiff_t(begin), paragraph.faces.begin() + std::ptrdiff_t(end));
     uint32_t const section_index = cut.front().section_index;
-    TextRow row = row_of(std::move(cut), std::move(faces), section_index, wrap_width);
+    TextRow row = row_of(std::move(cut), section_index, wrap_width);
     row.pen_start = shift;
     return row;
 }
@@ -156,18 +155,21 @@ void LineBreaker::append_rows(TextParagraph paragraph, float wrap_width, std::ve
 {
     TextLayoutJob widths;
     widths.wrap_width = wrap_width;
-    append_rows(std::move(paragraph), widths, rows);
+    RowFaces faces;
+    append_rows(std::move(paragraph), widths, rows, faces);
 }
 
-void LineBreaker::append_rows(TextParagraph paragraph, TextLayoutJob const& job, std::vector<TextRow>& rows)
+void LineBreaker::append_rows(TextParagraph paragraph, TextLayoutJob const& job, std::vector<TextRow>& rows, RowFaces& faces)
 {
     size_t const first_row = rows.size();
-    cut_paragraph(paragraph, job, rows);
+    // One list of faces for each row before these.
+    faces.resize(first_row);
+    cut_paragraph(paragraph, job, rows, faces);
     if (first_row < rows.size())
         rows[first_row].label_overhang = paragraph.label_overhang;
 }
 
-void LineBreaker::cut_paragraph(TextParagraph& paragraph, TextLayoutJob const& widths, std::vector<TextRow>& rows)
+void LineBreaker::cut_paragraph(TextParagraph& paragraph, TextLayoutJob const& widths, std::vector<TextRow>& rows, RowFaces& faces)
 {
     // Each row's width, as the rows cut so far count.
     auto wrap_width_now = [&] { return widths.width_of_row(rows.size()); };
@@ -175,10 +177,12 @@ void LineBreaker::cut_paragraph(TextParagraph& paragraph, TextLayoutJob const& w
     auto& glyphs = paragraph.glyphs;
     if (glyphs.empty()) {
         rows.push_back(empty_row(paragraph.cursor_x, paragraph.empty_paragraph_height, paragraph.section_index_at_start));
+        faces.emplace_back();
         return;
     }
     if (ink_end(glyphs) <= wrap_width) {
-        rows.push_back(row_of(std::move(glyphs), std::move(paragraph.faces), paragraph.section_index_at_start, wrap_width));
+        rows.push_back(row_of(std::move(glyphs), paragraph.section_index_at_start, wrap_width));
+        faces.push_back(std::move(paragraph.faces));
         return;
     }
 
@@ -196,10 +200,11 @@ void LineBreaker::cut_paragraph(TextParagraph& paragraph, TextLayoutJob const& w
         if (!hangs(glyph.chr) && glyph.x + glyph.advance - row_start_x > wrap_width_now()) {
             if (first_row_indentation > 0 && !opportunity) {
                 rows.push_back(empty_row(first_row_indentation, 0, paragraph.section_index_at_start));
+                faces.emplace_back();
                 row_start_x += first_row_indentation;
                 first_row_indentation = 0;
             } else if (auto break_index = opportunity ? opportunity : any) {
-                rows.push_back(cut_row(paragraph, row_start_idx, *break_index + 1, row_start_x, wrap_width_now()));
+                rows.push_back(cut_row(paragraph, row_start_idx, *break_index + 1, row_start_x, wrap_width_now(), faces));
                 row_start_idx = *break_index + 1;
                 row_start_x = glyphs[row_start_idx].x;
                 if (opportunity && *opportunity < row_start_idx)
@@ -213,7 +218,7 @@ void LineBreaker::cut_paragraph(TextParagraph& paragraph, TextLayoutJob const& w
             opportunity = i;
     }
     if (row_start_idx < glyphs.size())
-        rows.push_back(cut_row(paragraph, row_start_idx, glyphs.size(), row_start_x, wrap_width_now()));
+        rows.push_back(cut_row(paragraph, row_start_idx, glyphs.size(), row_start_x, wrap_width_now(), faces));
 }
 
 }

@@ -16,8 +16,9 @@ class LineBreaker {
 public:
     static void append_rows(TextParagraph paragraph, float wrap_width, std::vector<TextRow>& rows);
     // The same with a wrap width for each row (`TextLayoutJob::width_of_row`), counted over
-    // every row of `rows`.
-    static void append_rows(TextParagraph paragraph, TextLayoutJob const& job, std::vector<TextRow>& rows);
+    // every row of `rows`, and the faces of each row's glyphs appended to `faces` (one list a
+    // row, as `rows` has).
+    static void append_rows(TextParagraph paragraph, TextLayoutJob const& job, std::vector<TextRow>& rows, RowFaces& faces);
 
     // Whether a glyph of this character at the end of a row may stand past the wrap width.
     static bool hangs(uint32_t c);
@@ -26,7 +27,7 @@ public:
     static std::vector<bool> break_opportunities(std::vector<TextGlyph> const&);
 
 private:
-    static void cut_paragraph(TextParagraph&, TextLayoutJob const& widths, std::vector<TextRow>& rows);
+    static void cut_paragraph(TextParagraph&, TextLayoutJob const& widths, std::vector<TextRow>& rows, RowFaces& faces);
 };
 
 }

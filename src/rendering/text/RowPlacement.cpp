@@ -108,10 +108,12 @@ RowPlacement::Extent RowPlacement::extent(TextRow const& row, std::span<SectionM
     return measure([&](uint8_t kind) { return kind == marker; });
 }
 
-float RowPlacement::place_rows(std::vector<TextRow>& rows, std::span<SectionMetrics const> sections)
+float RowPlacement::place_rows(std::vector<TextRow>& rows, RowFaces const& faces, std::span<SectionMetrics const> sections)
 {
     float cursor_y = 0;
-    for (auto& row : rows) {
+    for (size_t r = 0; r < rows.size(); ++r) {
+        TextRow& row = rows[r];
+        auto const row_faces = r < faces.size() ? std::span<GlyphFace const>(faces[r].data(), faces[r].size()) : std::span<GlyphFace const>();
         auto const [ascent, descent] = extent(row, sections);
         float const height = std::max(row.rect.height(), ascent + descent);
         // One baseline for the row; a glyph of a fallback face keeps its place against the
@@ -119,11 +121,10 @@ float RowPlacement::place_rows(std::vector<TextRow>& rows, std::span<SectionMetr
         float const baseline = cursor_y + ascent;
         for (size_t k = 0; k < row.glyphs.size(); ++k) {
             TextGlyph& glyph = row.glyphs[k];
-            GlyphFace const face = k < row.faces.size() ? row.faces[k] : GlyphFace {};
+            GlyphFace const face = k < row_faces.size() ? row_faces[k] : GlyphFace {};
             float const font_ascent = glyph.section_index < sections.size() ? sections[glyph.section_index].font_ascent : 0.0f;
             glyph.y = baseline + face.face_ascent + 0.5f * (face.font_height - face.face_height) - font_ascent;
         }
-        row.faces = stdx::CompactList<GlyphFace>();
         row.rect.min_y = cursor_y;
         row.rect.max_y = cursor_y + height;
         cursor_y = row.rect.max_y;

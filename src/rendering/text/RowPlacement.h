@@ -21,8 +21,9 @@ public:
     static void align_rows(std::vector<TextRow>& rows, TextLayoutJob const& job, Justification justification, float pixels_per_point);
 
     // Stacks the rows from y 0 down and gives the glyphs of each row one baseline, below the
-    // tallest ascent of its sections; returns the total height.
-    static float place_rows(std::vector<TextRow>& rows, std::span<SectionMetrics const> sections);
+    // tallest ascent of its sections, each glyph kept against its face (`faces`, by row);
+    // returns the total height.
+    static float place_rows(std::vector<TextRow>& rows, RowFaces const& faces, std::span<SectionMetrics const> sections);
 
     // How far a row reaches above and below its baseline, before pixel snapping moves its glyphs.
     struct Extent {

@@ -87,20 +87,13 @@ LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> 
     if (!large_glyphs.empty())
         tables->large_glyphs = std::make_shared<std::vector<LargeGlyph> const>(std::move(large_glyphs));
     std::vector<TextRow> rows;
+    RowFaces faces;
     for (auto& paragraph : paragraphs)
-        LineBreaker::append_rows(std::move(paragraph), *job, rows);
+        LineBreaker::append_rows(std::move(paragraph), *job, rows, faces);
 
     RowPlacement::align_rows(rows, *job, justification, result.pixels_per_point);
-    float height = RowPlacement::place_rows(rows, tables->sections);
+    RowPlacement::place_rows(rows, faces, tables->sections);
     result.rows = std::move(rows);
-
-    float min_x = 0;
-    float max_x = 0;
-    for (auto const& row : result.rows) {
-        min_x = std::min(min_x, row.rect.min_x);
-        max_x = std::max(max_x, row.rect.max_x);
-    }
-    result.rect = Rect { min_x, 0, max_x, height };
 
     if (std::any_of(tab_stops.begin(), tab_stops.end(), [](TabStop const& stop) { return stop.leader != TabLeader::None; })) {
         for (auto& row : result.rows)

@@ -134,7 +134,6 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
         row.rect.min_y = 0;
         row.rect.max_y = height;
         row.spacing_extra = rule == LineRule::Auto && height > gridded ? height - gridded : 0.0f;
-        line_text->rect = row.rect;
         texts.push_back(std::move(line_text));
         top = source_bottom;
     }

@@ -236,7 +236,7 @@ TEST(LongParagraph, OneCharacterWithoutSpacesBreaksInLinearWork)
         EXPECT_GE(work, text.size()) << character;
         ASSERT_GT(lines.size(), 1u) << character;
         // Shed rows keep no glyphs; their widths show how they were cut.
-        float const full = lines.front()->rect.max_x - lines.front()->rect.min_x;
+        float const full = lines.front()->rows.front().rect.width();
         EXPECT_GT(full, 250.0f) << character;
         EXPECT_LE(full, 300.0f) << character;
         // Every row but the last as full as the wrap width lets it be (a pen position far from
@@ -244,7 +244,7 @@ TEST(LongParagraph, OneCharacterWithoutSpacesBreaksInLinearWork)
         size_t const per_row = size_t(std::lround(full / 6.0009765625f));
         size_t glyphs = 0;
         for (size_t r = 0; r < lines.size(); ++r) {
-            float const width = lines[r]->rect.max_x - lines[r]->rect.min_x;
+            float const width = lines[r]->rows.front().rect.width();
             size_t const count = size_t(std::lround(width / 6.0009765625f));
             glyphs += count;
             if (r + 1 < lines.size()) {

@@ -20,7 +20,7 @@ ShapeOptions const row_body_options { 0, PageNumbers::AsFramed, 0 };
 void expect_same_glyphs(LaidOutText const& kept, LaidOutText const& laid_again, std::string const& where)
 {
     ASSERT_EQ(kept.rows.size(), laid_again.rows.size()) << where;
-    EXPECT_EQ(kept.rect, laid_again.rect) << where;
+    EXPECT_EQ(kept.bounds(), laid_again.bounds()) << where;
     ASSERT_TRUE(kept.job && laid_again.job) << where;
     EXPECT_TRUE(*kept.job == *laid_again.job) << where;
     GlyphTables const& a_tables = kept.glyph_tables();
@@ -158,7 +158,7 @@ TEST(RowGlyphs, ShedRowsAreLaidOutAgainAsTheyWere)
                 // It keeps its paragraph's stops and its job in its source, no copies.
                 EXPECT_EQ(shed->job.get(), &shed->source()->job) << where;
                 EXPECT_EQ(shed->source()->how().tab_stops.shared(), framed.tab_stops.shared()) << where;
-                EXPECT_EQ(shed->rect, kept->rect) << where;
+                EXPECT_EQ(shed->rows.front().rect, kept->rows.front().rect) << where;
                 EXPECT_EQ(shed->rows.front().spacing_extra, kept->rows.front().spacing_extra) << where;
                 EXPECT_TRUE(shed->rows.front().glyphs.empty()) << where;
                 EXPECT_FALSE(shed->tables) << where;
@@ -247,7 +247,7 @@ TEST(RowGlyphs, AOneLineRowTextStandsInItsSourcesBlock)
         auto const& row_text = paragraph.items[0].as_line()->row_text;
         ASSERT_TRUE(row_text && row_text->glyphs_shed && row_text->source()) << text;
         EXPECT_TRUE(row_text->job.in_block()) << text;
-        EXPECT_EQ(RowSourceBlock::of(*row_text->source())->text_taken.load(), true) << text;
+        EXPECT_EQ(row_text->source()->room.load(), RowSource::Room::Taken) << text;
         ShapedParagraph const again = shaper.shape_paragraph(mono_paragraph({ text }), row_body_options);
         auto const& apart = again.items.at(0).as_line()->row_text;
         ASSERT_TRUE(apart && apart->glyphs_shed) << text;
@@ -359,7 +359,7 @@ TEST(RowGlyphs, ARowShedBeforeItsFontSetWasReplacedDrawsWhatTheNewSetGives)
 // is gone are never taken for another slot's rows, or those rows could not be laid out again.
 TEST(RowGlyphs, ParagraphsOfOneStyleShareTheirRowsSettings)
 {
-    std::shared_ptr<RowSettings const> gone_slots;
+    quarvel::stdx::SharedConst<RowSettings> gone_slots;
     for (int round = 0; round < 2; ++round) {
         auto slot = test_slot();
         Shaper shaper(*slot, 1, false);

@@ -12,7 +12,7 @@ std::shared_ptr<RowSource const> row_source_of(char const* text)
 {
     auto source = std::make_shared<RowSource>();
     source->job.text = text;
-    source->cache_key = 77;
+    source->job.pen_start = 77;
     return source;
 }
 
@@ -29,7 +29,7 @@ TEST(LaidOutJob, ATextFindsItsSourceThroughItsJob)
     EXPECT_EQ(text.source(), held);
     EXPECT_EQ(text.job.get(), &held->job);
     EXPECT_EQ(text.shared_source().get(), held);
-    EXPECT_EQ(text.source()->cache_key, 77u);
+    EXPECT_EQ(text.source()->job.pen_start, 77);
 
     LaidOutText const copy = text;
     EXPECT_EQ(copy.source(), held);
@@ -112,9 +112,8 @@ TEST(LaidOutJob, TheFieldsBesideTheJobStayTheirOwn)
 TEST(LaidOutJob, ATextInItsSourcesBlockHoldsItWithoutACount)
 {
     auto made = std::make_shared<RowSourceBlock>();
-    made->source.has_room = true;
     made->source.job.text = "a text longer than fifteen bytes";
-    made->source.cache_key = 77;
+    made->source.job.pen_start = 77;
     std::shared_ptr<RowSource const> source(made, &made->source);
     std::weak_ptr<RowSourceBlock const> watched = made;
     made.reset();
@@ -135,7 +134,7 @@ TEST(LaidOutJob, ATextInItsSourcesBlockHoldsItWithoutACount)
     EXPECT_EQ(watched.use_count(), 1);
     EXPECT_EQ(text->source(), &block->source);
     EXPECT_EQ(text->job.get(), &block->source.job);
-    EXPECT_EQ(text->source()->cache_key, 77u);
+    EXPECT_EQ(text->source()->job.pen_start, 77);
     EXPECT_TRUE(text->job);
     EXPECT_TRUE(text->job == RowSource::job_of(text->shared_source()));
     {

@@ -120,8 +120,10 @@ TEST(LineBreaker, SpacesHangingPastTheEdgeWidenTheRowToTheEdgeOnly)
     rows.clear();
     TextLayoutJob widths;
     widths.row_widths = { 3.5f, 6.5f };
-    LineBreaker::append_rows(paragraph(U"ab   cde   fg"), widths, rows);
+    RowFaces faces;
+    LineBreaker::append_rows(paragraph(U"ab   cde   fg"), widths, rows, faces);
     ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(faces.size(), rows.size());
     EXPECT_EQ(rows[0].rect, (Rect { 0, 0, 3.5f, 0 }));
     EXPECT_EQ(rows[1].glyphs.size(), 6u);
     EXPECT_EQ(rows[1].rect, (Rect { 0, 0, 6, 0 }));

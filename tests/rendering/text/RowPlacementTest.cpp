@@ -118,10 +118,9 @@ TEST(RowPlacement, StacksRowsAndPlacesBaselines)
     mark.kind = 3;
     mark.section_index = 2;
     rows[2].glyphs.push_back(mark);
-    rows[0].faces = std::vector<GlyphFace>(rows[0].glyphs.size(), GlyphFace { 13, 11, 8 });
-    float height = RowPlacement::place_rows(rows, sections);
-    // Placed rows keep their baselines, not the heights they came from.
-    EXPECT_TRUE(rows[0].faces.empty());
+    RowFaces faces(1);
+    faces[0] = std::vector<GlyphFace>(rows[0].glyphs.size(), GlyphFace { 13, 11, 8 });
+    float height = RowPlacement::place_rows(rows, faces, sections);
     EXPECT_EQ(rows[0].rect.min_y, 0.0f);
     EXPECT_EQ(rows[0].rect.max_y, 14.0f);
     EXPECT_EQ(rows[1].rect.min_y, 14.0f);
@@ -134,7 +133,7 @@ TEST(RowPlacement, StacksRowsAndPlacesBaselines)
 
     std::vector<TextRow> lonely_mark { TextRow {} };
     lonely_mark[0].glyphs.push_back(mark);
-    EXPECT_EQ(RowPlacement::place_rows(lonely_mark, sections), 30.0f);
+    EXPECT_EQ(RowPlacement::place_rows(lonely_mark, {}, sections), 30.0f);
 
     // The marker a page or column break leaves has no ascent: after text it adds no depth.
     TextGlyph marker;
@@ -145,7 +144,7 @@ TEST(RowPlacement, StacksRowsAndPlacesBaselines)
     broken[0].glyphs[1].section_index = 1;
     broken[0].glyphs.push_back(marker);
     broken[1].glyphs.push_back(marker);
-    EXPECT_EQ(RowPlacement::place_rows(broken, sections), 14.0f + 30.0f);
+    EXPECT_EQ(RowPlacement::place_rows(broken, {}, sections), 14.0f + 30.0f);
     EXPECT_EQ(broken[0].rect.max_y, 14.0f);
 }
 
@@ -168,16 +167,16 @@ TEST(RowPlacement, AnEmptyMarkerAddsNoHeightWhereverItStands)
     leading[0].glyphs.push_back(marker);
     for (auto const& glyph : row_of(U"ab").glyphs)
         leading[0].glyphs.push_back(glyph);
-    EXPECT_EQ(RowPlacement::place_rows(leading, sections), 10.0f) << "a marker before the text";
+    EXPECT_EQ(RowPlacement::place_rows(leading, {}, sections), 10.0f) << "a marker before the text";
 
     std::vector<TextRow> alone { TextRow {} };
     alone[0].glyphs.push_back(marker);
     alone[0].glyphs.push_back(mark);
-    EXPECT_EQ(RowPlacement::place_rows(alone, sections), 14.0f) << "a marker before the paragraph mark";
+    EXPECT_EQ(RowPlacement::place_rows(alone, {}, sections), 14.0f) << "a marker before the paragraph mark";
 
     std::vector<TextRow> only { TextRow {} };
     only[0].glyphs.push_back(marker);
-    EXPECT_EQ(RowPlacement::place_rows(only, sections), 30.0f) << "a marker alone";
+    EXPECT_EQ(RowPlacement::place_rows(only, {}, sections), 30.0f) << "a marker alone";
 }
 
 // A justified row spreads its room over its spaces only: the empty marker of an anchored drawing

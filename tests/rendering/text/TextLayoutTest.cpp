@@ -42,7 +42,7 @@ TEST(TextLayout, JobWithoutSectionsIsOneEmptyRow)
     ASSERT_EQ(laid_out.rows.size(), 1u);
     EXPECT_TRUE(laid_out.rows[0].glyphs.empty());
     EXPECT_EQ(laid_out.rows[0].rect, (Rect { 0, 0, 0, 0 }));
-    EXPECT_EQ(laid_out.rect, (Rect { 0, 0, 0, 0 }));
+    EXPECT_EQ(laid_out.bounds(), (Rect { 0, 0, 0, 0 }));
     auto const meshes = RowTessellator::tessellate(laid_out);
     ASSERT_EQ(meshes.size(), 1u);
     EXPECT_TRUE(meshes[0].mesh_bounds.is_empty());
@@ -63,7 +63,7 @@ TEST(TextLayout, NewlinesEndParagraphs)
     EXPECT_EQ(laid_out.glyph_tables().atlas_rect(newline), AtlasRect {});
     EXPECT_NEAR(laid_out.glyph_tables().line_height(newline), mono_row_height, 1e-4);
     EXPECT_NEAR(laid_out.rows[1].rect.min_y, mono_row_height, 1e-4);
-    EXPECT_NEAR(laid_out.rect.max_y, 2 * mono_row_height, 1e-4);
+    EXPECT_NEAR(laid_out.bounds().max_y, 2 * mono_row_height, 1e-4);
 
     auto trailing = lay_out(*set, single_section_job("a\n", format("mono", size), infinite));
     ASSERT_EQ(trailing.rows.size(), 2u);

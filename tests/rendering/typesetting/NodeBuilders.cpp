@@ -36,7 +36,6 @@ std::shared_ptr<LaidOutText const> rows_text(std::vector<float> const& heights, 
     }
     text->job = std::move(job);
     text->tables = std::move(tables);
-    text->rect = Rect { 0, 0, 0, y };
     return text;
 }
 
