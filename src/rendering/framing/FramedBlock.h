@@ -274,30 +274,24 @@ struct FramedParagraphExtras {
     std::optional<stdx::Color> shading;
 };
 
-struct FramedParagraph {
+// What a paragraph's properties make of its lines and of its place among the blocks: nearly
+// every paragraph of a document has one of a few, which the framer shares (`Framer::shared_format`).
+struct ParagraphFormat {
     // Sorted by position once framing ends; shared by paragraphs of the same stops.
     TabStops tab_stops;
-    // Nearly always one, held in place.
-    stdx::InlineList<FramedSegment, 1> segments;
-    // None for most paragraphs: see the accessors below.
-    HeldApart<FramedParagraphExtras> extras_held;
     // The style id, shared by the paragraphs of one style.
     stdx::SharedConst<std::string> style;
     // The list (w:numId) of a numbered paragraph, 0 for one not in a list.
     uint64_t list { 0 };
     // A multiple of single spacing under the auto rule, a height under exact and atLeast.
     OptionalLength line_spacing;
-    docx::BlockId block_id { 0 };
     float indent_left { 0 };
     float indent_right { 0 };
     float space_before { 0 };
     float space_after { 0 };
-    float x0 { 0 };
-    float x1 { 0 };
     // The pitch of the line grid its lines take (w:docGrid of its section, w:snapToGrid); 0
     // off the grid.
     float grid_pitch { 0 };
-    // The flags take a bit each: every block has a paragraph's room.
     bool contextual_spacing : 1 { false };
     // The space before or after is automatic (w:beforeAutospacing, w:afterAutospacing): what
     // it holds goes where the paragraph's neighbours let it (see `auto_spacing_dropped`).
@@ -308,15 +302,44 @@ struct FramedParagraph {
     bool keep_lines : 1 { false };
     // The paragraph stays on the page of the next block's start (w:keepNext).
     bool keep_next : 1 { false };
+    LineRule line_rule { LineRule::None };
+    // The w:jc code: start, center, end, both, ..., left (10), right (11).
+    uint8_t justification { 10 };
+
+    // Equal values: equal stops and style ids, not only the same ones.
+    bool operator==(ParagraphFormat const&) const;
+    // Of equal formats, equal.
+    uint64_t hash() const;
+};
+
+struct FramedParagraph {
+    // Nearly always one, held in place.
+    stdx::InlineList<FramedSegment, 1> segments;
+    // None for most paragraphs: see the accessors below.
+    HeldApart<FramedParagraphExtras> extras_held;
+    // Shared by paragraphs of equal formats; none for the default format.
+    stdx::SharedConst<ParagraphFormat> format_held;
+    docx::BlockId block_id { 0 };
+    float x0 { 0 };
+    float x1 { 0 };
     bool section_break : 1 { false };
     // Whether a complex field was open where the paragraph began and where it ended: framing
     // one paragraph again starts from the first and must end at the second.
     bool field_open_before : 1 { false };
     bool field_open_after : 1 { false };
-    LineRule line_rule { LineRule::None };
-    // The w:jc code: start, center, end, both, ..., left (10), right (11).
-    uint8_t justification { 10 };
 
+    // The format, the default one when it holds none.
+    ParagraphFormat const& format() const;
+    // A format of its own (framing shares equal ones through `Framer::shared_format`).
+    void set_format(ParagraphFormat);
+    // A format of its own: a copy of the one it has, given to `change` first.
+    template<typename Change>
+    void change_format(Change&& change)
+    {
+        ParagraphFormat changed = format();
+        change(changed);
+        set_format(std::move(changed));
+    }
     // Empty lists for a paragraph without extras.
     stdx::CompactList<FramedNote> const& endnotes() const;
     stdx::CompactList<FramedNote> const& footnotes() const;
@@ -433,8 +456,9 @@ enum class FramedBlockKind : uint8_t {
     Empty,
 };
 
-// A block: its kind, and what it holds in place (a run, a paragraph, a box, an image or a list
-// of blocks), as one of the alternatives of a union whose alternative is kept beside the kind.
+// A block: its kind, and what it holds (a run, a paragraph, an image or a list of blocks in
+// place, a box in a block of its own: far fewer blocks are boxes than paragraphs), as one of the
+// alternatives of a union whose alternative is kept beside the kind.
 struct FramedBlock {
     FramedBlockKind kind : 8 { FramedBlockKind::Empty };
 
@@ -485,8 +509,8 @@ public:
 
     FramedParagraph* as_paragraph() { return m_held == Held::Paragraph ? &m_paragraph : nullptr; }
     FramedParagraph const* as_paragraph() const { return m_held == Held::Paragraph ? &m_paragraph : nullptr; }
-    FramedBox* as_box() { return m_held == Held::Box ? &m_box : nullptr; }
-    FramedBox const* as_box() const { return m_held == Held::Box ? &m_box : nullptr; }
+    FramedBox* as_box() { return m_held == Held::Box ? m_box.get() : nullptr; }
+    FramedBox const* as_box() const { return m_held == Held::Box ? m_box.get() : nullptr; }
     FramedImage* as_image() { return m_held == Held::Image ? &m_image : nullptr; }
     FramedImage const* as_image() const { return m_held == Held::Image ? &m_image : nullptr; }
     FramedRun const* as_run() const { return m_held == Held::Run ? &m_run : nullptr; }
@@ -524,7 +548,7 @@ private:
     union {
         FramedRun m_run;
         FramedParagraph m_paragraph;
-        FramedBox m_box;
+        std::unique_ptr<FramedBox> m_box;
         FramedImage m_image;
         std::vector<FramedBlock> m_list;
     };
@@ -533,11 +557,12 @@ private:
 // "Table", "Paragraph", ...
 std::string_view framed_block_kind_name(FramedBlockKind);
 
-// A paragraph of one segment holds it in place, within the room a block has.
+// A paragraph of one segment holds it in place, within the room a block has; its format and a
+// box stand apart.
 static_assert(sizeof(FramedSegment) == 48);
-static_assert(sizeof(FramedParagraph) == 128);
-static_assert(sizeof(FramedBox) == 128);
-static_assert(sizeof(FramedBlock) == 136);
+static_assert(sizeof(FramedParagraph) == 88);
+static_assert(sizeof(ParagraphFormat) == 56);
+static_assert(sizeof(FramedBlock) == 96);
 
 namespace framed_detail {
 
@@ -548,6 +573,12 @@ stdx::CompactList<T> const& no_list()
     return none;
 }
 
+}
+
+inline ParagraphFormat const& FramedParagraph::format() const
+{
+    static ParagraphFormat const standard;
+    return format_held ? *format_held : standard;
 }
 
 inline stdx::CompactList<FramedNote> const& FramedParagraph::endnotes() const

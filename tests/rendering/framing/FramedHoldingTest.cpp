@@ -107,29 +107,29 @@ TEST(FramedHolding, TabStopsAreKeptThroughFraming)
         auto stages = frame_document(parts);
         auto const paragraphs = body_paragraphs(stages.framed);
         ASSERT_EQ(paragraphs.size(), 3u) << c.what;
-        auto const& stops = paragraphs[0]->tab_stops;
+        auto const& stops = paragraphs[0]->format().tab_stops;
         ASSERT_GT(stops.size(), c.explicit_stops) << c.what;
         EXPECT_EQ(stops[0], c.first) << c.what;
         // Sorted, the defaults after the explicit ones.
         for (size_t i = 1; i < stops.size(); ++i)
             EXPECT_LT(stops[i - 1].position, stops[i].position) << c.what << ", stop " << i;
         // The paragraphs of one list share its record; the other holds its own.
-        EXPECT_EQ(paragraphs[2]->tab_stops.shared(), stops.shared()) << c.what;
-        EXPECT_NE(paragraphs[1]->tab_stops.shared(), stops.shared()) << c.what;
-        EXPECT_FLOAT_EQ(paragraphs[1]->tab_stops[0].position, 312.5f) << c.what;
-        EXPECT_FALSE(paragraphs[1]->tab_stops == stops) << c.what;
+        EXPECT_EQ(paragraphs[2]->format().tab_stops.shared(), stops.shared()) << c.what;
+        EXPECT_NE(paragraphs[1]->format().tab_stops.shared(), stops.shared()) << c.what;
+        EXPECT_FLOAT_EQ(paragraphs[1]->format().tab_stops[0].position, 312.5f) << c.what;
+        EXPECT_FALSE(paragraphs[1]->format().tab_stops == stops) << c.what;
 
         // A copy shares the list; a new list given to it leaves the original as it was.
         std::vector<TabStop> const before(stops.begin(), stops.end());
         FramedBlock copy = stages.framed.sections.at(0).body.at(0);
         auto* copied = copy.as_paragraph();
         ASSERT_NE(copied, nullptr) << c.what;
-        EXPECT_EQ(copied->tab_stops.shared(), stops.shared()) << c.what;
-        copied->tab_stops = TabStops { TabStop { 7, TabAlignment::End, TabLeader::Underscore } };
-        ASSERT_EQ(copied->tab_stops.size(), 1u) << c.what;
-        EXPECT_EQ(copied->tab_stops[0], (TabStop { 7, TabAlignment::End, TabLeader::Underscore })) << c.what;
+        EXPECT_EQ(copied->format().tab_stops.shared(), stops.shared()) << c.what;
+        copied->change_format([&](ParagraphFormat& format) { format.tab_stops = TabStops { TabStop { 7, TabAlignment::End, TabLeader::Underscore } }; });
+        ASSERT_EQ(copied->format().tab_stops.size(), 1u) << c.what;
+        EXPECT_EQ(copied->format().tab_stops[0], (TabStop { 7, TabAlignment::End, TabLeader::Underscore })) << c.what;
         EXPECT_TRUE(std::equal(stops.begin(), stops.end(), before.begin(), before.end())) << c.what;
-        EXPECT_TRUE(std::equal(paragraphs[2]->tab_stops.begin(), paragraphs[2]->tab_stops.end(), before.begin(), before.end())) << c.what;
+        EXPECT_TRUE(std::equal(paragraphs[2]->format().tab_stops.begin(), paragraphs[2]->format().tab_stops.end(), before.begin(), before.end())) << c.what;
     }
 }
 
@@ -172,12 +172,12 @@ TEST(FramedHolding, TabStopListsShareOneRecordAndNeverChange)
 
     // Held by blocks, copies of blocks and blocks moved in vectors, the list stays one record.
     FramedParagraph paragraph;
-    paragraph.tab_stops = first;
+    paragraph.change_format([&](ParagraphFormat& format) { format.tab_stops = first; });
     std::vector<FramedBlock> blocks;
     for (int i = 0; i < 40; ++i)
         blocks.push_back(FramedBlock::paragraph(paragraph));
     for (auto const& block : blocks) {
-        EXPECT_EQ(block.as_paragraph()->tab_stops.shared(), first.shared());
+        EXPECT_EQ(block.as_paragraph()->format().tab_stops.shared(), first.shared());
     }
     blocks.clear();
     EXPECT_TRUE(std::equal(first.begin(), first.end(), values.begin(), values.end()));
@@ -191,7 +191,7 @@ TEST(FramedHolding, EditingOneOfTwoParagraphsOfOneListLeavesTheOther)
     PaginatedPackage package(parts);
     ASSERT_TRUE(package.layout.package.paginated());
     auto stops_of = [&](size_t index) -> TabStops const& {
-        return package.layout.package.paginated()->shaped.framed.sections.at(0).body.at(index).as_paragraph()->tab_stops;
+        return package.layout.package.paginated()->shaped.framed.sections.at(0).body.at(index).as_paragraph()->format().tab_stops;
     };
     ASSERT_EQ(stops_of(0).shared(), stops_of(1).shared());
     std::vector<TabStop> const before(stops_of(1).begin(), stops_of(1).end());
@@ -321,8 +321,7 @@ TEST(FramedHolding, ABlockHoldsOneKindAndCopiesIt)
 {
     FramedParagraph paragraph;
     paragraph.open_segment().text = "held";
-    paragraph.indent_left = 4;
-    paragraph.style = stdx::SharedConst<std::string>::make("Body");
+    paragraph.change_format([&](ParagraphFormat& format) { format.indent_left = 4; format.style = stdx::SharedConst<std::string>::make("Body"); });
     FramedBox cell;
     cell.x1 = 50;
     cell.push_child(FramedBlock::paragraph(paragraph));
@@ -377,8 +376,8 @@ TEST(FramedHolding, ABlockHoldsOneKindAndCopiesIt)
     outer = std::move(outer.as_box()->children.at(0));
     ASSERT_NE(outer.as_paragraph(), nullptr);
     EXPECT_EQ(outer.as_paragraph()->segments[0].text, "held");
-    EXPECT_EQ(*outer.as_paragraph()->style, "Body");
-    EXPECT_FLOAT_EQ(outer.as_paragraph()->indent_left, 4);
+    EXPECT_EQ(*outer.as_paragraph()->format().style, "Body");
+    EXPECT_FLOAT_EQ(outer.as_paragraph()->format().indent_left, 4);
     FramedBlock list = FramedBlock::list({ FramedBlock::paragraph(paragraph) });
     list = (*list.child_blocks())[0];
     ASSERT_NE(list.as_paragraph(), nullptr);
