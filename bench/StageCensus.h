@@ -82,6 +82,15 @@ public:
         ++part.records;
         part.bytes += chunk(value.data());
     }
+    void segment_text(std::string const& name, rendering::SegmentText const& value)
+    {
+        if (value.capacity() <= rendering::SegmentText::in_place)
+            return;
+        auto& part = parts[name];
+        ++part.allocations;
+        ++part.records;
+        part.bytes += chunk(value.data());
+    }
     void small_string(std::string const& name, stdx::SmallString const& value)
     {
         if (value.size() <= stdx::SmallString::in_place)
@@ -198,7 +207,7 @@ public:
             }
             vector("framed segments", paragraph->segments);
             for (auto const& segment : paragraph->segments) {
-                string("segment texts", segment.text);
+                segment_text("segment texts", segment.text);
                 // Segments of equal sections share one list: each counted once.
                 if (segment.sections.empty() || seen_sections.insert(segment.sections.record()).second)
                     vector("segment sections", segment.sections);

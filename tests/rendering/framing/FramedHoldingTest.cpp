@@ -397,3 +397,76 @@ TEST(FramedHolding, ABlockHoldsOneKindAndCopiesIt)
     bare.shift_left(5);
     EXPECT_EQ(bare.note_counts().footnotes, 0u);
 }
+
+// Paragraphs of equal formats hold one record, whatever lies between them; another format is
+// another record, and a copy of a block keeps its paragraph's.
+TEST(FramedHolding, ParagraphsOfEqualFormatsShareOneRecord)
+{
+    auto spaced = [](std::string const& text, std::string const& justification) {
+        return "<w:p><w:pPr><w:spacing w:after=\"240\"/><w:jc w:val=\"" + justification + "\"/></w:pPr>" + holding_run(text) + "</w:p>";
+    };
+    PackageParts parts;
+    parts.body = spaced("a", "center") + spaced("b", "center") + spaced("c", "right") + spaced("d", "center");
+    auto stages = frame_document(parts);
+    auto const paragraphs = body_paragraphs(stages.framed);
+    ASSERT_EQ(paragraphs.size(), 4u);
+    ASSERT_TRUE(paragraphs[0]->format_held);
+    EXPECT_GT(paragraphs[0]->format().space_after, 0.0f);
+    EXPECT_EQ(paragraphs[0]->format_held, paragraphs[1]->format_held);
+    EXPECT_EQ(paragraphs[0]->format_held, paragraphs[3]->format_held);
+    EXPECT_FALSE(paragraphs[0]->format_held == paragraphs[2]->format_held);
+    EXPECT_NE(paragraphs[0]->format().justification, paragraphs[2]->format().justification);
+    EXPECT_EQ(paragraphs[0]->format().space_after, paragraphs[2]->format().space_after);
+
+    FramedBlock copy = stages.framed.sections.at(0).body.at(0);
+    ASSERT_NE(copy.as_paragraph(), nullptr);
+    EXPECT_EQ(copy.as_paragraph()->format_held, paragraphs[0]->format_held);
+    // A paragraph of the default format holds none.
+    FramedParagraph plain;
+    plain.set_format(ParagraphFormat {});
+    EXPECT_FALSE(plain.format_held);
+    EXPECT_EQ(plain.format().justification, 10);
+}
+
+// A segment's text appended to piece by piece, across the room it has in place, reads as the
+// pieces joined, copies and moves included; trimmed, a short one goes back in place.
+TEST(FramedHolding, ASegmentTextHoldsWhatIsAppended)
+{
+    struct Case {
+        char const* what;
+        std::vector<std::string> pieces;
+    };
+    Case const cases[] = {
+        { "nothing", {} },
+        { "in place", { "ab", "c" } },
+        { "fifteen bytes", { "0123456789", "abcde" } },
+        { "past the room in place", { "0123456789", "abcdef" } },
+        { "a long text", { std::string(100, 'x'), "y", std::string(1000, 'z') } },
+    };
+    for (auto const& c : cases) {
+        SegmentText text;
+        std::string joined;
+        for (auto const& piece : c.pieces) {
+            text.append(piece);
+            joined += piece;
+            EXPECT_EQ(text, joined) << c.what;
+            EXPECT_GE(text.capacity(), text.size()) << c.what;
+        }
+        EXPECT_EQ(text.size(), joined.size()) << c.what;
+        EXPECT_EQ(text.empty(), joined.empty()) << c.what;
+        SegmentText copy = text;
+        EXPECT_EQ(copy, joined) << c.what;
+        // Its own text appended to itself, from the block that grows.
+        copy.append(copy.view());
+        EXPECT_EQ(copy, joined + joined) << c.what;
+        SegmentText moved = std::move(copy);
+        EXPECT_EQ(moved, joined + joined) << c.what;
+        EXPECT_TRUE(copy.empty()) << c.what;
+        text.shrink_to_fit();
+        EXPECT_EQ(text, joined) << c.what;
+        EXPECT_EQ(text.capacity(), std::max(joined.size(), SegmentText::in_place)) << c.what;
+        text = "short";
+        EXPECT_EQ(text, "short") << c.what;
+        EXPECT_EQ(text.capacity(), SegmentText::in_place) << c.what;
+    }
+}
