@@ -6,8 +6,8 @@
 #include "rendering/text/TextSections.h"
 #include "rendering/text/TextLayoutJob.h"
 #include "stdx/CompactList.h"
-#include "stdx/InlineList.h"
 #include "stdx/SharedConst.h"
+#include "stdx/SoloList.h"
 #include "stdx/Color.h"
 
 #include <bit>
@@ -422,20 +422,20 @@ struct ParagraphFormat {
 };
 
 struct FramedParagraph {
-    // Nearly always one, held in place.
-    stdx::InlineList<FramedSegment, 1> segments;
-    // None for most paragraphs: see the accessors below.
-    HeldApart<FramedParagraphExtras> extras_held;
-    // Shared by paragraphs of equal formats; none for the default format.
-    stdx::SharedConst<ParagraphFormat> format_held;
-    docx::BlockId block_id { 0 };
-    float x0 { 0 };
-    float x1 { 0 };
+    // Nearly always one, held in place; the members after it take the rest of its room.
+    [[no_unique_address]] stdx::SoloList<FramedSegment> segments;
     bool section_break : 1 { false };
     // Whether a complex field was open where the paragraph began and where it ended: framing
     // one paragraph again starts from the first and must end at the second.
     bool field_open_before : 1 { false };
     bool field_open_after : 1 { false };
+    docx::BlockId block_id { 0 };
+    // None for most paragraphs: see the accessors below.
+    HeldApart<FramedParagraphExtras> extras_held;
+    // Shared by paragraphs of equal formats; none for the default format.
+    stdx::SharedConst<ParagraphFormat> format_held;
+    float x0 { 0 };
+    float x1 { 0 };
 
     // The format, the default one when it holds none.
     ParagraphFormat const& format() const;
@@ -666,12 +666,12 @@ private:
 // "Table", "Paragraph", ...
 std::string_view framed_block_kind_name(FramedBlockKind);
 
-// A paragraph of one segment holds it in place, within the room a block has; its format and a
-// box stand apart.
+// A paragraph of one segment holds it in place, within the room a block has (its flags and
+// block id in the list's spare room); its format and a box stand apart.
 static_assert(sizeof(FramedSegment) == 32);
-static_assert(sizeof(FramedParagraph) == 72);
+static_assert(sizeof(FramedParagraph) == 64);
 static_assert(sizeof(ParagraphFormat) == 56);
-static_assert(sizeof(FramedBlock) == 80);
+static_assert(sizeof(FramedBlock) == 72);
 
 namespace framed_detail {
 
