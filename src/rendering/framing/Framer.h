@@ -241,6 +241,9 @@ private:
     stdx::SharedConst<std::string> shared_style(std::string_view id);
     // One record for each format paragraphs take; none for the default one.
     stdx::SharedConst<ParagraphFormat> shared_format(ParagraphFormat);
+    // Takes the format of a paragraph framed before for those it frames: a paragraph framed
+    // again most often has the format it had or its neighbours have, and shares their record.
+    void learn_format(FramedBlock const&);
 
     void frame_headers_and_footers(FramedSection&, docx::ReferencesInForce const&);
     static bool is_separator(NoteKind, docx::Element const&);

@@ -260,6 +260,17 @@ stdx::SharedConst<ParagraphFormat> Framer::shared_format(ParagraphFormat format)
     return m_last_format = formats.emplace_back(stdx::SharedConst<ParagraphFormat>::make(std::move(format)));
 }
 
+void Framer::learn_format(FramedBlock const& block)
+{
+    auto const* paragraph = block.as_paragraph();
+    if (!paragraph || !paragraph->format_held)
+        return;
+    auto const& known = paragraph->format_held;
+    auto& formats = m_formats[known->hash()];
+    if (std::none_of(formats.begin(), formats.end(), [&](auto const& format) { return *format == *known; }))
+        formats.push_back(known);
+}
+
 namespace {
 
 void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphFormat& format, ParagraphProperties const& properties, Units units, float auto_spacing)
