@@ -139,7 +139,7 @@ private:
 
 // A segment's text in 16 bytes: up to 15 bytes in place, a longer text in a block that grows
 // as a std::string's does while text is appended (framing trims it once the paragraph is
-// framed).
+// framed). Every block keeps one segment in place: half a std::string's room.
 class SegmentText {
 public:
     static constexpr size_t in_place = 15;
@@ -198,7 +198,8 @@ public:
     bool starts_with(std::string_view text) const { return view().starts_with(text); }
     bool ends_with(std::string_view text) const { return view().ends_with(text); }
 
-    // Appends, growing the block by half again or to twice its size (at most to `max_size`).
+    // Appends, growing the room to twice what it was or to what the text needs, the larger (at
+    // most `max_size`).
     void append(std::string_view text);
     // Room for `wanted` bytes in all.
     void reserve(size_t wanted);
@@ -449,6 +450,7 @@ struct FramedParagraph {
         change(changed);
         set_format(std::move(changed));
     }
+
     // Empty lists for a paragraph without extras.
     stdx::CompactList<FramedNote> const& endnotes() const;
     stdx::CompactList<FramedNote> const& footnotes() const;
