@@ -82,6 +82,15 @@ public:
         ++part.records;
         part.bytes += chunk(value.data());
     }
+    void segment_text(std::string const& name, rendering::SegmentText const& value)
+    {
+        if (value.capacity() <= rendering::SegmentText::in_place)
+            return;
+        auto& part = parts[name];
+        ++part.allocations;
+        ++part.records;
+        part.bytes += chunk(value.data());
+    }
     void small_string(std::string const& name, stdx::SmallString const& value)
     {
         if (value.size() <= stdx::SmallString::in_place)
@@ -182,12 +191,22 @@ public:
     {
         parts[std::string("framed ") + std::string(rendering::framed_block_kind_name(block.kind))].records += 1;
         if (auto const* paragraph = block.as_paragraph()) {
-            // Paragraphs of the same stops share one list.
-            if (auto const* stops = paragraph->tab_stops.shared(); stops && seen_stops.insert(stops).second)
-                tab_stops("framed tab stops", paragraph->tab_stops);
+            // Paragraphs of equal formats share one record, formats of the same stops one list:
+            // each counted once.
+            if (auto const* format = paragraph->format_held.get(); format && seen_paragraph_formats.insert(format).second) {
+                auto& part = parts["framed paragraph formats"];
+                ++part.records;
+                ++part.allocations;
+                // The value stands in its block after the count of holders.
+                part.bytes += chunk_of_size(sizeof(rendering::ParagraphFormat) + alignof(rendering::ParagraphFormat));
+                if (auto const* stops = format->tab_stops.shared(); stops && seen_stops.insert(stops).second)
+                    tab_stops("framed tab stops", format->tab_stops);
+                if (format->style && seen_style_ids.insert(format->style.get()).second)
+                    string("framed style ids", *format->style);
+            }
             vector("framed segments", paragraph->segments);
             for (auto const& segment : paragraph->segments) {
-                string("segment texts", segment.text);
+                segment_text("segment texts", segment.text);
                 // Segments of equal sections share one list: each counted once.
                 if (segment.sections.empty() || seen_sections.insert(segment.sections.record()).second)
                     vector("segment sections", segment.sections);
@@ -223,9 +242,8 @@ public:
                 for (auto const& comment : extras->comments)
                     framed_blocks("framed comment blocks", comment.blocks);
             }
-            if (paragraph->style)
-                string("framed style ids", *paragraph->style);
         } else if (auto const* box = block.as_box()) {
+            record("framed box records", box);
             framed_blocks("box children", box->children);
         } else if (auto const* children = block.child_blocks()) {
             framed_blocks("list children", *children);
@@ -329,6 +347,8 @@ private:
     std::unordered_set<void const*> seen_tables;
     std::unordered_set<void const*> seen_texts;
     std::unordered_set<void const*> seen_stops;
+    std::unordered_set<void const*> seen_paragraph_formats;
+    std::unordered_set<void const*> seen_style_ids;
     std::unordered_set<void const*> seen_formats;
     std::unordered_set<void const*> seen_sections;
 

@@ -19,27 +19,31 @@ std::string dump_border(std::optional<FramedBorder> const&);
 
 // The flags a paragraph of either stage carries: its shading, contextual spacing, page break
 // before, widow control when off, keep lines, keep with next.
+template<typename Flags>
+void append_paragraph_flags(std::string& text, std::optional<stdx::Color> shading, Flags const& flags)
+{
+    if (shading)
+        text.append(" shading ").append(stdx::color_to_hex(*shading));
+    if (flags.contextual_spacing)
+        text += " contextual";
+    if (flags.page_break_before)
+        text += " page-break-before";
+    if (!flags.widow_control)
+        text += " no-widow-control";
+    if (flags.keep_lines)
+        text += " keep-lines";
+    if (flags.keep_next)
+        text += " keep-next";
+}
+
 template<typename Paragraph>
 void append_paragraph_flags(std::string& text, Paragraph const& paragraph)
 {
-    std::optional<stdx::Color> shading;
-    // The framed paragraph keeps its shading apart.
-    if constexpr (requires { paragraph.shading(); })
-        shading = paragraph.shading();
+    // The framed paragraph keeps its shading apart and its flags in its format.
+    if constexpr (requires { paragraph.format(); })
+        append_paragraph_flags(text, paragraph.shading(), paragraph.format());
     else
-        shading = paragraph.shading;
-    if (shading)
-        text.append(" shading ").append(stdx::color_to_hex(*shading));
-    if (paragraph.contextual_spacing)
-        text += " contextual";
-    if (paragraph.page_break_before)
-        text += " page-break-before";
-    if (!paragraph.widow_control)
-        text += " no-widow-control";
-    if (paragraph.keep_lines)
-        text += " keep-lines";
-    if (paragraph.keep_next)
-        text += " keep-next";
+        append_paragraph_flags(text, paragraph.shading, paragraph);
 }
 
 // What a box of either stage carries beside its edges: fill, offset, height limits, borders

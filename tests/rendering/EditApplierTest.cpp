@@ -853,3 +853,49 @@ TEST(EditApplier, PlainParagraphsLetTheirStyledContentGoAndAWholeFramingStylesTh
     EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[put in]" + relabelled);
     EXPECT_EQ(let_go(), "----p-pt--p");
 }
+
+// A paragraph framed again after an edit shares the format record its neighbours share when its
+// format stays theirs, in the body and in a table's cell; one given a format of its own does not.
+TEST(EditApplier, AnEditedParagraphSharesTheFormatOfItsNeighbours)
+{
+    auto cell_of = [](std::string const& text) { return "<w:tc><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p><w:p><w:r><w:t>more</w:t></w:r></w:p></w:tc>"; };
+    PackageParts parts;
+    for (int n = 0; n < 3; ++n)
+        parts.body += plain_text_paragraph("Same");
+    parts.body += "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr>" + cell_of("cell") + "</w:tr></w:tbl>";
+    parts.body += plain_text_paragraph("After") + "<w:sectPr/>";
+    Laid laid(open_package(parts));
+    ASSERT_TRUE(laid.canvas.has_pages());
+    auto paragraph_at = [&](size_t index) -> FramedParagraph const& { return *laid.layout.package.framed()->sections.at(0).body.at(index).as_paragraph(); };
+    auto cell_paragraph = [&](size_t index) {
+        std::vector<FramedParagraph const*> paragraphs;
+        laid.layout.package.framed()->sections.at(0).body.at(3).for_each_paragraph([&](FramedParagraph const& paragraph) { paragraphs.push_back(&paragraph); });
+        return paragraphs.at(index);
+    };
+    ASSERT_TRUE(paragraph_at(0).format_held);
+    ASSERT_EQ(paragraph_at(0).format_held, paragraph_at(2).format_held);
+    ASSERT_EQ(cell_paragraph(0)->format_held, cell_paragraph(1)->format_held);
+
+    laid.model.document.body.children[1] = paragraph_element("Samer");
+    laid.layout.edit_summary = EditSummary { {}, {}, { BlockLocation { StoryKind::Body, {}, 0, 1 } } };
+    laid.frames();
+    ASSERT_EQ(laid.layout.edit_kept, LayoutStage::Shaped);
+    ASSERT_EQ(body_texts(*laid.layout.package.framed()).substr(0, 19), "[Same][Samer][Same]");
+    EXPECT_EQ(paragraph_at(1).format_held, paragraph_at(0).format_held);
+    EXPECT_EQ(paragraph_at(1).format_held, paragraph_at(2).format_held);
+
+    // A paragraph of a cell, framed again on its own.
+    auto& cell = laid.model.document.body.children[3].children_mut()->at(1).children_mut()->at(0);
+    cell.children_mut()->at(0) = paragraph_element("celled");
+    laid.layout.edit_summary = EditSummary { {}, {}, { BlockLocation { StoryKind::Body, {}, 0, 3, { 1, 0, 0 } } } };
+    laid.frames();
+    EXPECT_EQ(cell_paragraph(0)->segments.at(0).text.substr(0, 6), "celled");
+    EXPECT_EQ(cell_paragraph(0)->format_held, cell_paragraph(1)->format_held);
+
+    // Centred, the paragraph takes a format of its own.
+    laid.model.document.body.children[1] = docx::parse_fixed_element("<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>Samer</w:t></w:r></w:p>");
+    laid.layout.edit_summary = EditSummary { {}, {}, { BlockLocation { StoryKind::Body, {}, 0, 1 } } };
+    laid.frames();
+    EXPECT_FALSE(paragraph_at(1).format_held == paragraph_at(0).format_held);
+    EXPECT_EQ(paragraph_at(2).format_held, paragraph_at(0).format_held);
+}

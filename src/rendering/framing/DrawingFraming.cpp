@@ -342,7 +342,9 @@ FramedBlock Framer::placeholder(FramedRect rect, std::string_view label)
     FramedParagraph paragraph;
     paragraph.x0 = rect.x0;
     paragraph.x1 = rect.x1;
-    paragraph.justification = 1;
+    ParagraphFormat centred;
+    centred.justification = 1;
+    paragraph.format_held = shared_format(std::move(centred));
     RunStyle style = plain_style(std::string(label));
     style.color = placeholder_line;
     paragraph.open_segment().append_run(style.text, style.to_format(m_dark_mode));

@@ -1,15 +1,76 @@
 #include "rendering/framing/FramedBlock.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <new>
 #include <type_traits>
 
 namespace quarvel::rendering {
 
+void SegmentText::move_to(size_t capacity)
+{
+    size_t const length = size();
+    if (capacity <= in_place) {
+        if (is_in_place())
+            return;
+        char* const held = block();
+        std::memcpy(m_bytes, held, length);
+        std::memset(m_bytes + length, 0, in_place - length);
+        m_bytes[in_place] = static_cast<char>(length);
+        delete[] held;
+        return;
+    }
+    char* const made = new char[capacity];
+    std::memcpy(made, data(), length);
+    if (!is_in_place())
+        delete[] block();
+    std::memcpy(m_bytes, &made, sizeof made);
+    set_word(size_at, static_cast<uint32_t>(length));
+    set_word(capacity_at, static_cast<uint32_t>(capacity) | block_mark);
+}
+
+void SegmentText::reserve(size_t wanted)
+{
+    if (wanted > capacity())
+        move_to(std::min(wanted, max_size));
+}
+
+void SegmentText::shrink_to_fit()
+{
+    if (capacity() > size())
+        move_to(size());
+}
+
+void SegmentText::append(std::string_view text)
+{
+    size_t const length = size();
+    assert(text.size() <= max_size - length);
+    size_t const needed = length + text.size();
+    if (needed > capacity()) {
+        // The text appended may lie in the block that goes: copied before it does.
+        SegmentText grown;
+        grown.move_to(std::min(std::max(needed, 2 * capacity()), max_size));
+        std::memcpy(grown.block(), data(), length);
+        std::memcpy(grown.block() + length, text.data(), text.size());
+        grown.set_word(size_at, static_cast<uint32_t>(needed));
+        *this = std::move(grown);
+        return;
+    }
+    if (is_in_place()) {
+        std::memmove(m_bytes + length, text.data(), text.size());
+        m_bytes[in_place] = static_cast<char>(needed);
+    } else {
+        std::memmove(block() + length, text.data(), text.size());
+        set_word(size_at, static_cast<uint32_t>(needed));
+    }
+}
+
 void FramedSegment::append_run(std::string_view piece, RunFormat const& format)
 {
-    // Offsets are 32 bits: a text that would pass them takes no more.
-    if (piece.size() > std::numeric_limits<uint32_t>::max() - text.size())
+    // Offsets are 32 bits and a segment's text holds at most `SegmentText::max_size` bytes: a
+    // text that would pass them takes no more.
+    if (piece.size() > SegmentText::max_size - text.size())
         return;
     auto const start = static_cast<uint32_t>(text.size());
     // A long piece makes room for what follows it (the paragraph mark, a short run) at once,
@@ -32,6 +93,45 @@ void FramedParagraph::append_run_style(RunStyle const& style, DarkMode mode)
     FramedSegment& segment = open_segment();
     if (style.font_size != 0 || style.glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker))
         segment.append_run(style.text, style.to_format(mode));
+}
+
+bool ParagraphFormat::operator==(ParagraphFormat const& other) const
+{
+    auto const same_style = [&] {
+        if (style == other.style)
+            return true;
+        return style && other.style && *style == *other.style;
+    };
+    return tab_stops == other.tab_stops && same_style() && list == other.list && line_spacing == other.line_spacing && indent_left == other.indent_left
+        && indent_right == other.indent_right && space_before == other.space_before && space_after == other.space_after && grid_pitch == other.grid_pitch
+        && contextual_spacing == other.contextual_spacing && auto_before == other.auto_before && auto_after == other.auto_after
+        && page_break_before == other.page_break_before && widow_control == other.widow_control && keep_lines == other.keep_lines && keep_next == other.keep_next
+        && line_rule == other.line_rule && justification == other.justification;
+}
+
+uint64_t ParagraphFormat::hash() const
+{
+    uint64_t key = tab_stops.size();
+    auto const mix = [&](uint64_t value) { key = (key ^ value) * 0x9e3779b97f4a7c15ull; };
+    // Equal lengths hash alike: -0 as 0, every NaN (none) as one.
+    auto const bits = [](float value) { return value == 0 ? 0u : value != value ? 1u : std::bit_cast<uint32_t>(value); };
+    for (auto const& stop : tab_stops)
+        mix(bits(stop.position) ^ uint64_t(stop.alignment) << 32 ^ uint64_t(stop.leader) << 40);
+    if (style)
+        mix(std::hash<std::string_view>()(*style));
+    mix(list);
+    mix(bits(line_spacing.value()) | uint64_t(bits(indent_left)) << 32);
+    mix(bits(indent_right) | uint64_t(bits(space_before)) << 32);
+    mix(bits(space_after) | uint64_t(bits(grid_pitch)) << 32);
+    uint64_t const flags = uint64_t(contextual_spacing) | uint64_t(auto_before) << 1 | uint64_t(auto_after) << 2 | uint64_t(page_break_before) << 3
+        | uint64_t(widow_control) << 4 | uint64_t(keep_lines) << 5 | uint64_t(keep_next) << 6;
+    mix(flags | uint64_t(line_rule) << 8 | uint64_t(justification) << 16);
+    return key;
+}
+
+void FramedParagraph::set_format(ParagraphFormat format)
+{
+    format_held = format == ParagraphFormat {} ? nullptr : stdx::SharedConst<ParagraphFormat>::make(std::move(format));
 }
 
 std::shared_ptr<ParagraphBorders const> const& FramedParagraph::borders() const
@@ -145,7 +245,7 @@ void FramedBlock::clear() noexcept
         m_paragraph.~FramedParagraph();
         break;
     case Held::Box:
-        m_box.~FramedBox();
+        m_box.~unique_ptr();
         break;
     case Held::Image:
         m_image.~FramedImage();
@@ -170,7 +270,7 @@ void FramedBlock::take(FramedBlock&& other) noexcept
         new (&m_paragraph) FramedParagraph(std::move(other.m_paragraph));
         break;
     case Held::Box:
-        new (&m_box) FramedBox(std::move(other.m_box));
+        new (&m_box) std::unique_ptr<FramedBox>(std::move(other.m_box));
         break;
     case Held::Image:
         new (&m_image) FramedImage(std::move(other.m_image));
@@ -195,7 +295,7 @@ void FramedBlock::copy_from(FramedBlock const& other)
         new (&m_paragraph) FramedParagraph(other.m_paragraph);
         break;
     case Held::Box:
-        new (&m_box) FramedBox(other.m_box);
+        new (&m_box) std::unique_ptr<FramedBox>(std::make_unique<FramedBox>(*other.m_box));
         break;
     case Held::Image:
         new (&m_image) FramedImage(other.m_image);
@@ -226,10 +326,11 @@ FramedParagraph& FramedBlock::hold(FramedParagraph paragraph)
 
 FramedBox& FramedBlock::hold(FramedBox box)
 {
+    auto held = std::make_unique<FramedBox>(std::move(box));
     clear();
-    new (&m_box) FramedBox(std::move(box));
+    new (&m_box) std::unique_ptr<FramedBox>(std::move(held));
     m_held = Held::Box;
-    return m_box;
+    return *m_box;
 }
 
 FramedImage& FramedBlock::hold(FramedImage image)
@@ -298,7 +399,7 @@ std::vector<FramedBlock> const* FramedBlock::child_blocks() const
 std::vector<FramedBlock>* FramedBlock::child_blocks()
 {
     if (m_held == Held::Box)
-        return &m_box.children;
+        return &m_box->children;
     return m_held == Held::List ? &m_list : nullptr;
 }
 

@@ -6,10 +6,11 @@
 #include "rendering/text/TextSections.h"
 #include "rendering/text/TextLayoutJob.h"
 #include "stdx/CompactList.h"
-#include "stdx/InlineList.h"
 #include "stdx/SharedConst.h"
+#include "stdx/SoloList.h"
 #include "stdx/Color.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -136,10 +137,119 @@ private:
     float m_value { none };
 };
 
+// A segment's text in 16 bytes: up to 15 bytes in place, a longer text in a block that grows
+// as a std::string's does while text is appended (framing trims it once the paragraph is
+// framed). Every block keeps one segment in place: half a std::string's room.
+class SegmentText {
+public:
+    static constexpr size_t in_place = 15;
+    // The longest text held: a block's capacity keeps its top bit for the mark of a block.
+    static constexpr size_t max_size = (size_t(1) << 31) - 1;
+
+    SegmentText() = default;
+    SegmentText(std::string_view text) { append(text); }
+    SegmentText(std::string const& text)
+        : SegmentText(std::string_view(text))
+    {
+    }
+    SegmentText(char const* text)
+        : SegmentText(std::string_view(text))
+    {
+    }
+    SegmentText(SegmentText const& other)
+        : SegmentText(other.view())
+    {
+    }
+    SegmentText(SegmentText&& other) noexcept
+    {
+        std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
+        std::memset(other.m_bytes, 0, sizeof other.m_bytes);
+    }
+    SegmentText& operator=(SegmentText const& other)
+    {
+        if (this != &other)
+            *this = SegmentText(other);
+        return *this;
+    }
+    SegmentText& operator=(SegmentText&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
+            std::memset(other.m_bytes, 0, sizeof other.m_bytes);
+        }
+        return *this;
+    }
+    SegmentText& operator=(std::string_view text) { return *this = SegmentText(text); }
+    SegmentText& operator=(std::string const& text) { return *this = SegmentText(text); }
+    SegmentText& operator=(char const* text) { return *this = SegmentText(text); }
+    ~SegmentText() { release(); }
+
+    size_t size() const { return is_in_place() ? static_cast<unsigned char>(m_bytes[in_place]) : word(size_at); }
+    bool empty() const { return size() == 0; }
+    // The bytes it holds without growing: 15 in place, else its block's.
+    size_t capacity() const { return is_in_place() ? in_place : word(capacity_at) & ~block_mark; }
+    char const* data() const { return is_in_place() ? m_bytes : block(); }
+    char const* begin() const { return data(); }
+    char const* end() const { return data() + size(); }
+    std::string_view view() const { return { data(), size() }; }
+    operator std::string_view() const { return view(); }
+    std::string_view substr(size_t from, size_t count = std::string_view::npos) const { return view().substr(from, count); }
+    bool starts_with(std::string_view text) const { return view().starts_with(text); }
+    bool ends_with(std::string_view text) const { return view().ends_with(text); }
+
+    // Appends, growing the room to twice what it was or to what the text needs, the larger (at
+    // most `max_size`).
+    void append(std::string_view text);
+    // Room for `wanted` bytes in all.
+    void reserve(size_t wanted);
+    // The text in place, or in a block of its size.
+    void shrink_to_fit();
+
+    friend bool operator==(SegmentText const& text, std::string_view other) { return text.view() == other; }
+    friend bool operator==(SegmentText const& text, char const* other) { return text.view() == std::string_view(other); }
+    friend bool operator==(SegmentText const& text, std::string const& other) { return text.view() == std::string_view(other); }
+    bool operator==(SegmentText const& other) const { return view() == other.view(); }
+
+private:
+    static constexpr size_t size_at = sizeof(char*);
+    static constexpr size_t capacity_at = sizeof(char*) + sizeof(uint32_t);
+    static constexpr uint32_t block_mark = uint32_t(1) << 31;
+    // In place the last byte holds the size; for a block it is the top byte of the marked capacity.
+    static_assert(std::endian::native == std::endian::little);
+
+    bool is_in_place() const { return (static_cast<unsigned char>(m_bytes[in_place]) & 0x80) == 0; }
+    uint32_t word(size_t at) const
+    {
+        uint32_t value = 0;
+        std::memcpy(&value, m_bytes + at, sizeof value);
+        return value;
+    }
+    void set_word(size_t at, uint32_t value) { std::memcpy(m_bytes + at, &value, sizeof value); }
+    char* block() const
+    {
+        char* held = nullptr;
+        std::memcpy(&held, m_bytes, sizeof held);
+        return held;
+    }
+    // Moves the text into a block of `capacity` bytes (in place when it is at most 15).
+    void move_to(size_t capacity);
+    void release() noexcept
+    {
+        if (!is_in_place())
+            delete[] block();
+        std::memset(m_bytes, 0, sizeof m_bytes);
+    }
+
+    alignas(char*) char m_bytes[16] {};
+};
+
+static_assert(sizeof(SegmentText) == 16);
+
 // A piece of a paragraph laid out as one text job. Its objects are held by the paragraph
 // (`FramedParagraph::objects`): nearly no segment has any.
 struct FramedSegment {
-    std::string text;
+    SegmentText text;
     // Shared by segments of equal sections once framed.
     TextSections sections;
     float wrap_width { std::numeric_limits<float>::infinity() };
@@ -274,30 +384,24 @@ struct FramedParagraphExtras {
     std::optional<stdx::Color> shading;
 };
 
-struct FramedParagraph {
+// What a paragraph's properties make of its lines and of its place among the blocks: nearly
+// every paragraph of a document has one of a few, which the framer shares (`Framer::shared_format`).
+struct ParagraphFormat {
     // Sorted by position once framing ends; shared by paragraphs of the same stops.
     TabStops tab_stops;
-    // Nearly always one, held in place.
-    stdx::InlineList<FramedSegment, 1> segments;
-    // None for most paragraphs: see the accessors below.
-    HeldApart<FramedParagraphExtras> extras_held;
     // The style id, shared by the paragraphs of one style.
     stdx::SharedConst<std::string> style;
     // The list (w:numId) of a numbered paragraph, 0 for one not in a list.
     uint64_t list { 0 };
     // A multiple of single spacing under the auto rule, a height under exact and atLeast.
     OptionalLength line_spacing;
-    docx::BlockId block_id { 0 };
     float indent_left { 0 };
     float indent_right { 0 };
     float space_before { 0 };
     float space_after { 0 };
-    float x0 { 0 };
-    float x1 { 0 };
     // The pitch of the line grid its lines take (w:docGrid of its section, w:snapToGrid); 0
     // off the grid.
     float grid_pitch { 0 };
-    // The flags take a bit each: every block has a paragraph's room.
     bool contextual_spacing : 1 { false };
     // The space before or after is automatic (w:beforeAutospacing, w:afterAutospacing): what
     // it holds goes where the paragraph's neighbours let it (see `auto_spacing_dropped`).
@@ -308,14 +412,44 @@ struct FramedParagraph {
     bool keep_lines : 1 { false };
     // The paragraph stays on the page of the next block's start (w:keepNext).
     bool keep_next : 1 { false };
+    LineRule line_rule { LineRule::None };
+    // The w:jc code: start, center, end, both, ..., left (10), right (11).
+    uint8_t justification { 10 };
+
+    // Equal values: equal stops and style ids, not only the same ones.
+    bool operator==(ParagraphFormat const&) const;
+    // Of equal formats, equal.
+    uint64_t hash() const;
+};
+
+struct FramedParagraph {
+    // Nearly always one, held in place; the members after it take the rest of its room.
+    [[no_unique_address]] stdx::SoloList<FramedSegment> segments;
     bool section_break : 1 { false };
     // Whether a complex field was open where the paragraph began and where it ended: framing
     // one paragraph again starts from the first and must end at the second.
     bool field_open_before : 1 { false };
     bool field_open_after : 1 { false };
-    LineRule line_rule { LineRule::None };
-    // The w:jc code: start, center, end, both, ..., left (10), right (11).
-    uint8_t justification { 10 };
+    docx::BlockId block_id { 0 };
+    // None for most paragraphs: see the accessors below.
+    HeldApart<FramedParagraphExtras> extras_held;
+    // Shared by paragraphs of equal formats; none for the default format.
+    stdx::SharedConst<ParagraphFormat> format_held;
+    float x0 { 0 };
+    float x1 { 0 };
+
+    // The format, the default one when it holds none.
+    ParagraphFormat const& format() const;
+    // A format of its own (framing shares equal ones through `Framer::shared_format`).
+    void set_format(ParagraphFormat);
+    // A format of its own: a copy of the one it has, given to `change` first.
+    template<typename Change>
+    void change_format(Change&& change)
+    {
+        ParagraphFormat changed = format();
+        change(changed);
+        set_format(std::move(changed));
+    }
 
     // Empty lists for a paragraph without extras.
     stdx::CompactList<FramedNote> const& endnotes() const;
@@ -433,8 +567,9 @@ enum class FramedBlockKind : uint8_t {
     Empty,
 };
 
-// A block: its kind, and what it holds in place (a run, a paragraph, a box, an image or a list
-// of blocks), as one of the alternatives of a union whose alternative is kept beside the kind.
+// A block: its kind, and what it holds (a run, a paragraph, an image or a list of blocks in
+// place, a box in a block of its own: far fewer blocks are boxes than paragraphs), as one of the
+// alternatives of a union whose alternative is kept beside the kind.
 struct FramedBlock {
     FramedBlockKind kind : 8 { FramedBlockKind::Empty };
 
@@ -485,8 +620,8 @@ public:
 
     FramedParagraph* as_paragraph() { return m_held == Held::Paragraph ? &m_paragraph : nullptr; }
     FramedParagraph const* as_paragraph() const { return m_held == Held::Paragraph ? &m_paragraph : nullptr; }
-    FramedBox* as_box() { return m_held == Held::Box ? &m_box : nullptr; }
-    FramedBox const* as_box() const { return m_held == Held::Box ? &m_box : nullptr; }
+    FramedBox* as_box() { return m_held == Held::Box ? m_box.get() : nullptr; }
+    FramedBox const* as_box() const { return m_held == Held::Box ? m_box.get() : nullptr; }
     FramedImage* as_image() { return m_held == Held::Image ? &m_image : nullptr; }
     FramedImage const* as_image() const { return m_held == Held::Image ? &m_image : nullptr; }
     FramedRun const* as_run() const { return m_held == Held::Run ? &m_run : nullptr; }
@@ -524,7 +659,7 @@ private:
     union {
         FramedRun m_run;
         FramedParagraph m_paragraph;
-        FramedBox m_box;
+        std::unique_ptr<FramedBox> m_box;
         FramedImage m_image;
         std::vector<FramedBlock> m_list;
     };
@@ -533,11 +668,12 @@ private:
 // "Table", "Paragraph", ...
 std::string_view framed_block_kind_name(FramedBlockKind);
 
-// A paragraph of one segment holds it in place, within the room a block has.
-static_assert(sizeof(FramedSegment) == 48);
-static_assert(sizeof(FramedParagraph) == 128);
-static_assert(sizeof(FramedBox) == 128);
-static_assert(sizeof(FramedBlock) == 136);
+// A paragraph of one segment holds it in place, within the room a block has (its flags and
+// block id in the list's spare room); its format and a box stand apart.
+static_assert(sizeof(FramedSegment) == 32);
+static_assert(sizeof(FramedParagraph) == 64);
+static_assert(sizeof(ParagraphFormat) == 56);
+static_assert(sizeof(FramedBlock) == 72);
 
 namespace framed_detail {
 
@@ -548,6 +684,12 @@ stdx::CompactList<T> const& no_list()
     return none;
 }
 
+}
+
+inline ParagraphFormat const& FramedParagraph::format() const
+{
+    static ParagraphFormat const standard;
+    return format_held ? *format_held : standard;
 }
 
 inline stdx::CompactList<FramedNote> const& FramedParagraph::endnotes() const

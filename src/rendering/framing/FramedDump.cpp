@@ -129,9 +129,10 @@ public:
         blocks(depth + 1, box.children);
     }
 
-    void paragraph(int depth, FramedParagraph const& p)
+    void paragraph(int depth, FramedParagraph const& held)
     {
-        std::string text = stdx::concat({ "Paragraph x ", dump_number(p.x0), "..", dump_number(p.x1) });
+        ParagraphFormat const& p = held.format();
+        std::string text = stdx::concat({ "Paragraph x ", dump_number(held.x0), "..", dump_number(held.x1) });
         if (p.style)
             text.append(" style ").append(stdx::quoted(*p.style));
         if (p.indent_left != 0 || p.indent_right != 0)
@@ -147,8 +148,8 @@ public:
         if (p.grid_pitch > 0)
             text.append(" grid ").append(dump_number(p.grid_pitch));
         text.append(" jc ").append(std::to_string(p.justification));
-        append_paragraph_flags(text, p);
-        if (p.section_break)
+        append_paragraph_flags(text, held);
+        if (held.section_break)
             text += " section-break";
         line(depth, text);
         std::string stops = "tabs";
@@ -160,13 +161,13 @@ public:
             stops.append(leaders[static_cast<size_t>(stop.leader)]);
         }
         line(depth + 1, stops);
-        for (size_t s = 0; s < p.segments.size(); ++s)
-            this->segment(depth + 1, p.segments[s], p.objects(s), p.inline_objects(s));
-        for (auto const& note : p.footnotes())
+        for (size_t s = 0; s < held.segments.size(); ++s)
+            this->segment(depth + 1, held.segments[s], held.objects(s), held.inline_objects(s));
+        for (auto const& note : held.footnotes())
             this->note(depth + 1, "footnote", note);
-        for (auto const& note : p.endnotes())
+        for (auto const& note : held.endnotes())
             this->note(depth + 1, "endnote", note);
-        for (auto const& comment : p.comments())
+        for (auto const& comment : held.comments())
             this->comment(depth + 1, comment);
     }
 

@@ -632,6 +632,9 @@ void Framer::reframe_block(BlockReference const& reference, Framed& framed, docx
         auto& section = framed.sections[i];
         if (index < section.body.size()) {
             m_geometry = section.geometry;
+            learn_format(section.body[index]);
+            if (index > 0)
+                learn_format(section.body[index - 1]);
             auto block = frame_element(section.body_area(), element, *relationships);
             section.body.insert(section.body.begin() + static_cast<std::ptrdiff_t>(index), std::move(block));
             return;
@@ -641,6 +644,8 @@ void Framer::reframe_block(BlockReference const& reference, Framed& framed, docx
     if (reference.section_i >= framed.sections.size())
         return;
     auto& section = framed.sections[reference.section_i];
+    if (!section.body.empty())
+        learn_format(section.body.back());
     section.body.push_back(frame_element(section.body_area(), element, *relationships));
 }
 
@@ -754,6 +759,7 @@ bool Framer::reframe_within(BlockReference const& reference, Framed& framed, doc
     m_geometry = *geometry;
     m_block_depth = 3 * tables;
     m_in_field = old->field_open_before;
+    learn_format(*target);
     uint64_t const marks = m_note_marks;
     FramedRect const content { cell->x0 + cell->margin_left, std::numeric_limits<float>::infinity(), cell->x1 - cell->margin_right, -std::numeric_limits<float>::infinity() };
     FramedBlock paragraph;

@@ -73,8 +73,9 @@ public:
     // Blocks nest at most this deep; the layout's walks over them recurse as deep.
     static constexpr uint32_t max_block_depth = 256;
     FramedParagraph frame_paragraph(docx::P const&, docx::Relationships const&, float x0, float x1);
-    // The paragraph's lines (w:pBdr): each side, between and bar, with its distance.
-    void frame_paragraph_borders(FramedParagraph&, docx::Element const& borders);
+    // The paragraph's lines (w:pBdr): each side, between and bar, with its distance; outside
+    // the indents of `format`.
+    void frame_paragraph_borders(FramedParagraph&, ParagraphFormat const& format, docx::Element const& borders);
 
     // Inline level: one child of a paragraph; text goes into the paragraph's segments, what
     // does not flow as text comes back as a block.
@@ -234,10 +235,15 @@ private:
     // Markers of no size holding the places of characters the model counts and the line does
     // not show (the text of a shape's text box, the branch of alternate content not shown).
     void hold_places(FramedParagraph&, uint64_t count);
-    void frame_tab_stops(FramedParagraph&, docx::Tabs const*, float available, bool hanging);
+    void frame_tab_stops(ParagraphFormat&, docx::Tabs const*, float available, bool hanging);
     TabStops shared_stops(std::span<TabStop const>);
     // One string for each style id paragraphs name.
     stdx::SharedConst<std::string> shared_style(std::string_view id);
+    // One record for each format paragraphs take; none for the default one.
+    stdx::SharedConst<ParagraphFormat> shared_format(ParagraphFormat);
+    // Takes the format of a paragraph framed before for those it frames: a paragraph framed
+    // again most often has the format it had or its neighbours have, and shares their record.
+    void learn_format(FramedBlock const&);
 
     void frame_headers_and_footers(FramedSection&, docx::ReferencesInForce const&);
     static bool is_separator(NoteKind, docx::Element const&);
@@ -337,6 +343,10 @@ private:
     // shares it.
     std::unordered_map<uint64_t, std::vector<TabStops>> m_shared_stops;
     std::unordered_map<std::string_view, stdx::SharedConst<std::string>> m_style_ids;
+    // The formats framed, by their hash; the last one apart, which the next paragraph most
+    // often takes.
+    std::unordered_map<uint64_t, std::vector<stdx::SharedConst<ParagraphFormat>>> m_formats;
+    stdx::SharedConst<ParagraphFormat> m_last_format;
     float m_default_stops_width { -1 };
     float m_default_stops_origin { 0 };
 

@@ -167,14 +167,14 @@ bool by_position(TabStop const& a, TabStop const& b)
 // of the default interval past the last explicit stop (from the edge on without one). All are
 // measured from the edge the paragraph stands in, whatever its indent, and given from its
 // rows' origin at the left indent. A hanging indent adds a stop at that origin.
-void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs, float available, bool hanging)
+void Framer::frame_tab_stops(ParagraphFormat& format, docx::Tabs const* tabs, float available, bool hanging)
 {
     Units const units(m_twips_per_unit);
-    float const origin = paragraph.indent_left;
+    float const origin = format.indent_left;
     bool const defaults = !tabs && available == m_default_stops_width && origin == m_default_stops_origin;
     if (defaults && !hanging) {
         // Paragraphs of one width and indent without stops of their own share the default ones.
-        paragraph.tab_stops = m_default_stops;
+        format.tab_stops = m_default_stops;
         return;
     }
     std::vector<TabStop> stops;
@@ -220,7 +220,7 @@ void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs,
         // A stop at the origin after any there is, where a stable sort would put it.
         stops.insert(std::upper_bound(stops.begin(), stops.end(), TabStop {}, by_position), TabStop {});
     }
-    paragraph.tab_stops = shared_stops(stops);
+    format.tab_stops = shared_stops(stops);
 }
 
 stdx::SharedConst<std::string> Framer::shared_style(std::string_view id)
@@ -246,18 +246,43 @@ TabStops Framer::shared_stops(std::span<TabStop const> stops)
     return lists.emplace_back(stops);
 }
 
+stdx::SharedConst<ParagraphFormat> Framer::shared_format(ParagraphFormat format)
+{
+    if (m_last_format && *m_last_format == format)
+        return m_last_format;
+    if (format == ParagraphFormat {})
+        return nullptr;
+    auto& formats = m_formats[format.hash()];
+    for (auto const& shared : formats) {
+        if (*shared == format)
+            return m_last_format = shared;
+    }
+    return m_last_format = formats.emplace_back(stdx::SharedConst<ParagraphFormat>::make(std::move(format)));
+}
+
+void Framer::learn_format(FramedBlock const& block)
+{
+    auto const* paragraph = block.as_paragraph();
+    if (!paragraph || !paragraph->format_held)
+        return;
+    auto const& known = paragraph->format_held;
+    auto& formats = m_formats[known->hash()];
+    if (std::none_of(formats.begin(), formats.end(), [&](auto const& format) { return *format == *known; }))
+        formats.push_back(known);
+}
+
 namespace {
 
-void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties const& properties, Units units, float auto_spacing)
+void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphFormat& format, ParagraphProperties const& properties, Units units, float auto_spacing)
 {
-    paragraph.page_break_before = values::is_on(properties.page_break_before);
-    paragraph.keep_lines = values::is_on(properties.keep_lines);
-    paragraph.keep_next = values::is_on(properties.keep_next);
-    paragraph.contextual_spacing = values::is_on(properties.contextual_spacing);
-    paragraph.widow_control = values::toggle(properties.widow_control).value_or(true);
+    format.page_break_before = values::is_on(properties.page_break_before);
+    format.keep_lines = values::is_on(properties.keep_lines);
+    format.keep_next = values::is_on(properties.keep_next);
+    format.contextual_spacing = values::is_on(properties.contextual_spacing);
+    format.widow_control = values::toggle(properties.widow_control).value_or(true);
     paragraph.section_break = properties.sect_pr != nullptr;
     if (properties.jc)
-        paragraph.justification = static_cast<uint8_t>(properties.jc->val.value_or(docx::ST_Jc::Left));
+        format.justification = static_cast<uint8_t>(properties.jc->val.value_or(docx::ST_Jc::Left));
     if (properties.shd) {
         // Clear and nil shading fill with w:fill; a solid pattern is all w:color (when it
         // names one).
@@ -275,43 +300,43 @@ void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties 
     if (!spacing)
         return;
     if (auto before = values::attribute(spacing->before))
-        paragraph.space_before = units(*before);
+        format.space_before = units(*before);
     if (auto after = values::attribute(spacing->after))
-        paragraph.space_after = units(*after);
+        format.space_after = units(*after);
     // Automatic spacing stands for the twips given.
-    paragraph.auto_before = spacing->before_autospacing.present() && docx::toggle_is_on(spacing->before_autospacing);
-    paragraph.auto_after = spacing->after_autospacing.present() && docx::toggle_is_on(spacing->after_autospacing);
-    if (paragraph.auto_before)
-        paragraph.space_before = auto_spacing;
-    if (paragraph.auto_after)
-        paragraph.space_after = auto_spacing;
+    format.auto_before = spacing->before_autospacing.present() && docx::toggle_is_on(spacing->before_autospacing);
+    format.auto_after = spacing->after_autospacing.present() && docx::toggle_is_on(spacing->after_autospacing);
+    if (format.auto_before)
+        format.space_before = auto_spacing;
+    if (format.auto_after)
+        format.space_after = auto_spacing;
     auto line = values::attribute(spacing->line);
     if (!line)
         return;
     // A line without a rule is measured in 240ths of a line, as under the auto rule.
     auto rule = values::has_attribute(spacing->line_rule) ? values::attribute(spacing->line_rule) : std::optional(docx::ST_LineSpacingRule::Auto);
     if (!rule) {
-        paragraph.line_rule = LineRule::None;
+        format.line_rule = LineRule::None;
         return;
     }
     switch (*rule) {
     case docx::ST_LineSpacingRule::Auto:
-        paragraph.line_rule = LineRule::Auto;
-        paragraph.line_spacing = static_cast<float>(*line) / 240.0f;
+        format.line_rule = LineRule::Auto;
+        format.line_spacing = static_cast<float>(*line) / 240.0f;
         break;
     case docx::ST_LineSpacingRule::Exact:
-        paragraph.line_rule = LineRule::Exact;
-        paragraph.line_spacing = units(*line);
+        format.line_rule = LineRule::Exact;
+        format.line_spacing = units(*line);
         break;
     case docx::ST_LineSpacingRule::AtLeast:
-        paragraph.line_rule = LineRule::AtLeast;
-        paragraph.line_spacing = units(*line);
+        format.line_rule = LineRule::AtLeast;
+        format.line_spacing = units(*line);
         break;
     }
 }
 
 // The indents and the first line's place; whether the first line hangs.
-bool frame_indentation(FramedParagraph& paragraph, ParagraphProperties const& properties, Units units)
+bool frame_indentation(FramedParagraph& paragraph, ParagraphFormat& format, ParagraphProperties const& properties, Units units)
 {
     auto const* indentation = properties.ind;
     if (!indentation)
@@ -328,8 +353,8 @@ bool frame_indentation(FramedParagraph& paragraph, ParagraphProperties const& pr
     }
     // Start and end are the right and left sides only in right-to-left paragraphs.
     bool const right_to_left = values::is_on(properties.bidi);
-    paragraph.indent_left = right_to_left ? end : start;
-    paragraph.indent_right = right_to_left ? start : end;
+    format.indent_left = right_to_left ? end : start;
+    format.indent_right = right_to_left ? start : end;
 
     FramedSegment& segment = paragraph.open_segment();
     if (segment.sections.empty())
@@ -345,7 +370,7 @@ bool frame_indentation(FramedParagraph& paragraph, ParagraphProperties const& pr
 
 }
 
-void Framer::frame_paragraph_borders(FramedParagraph& paragraph, docx::Element const& element)
+void Framer::frame_paragraph_borders(FramedParagraph& paragraph, ParagraphFormat const& format, docx::Element const& element)
 {
     auto const children = values::children(element);
     ParagraphBorders borders;
@@ -370,8 +395,8 @@ void Framer::frame_paragraph_borders(FramedParagraph& paragraph, docx::Element c
     named("w:bar", borders.bar, nullptr);
     if (!borders.top && !borders.bottom && !borders.left && !borders.right && !borders.between && !borders.bar)
         return;
-    borders.left_edge = paragraph.x0 + paragraph.indent_left - borders.space_left - (borders.left ? borders.left->width * 0.5f : 0.0f);
-    borders.right_edge = paragraph.x1 - paragraph.indent_right + borders.space_right + (borders.right ? borders.right->width * 0.5f : 0.0f);
+    borders.left_edge = paragraph.x0 + format.indent_left - borders.space_left - (borders.left ? borders.left->width * 0.5f : 0.0f);
+    borders.right_edge = paragraph.x1 - format.indent_right + borders.space_right + (borders.right ? borders.right->width * 0.5f : 0.0f);
     paragraph.extras().borders = std::make_shared<ParagraphBorders const>(borders);
 }
 
@@ -392,12 +417,14 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     // Most paragraphs are one segment of a label, a run or two and the mark.
     paragraph.segments.emplace_back().sections.reserve(4);
     ParagraphProperties const properties(element.ppr());
-    frame_paragraph_properties(paragraph, properties, units, m_auto_spacing);
+    // Taken by the paragraph, shared, once framed.
+    ParagraphFormat format;
+    frame_paragraph_properties(paragraph, format, properties, units, m_auto_spacing);
     if (properties.p_style)
-        paragraph.style = shared_style(docx::style_id_of(properties.p_style->val));
+        format.style = shared_style(docx::style_id_of(properties.p_style->val));
     bool const snaps = m_on_grid && values::toggle(properties.snap_to_grid).value_or(true);
     if (m_geometry.line_pitch > 0 && snaps)
-        paragraph.grid_pitch = m_geometry.line_pitch;
+        format.grid_pitch = m_geometry.line_pitch;
     // Paragraphs framed inside this one (in a text box) set their own and give this one back.
     struct Spacing {
         float& framer;
@@ -414,7 +441,7 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     if (auto label = m_labels.find(element.block_id); label != m_labels.end()) {
         paragraph.append_run_style(label->second, m_dark_mode);
         if (properties.num_pr)
-            paragraph.list = properties.num_pr->num_id().value_or(0);
+            format.list = properties.num_pr->num_id().value_or(0);
     }
 
     std::vector<FramedBlock> objects;
@@ -437,12 +464,13 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     if (mark.font_size != 0)
         paragraph.segments.back().append_run(mark.text, mark.to_format(m_dark_mode));
 
-    bool const hanging = frame_indentation(paragraph, properties, units);
-    frame_tab_stops(paragraph, properties.tabs, available, hanging);
+    bool const hanging = frame_indentation(paragraph, format, properties, units);
+    frame_tab_stops(format, properties.tabs, available, hanging);
     if (properties.p_bdr)
-        frame_paragraph_borders(paragraph, *properties.p_bdr);
+        frame_paragraph_borders(paragraph, format, *properties.p_bdr);
     // Spaces at the end of a row hang past the wrap width rather than count against it.
-    float const wrap_width = available - paragraph.indent_left - paragraph.indent_right;
+    float const wrap_width = available - format.indent_left - format.indent_right;
+    paragraph.format_held = shared_format(std::move(format));
     for (auto& segment : paragraph.segments)
         segment.wrap_width = wrap_width;
 

@@ -407,8 +407,10 @@ void Framer::settle_cell_end(std::vector<FramedBlock>& cell_blocks)
     });
     if (!only_mark || !paragraph->objects(0).empty() || !paragraph->inline_objects(0).empty())
         return;
-    paragraph->line_rule = LineRule::Exact;
-    paragraph->line_spacing = 0.0f;
+    paragraph->change_format([](ParagraphFormat& format) {
+        format.line_rule = LineRule::Exact;
+        format.line_spacing = 0.0f;
+    });
 }
 
 void Framer::settle_cells(FramedBox& table, std::vector<CellPlace> const& places)

@@ -121,13 +121,14 @@ private:
 
 float line_origin(FramedParagraph const& paragraph)
 {
-    switch (justification_of(paragraph.justification)) {
+    ParagraphFormat const& format = paragraph.format();
+    switch (justification_of(format.justification)) {
     case Justification::Center:
-        return (paragraph.x0 + paragraph.indent_left + paragraph.x1 - paragraph.indent_right) * 0.5f;
+        return (paragraph.x0 + format.indent_left + paragraph.x1 - format.indent_right) * 0.5f;
     case Justification::Right:
-        return paragraph.x1 - paragraph.indent_right;
+        return paragraph.x1 - format.indent_right;
     default:
-        return paragraph.x0 + paragraph.indent_left;
+        return paragraph.x0 + format.indent_left;
     }
 }
 
@@ -508,28 +509,30 @@ float slot_origin(LineSlot const& slot, Justification justification)
 
 TextLayoutInputs Shaper::text_inputs(FramedParagraph const& framed, FramedSegment const& segment) const
 {
-    return TextLayoutInputs { segment.text, segment.sections, segment.wrap_width, m_formatting_marks, framed.tab_stops, justification_of(framed.justification), 0, &framed.tab_stops, &segment.sections };
+    ParagraphFormat const& format = framed.format();
+    return TextLayoutInputs { segment.text, segment.sections, segment.wrap_width, m_formatting_marks, format.tab_stops, justification_of(format.justification), 0, &format.tab_stops, &segment.sections };
 }
 
 ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOptions const& options, WrapPlan const* plan)
 {
+    ParagraphFormat const& format = framed.format();
     ShapedParagraph paragraph;
-    paragraph.style_id = framed.style;
+    paragraph.style_id = format.style;
     paragraph.decorate(framed.shading(), framed.borders());
     paragraph.section_index = options.section_index;
     paragraph.block_id = framed.block_id;
-    paragraph.space_before = framed.space_before;
-    paragraph.space_after = framed.space_after;
-    paragraph.list = framed.list;
-    paragraph.auto_before = framed.auto_before;
-    paragraph.auto_after = framed.auto_after;
+    paragraph.space_before = format.space_before;
+    paragraph.space_after = format.space_after;
+    paragraph.list = format.list;
+    paragraph.auto_before = format.auto_before;
+    paragraph.auto_after = format.auto_after;
     paragraph.x0 = framed.x0;
     paragraph.x1 = framed.x1;
-    paragraph.contextual_spacing = framed.contextual_spacing;
-    paragraph.widow_control = framed.widow_control;
-    paragraph.keep_lines = framed.keep_lines;
-    paragraph.keep_next = framed.keep_next;
-    paragraph.page_break_before = framed.page_break_before;
+    paragraph.contextual_spacing = format.contextual_spacing;
+    paragraph.widow_control = format.widow_control;
+    paragraph.keep_lines = format.keep_lines;
+    paragraph.keep_next = format.keep_next;
+    paragraph.page_break_before = format.page_break_before;
 
     bool const has_notes = !framed.footnotes().empty() || !framed.endnotes().empty() || !framed.comments().empty();
     if (framed.segments.empty() && !has_notes) {
@@ -537,9 +540,9 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
         return paragraph;
     }
 
-    Justification const justification = justification_of(framed.justification);
+    Justification const justification = justification_of(format.justification);
     float const x = line_origin(framed);
-    LineCut const cut { framed.line_rule, framed.line_spacing, m_pixels_per_point, framed.grid_pitch };
+    LineCut const cut { format.line_rule, format.line_spacing, m_pixels_per_point, format.grid_pitch };
     // With a plan, each segment's rows take the slots after the previous segment's.
     size_t next_slot = 0;
     std::vector<size_t> first_slots;
@@ -711,8 +714,8 @@ bool Shaper::reshape_within(BlockReference const& reference, std::vector<ShapedS
             auto* sibling = cell.children[i].as_paragraph();
             auto const* framed_sibling = framed_cell[i].as_paragraph();
             if (sibling && framed_sibling) {
-                sibling->space_before = framed_sibling->space_before;
-                sibling->space_after = framed_sibling->space_after;
+                sibling->space_before = framed_sibling->format().space_before;
+                sibling->space_after = framed_sibling->format().space_after;
             }
         }
         cell.settle_cell_spacing();

@@ -1689,8 +1689,8 @@ bool Paginator::may_wrap(ShapedParagraph const& paragraph, std::span<LayoutNode 
         return true;
     float const shift = m_cursor.column_shift();
     float const top = m_cursor.cursor_y;
-    float const left = framed->x0 + framed->indent_left + shift;
-    float const right = framed->x1 - framed->indent_right + shift;
+    float const left = framed->x0 + framed->format().indent_left + shift;
+    float const right = framed->x1 - framed->format().indent_right + shift;
     return below_bands(page.wraps, top, top + height, left, right) != top || below_bands(own, top, top + height, left, right) != top;
 }
 
@@ -1730,8 +1730,8 @@ void Paginator::wrap_beside_drawings(ShapedSection const& section, ShapedParagra
         return;
     // The text's edges on the page, in the column being filled.
     float const shift = m_cursor.column_shift();
-    float const text_left = framed->x0 + framed->indent_left + shift;
-    float const text_right = framed->x1 - framed->indent_right + shift + width_change;
+    float const text_left = framed->x0 + framed->format().indent_left + shift;
+    float const text_right = framed->x1 - framed->format().indent_right + shift + width_change;
     if (!(text_right > text_left))
         return;
     float const top = m_cursor.cursor_y + paragraph.space_before + paragraph.border_above();
@@ -1796,8 +1796,8 @@ bool Paginator::lay_out_rest_for_column(ShapedSection const& section, ShapedPara
         return false;
     // The lines earlier columns took, laid out as they were, then the rest at this column's
     // width: the lines before the cut come out as they were, so the rest begins where it did.
-    float const text_left = framed->x0 + framed->indent_left;
-    float const text_right = framed->x1 - framed->indent_right;
+    float const text_left = framed->x0 + framed->format().indent_left;
+    float const text_right = framed->x1 - framed->format().indent_right;
     ShapeOptions const options { section.section_index, PageNumbers::AsFramed, 0 };
     WrapPlan before = m_plan;
     if (before.empty())

@@ -107,29 +107,29 @@ TEST(FramedHolding, TabStopsAreKeptThroughFraming)
         auto stages = frame_document(parts);
         auto const paragraphs = body_paragraphs(stages.framed);
         ASSERT_EQ(paragraphs.size(), 3u) << c.what;
-        auto const& stops = paragraphs[0]->tab_stops;
+        auto const& stops = paragraphs[0]->format().tab_stops;
         ASSERT_GT(stops.size(), c.explicit_stops) << c.what;
         EXPECT_EQ(stops[0], c.first) << c.what;
         // Sorted, the defaults after the explicit ones.
         for (size_t i = 1; i < stops.size(); ++i)
             EXPECT_LT(stops[i - 1].position, stops[i].position) << c.what << ", stop " << i;
         // The paragraphs of one list share its record; the other holds its own.
-        EXPECT_EQ(paragraphs[2]->tab_stops.shared(), stops.shared()) << c.what;
-        EXPECT_NE(paragraphs[1]->tab_stops.shared(), stops.shared()) << c.what;
-        EXPECT_FLOAT_EQ(paragraphs[1]->tab_stops[0].position, 312.5f) << c.what;
-        EXPECT_FALSE(paragraphs[1]->tab_stops == stops) << c.what;
+        EXPECT_EQ(paragraphs[2]->format().tab_stops.shared(), stops.shared()) << c.what;
+        EXPECT_NE(paragraphs[1]->format().tab_stops.shared(), stops.shared()) << c.what;
+        EXPECT_FLOAT_EQ(paragraphs[1]->format().tab_stops[0].position, 312.5f) << c.what;
+        EXPECT_FALSE(paragraphs[1]->format().tab_stops == stops) << c.what;
 
         // A copy shares the list; a new list given to it leaves the original as it was.
         std::vector<TabStop> const before(stops.begin(), stops.end());
         FramedBlock copy = stages.framed.sections.at(0).body.at(0);
         auto* copied = copy.as_paragraph();
         ASSERT_NE(copied, nullptr) << c.what;
-        EXPECT_EQ(copied->tab_stops.shared(), stops.shared()) << c.what;
-        copied->tab_stops = TabStops { TabStop { 7, TabAlignment::End, TabLeader::Underscore } };
-        ASSERT_EQ(copied->tab_stops.size(), 1u) << c.what;
-        EXPECT_EQ(copied->tab_stops[0], (TabStop { 7, TabAlignment::End, TabLeader::Underscore })) << c.what;
+        EXPECT_EQ(copied->format().tab_stops.shared(), stops.shared()) << c.what;
+        copied->change_format([&](ParagraphFormat& format) { format.tab_stops = TabStops { TabStop { 7, TabAlignment::End, TabLeader::Underscore } }; });
+        ASSERT_EQ(copied->format().tab_stops.size(), 1u) << c.what;
+        EXPECT_EQ(copied->format().tab_stops[0], (TabStop { 7, TabAlignment::End, TabLeader::Underscore })) << c.what;
         EXPECT_TRUE(std::equal(stops.begin(), stops.end(), before.begin(), before.end())) << c.what;
-        EXPECT_TRUE(std::equal(paragraphs[2]->tab_stops.begin(), paragraphs[2]->tab_stops.end(), before.begin(), before.end())) << c.what;
+        EXPECT_TRUE(std::equal(paragraphs[2]->format().tab_stops.begin(), paragraphs[2]->format().tab_stops.end(), before.begin(), before.end())) << c.what;
     }
 }
 
@@ -172,12 +172,12 @@ TEST(FramedHolding, TabStopListsShareOneRecordAndNeverChange)
 
     // Held by blocks, copies of blocks and blocks moved in vectors, the list stays one record.
     FramedParagraph paragraph;
-    paragraph.tab_stops = first;
+    paragraph.change_format([&](ParagraphFormat& format) { format.tab_stops = first; });
     std::vector<FramedBlock> blocks;
     for (int i = 0; i < 40; ++i)
         blocks.push_back(FramedBlock::paragraph(paragraph));
     for (auto const& block : blocks) {
-        EXPECT_EQ(block.as_paragraph()->tab_stops.shared(), first.shared());
+        EXPECT_EQ(block.as_paragraph()->format().tab_stops.shared(), first.shared());
     }
     blocks.clear();
     EXPECT_TRUE(std::equal(first.begin(), first.end(), values.begin(), values.end()));
@@ -191,7 +191,7 @@ TEST(FramedHolding, EditingOneOfTwoParagraphsOfOneListLeavesTheOther)
     PaginatedPackage package(parts);
     ASSERT_TRUE(package.layout.package.paginated());
     auto stops_of = [&](size_t index) -> TabStops const& {
-        return package.layout.package.paginated()->shaped.framed.sections.at(0).body.at(index).as_paragraph()->tab_stops;
+        return package.layout.package.paginated()->shaped.framed.sections.at(0).body.at(index).as_paragraph()->format().tab_stops;
     };
     ASSERT_EQ(stops_of(0).shared(), stops_of(1).shared());
     std::vector<TabStop> const before(stops_of(1).begin(), stops_of(1).end());
@@ -321,8 +321,7 @@ TEST(FramedHolding, ABlockHoldsOneKindAndCopiesIt)
 {
     FramedParagraph paragraph;
     paragraph.open_segment().text = "held";
-    paragraph.indent_left = 4;
-    paragraph.style = stdx::SharedConst<std::string>::make("Body");
+    paragraph.change_format([&](ParagraphFormat& format) { format.indent_left = 4; format.style = stdx::SharedConst<std::string>::make("Body"); });
     FramedBox cell;
     cell.x1 = 50;
     cell.push_child(FramedBlock::paragraph(paragraph));
@@ -377,8 +376,8 @@ TEST(FramedHolding, ABlockHoldsOneKindAndCopiesIt)
     outer = std::move(outer.as_box()->children.at(0));
     ASSERT_NE(outer.as_paragraph(), nullptr);
     EXPECT_EQ(outer.as_paragraph()->segments[0].text, "held");
-    EXPECT_EQ(*outer.as_paragraph()->style, "Body");
-    EXPECT_FLOAT_EQ(outer.as_paragraph()->indent_left, 4);
+    EXPECT_EQ(*outer.as_paragraph()->format().style, "Body");
+    EXPECT_FLOAT_EQ(outer.as_paragraph()->format().indent_left, 4);
     FramedBlock list = FramedBlock::list({ FramedBlock::paragraph(paragraph) });
     list = (*list.child_blocks())[0];
     ASSERT_NE(list.as_paragraph(), nullptr);
@@ -397,4 +396,77 @@ TEST(FramedHolding, ABlockHoldsOneKindAndCopiesIt)
     EXPECT_EQ(bare.child_blocks(), nullptr);
     bare.shift_left(5);
     EXPECT_EQ(bare.note_counts().footnotes, 0u);
+}
+
+// Paragraphs of equal formats hold one record, whatever lies between them; another format is
+// another record, and a copy of a block keeps its paragraph's.
+TEST(FramedHolding, ParagraphsOfEqualFormatsShareOneRecord)
+{
+    auto spaced = [](std::string const& text, std::string const& justification) {
+        return "<w:p><w:pPr><w:spacing w:after=\"240\"/><w:jc w:val=\"" + justification + "\"/></w:pPr>" + holding_run(text) + "</w:p>";
+    };
+    PackageParts parts;
+    parts.body = spaced("a", "center") + spaced("b", "center") + spaced("c", "right") + spaced("d", "center");
+    auto stages = frame_document(parts);
+    auto const paragraphs = body_paragraphs(stages.framed);
+    ASSERT_EQ(paragraphs.size(), 4u);
+    ASSERT_TRUE(paragraphs[0]->format_held);
+    EXPECT_GT(paragraphs[0]->format().space_after, 0.0f);
+    EXPECT_EQ(paragraphs[0]->format_held, paragraphs[1]->format_held);
+    EXPECT_EQ(paragraphs[0]->format_held, paragraphs[3]->format_held);
+    EXPECT_FALSE(paragraphs[0]->format_held == paragraphs[2]->format_held);
+    EXPECT_NE(paragraphs[0]->format().justification, paragraphs[2]->format().justification);
+    EXPECT_EQ(paragraphs[0]->format().space_after, paragraphs[2]->format().space_after);
+
+    FramedBlock copy = stages.framed.sections.at(0).body.at(0);
+    ASSERT_NE(copy.as_paragraph(), nullptr);
+    EXPECT_EQ(copy.as_paragraph()->format_held, paragraphs[0]->format_held);
+    // A paragraph of the default format holds none.
+    FramedParagraph plain;
+    plain.set_format(ParagraphFormat {});
+    EXPECT_FALSE(plain.format_held);
+    EXPECT_EQ(plain.format().justification, 10);
+}
+
+// A segment's text appended to piece by piece, across the room it has in place, reads as the
+// pieces joined, copies and moves included; trimmed, a short one goes back in place.
+TEST(FramedHolding, ASegmentTextHoldsWhatIsAppended)
+{
+    struct Case {
+        char const* what;
+        std::vector<std::string> pieces;
+    };
+    Case const cases[] = {
+        { "nothing", {} },
+        { "in place", { "ab", "c" } },
+        { "fifteen bytes", { "0123456789", "abcde" } },
+        { "past the room in place", { "0123456789", "abcdef" } },
+        { "a long text", { std::string(100, 'x'), "y", std::string(1000, 'z') } },
+    };
+    for (auto const& c : cases) {
+        SegmentText text;
+        std::string joined;
+        for (auto const& piece : c.pieces) {
+            text.append(piece);
+            joined += piece;
+            EXPECT_EQ(text, joined) << c.what;
+            EXPECT_GE(text.capacity(), text.size()) << c.what;
+        }
+        EXPECT_EQ(text.size(), joined.size()) << c.what;
+        EXPECT_EQ(text.empty(), joined.empty()) << c.what;
+        SegmentText copy = text;
+        EXPECT_EQ(copy, joined) << c.what;
+        // Its own text appended to itself, from the block that grows.
+        copy.append(copy.view());
+        EXPECT_EQ(copy, joined + joined) << c.what;
+        SegmentText moved = std::move(copy);
+        EXPECT_EQ(moved, joined + joined) << c.what;
+        EXPECT_TRUE(copy.empty()) << c.what;
+        text.shrink_to_fit();
+        EXPECT_EQ(text, joined) << c.what;
+        EXPECT_EQ(text.capacity(), std::max(joined.size(), SegmentText::in_place)) << c.what;
+        text = "short";
+        EXPECT_EQ(text, "short") << c.what;
+        EXPECT_EQ(text.capacity(), SegmentText::in_place) << c.what;
+    }
 }

@@ -49,13 +49,13 @@ TEST(ParagraphFraming, EmptyParagraphWithoutProperties)
         EXPECT_EQ(paragraph.segments[0].text, marks ? "\u00B6" : "");
         ASSERT_EQ(paragraph.segments[0].sections.size(), 1u);
         EXPECT_EQ(paragraph.segments[0].sections[0].format->glyph_kind, 3);
-        EXPECT_TRUE(paragraph.widow_control);
-        EXPECT_EQ(paragraph.justification, 10);
-        EXPECT_EQ(paragraph.line_rule, LineRule::None);
-        EXPECT_FALSE(paragraph.line_spacing);
+        EXPECT_TRUE(paragraph.format().widow_control);
+        EXPECT_EQ(paragraph.format().justification, 10);
+        EXPECT_EQ(paragraph.format().line_rule, LineRule::None);
+        EXPECT_FALSE(paragraph.format().line_spacing);
         EXPECT_EQ(paragraph.x0, left_edge);
         EXPECT_EQ(paragraph.x1, left_edge + text_width);
-        EXPECT_EQ(positions(paragraph.tab_stops), every_45_from(0));
+        EXPECT_EQ(positions(paragraph.format().tab_stops), every_45_from(0));
         // Rows wrap at the text area's edge; spaces at their ends hang past it.
         EXPECT_FLOAT_EQ(paragraph.segments[0].wrap_width, text_width);
     }
@@ -64,7 +64,7 @@ TEST(ParagraphFraming, EmptyParagraphWithoutProperties)
 TEST(ParagraphFraming, TabStops)
 {
     auto with_tabs = [](std::string const& tabs, std::string const& indent = {}) {
-        return only_paragraph("<w:p><w:pPr><w:tabs>" + tabs + "</w:tabs>" + indent + "</w:pPr></w:p>").tab_stops;
+        return only_paragraph("<w:p><w:pPr><w:tabs>" + tabs + "</w:tabs>" + indent + "</w:pPr></w:p>").format().tab_stops;
     };
     // Default stops stand at every half inch past the last explicit one.
     std::vector<float> explicit_stops { 90, 180 };
@@ -91,7 +91,7 @@ TEST(ParagraphFraming, TabStops)
     auto indented = every_45_from(225, 90);
     indented.insert(indented.begin(), 90);
     EXPECT_EQ(positions(with_tabs("<w:tab w:val=\"left\" w:pos=\"2880\"/>", "<w:ind w:left=\"1440\"/>")), indented);
-    EXPECT_EQ(positions(only_paragraph("<w:p><w:pPr><w:ind w:left=\"360\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>").tab_stops), every_45_from(0, 22.5f));
+    EXPECT_EQ(positions(only_paragraph("<w:p><w:pPr><w:ind w:left=\"360\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>").format().tab_stops), every_45_from(0, 22.5f));
 }
 
 // Stops are measured from the text area's edge, not from a negative indent, and the default
@@ -106,10 +106,10 @@ TEST(ParagraphFraming, TabStopsAfterANegativeIndentStandFromTheEdge)
     auto const paragraphs = body_paragraphs(stages.framed);
     ASSERT_EQ(paragraphs.size(), 1u);
     auto const& paragraph = *paragraphs[0];
-    EXPECT_EQ(paragraph.indent_left, -45);
+    EXPECT_EQ(paragraph.format().indent_left, -45);
     // From the rows' origin half an inch left of the edge: the stop at a quarter inch, then
     // the defaults at a half inch, an inch, ... from the edge.
-    auto const stops = positions(paragraph.tab_stops);
+    auto const stops = positions(paragraph.format().tab_stops);
     ASSERT_GE(stops.size(), 3u);
     EXPECT_EQ(stops[0], 22.5f + 45);
     EXPECT_EQ(stops[1], 45 + 45);
@@ -118,7 +118,7 @@ TEST(ParagraphFraming, TabStopsAfterANegativeIndentStandFromTheEdge)
     // Another interval spaces the defaults by it, from the edge.
     parts.settings = "<w:defaultTabStop w:val=\"709\"/>";
     auto const other = frame_document(parts);
-    auto const other_stops = positions(body_paragraphs(other.framed)[0]->tab_stops);
+    auto const other_stops = positions(body_paragraphs(other.framed)[0]->format().tab_stops);
     ASSERT_GE(other_stops.size(), 2u);
     EXPECT_FLOAT_EQ(other_stops[1], 709.0f / 16 + 45);
 }
@@ -133,13 +133,13 @@ TEST(ParagraphFraming, EqualTabStopsAreHeldOnce)
     auto paragraphs = body_paragraphs(stages.framed);
     ASSERT_EQ(paragraphs.size(), 6u);
     for (size_t i = 0; i < 3; ++i) {
-        ASSERT_NE(paragraphs[i]->tab_stops.shared(), nullptr) << i;
-        EXPECT_EQ(paragraphs[i]->tab_stops.shared(), paragraphs[i + 3]->tab_stops.shared()) << i;
+        ASSERT_NE(paragraphs[i]->format().tab_stops.shared(), nullptr) << i;
+        EXPECT_EQ(paragraphs[i]->format().tab_stops.shared(), paragraphs[i + 3]->format().tab_stops.shared()) << i;
         for (size_t j = 0; j < i; ++j)
-            EXPECT_NE(paragraphs[i]->tab_stops.shared(), paragraphs[j]->tab_stops.shared()) << i << " " << j;
+            EXPECT_NE(paragraphs[i]->format().tab_stops.shared(), paragraphs[j]->format().tab_stops.shared()) << i << " " << j;
     }
-    EXPECT_EQ(positions(paragraphs[0]->tab_stops), every_45_from(0));
-    EXPECT_EQ(positions(paragraphs[2]->tab_stops).front(), 180.0f);
+    EXPECT_EQ(positions(paragraphs[0]->format().tab_stops), every_45_from(0));
+    EXPECT_EQ(positions(paragraphs[2]->format().tab_stops).front(), 180.0f);
 }
 
 TEST(ParagraphFraming, LineSpacing)
@@ -159,12 +159,12 @@ TEST(ParagraphFraming, LineSpacing)
     };
     for (auto const& c : cases) {
         auto paragraph = only_paragraph(std::string("<w:p><w:pPr><w:spacing ") + c.spacing + "/></w:pPr></w:p>");
-        EXPECT_EQ(paragraph.line_rule, c.rule) << c.spacing;
-        EXPECT_EQ(paragraph.line_spacing, c.value) << c.spacing;
+        EXPECT_EQ(paragraph.format().line_rule, c.rule) << c.spacing;
+        EXPECT_EQ(paragraph.format().line_spacing, c.value) << c.spacing;
     }
     auto spaced = only_paragraph("<w:p><w:pPr><w:spacing w:before=\"240\" w:after=\"160\"/></w:pPr></w:p>");
-    EXPECT_EQ(spaced.space_before, 15.0f);
-    EXPECT_EQ(spaced.space_after, 10.0f);
+    EXPECT_EQ(spaced.format().space_before, 15.0f);
+    EXPECT_EQ(spaced.format().space_after, 10.0f);
 }
 
 TEST(ParagraphFraming, IndentsSwapOnlyInRightToLeftParagraphs)
@@ -183,8 +183,8 @@ TEST(ParagraphFraming, IndentsSwapOnlyInRightToLeftParagraphs)
     };
     for (auto const& c : cases) {
         auto paragraph = only_paragraph(std::string("<w:p><w:pPr>") + c.properties + "</w:pPr><w:r><w:t>text</w:t></w:r></w:p>");
-        EXPECT_EQ(paragraph.indent_left, c.left) << c.properties;
-        EXPECT_EQ(paragraph.indent_right, c.right) << c.properties;
+        EXPECT_EQ(paragraph.format().indent_left, c.left) << c.properties;
+        EXPECT_EQ(paragraph.format().indent_right, c.right) << c.properties;
         EXPECT_FLOAT_EQ(paragraph.segments[0].wrap_width, text_width - c.left - c.right) << c.properties;
     }
     auto hanging = only_paragraph("<w:p><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr><w:r><w:t>text</w:t></w:r></w:p>");
@@ -192,21 +192,21 @@ TEST(ParagraphFraming, IndentsSwapOnlyInRightToLeftParagraphs)
     // The default stops from the text area's edge, and the hanging indent's at the indent.
     auto hanging_stops = every_45_from(0, 45);
     hanging_stops.insert(hanging_stops.begin() + 2, 0.0f);
-    EXPECT_EQ(positions(hanging.tab_stops), hanging_stops);
+    EXPECT_EQ(positions(hanging.format().tab_stops), hanging_stops);
     auto first_line = only_paragraph("<w:p><w:pPr><w:ind w:firstLine=\"360\"/></w:pPr><w:r><w:t>text</w:t></w:r></w:p>");
     EXPECT_EQ(first_line.segments[0].sections[0].leading_space, 22.5f);
-    EXPECT_EQ(positions(first_line.tab_stops), every_45_from(0));
+    EXPECT_EQ(positions(first_line.format().tab_stops), every_45_from(0));
 }
 
 TEST(ParagraphFraming, FlagsJustificationAndShading)
 {
     auto paragraph = only_paragraph("<w:p><w:pPr><w:pStyle w:val=\"Body\"/><w:keepNext/><w:keepLines/><w:pageBreakBefore/><w:widowControl w:val=\"0\"/>"
                                     "<w:shd w:val=\"clear\" w:fill=\"FFFF00\"/><w:contextualSpacing/><w:jc w:val=\"both\"/></w:pPr></w:p>");
-    ASSERT_TRUE(paragraph.style);
-    EXPECT_EQ(*paragraph.style, "Body");
-    EXPECT_TRUE(paragraph.keep_lines && paragraph.page_break_before && paragraph.contextual_spacing);
-    EXPECT_FALSE(paragraph.widow_control);
-    EXPECT_EQ(paragraph.justification, 3);
+    ASSERT_TRUE(paragraph.format().style);
+    EXPECT_EQ(*paragraph.format().style, "Body");
+    EXPECT_TRUE(paragraph.format().keep_lines && paragraph.format().page_break_before && paragraph.format().contextual_spacing);
+    EXPECT_FALSE(paragraph.format().widow_control);
+    EXPECT_EQ(paragraph.format().justification, 3);
     EXPECT_EQ(paragraph.shading(), (quarvel::stdx::Color { 255, 255, 0, 255 }));
     EXPECT_FALSE(only_paragraph("<w:p><w:pPr><w:shd w:val=\"solid\" w:fill=\"FFFF00\"/></w:pPr></w:p>").shading());
     EXPECT_FALSE(only_paragraph("<w:p><w:pPr><w:shd w:val=\"clear\" w:fill=\"auto\"/></w:pPr></w:p>").shading());
@@ -281,6 +281,6 @@ TEST(ParagraphFraming, AHugePageGetsABoundedNumberOfDefaultStops)
     parts.body = "<w:p/><w:sectPr><w:pgSz w:w=\"2000000000\" w:h=\"16838\"/></w:sectPr>";
     auto stages = frame_document(parts);
     auto const& paragraph = *body_paragraphs(stages.framed).front();
-    EXPECT_EQ(paragraph.tab_stops.size(), 1000u);
-    EXPECT_EQ(paragraph.tab_stops.back().position, 999 * 45.0f);
+    EXPECT_EQ(paragraph.format().tab_stops.size(), 1000u);
+    EXPECT_EQ(paragraph.format().tab_stops.back().position, 999 * 45.0f);
 }

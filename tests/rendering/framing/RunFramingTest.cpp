@@ -48,7 +48,7 @@ std::vector<std::string> sections_of(FramedSegment const& segment)
 {
     std::vector<std::string> pieces;
     for (auto const& section : segment.sections)
-        pieces.push_back(segment.text.substr(section.byte_start, section.byte_end - section.byte_start) + " " + FramedDump::dump_format(section.format));
+        pieces.push_back(std::string(segment.text.substr(section.byte_start, section.byte_end - section.byte_start)) + " " + FramedDump::dump_format(section.format));
     return pieces;
 }
 

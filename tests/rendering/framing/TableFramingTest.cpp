@@ -484,7 +484,7 @@ TEST(TableFraming, AnEmptyParagraphEndingACellAfterATableTakesNoLine)
         auto const content = cells_of(rows_of(box).at(0)).at(0).children;
         auto const* last = content.back().as_paragraph();
         ASSERT_TRUE(last) << c.name;
-        bool const flattened = last->line_rule == LineRule::Exact && last->line_spacing == 0.0f;
+        bool const flattened = last->format().line_rule == LineRule::Exact && last->format().line_spacing == 0.0f;
         EXPECT_EQ(flattened, c.flattened) << c.name;
     }
 }

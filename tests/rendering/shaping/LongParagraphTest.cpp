@@ -99,7 +99,7 @@ void check_pieces_against_whole(LongCase const& test_case)
         job->text = segment.text;
         job->sections = segment.sections.to_vector();
         job->wrap_width = segment.wrap_width;
-        LaidOutText const whole = layout_text(*slot->font_set, job, framed.tab_stops, static_cast<Justification>(framed.justification));
+        LaidOutText const whole = layout_text(*slot->font_set, job, framed.format().tab_stops, static_cast<Justification>(framed.format().justification));
 
         EXPECT_EQ(lines.size(), whole.rows.size()) << test_case.name;
         for (size_t r = 0; r < std::min(lines.size(), whole.rows.size()); ++r) {
@@ -134,24 +134,24 @@ TEST(LongParagraph, PiecesGiveTheRowsOfTheWholeText)
          } },
         { "justified", [](FramedParagraph& p) {
              one_run(p, lines_of("justified words of text ", 1800, 25000));
-             p.justification = static_cast<uint8_t>(Justification::Both);
+             p.change_format([&](ParagraphFormat& format) { format.justification = static_cast<uint8_t>(Justification::Both); });
          } },
         { "centred", [](FramedParagraph& p) {
              one_run(p, lines_of("centred words ", 1800, 25000));
-             p.justification = static_cast<uint8_t>(Justification::Center);
+             p.change_format([&](ParagraphFormat& format) { format.justification = static_cast<uint8_t>(Justification::Center); });
          } },
         { "no newline, breaks at spaces", [](FramedParagraph& p) { one_run(p, repeated("lorem ipsum dolor sit amet ", 30000)); } },
         // Lines of a few rows each: a piece that begins inside a line finds the stops that
         // line's pen reaches.
         { "tabs on lines cut into rows", [](FramedParagraph& p) {
              one_run(p, lines_of("a\tbcdefg ", 230, 30000));
-             p.tab_stops = every_stop(36, 300);
+             p.change_format([&](ParagraphFormat& format) { format.tab_stops = every_stop(36, 300); });
          } },
         { "centred and end tabs on lines cut into rows", [](FramedParagraph& p) {
              one_run(p, lines_of("a\tbc\tdefgh ", 190, 30000));
              auto stops = every_stop(36, 300, TabAlignment::Centre);
              stops.push_back(TabStop { 320, TabAlignment::End });
-             p.tab_stops = std::move(stops);
+             p.change_format([&](ParagraphFormat& format) { format.tab_stops = std::move(stops); });
          } },
     };
     for (auto const& test_case : cases)
@@ -271,11 +271,11 @@ TEST(LongParagraph, TabsInALaterPieceLandWhereTheyDoInAShortParagraph)
         SCOPED_TRACE(filler);
         FramedParagraph short_paragraph = mono_paragraph({});
         one_run(short_paragraph, line);
-        short_paragraph.tab_stops = stops;
+        short_paragraph.change_format([&](ParagraphFormat& format) { format.tab_stops = stops; });
         FramedParagraph long_paragraph = mono_paragraph({});
         std::string const before = lines_of("filler words ", 100, filler);
         one_run(long_paragraph, before + line);
-        long_paragraph.tab_stops = stops;
+        long_paragraph.change_format([&](ParagraphFormat& format) { format.tab_stops = stops; });
 
         auto const alone = shaped_line_texts(Shaper(*slot, 1, false).shape_paragraph(short_paragraph, long_body_options));
         auto const all = shaped_line_texts(Shaper(*slot, 1, false).shape_paragraph(long_paragraph, long_body_options));

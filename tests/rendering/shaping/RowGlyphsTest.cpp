@@ -80,31 +80,29 @@ TEST(RowGlyphs, ShedRowsAreLaidOutAgainAsTheyWere)
         { "wrapped", 3, 0, wrapped },
         { "justified", 3, 0, [&](FramedParagraph& p) {
              wrapped(p);
-             p.justification = static_cast<uint8_t>(Justification::Both);
+             p.change_format([&](ParagraphFormat& format) { format.justification = static_cast<uint8_t>(Justification::Both); });
          } },
         { "centred", 3, 0, [&](FramedParagraph& p) {
              wrapped(p);
-             p.justification = static_cast<uint8_t>(Justification::Center);
+             p.change_format([&](ParagraphFormat& format) { format.justification = static_cast<uint8_t>(Justification::Center); });
          } },
         { "tab stops with leaders", 1, 1, [](FramedParagraph& p) {
              p.segments.clear();
              FramedSegment& segment = p.segments.emplace_back();
              segment.append_run("one\ttwo\tthree", format("mono", 10));
-             p.tab_stops = { { 80, TabAlignment::Start, TabLeader::Dot }, { 300, TabAlignment::End, TabLeader::Hyphen } };
+             p.change_format([&](ParagraphFormat& format) { format.tab_stops = { { 80, TabAlignment::Start, TabLeader::Dot }, { 300, TabAlignment::End, TabLeader::Hyphen } }; });
          } },
         { "proportional spacing", 3, 0, [&](FramedParagraph& p) {
              wrapped(p);
-             p.line_rule = LineRule::Auto;
-             p.line_spacing = 1.5f;
+             p.change_format([&](ParagraphFormat& format) { format.line_rule = LineRule::Auto; format.line_spacing = 1.5f; });
          } },
         { "exact spacing", 3, 0, [&](FramedParagraph& p) {
              wrapped(p);
-             p.line_rule = LineRule::Exact;
-             p.line_spacing = 17.0f;
+             p.change_format([&](ParagraphFormat& format) { format.line_rule = LineRule::Exact; format.line_spacing = 17.0f; });
          } },
         { "line grid", 3, 0, [&](FramedParagraph& p) {
              wrapped(p);
-             p.grid_pitch = 15.6f;
+             p.change_format([&](ParagraphFormat& format) { format.grid_pitch = 15.6f; });
          } },
         { "two segments", 2, 0, [](FramedParagraph& p) {
              FramedSegment& segment = p.segments.emplace_back();
@@ -157,7 +155,7 @@ TEST(RowGlyphs, ShedRowsAreLaidOutAgainAsTheyWere)
                 EXPECT_FALSE(kept->glyphs_shed) << where;
                 // It keeps its paragraph's stops and its job in its source, no copies.
                 EXPECT_EQ(shed->job.get(), &shed->source()->job) << where;
-                EXPECT_EQ(shed->source()->how().tab_stops.shared(), framed.tab_stops.shared()) << where;
+                EXPECT_EQ(shed->source()->how().tab_stops.shared(), framed.format().tab_stops.shared()) << where;
                 EXPECT_EQ(shed->rows.front().rect, kept->rows.front().rect) << where;
                 EXPECT_EQ(shed->rows.front().spacing_extra, kept->rows.front().spacing_extra) << where;
                 EXPECT_TRUE(shed->rows.front().glyphs.empty()) << where;
@@ -185,10 +183,10 @@ TEST(RowGlyphs, TheSameTextCutAnotherWayKeepsASourceOfItsOwn)
     Shaper shaper(*slot, 1, false);
     FramedParagraph framed = mono_paragraph({ "words that wrap into a few rows of text " });
     framed.segments[0].wrap_width = 120;
-    framed.line_rule = LineRule::Auto;
+    framed.change_format([&](ParagraphFormat& format) { format.line_rule = LineRule::Auto; });
     std::vector<ShapedParagraph> shed;
     for (float const spacing : { 1.0f, 1.5f }) {
-        framed.line_spacing = spacing;
+        framed.change_format([&](ParagraphFormat& format) { format.line_spacing = spacing; });
         shed.push_back(shaper.shape_paragraph(framed, row_body_options));
     }
     ASSERT_EQ(slot->text_cache.size(), 1u);
@@ -204,7 +202,7 @@ TEST(RowGlyphs, TheSameTextCutAnotherWayKeepsASourceOfItsOwn)
     EXPECT_EQ(second->row_text->job.get(), &b.job);
     slot->shed_glyphs = false;
     for (size_t k = 0; k < shed.size(); ++k) {
-        framed.line_spacing = k == 0 ? 1.0f : 1.5f;
+        framed.change_format([&](ParagraphFormat& format) { format.line_spacing = k == 0 ? 1.0f : 1.5f; });
         slot->text_cache.clear();
         slot->text_cache_bytes = 0;
         ShapedParagraph const kept = shaper.shape_paragraph(framed, row_body_options);
@@ -366,11 +364,11 @@ TEST(RowGlyphs, ParagraphsOfOneStyleShareTheirRowsSettings)
         std::vector<ShapedParagraph> shed;
         std::vector<ShapedParagraph> kept;
         FramedParagraph framed = mono_paragraph({ "one" });
-        framed.line_rule = LineRule::Auto;
+        framed.change_format([&](ParagraphFormat& format) { format.line_rule = LineRule::Auto; });
         for (auto const* text : { "first", "second", "other", "third" }) {
             framed.segments[0].text = text;
             framed.segments[0].sections[0].byte_end = static_cast<uint32_t>(framed.segments[0].text.size());
-            framed.line_spacing = std::string_view(text) == "other" ? 1.5f : 1.0f;
+            framed.change_format([&](ParagraphFormat& format) { format.line_spacing = std::string_view(text) == "other" ? 1.5f : 1.0f; });
             slot->shed_glyphs = true;
             shed.push_back(shaper.shape_paragraph(framed, row_body_options));
             // The job keeps the framed segment's sections, not a copy of them.

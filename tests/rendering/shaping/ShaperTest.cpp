@@ -75,9 +75,7 @@ TEST(Shaper, LinesStartAtTheAnchorOfTheirJustification)
     Shaper shaper(*slot, 1, false);
     for (auto const& c : cases) {
         FramedParagraph framed = mono_paragraph({ "abcd" });
-        framed.indent_left = 20;
-        framed.indent_right = c.indent_right;
-        framed.justification = c.justification;
+        framed.change_format([&](ParagraphFormat& format) { format.indent_left = 20; format.indent_right = c.indent_right; format.justification = c.justification; });
         EXPECT_EQ(line_origin(framed), c.x) << int(c.justification);
         ShapedParagraph paragraph = shaper.shape_paragraph(framed, body);
         ASSERT_EQ(paragraph.items.size(), 1u);
@@ -100,14 +98,9 @@ TEST(Shaper, ParagraphFieldsAndSegmentsBecomeItems)
     FramedParagraph framed = mono_paragraph({ "one", "two", "three" });
     framed.segments[0].closed = true;
     framed.objects_of(1).objects.push_back(FramedBlock::image(FramedImage { "bytes://i", nullptr, FramedRect { 100, 0, 150, 40 } }));
-    framed.style = quarvel::stdx::SharedConst<std::string>::make("Quote");
+    framed.change_format([&](ParagraphFormat& format) { format.style = quarvel::stdx::SharedConst<std::string>::make("Quote"); });
     framed.block_id = 12;
-    framed.space_before = 3;
-    framed.space_after = 4;
-    framed.contextual_spacing = true;
-    framed.widow_control = false;
-    framed.keep_lines = true;
-    framed.page_break_before = true;
+    framed.change_format([&](ParagraphFormat& format) { format.space_before = 3; format.space_after = 4; format.contextual_spacing = true; format.widow_control = false; format.keep_lines = true; format.page_break_before = true; });
     framed.extras().shading = quarvel::stdx::Color { 1, 2, 3, 255 };
     ShapedParagraph paragraph = shaper.shape_paragraph(framed, ShapeOptions { 5, PageNumbers::AsFramed, 0 });
     ASSERT_EQ(paragraph.items.size(), 4u);

@@ -27,7 +27,7 @@ TEST(TextCache, EqualInputsShareOneLaidOutText)
     auto slot = test_slot();
     Shaper shaper(*slot, 1, false);
     FramedParagraph framed = mono_paragraph({ "the same words" });
-    framed.tab_stops = { { 20 }, { 40 } };
+    framed.change_format([&](ParagraphFormat& format) { format.tab_stops = { { 20 }, { 40 } }; });
     ShapedParagraph first = shaper.shape_paragraph(framed, body_options);
     FramedParagraph twin = framed;
     twin.block_id = 99;
@@ -41,10 +41,10 @@ TEST(TextCache, DifferentWrapWidthsTabStopsOrJustificationAreLaidOutApart)
 {
     std::function<void(FramedParagraph&)> const changes[] = {
         [](FramedParagraph& p) { p.segments[0].wrap_width = 50; },
-        [](FramedParagraph& p) { p.tab_stops = { { 30 } }; },
-        [](FramedParagraph& p) { p.tab_stops = { { 20 }, { 40, TabAlignment::End } }; },
-        [](FramedParagraph& p) { p.tab_stops = { { 20 }, { 40, TabAlignment::Start, TabLeader::Dot } }; },
-        [](FramedParagraph& p) { p.justification = 1; },
+        [](FramedParagraph& p) { p.change_format([&](ParagraphFormat& format) { format.tab_stops = { { 30 } }; }); },
+        [](FramedParagraph& p) { p.change_format([&](ParagraphFormat& format) { format.tab_stops = { { 20 }, { 40, TabAlignment::End } }; }); },
+        [](FramedParagraph& p) { p.change_format([&](ParagraphFormat& format) { format.tab_stops = { { 20 }, { 40, TabAlignment::Start, TabLeader::Dot } }; }); },
+        [](FramedParagraph& p) { p.change_format([&](ParagraphFormat& format) { format.justification = 1; }); },
         [](FramedParagraph& p) {
             RunFormat bold = p.segments[0].sections[0].format;
             bold.bold = true;
@@ -142,8 +142,7 @@ TEST(TextCache, TheSameTextWithAnotherLineSpacingGetsLinesOfItsOwn)
     Shaper shaper(*slot, 1, false);
     FramedParagraph single = mono_paragraph({ "spaced" });
     FramedParagraph exact = single;
-    exact.line_rule = LineRule::Exact;
-    exact.line_spacing = 30;
+    exact.change_format([&](ParagraphFormat& format) { format.line_rule = LineRule::Exact; format.line_spacing = 30; });
     ShapedParagraph first = shaper.shape_paragraph(single, body_options);
     ShapedParagraph second = shaper.shape_paragraph(exact, body_options);
     ShapedParagraph third = shaper.shape_paragraph(exact, body_options);
