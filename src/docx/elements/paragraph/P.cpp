@@ -76,7 +76,7 @@ void ParagraphIds::write(TextSink& sink) const
 namespace {
 
 // The attributes of a paragraph's start tag as the typed fields take them.
-struct AttributesAsRead {
+struct ParagraphAttributesAsRead {
     Typed<LongHex> para_id;
     Typed<LongHex> text_id;
     KeptAttributes attributes;
@@ -96,7 +96,7 @@ P P::read_attributes(StartTag const& tag, ElementReader& reader)
     P record;
     if (tag.raw_attributes.empty())
         return record;
-    AttributesAsRead read;
+    ParagraphAttributesAsRead read;
     read_fields(tag, reader, read);
     record.m_ids = ParagraphIds(std::move(read.para_id), std::move(read.text_id));
     record.attributes = std::move(read.attributes);

@@ -72,7 +72,7 @@ void TextSpace::set_attributes(KeptAttributes attributes)
 namespace {
 
 // The attributes of a text's start tag as the typed field takes them.
-struct AttributesAsRead {
+struct TextAttributesAsRead {
     TextSpace space;
     KeptAttributes attributes;
 
@@ -90,7 +90,7 @@ T T::read_attributes(StartTag const& tag, ElementReader& reader)
     T record;
     if (tag.raw_attributes.empty())
         return record;
-    AttributesAsRead read;
+    TextAttributesAsRead read;
     read_fields(tag, reader, read);
     record.space = std::move(read.space);
     if (!read.attributes.empty()) [[unlikely]]
