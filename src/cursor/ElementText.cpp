@@ -133,6 +133,18 @@ uint64_t elements_length(std::span<docx::Element const> list)
     return docx::counted_characters(list);
 }
 
+std::optional<docx::ST_FldCharType> field_character(docx::Element const& element)
+{
+    auto const* run = element.as<docx::R>();
+    if (!run)
+        return std::nullopt;
+    for (auto const& child : run->children) {
+        if (auto const* character = child.as<docx::FldChar>())
+            return character->char_type();
+    }
+    return std::nullopt;
+}
+
 bool is_position_container(docx::Kind kind)
 {
     using docx::Kind;

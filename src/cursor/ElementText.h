@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/Element.h"
+#include "docx/elements/fields/FldChar.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,6 +28,9 @@ uint64_t elements_length(std::span<docx::Element const>);
 // The containers a located position goes through to the run or text that holds it (a
 // paragraph, content control, table, row, cell, hyperlink, insertion or deletion).
 bool is_position_container(docx::Kind);
+
+// The field character a run holds (begin, separate or end), if any.
+std::optional<docx::ST_FldCharType> field_character(docx::Element const&);
 
 // Whether an element's text is its own (a text, a mark, a reference), not that of its children.
 bool has_own_text(docx::Kind);

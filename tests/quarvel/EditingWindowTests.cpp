@@ -67,6 +67,13 @@ std::string text_paragraph(std::string const& text)
     return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
 }
 
+// A field of that instruction whose result is "1", in its runs.
+std::string page_field(std::string const& instruction)
+{
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> " + instruction
+        + " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
 // A template's empty field: a run whose text is empty.
 constexpr char const* empty_field = "<w:p><w:r><w:t xml:space=\"preserve\"/></w:r></w:p>";
 
@@ -606,18 +613,30 @@ TEST_F(EditingWindow, ArrowsAndDeleteTakeALetterWithItsMark)
 // the program writes again when the pages change: it is still there after the next opening.
 TEST_F(EditingWindow, TextTypedAfterAPageNumberStaysAfterTheNextOpening)
 {
-    auto field = [](std::string const& instruction) {
-        return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> " + instruction
-            + " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
-    };
-    std::string const body = "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r>" + field("PAGE") + "</w:p>"
-        + "<w:p><w:r><w:t xml:space=\"preserve\">Pages </w:t></w:r>" + field("NUMPAGES") + "</w:p>";
+    std::string const body = "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r>" + page_field("PAGE") + "</w:p>"
+        + "<w:p><w:r><w:t xml:space=\"preserve\">Pages </w:t></w:r>" + page_field("NUMPAGES") + "</w:p>";
     auto path = document_with_body("page-fields.docx", body);
     ASSERT_EQ(run_and_save(path, "wait laid-out\nkey End\ntext  of this lease\nkey Ctrl+End\ntext  in all\n"), 0);
     ASSERT_EQ(run_and_save(path, "wait laid-out\n"), 0);
     EXPECT_EQ(saved_text(path), "Page 1 of this lease|Pages 1 in all|");
     std::string const xml = saved_part(path, "word/document.xml");
     EXPECT_EQ(xml.find("<w:t>1 "), std::string::npos) << "the typed text joined the result: " << xml;
+}
+
+// Enter at the end of a paragraph that ends in a page number leaves the field whole in that
+// paragraph: its end does not move into the new one.
+TEST_F(EditingWindow, EnterAfterAPageNumberLeavesTheFieldInItsParagraph)
+{
+    auto path = document_with_body("page-field-enter.docx", "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r>" + page_field("PAGE") + "</w:p>" + text_paragraph("Terms"));
+    ASSERT_EQ(run_and_save(path, "wait laid-out\nkey End\nkey Enter\ntext Recitals\n"), 0);
+    EXPECT_EQ(saved_text(path), "Page 1|Recitals|Terms|");
+    std::string const xml = saved_part(path, "word/document.xml");
+    size_t const first_end = xml.find("</w:p>");
+    ASSERT_NE(first_end, std::string::npos) << xml;
+    std::string const first = xml.substr(0, first_end);
+    std::string const rest = xml.substr(first_end);
+    EXPECT_NE(first.find("w:fldCharType=\"end\""), std::string::npos) << "the field's end left its paragraph: " << xml;
+    EXPECT_EQ(rest.find("w:fldChar"), std::string::npos) << xml;
 }
 
 // Text typed inside a tracked deletion, and after one that ends a paragraph, is the user's

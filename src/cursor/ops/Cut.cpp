@@ -165,11 +165,19 @@ docx::ElementList split_children(docx::ElementList& list, uint64_t o)
     std::vector<docx::Element> head;
     std::vector<docx::Element> tail;
     uint64_t start = 0;
+    // The fields begun on the head's side and not ended: one that ends at the cut ends there.
+    size_t fields_open = 0;
     for (auto& child : list) {
         uint64_t length = text_length(child);
         uint64_t end = start + length;
         if (length == 0) {
-            bool before = start < o || (start == o && is_closing_mark(child));
+            auto const character = field_character(child);
+            bool const field_end = character == docx::ST_FldCharType::End;
+            bool before = start < o || (start == o && (is_closing_mark(child) || (field_end && fields_open > 0)));
+            if (before && character == docx::ST_FldCharType::Begin)
+                ++fields_open;
+            else if (before && field_end && fields_open > 0)
+                --fields_open;
             (before ? head : tail).push_back(std::move(child));
         } else if (end <= o) {
             head.push_back(std::move(child));

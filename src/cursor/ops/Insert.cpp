@@ -5,7 +5,6 @@
 #include "cursor/StoryWalk.h"
 #include "cursor/ops/Cut.h"
 #include "cursor/ops/Text.h"
-#include "docx/elements/fields/FldChar.h"
 #include "docx/elements/paragraph/Tab.h"
 #include "docx/elements/revisions/Del.h"
 #include "docx/elements/run/T.h"
@@ -155,19 +154,6 @@ std::optional<InsertRoom> room_beside_deletion(docx::Docx& document, PositionCha
     return std::nullopt;
 }
 
-
-// The field character a run holds, if any.
-std::optional<docx::ST_FldCharType> field_character(docx::Element const& element)
-{
-    auto const* run = element.as<docx::R>();
-    if (!run)
-        return std::nullopt;
-    for (auto const& child : run->children) {
-        if (auto const* character = child.as<docx::FldChar>())
-            return character->char_type();
-    }
-    return std::nullopt;
-}
 
 // Where text typed at the end of a field's result stands: after the field's end, as the
 // result is the field's to write again (page numbers are, each time the pages change); nothing
