@@ -867,19 +867,23 @@ std::shared_ptr<CutRowTexts const> TextCache::source_rows(std::shared_ptr<RowSou
     // in this frame, a miss is kept.
     if (!t_walking && job.row_widths.empty() && !t_sharing)
         return piece_row_texts(*slot, inputs, way);
-    // Wrapped text is kept nowhere.
-    bool const cached = job.row_widths.empty();
-    uint64_t const key = cached && slot->keying == TextCacheKeying::Hash ? TextCache::key(inputs) : 0;
     FontSet* font_set = nullptr;
     uint32_t generation = 0;
     {
-        // Within a walk a hit marks nothing: a walk over every page leaves the cache as it was.
         std::shared_lock lock(slot->mutex);
         font_set = slot->font_set.get();
         generation = slot->generation;
+        // The rows of one text come one after the other.
         auto& last = t_last_laid_out;
         if (last.cut && last.generation == generation && last.slot.lock() == slot && last.source.lock() == source)
             return last.cut;
+    }
+    // Wrapped text is kept nowhere; the key is worked out outside the lock.
+    bool const cached = job.row_widths.empty();
+    uint64_t const key = cached && slot->keying == TextCacheKeying::Hash ? TextCache::key(inputs) : 0;
+    {
+        // Within a walk a hit marks nothing: a walk over every page leaves the cache as it was.
+        std::shared_lock lock(slot->mutex);
         if (cached) {
             auto found = slot->text_cache.find(key);
             if (found != slot->text_cache.end() && found->second.cut && (found->second.job.get() == &source->job || same_inputs(found->second, inputs))
