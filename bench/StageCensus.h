@@ -82,9 +82,9 @@ public:
         ++part.records;
         part.bytes += chunk(value.data());
     }
-    void segment_text(std::string const& name, rendering::SegmentText const& value)
+    void segment_text(std::string const& name, stdx::SmallString const& value)
     {
-        if (value.capacity() <= rendering::SegmentText::in_place)
+        if (value.capacity() <= stdx::SmallString::in_place)
             return;
         auto& part = parts[name];
         ++part.allocations;

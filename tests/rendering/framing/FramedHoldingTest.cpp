@@ -444,7 +444,7 @@ TEST(FramedHolding, ASegmentTextHoldsWhatIsAppended)
         { "a long text", { std::string(100, 'x'), "y", std::string(1000, 'z') } },
     };
     for (auto const& c : cases) {
-        SegmentText text;
+        stdx::SmallString text;
         std::string joined;
         for (auto const& piece : c.pieces) {
             text.append(piece);
@@ -454,19 +454,19 @@ TEST(FramedHolding, ASegmentTextHoldsWhatIsAppended)
         }
         EXPECT_EQ(text.size(), joined.size()) << c.what;
         EXPECT_EQ(text.empty(), joined.empty()) << c.what;
-        SegmentText copy = text;
+        stdx::SmallString copy = text;
         EXPECT_EQ(copy, joined) << c.what;
         // Its own text appended to itself, from the block that grows.
         copy.append(copy.view());
         EXPECT_EQ(copy, joined + joined) << c.what;
-        SegmentText moved = std::move(copy);
+        stdx::SmallString moved = std::move(copy);
         EXPECT_EQ(moved, joined + joined) << c.what;
         EXPECT_TRUE(copy.empty()) << c.what;
         text.shrink_to_fit();
         EXPECT_EQ(text, joined) << c.what;
-        EXPECT_EQ(text.capacity(), std::max(joined.size(), SegmentText::in_place)) << c.what;
+        EXPECT_EQ(text.capacity(), std::max(joined.size(), stdx::SmallString::in_place)) << c.what;
         text = "short";
         EXPECT_EQ(text, "short") << c.what;
-        EXPECT_EQ(text.capacity(), SegmentText::in_place) << c.what;
+        EXPECT_EQ(text.capacity(), stdx::SmallString::in_place) << c.what;
     }
 }
