@@ -8,6 +8,7 @@
 #include "docx/elements/fields/FldSimple.h"
 #include "docx/elements/run/R.h"
 #include "docx/elements/run/RunMarks.h"
+#include "docx/parts/CountedCharacters.h"
 
 #include <array>
 #include <vector>
@@ -15,22 +16,6 @@
 namespace quarvel::comparison {
 
 namespace {
-
-// What a run child that the model keeps as a generic element shows.
-std::string_view generic_character(docx::Element const& element)
-{
-    auto const* generic = element.generic();
-    if (!generic)
-        return {};
-    std::string_view name = generic->name;
-    if (name == "w:noBreakHyphen")
-        return "\u2011";
-    if (name == "w:cr")
-        return "\n";
-    if (name == "w:ptab")
-        return "\t";
-    return {};
-}
 
 // Pictures whose text boxes the walk reaches as paragraphs of their own.
 bool is_picture(docx::Element const& element)
@@ -121,7 +106,7 @@ void ComparedText::scan(std::span<docx::Element const> story)
                 continue;
             }
         }
-        if (page_results > 0 && (cursor::has_own_text(element.kind()) || is_picture(element) || !generic_character(element).empty())) {
+        if (page_results > 0 && (cursor::has_own_text(element.kind()) || is_picture(element) || !docx::uncounted_character(element).empty())) {
             m_hidden.insert(element.record());
             continue;
         }
@@ -147,7 +132,7 @@ bool ComparedText::is_hidden(docx::Element const& element) const
 
 bool ComparedText::is_unit(docx::Element const& element) const
 {
-    return cursor::has_own_text(element.kind()) || is_picture(element) || !generic_character(element).empty() || code_of(element);
+    return cursor::has_own_text(element.kind()) || is_picture(element) || !docx::uncounted_character(element).empty() || code_of(element);
 }
 
 uint64_t ComparedText::length(docx::Element const& element) const
@@ -160,7 +145,7 @@ uint64_t ComparedText::length(docx::Element const& element) const
         return 1;
     if (cursor::has_own_text(element.kind()))
         return cursor::text_length(element);
-    if (!generic_character(element).empty())
+    if (!docx::uncounted_character(element).empty())
         return 1;
     auto children = element.children();
     return children ? length(*children) : 0;
@@ -190,7 +175,7 @@ void ComparedText::append(std::string& out, docx::Element const& element) const
         cursor::append_elements_text(out, std::span(&element, 1));
         return;
     }
-    if (auto character = generic_character(element); !character.empty()) {
+    if (auto character = docx::uncounted_character(element); !character.empty()) {
         out += character;
         return;
     }

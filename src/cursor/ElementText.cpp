@@ -103,6 +103,13 @@ bool has_own_text(docx::Kind kind)
     }
 }
 
+bool is_uncounted_mark(docx::Element const& element)
+{
+    if (!docx::uncounted_character(element).empty())
+        return true;
+    return element.is(docx::Kind::Pict) && docx::counted_characters(element) == 0;
+}
+
 std::string element_text(docx::Element const& element)
 {
     std::string out;

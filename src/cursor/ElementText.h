@@ -35,6 +35,11 @@ std::optional<docx::ST_FldCharType> field_character(docx::Element const&);
 // Whether an element's text is its own (a text, a mark, a reference), not that of its children.
 bool has_own_text(docx::Kind);
 
+// Whether a run child draws something the model counts no character for: a non-breaking
+// hyphen, carriage return or positional tab, or a legacy picture without text. The caret at
+// its position is drawn after it when a counted character follows.
+bool is_uncounted_mark(docx::Element const&);
+
 // One step of a located character position: the child index in a list, the characters into
 // that child, and the step one level down. A chain ends at a run, a text or a comment range
 // mark.

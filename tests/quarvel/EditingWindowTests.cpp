@@ -821,6 +821,40 @@ TEST_F(EditingWindow, KeysAfterALegacyPictureAtAParagraphsStartActThere)
     EXPECT_NE(xml.find("v:imagedata"), std::string::npos) << "the picture stays";
 }
 
+// With a counted character after it, the caret at the position of a mark the model counts no
+// character for is drawn after the mark: text typed there goes after it, in the run that holds
+// it or the one it begins. At a paragraph's end the caret is drawn before the mark, and so is
+// the text.
+TEST_F(EditingWindow, TextTypedWhereTheCaretIsDrawnAfterAnUncountedMarkGoesAfterIt)
+{
+    std::string const hyphen = "<w:noBreakHyphen/>";
+    std::string const picture = "<w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:12pt;height:12pt\">"
+                                "<v:imagedata r:id=\"rIdMissing\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" o:title=\"\"/></v:shape></w:pict>";
+    struct Case {
+        char const* what;
+        std::string body;
+        std::string saved;
+    };
+    std::vector<Case> const cases {
+        { "hyphen inside a run", "<w:r><w:t>Twenty</w:t>" + hyphen + "<w:t>one</w:t></w:r>", "<w:t>Twenty</w:t><w:noBreakHyphen /><w:t>Xone</w:t>" },
+        { "hyphen ending a run", "<w:r><w:t>Twenty</w:t>" + hyphen + "</w:r><w:r><w:t>one</w:t></w:r>", "<w:t>Twenty</w:t><w:noBreakHyphen /><w:t>X</w:t></w:r><w:r><w:t>one</w:t>" },
+        { "hyphen beginning a run", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + hyphen + "<w:t>one</w:t></w:r>", "<w:t>Twenty</w:t></w:r><w:r><w:noBreakHyphen /><w:t>Xone</w:t>" },
+        { "positional tab", "<w:r><w:t>Twenty</w:t><w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" w:leader=\"none\"/><w:t>one</w:t></w:r>", "/><w:t>Xone</w:t>" },
+        { "legacy picture in a run of its own", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + picture + "</w:r><w:r><w:t>one</w:t></w:r>", "</w:pict><w:t>X</w:t></w:r><w:r><w:t>one</w:t>" },
+        { "hyphen at the paragraph's end", "<w:r><w:t>Twenty</w:t>" + hyphen + "</w:r>", "<w:t>TwentyX</w:t><w:noBreakHyphen />" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto path = document_with_body("uncounted.docx", "<w:p>" + c.body + "</w:p>");
+        std::string script = "wait laid-out\nkey Ctrl+Home\n";
+        for (int i = 0; i < 6; ++i)
+            script += "key ArrowRight\n";
+        ASSERT_EQ(run_and_save(path, script + "text X\n"), 0);
+        std::string const xml = saved_part(path, "word/document.xml");
+        EXPECT_NE(xml.find(c.saved), std::string::npos) << xml;
+    }
+}
+
 // A non-breaking hyphen or a positional tab is drawn in the line, though the model counts no
 // character for it: a key before a paragraph's last character acts there, after either.
 TEST_F(EditingWindow, KeysAfterANonBreakingHyphenOrPositionalTabActThere)

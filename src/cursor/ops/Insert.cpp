@@ -155,19 +155,71 @@ std::optional<InsertRoom> room_beside_deletion(docx::Docx& document, PositionCha
 }
 
 
+// The list that holds the child a chain's last step names, through the containers before it;
+// null when the chain leads elsewhere.
+docx::ElementList* list_of_last_step(PositionChain const& chain, docx::ElementList& list)
+{
+    if (chain.empty())
+        return nullptr;
+    docx::ElementList* current = &list;
+    for (size_t level = 0; level + 1 < chain.size(); ++level) {
+        if (chain[level].index >= current->size() || !is_position_container((*current)[chain[level].index].kind()))
+            return nullptr;
+        current = (*current)[chain[level].index].children_mut();
+        if (!current)
+            return nullptr;
+    }
+    return chain.back().index < current->size() ? current : nullptr;
+}
+
+bool begins_with_uncounted_mark(docx::Element const& element)
+{
+    auto const* run = element.as<docx::R>();
+    return run && !run->children.empty() && is_uncounted_mark(run->children.front());
+}
+
+// Whether marks the model counts no character for stand right after a located position: in
+// its run after the text that ends there, or at the start of the next run.
+bool uncounted_marks_follow(PositionChain const& chain, docx::ElementList& list)
+{
+    docx::ElementList* current = list_of_last_step(chain, list);
+    if (!current)
+        return false;
+    PositionStep const& step = chain.back();
+    auto const* run = (*current)[step.index].as<docx::R>();
+    if (!run)
+        return false;
+    uint64_t start = 0;
+    for (size_t i = 0; i < run->children.size(); ++i) {
+        start += text_length(run->children[i]);
+        if (start == step.offset && i + 1 < run->children.size() && is_text(run->children[i]) && is_uncounted_mark(run->children[i + 1]))
+            return true;
+        if (start > step.offset)
+            return false;
+    }
+    return start == step.offset && step.index + 1 < current->size() && begins_with_uncounted_mark((*current)[step.index + 1]);
+}
+
+// A position at a run's end moved to the start of the next run when that begins with
+// uncounted marks.
+void step_into_next_run(PositionChain& chain, docx::ElementList& list)
+{
+    docx::ElementList* current = list_of_last_step(chain, list);
+    if (!current)
+        return;
+    PositionStep& step = chain.back();
+    if (step.index + 1 < current->size() && step.offset == text_length((*current)[step.index]) && begins_with_uncounted_mark((*current)[step.index + 1]))
+        step = PositionStep { step.index + 1, 0 };
+}
+
 // Where text typed at the end of a field's result stands: after the field's end, as the
 // result is the field's to write again (page numbers are, each time the pages change); nothing
 // when the position is elsewhere, or text lies between it and the field's end.
 std::optional<InsertRoom> room_after_field_result(PositionChain const& chain, docx::ElementList& list)
 {
-    docx::ElementList* current = &list;
-    for (size_t level = 0; level + 1 < chain.size(); ++level) {
-        if (chain[level].index >= current->size() || !is_position_container((*current)[chain[level].index].kind()))
-            return std::nullopt;
-        current = (*current)[chain[level].index].children_mut();
-        if (!current)
-            return std::nullopt;
-    }
+    docx::ElementList* current = list_of_last_step(chain, list);
+    if (!current)
+        return std::nullopt;
     PositionStep const& step = chain.back();
     if (step.index >= current->size())
         return std::nullopt;
@@ -302,7 +354,7 @@ SplitRun split_run_with(docx::R& run, std::string_view text, docx::RPr propertie
     return SplitRun { run_with_text(text, std::move(properties)), std::move(tail) };
 }
 
-void insert_text_into_run(docx::R& run, std::string_view text, uint64_t offset)
+void insert_text_into_run(docx::R& run, std::string_view text, uint64_t offset, bool after_marks)
 {
     uint64_t start = 0;
     for (size_t i = 0; i < run.children.size(); ++i) {
@@ -315,7 +367,17 @@ void insert_text_into_run(docx::R& run, std::string_view text, uint64_t offset)
                 return;
             }
         } else if (is_text(child) && end >= offset) {
-            insert_into_text_at(run.children, i, text, offset - start);
+            size_t past = i + 1;
+            while (after_marks && end == offset && past < run.children.size() && is_uncounted_mark(run.children[past]))
+                ++past;
+            if (past == i + 1) {
+                insert_into_text_at(run.children, i, text, offset - start);
+            } else if (past < run.children.size() && is_text(run.children[past])) {
+                insert_into_text_at(run.children, past, text, 0);
+            } else {
+                auto pieces = text_content(text);
+                run.children.insert(run.children.begin() + static_cast<std::ptrdiff_t>(past), std::move(pieces));
+            }
             return;
         }
         start = end;
@@ -361,7 +423,7 @@ docx::Element* insert_element_at(PositionChain const& chain, docx::ElementList& 
     return nullptr;
 }
 
-void insert_text_at(PositionChain const& chain, docx::ElementList& list, std::string_view text, std::optional<docx::RPr> properties)
+void insert_text_at(PositionChain const& chain, docx::ElementList& list, std::string_view text, std::optional<docx::RPr> properties, bool after_marks)
 {
     docx::ElementList* current = &list;
     for (size_t level = 0; level < chain.size(); ++level) {
@@ -388,7 +450,7 @@ void insert_text_at(PositionChain const& chain, docx::ElementList& list, std::st
             return;
         }
         if (!properties || (run->rpr() && values::same_properties(*run->rpr(), *properties))) {
-            insert_text_into_run(*run, text, step.offset);
+            insert_text_into_run(*run, text, step.offset, after_marks);
             return;
         }
         if (elements_length(run->children) > 0) {
@@ -403,7 +465,7 @@ void insert_text_at(PositionChain const& chain, docx::ElementList& list, std::st
             return;
         }
         apply_format_patch(*run, RunFormatPatch::from_rpr(*properties));
-        insert_text_into_run(*run, text, step.offset);
+        insert_text_into_run(*run, text, step.offset, after_marks);
         return;
     }
 }
@@ -415,7 +477,12 @@ Cursor insert_text_at_cursor(docx::Docx& document, std::string_view text, std::o
         return cursor;
     uint64_t offset = cursor.text_offset();
     if (auto* children = element->children_mut()) {
-        auto const chain = locate_in_elements(*children, offset);
+        auto chain = locate_in_elements(*children, offset);
+        // The caret is drawn after uncounted marks at its position when a counted character
+        // follows in the paragraph: the text goes where it is drawn.
+        bool const after_marks = uncounted_marks_follow(chain, *children) && offset < elements_length(*children);
+        if (after_marks)
+            step_into_next_run(chain, *children);
         auto room = room_beside_deletion(document, chain, *children);
         if (!room)
             room = room_after_field_result(chain, *children);
@@ -423,7 +490,7 @@ Cursor insert_text_at_cursor(docx::Docx& document, std::string_view text, std::o
             auto at = room->list->begin() + static_cast<std::ptrdiff_t>(room->index);
             room->list->insert(at, docx::Element::make<docx::R>(run_with_text(text, properties ? std::move(properties) : std::move(room->properties))));
         } else {
-            insert_text_at(chain, *children, text, std::move(properties));
+            insert_text_at(chain, *children, text, std::move(properties), after_marks);
         }
     } else if (is_text(*element)) {
         // A text element named by a path of its own: its lines stay in it.

@@ -23,11 +23,14 @@ docx::Element* insert_element_at(PositionChain const&, docx::ElementList& list, 
 
 // Inserts text at a located position: into the run there (split when its properties differ
 // from the given ones), into a text, or as a new run. The properties are used or dropped.
-void insert_text_at(PositionChain const&, docx::ElementList& list, std::string_view text, std::optional<docx::RPr> properties);
+// `after_marks` as for insert_text_into_run.
+void insert_text_at(PositionChain const&, docx::ElementList& list, std::string_view text, std::optional<docx::RPr> properties, bool after_marks = false);
 
 // Inserts text into a run at a character offset: into the text element there, or as a new
-// text element before a mark the offset lies before, else at the run's end.
-void insert_text_into_run(docx::R&, std::string_view text, uint64_t offset);
+// text element before a mark the offset lies before, else at the run's end. With
+// `after_marks`, text at the end of a text element goes after the uncounted marks that follow
+// it (`is_uncounted_mark`).
+void insert_text_into_run(docx::R&, std::string_view text, uint64_t offset, bool after_marks = false);
 
 // Inserts text into a w:t or w:delText at a character offset (its end when past it); false for
 // any other element. A text holding line feeds or tabs cannot go into one element: see

@@ -1,5 +1,6 @@
 #include "docx/parts/CountedCharacters.h"
 
+#include "docx/core/GenericElement.h"
 #include "docx/core/Kind.h"
 #include "docx/core/ShapeRecords.h"
 #include "docx/elements/notes/NoteReference.h"
@@ -55,6 +56,20 @@ uint64_t counted_characters(Element const& element)
     // The paragraphs of a text box stay apart: a line feed between them.
     uint64_t separators = element.is(Kind::TxbxContent) && !children->empty() ? children->size() - 1 : 0;
     return counted_characters(*children) + separators;
+}
+
+std::string_view uncounted_character(Element const& element)
+{
+    auto const* generic = element.generic();
+    if (!generic)
+        return {};
+    if (generic->name == "w:noBreakHyphen")
+        return "\u2011";
+    if (generic->name == "w:cr")
+        return "\n";
+    if (generic->name == "w:ptab")
+        return "\t";
+    return {};
 }
 
 uint64_t counted_characters(std::span<Element const> list)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace quarvel::docx {
 
@@ -13,5 +14,9 @@ namespace quarvel::docx {
 // children, a text box's content one more between each two of its paragraphs.
 uint64_t counted_characters(Element const&);
 uint64_t counted_characters(std::span<Element const>);
+
+// The character a run child kept as a generic element draws, though positions count none for
+// it (a non-breaking hyphen, a carriage return, a positional tab); empty for other elements.
+std::string_view uncounted_character(Element const&);
 
 }

@@ -34,18 +34,6 @@ std::string endnote_number_text(uint64_t number)
     return format_list_number(number, docx::ST_NumberFormat::LowerRoman);
 }
 
-// The text of a run child the model keeps as a generic element, when it stands for one.
-std::optional<std::string_view> generic_character(docx::GenericElement const& element)
-{
-    if (element.name == "w:noBreakHyphen")
-        return "\u2011";
-    if (element.name == "w:cr")
-        return "\n";
-    if (element.name == "w:ptab")
-        return "\t";
-    return std::nullopt;
-}
-
 // A scope in which a note's or comment's content is being framed; a reference inside it to
 // the same note or comment frames no content again.
 class OpenStory {
@@ -243,14 +231,12 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
             frame_comment_reference(child.as<docx::CommentReference>()->id(), paragraph);
             break;
         default: {
-            if (auto const* generic = child.generic()) {
-                if (auto character = generic_character(*generic)) {
-                    // The model counts no character for it: the caret passes it.
-                    RunLook uncounted = look;
-                    uncounted.no_position = true;
-                    append_run_text(paragraph, *character, uncounted);
-                    break;
-                }
+            if (auto character = docx::uncounted_character(child); !character.empty()) {
+                // The model counts no character for it: the caret passes it.
+                RunLook uncounted = look;
+                uncounted.no_position = true;
+                append_run_text(paragraph, character, uncounted);
+                break;
             }
             if (auto block = frame_inline(paragraph, child, relationships))
                 paragraph.add_object(std::move(*block));
