@@ -855,6 +855,42 @@ TEST_F(EditingWindow, TextTypedWhereTheCaretIsDrawnAfterAnUncountedMarkGoesAfter
     }
 }
 
+// Backspace where the caret is drawn after an uncounted mark takes the mark out (the run with
+// it when it held nothing else), as Delete does where the caret is drawn before one at a
+// paragraph's end; Backspace there takes the character before the caret.
+TEST_F(EditingWindow, BackspaceOrDeleteBesideAnUncountedMarkTakesTheMarkOut)
+{
+    std::string const hyphen = "<w:noBreakHyphen/>";
+    std::string const picture = "<w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:12pt;height:12pt\">"
+                                "<v:imagedata r:id=\"rIdMissing\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" o:title=\"\"/></v:shape></w:pict>";
+    std::string const six_right = "key ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\n";
+    struct Case {
+        char const* what;
+        std::string body;
+        std::string keys;
+        std::string saved;
+        char const* gone;
+    };
+    std::vector<Case> const cases {
+        { "Backspace after a hyphen inside a run", "<w:r><w:t>Twenty</w:t>" + hyphen + "<w:t>one</w:t></w:r>", six_right + "key Backspace\n", "<w:r><w:t>Twenty</w:t><w:t>one</w:t></w:r>", "noBreakHyphen" },
+        { "Backspace after a hyphen beginning a run", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + hyphen + "<w:t>one</w:t></w:r>", six_right + "key Backspace\n", "<w:r><w:t>Twenty</w:t></w:r><w:r><w:t>one</w:t></w:r>", "noBreakHyphen" },
+        { "Backspace after a picture in a run of its own", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + picture + "</w:r><w:r><w:t>one</w:t></w:r>", six_right + "key Backspace\n", "<w:r><w:t>Twenty</w:t></w:r><w:r><w:t>one</w:t></w:r>", "w:pict" },
+        { "Delete before a hyphen at the paragraph's end", "<w:r><w:t>Twenty</w:t>" + hyphen + "</w:r>", "key End\nkey Delete\n", "<w:r><w:t>Twenty</w:t></w:r>", "noBreakHyphen" },
+        { "Backspace before a hyphen at the paragraph's end", "<w:r><w:t>Twenty</w:t>" + hyphen + "</w:r>", "key End\nkey Backspace\n", "<w:r><w:t>Twent</w:t><w:noBreakHyphen /></w:r>", nullptr },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto path = document_with_body("uncounted.docx", "<w:p>" + c.body + "</w:p><w:p><w:r><w:t>Next</w:t></w:r></w:p>");
+        ASSERT_EQ(run_and_save(path, "wait laid-out\nkey Ctrl+Home\n" + c.keys), 0);
+        std::string const xml = saved_part(path, "word/document.xml");
+        EXPECT_NE(xml.find(c.saved), std::string::npos) << xml;
+        if (c.gone) {
+            EXPECT_EQ(xml.find(c.gone), std::string::npos) << xml;
+        }
+        EXPECT_NE(xml.find("<w:t>Next</w:t>"), std::string::npos) << "the next paragraph stays apart: " << xml;
+    }
+}
+
 // A non-breaking hyphen or a positional tab is drawn in the line, though the model counts no
 // character for it: a key before a paragraph's last character acts there, after either.
 TEST_F(EditingWindow, KeysAfterANonBreakingHyphenOrPositionalTabActThere)

@@ -3,6 +3,7 @@
 #include "cursor/ElementText.h"
 #include "cursor/ModelValues.h"
 #include "cursor/ops/Cut.h"
+#include "cursor/ops/Insert.h"
 #include "cursor/ops/Notes.h"
 #include "docx/parts/Builders.h"
 #include "rendering/text/BreakClass.h"
@@ -61,6 +62,26 @@ uint64_t cluster_length(docx::Element const& element, uint64_t offset)
     return std::max<uint64_t>(count, 1);
 }
 
+// The marks the model counts no character for that stand where a cursor in a paragraph is.
+std::optional<UncountedMarks> uncounted_marks_at_cursor(docx::Docx& document, Cursor const& cursor)
+{
+    auto* element = element_at(cursor, document);
+    auto* children = element && element->is(docx::Kind::P) ? element->children_mut() : nullptr;
+    if (!children)
+        return std::nullopt;
+    return uncounted_marks_at(locate_in_elements(*children, cursor.text_offset()), *children);
+}
+
+// Takes out one of the marks a cursor stands at, and the run they were in when it holds
+// nothing more.
+void erase_uncounted_mark(UncountedMarks const& marks, size_t index)
+{
+    docx::ElementList& list = marks.list();
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    if (list.empty())
+        marks.runs->erase(marks.runs->begin() + static_cast<std::ptrdiff_t>(marks.run));
+}
+
 }
 
 std::optional<Cursor> merge_paragraphs(docx::Docx& document, Cursor const& survivor, Cursor const& deceased)
@@ -104,6 +125,11 @@ std::optional<Cursor> delete_forward(docx::Docx& document, Cursor const& cursor)
                 removed.insert(removed.end(), std::move(taken));
             }
         }
+    } else if (auto marks = uncounted_marks_at_cursor(document, cursor)) {
+        // The caret is drawn before the marks the model counts no character for at the
+        // paragraph's end: the first of them goes.
+        erase_uncounted_mark(*marks, marks->first);
+        return cursor;
     } else {
         auto kind = cursor.container.kind;
         auto const* list = story_elements(cursor, document);
@@ -149,6 +175,16 @@ std::optional<Cursor> delete_forward(docx::Docx& document, Cursor const& cursor)
 
 std::optional<Cursor> delete_backward(docx::Docx& document, Cursor const& caret)
 {
+    // The caret drawn after marks the model counts no character for, a counted one following
+    // them: the last of them goes.
+    if (!caret.is_after_character) {
+        auto marks = uncounted_marks_at_cursor(document, caret);
+        auto const* element = element_at(caret, std::as_const(document));
+        if (marks && caret.text_offset() < text_length(*element)) {
+            erase_uncounted_mark(*marks, marks->end - 1);
+            return caret;
+        }
+    }
     Cursor at = caret;
     if (caret.is_after_character) {
         at.is_after_character = false;

@@ -178,27 +178,48 @@ bool begins_with_uncounted_mark(docx::Element const& element)
     return run && !run->children.empty() && is_uncounted_mark(run->children.front());
 }
 
-// Whether marks the model counts no character for stand right after a located position: in
-// its run after the text that ends there, or at the start of the next run.
-bool uncounted_marks_follow(PositionChain const& chain, docx::ElementList& list)
+bool is_uncounted_mark_at(docx::ElementList const& list, size_t index)
+{
+    return index < list.size() && is_uncounted_mark(list[index]);
+}
+
+}
+
+std::optional<UncountedMarks> uncounted_marks_at(PositionChain const& chain, docx::ElementList& list)
 {
     docx::ElementList* current = list_of_last_step(chain, list);
     if (!current)
-        return false;
+        return std::nullopt;
     PositionStep const& step = chain.back();
-    auto const* run = (*current)[step.index].as<docx::R>();
+    auto* run = (*current)[step.index].as<docx::R>();
     if (!run)
-        return false;
+        return std::nullopt;
+    auto marks_from = [current](size_t index, size_t first) {
+        docx::ElementList const& children = (*current)[index].as<docx::R>()->children;
+        size_t end = first;
+        while (is_uncounted_mark_at(children, end))
+            ++end;
+        return UncountedMarks { current, index, first, end };
+    };
+    bool const next_begins_with_marks = step.index + 1 < current->size() && begins_with_uncounted_mark((*current)[step.index + 1]);
+    if (!next_begins_with_marks && std::none_of(run->children.begin(), run->children.end(), [](docx::Element const& child) { return is_uncounted_mark(child); }))
+        return std::nullopt;
+    if (step.offset == 0 && is_uncounted_mark_at(run->children, 0))
+        return marks_from(step.index, 0);
     uint64_t start = 0;
     for (size_t i = 0; i < run->children.size(); ++i) {
         start += text_length(run->children[i]);
-        if (start == step.offset && i + 1 < run->children.size() && is_text(run->children[i]) && is_uncounted_mark(run->children[i + 1]))
-            return true;
+        if (start == step.offset && is_text(run->children[i]) && is_uncounted_mark_at(run->children, i + 1))
+            return marks_from(step.index, i + 1);
         if (start > step.offset)
-            return false;
+            return std::nullopt;
     }
-    return start == step.offset && step.index + 1 < current->size() && begins_with_uncounted_mark((*current)[step.index + 1]);
+    if (start != step.offset || !next_begins_with_marks)
+        return std::nullopt;
+    return marks_from(step.index + 1, 0);
 }
+
+namespace {
 
 // A position at a run's end moved to the start of the next run when that begins with
 // uncounted marks.
@@ -480,7 +501,7 @@ Cursor insert_text_at_cursor(docx::Docx& document, std::string_view text, std::o
         auto chain = locate_in_elements(*children, offset);
         // The caret is drawn after uncounted marks at its position when a counted character
         // follows in the paragraph: the text goes where it is drawn.
-        bool const after_marks = uncounted_marks_follow(chain, *children) && offset < elements_length(*children);
+        bool const after_marks = uncounted_marks_at(chain, *children) && offset < elements_length(*children);
         if (after_marks)
             step_into_next_run(chain, *children);
         auto room = room_beside_deletion(document, chain, *children);

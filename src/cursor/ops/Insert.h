@@ -51,6 +51,20 @@ struct SplitRun {
 };
 SplitRun split_run_with(docx::R&, std::string_view text, docx::RPr properties, uint64_t offset);
 
+// The marks the model counts no character for (`is_uncounted_mark`) that stand at a located
+// position: in its run after the text that ends there or at the run's start, or at the start
+// of the next run: children `first` to `end` of the run at `run` in `runs`. The caret at that
+// position is drawn after them when a counted character follows in the paragraph.
+struct UncountedMarks {
+    docx::ElementList* runs { nullptr };
+    size_t run { 0 };
+    size_t first { 0 };
+    size_t end { 0 };
+
+    docx::ElementList& list() const { return (*runs)[run].as<docx::R>()->children; }
+};
+std::optional<UncountedMarks> uncounted_marks_at(PositionChain const&, docx::ElementList& list);
+
 // Inserts text at a cursor and gives the cursor behind it, settled in its paragraph. A cursor
 // whose story, path or position does not exist changes nothing and comes back as it was. Text
 // at a position a tracked deletion holds goes in a run of its own beside the deletion.
