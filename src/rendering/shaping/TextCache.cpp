@@ -472,6 +472,8 @@ void TextCache::Sharing::apply(FontSetSlot& slot)
             made.entry.generation = slot.generation;
             made.entry.used = ++slot.text_cache_uses;
             auto cut = std::move(made.entry.cut);
+            // Not in the slot's count yet: storing the rows adds them.
+            made.entry.bytes = 0;
             if (auto [entry, stored] = slot.text_cache.try_emplace(made.key, std::move(made.entry)); stored)
                 store_cut(slot, entry->second, std::move(cut));
         }

@@ -246,6 +246,35 @@ TEST(TextCache, TheCacheStaysWithinItsBudgetDroppingTheLeastRecentlyUsed)
     }
 }
 
+// The texts the shaping threads lay out are counted as they go into the cache, which keeps
+// within its budget pass after pass over more texts than it holds.
+TEST(TextCache, TheThreadsTextsAreCountedAndKeptWithinTheBudget)
+{
+    auto slot = test_slot();
+    Shaper shaper(*slot, 1, false, 4);
+    shaper.shape_paragraph(numbered_paragraph(0), body_options);
+    ASSERT_EQ(slot->text_cache.size(), 1u);
+    size_t const one = slot->text_cache.begin()->second.bytes;
+    slot->text_cache.clear();
+    slot->text_cache_bytes = 0;
+    // Room for about 100 texts, a pass of 400.
+    slot->text_cache_budget = one * 100;
+    std::vector<FramedBlock> framed;
+    for (int n = 0; n < 400; ++n)
+        framed.push_back(FramedBlock::paragraph(numbered_paragraph(1000 + n)));
+    std::vector<FramedBlock const*> blocks;
+    for (auto const& block : framed)
+        blocks.push_back(&block);
+    for (int pass = 0; pass < 3; ++pass) {
+        // Shaped on the threads, however many of them took blocks on a busy machine.
+        shaper.shape_each(blocks, std::vector<uint64_t>(blocks.size(), 0));
+        std::lock_guard lock(slot->mutex);
+        EXPECT_EQ(slot->text_cache_bytes, entry_bytes(*slot)) << pass;
+        EXPECT_LE(slot->text_cache_bytes, slot->text_cache_budget) << pass;
+        EXPECT_GE(slot->text_cache.size(), 50u) << pass;
+    }
+}
+
 // While threads shape a long document, what each holds back for the cache stays within its
 // part of the budget: the oldest texts' rows go at once, not when the shaping ends.
 TEST(TextCache, TextsHeldBackWhileSharingStayWithinEachThreadsShare)
