@@ -229,6 +229,8 @@ public:
                 ++part.allocations;
                 part.bytes += chunk(extras);
                 vector("framed segment objects' lists", extras->segment_objects);
+                vector("framed segment breaks", extras->closed_segments);
+                vector("framed segment breaks", extras->column_breaks);
                 for (auto const& objects : extras->segment_objects) {
                     framed_blocks("segment objects", objects.objects);
                     framed_blocks("segment inline objects", objects.inline_objects);

@@ -344,11 +344,11 @@ FramedBlock Framer::placeholder(FramedRect rect, std::string_view label)
     paragraph.x1 = rect.x1;
     ParagraphFormat centred;
     centred.justification = 1;
+    centred.wrap_width = rect.x1 - rect.x0;
     paragraph.format_held = shared_format(std::move(centred));
     RunStyle style = plain_style(std::string(label));
     style.color = placeholder_line;
     paragraph.open_segment().append_run(style.text, style.to_format(m_dark_mode));
-    paragraph.segments.back().wrap_width = rect.x1 - rect.x0;
     box.children.push_back(FramedBlock::paragraph(std::move(paragraph)));
     return FramedBlock::box(FramedBlockKind::Group, std::move(box));
 }

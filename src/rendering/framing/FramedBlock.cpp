@@ -23,11 +23,48 @@ void FramedSegment::append_run(std::string_view piece, RunFormat const& format)
     sections.emplace_back(TextSection { SharedRunFormat::shared(format), start, static_cast<uint32_t>(text.size()), 0 });
 }
 
+namespace {
+
+void add_sorted(stdx::CompactList<uint64_t>& list, uint64_t value)
+{
+    auto const at = std::lower_bound(list.begin(), list.end(), value);
+    if (at == list.end() || *at != value)
+        list.insert(at, uint64_t(value));
+}
+
+}
+
 FramedSegment& FramedParagraph::open_segment()
 {
-    if (segments.empty() || segments.back().closed)
+    if (segments.empty() || m_last_closed) {
+        if (m_last_closed)
+            extras().closed_segments.push_back(segments.size() - 1);
         segments.emplace_back();
+        m_last_closed = false;
+    }
     return segments.back();
+}
+
+void FramedParagraph::close(size_t segment, bool column_break)
+{
+    if (segment + 1 == segments.size())
+        m_last_closed = true;
+    else
+        add_sorted(extras().closed_segments, segment);
+    if (column_break)
+        add_sorted(extras().column_breaks, segment);
+}
+
+void FramedParagraph::drop_open_segment()
+{
+    assert(!segments.empty() && !m_last_closed);
+    segments.erase(segments.end() - 1);
+    m_last_closed = false;
+    // The segment before it, closed or not, is the last now.
+    if (auto* extras = extras_held.get(); extras && !extras->closed_segments.empty() && extras->closed_segments.back() + 1 == segments.size()) {
+        extras->closed_segments.erase(extras->closed_segments.end() - 1);
+        m_last_closed = true;
+    }
 }
 
 void FramedParagraph::append_run_style(RunStyle const& style, DarkMode mode)
@@ -46,6 +83,7 @@ bool ParagraphFormat::operator==(ParagraphFormat const& other) const
     };
     return tab_stops == other.tab_stops && same_style() && list == other.list && line_spacing == other.line_spacing && indent_left == other.indent_left
         && indent_right == other.indent_right && space_before == other.space_before && space_after == other.space_after && grid_pitch == other.grid_pitch
+        && wrap_width == other.wrap_width
         && contextual_spacing == other.contextual_spacing && auto_before == other.auto_before && auto_after == other.auto_after
         && page_break_before == other.page_break_before && widow_control == other.widow_control && keep_lines == other.keep_lines && keep_next == other.keep_next
         && line_rule == other.line_rule && justification == other.justification;
@@ -65,6 +103,7 @@ uint64_t ParagraphFormat::hash() const
     mix(bits(line_spacing.value()) | uint64_t(bits(indent_left)) << 32);
     mix(bits(indent_right) | uint64_t(bits(space_before)) << 32);
     mix(bits(space_after) | uint64_t(bits(grid_pitch)) << 32);
+    mix(bits(wrap_width));
     uint64_t const flags = uint64_t(contextual_spacing) | uint64_t(auto_before) << 1 | uint64_t(auto_after) << 2 | uint64_t(page_break_before) << 3
         | uint64_t(widow_control) << 4 | uint64_t(keep_lines) << 5 | uint64_t(keep_next) << 6;
     mix(flags | uint64_t(line_rule) << 8 | uint64_t(justification) << 16);

@@ -11,6 +11,7 @@
 #include "stdx/SoloList.h"
 #include "stdx/Color.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -138,17 +139,14 @@ private:
     float m_value { none };
 };
 
-// A piece of a paragraph laid out as one text job. Its objects are held by the paragraph
-// (`FramedParagraph::objects`): nearly no segment has any.
+// A piece of a paragraph laid out as one text job. Its objects, the break that closed it and
+// its wrap width are held by the paragraph (`FramedParagraph::objects`, `closed`, the format's
+// `wrap_width`): nearly no segment has objects or a break, and every segment of a paragraph
+// wraps at one width.
 struct FramedSegment {
     stdx::SmallString text;
     // Shared by segments of equal sections once framed.
     TextSections sections;
-    float wrap_width { std::numeric_limits<float>::infinity() };
-    // A closed segment takes no more text (after a page or column break).
-    bool closed { false };
-    // The break that closed it goes to the next column, not to the next page.
-    bool column_break { false };
 
     // A text at least this long is kept with a little room to spare (at most `long_text_room`
     // bytes past it) rather than copied to fit.
@@ -273,6 +271,10 @@ struct FramedParagraphExtras {
     std::shared_ptr<ParagraphBorders const> borders;
     // By segment index; a segment past the list's end has none.
     stdx::CompactList<SegmentObjects> segment_objects;
+    // The closed segments before the last one, and those of them (or the last) that a column
+    // break closed, not a page break; in order.
+    stdx::CompactList<uint64_t> closed_segments;
+    stdx::CompactList<uint64_t> column_breaks;
     std::optional<stdx::Color> shading;
 };
 
@@ -294,6 +296,8 @@ struct ParagraphFormat {
     // The pitch of the line grid its lines take (w:docGrid of its section, w:snapToGrid); 0
     // off the grid.
     float grid_pitch { 0 };
+    // The width its segments' rows wrap at: the paragraph's width less its indents, as framed.
+    float wrap_width { std::numeric_limits<float>::infinity() };
     bool contextual_spacing : 1 { false };
     // The space before or after is automatic (w:beforeAutospacing, w:afterAutospacing): what
     // it holds goes where the paragraph's neighbours let it (see `auto_spacing_dropped`).
@@ -322,6 +326,12 @@ struct FramedParagraph {
     // one paragraph again starts from the first and must end at the second.
     bool field_open_before : 1 { false };
     bool field_open_after : 1 { false };
+
+private:
+    // A break closed the last segment (those before it are listed in the extras).
+    bool m_last_closed : 1 { false };
+
+public:
     docx::BlockId block_id { 0 };
     // None for most paragraphs: see the accessors below.
     HeldApart<FramedParagraphExtras> extras_held;
@@ -361,6 +371,14 @@ struct FramedParagraph {
 
     // The last segment when it is open, else a new one.
     FramedSegment& open_segment();
+    // A closed segment takes no more text (after a page or column break).
+    bool closed(size_t segment) const;
+    // The break that closed the segment goes to the next column, not to the next page.
+    bool column_break(size_t segment) const;
+    // Closes segment `segment` by a column break or a page break.
+    void close(size_t segment, bool column_break = false);
+    // Removes the last segment, which is open.
+    void drop_open_segment();
     // Appends a styled text to the open segment: text of size 0 is not shown, except a marker
     // (glyph kind 4), which is appended whatever its size.
     void append_run_style(RunStyle const&, DarkMode);
@@ -436,7 +454,8 @@ struct FramedBox {
 };
 
 struct FramedImage {
-    std::string uri;
+    // In place up to 15 bytes: an image stands in a block's room.
+    stdx::SmallString uri;
     std::shared_ptr<std::string const> bytes;
     FramedRect rect;
 };
@@ -561,11 +580,12 @@ private:
 std::string_view framed_block_kind_name(FramedBlockKind);
 
 // A paragraph of one segment holds it in place, within the room a block has (its flags and
-// block id in the list's spare room); its format and a box stand apart.
-static_assert(sizeof(FramedSegment) == 32);
-static_assert(sizeof(FramedParagraph) == 64);
+// block id in the list's spare room); its format, its breaks and a box stand apart.
+static_assert(sizeof(FramedSegment) == 24);
+static_assert(sizeof(FramedParagraph) == 56);
 static_assert(sizeof(ParagraphFormat) == 56);
-static_assert(sizeof(FramedBlock) == 72);
+static_assert(sizeof(FramedImage) <= sizeof(FramedParagraph));
+static_assert(sizeof(FramedBlock) == 64);
 
 namespace framed_detail {
 
@@ -582,6 +602,20 @@ inline ParagraphFormat const& FramedParagraph::format() const
 {
     static ParagraphFormat const standard;
     return format_held ? *format_held : standard;
+}
+
+inline bool FramedParagraph::closed(size_t segment) const
+{
+    if (segment + 1 == segments.size())
+        return m_last_closed;
+    auto const* extras = extras_held.get();
+    return extras && segment < segments.size() && std::binary_search(extras->closed_segments.begin(), extras->closed_segments.end(), segment);
+}
+
+inline bool FramedParagraph::column_break(size_t segment) const
+{
+    auto const* extras = extras_held.get();
+    return extras && closed(segment) && std::binary_search(extras->column_breaks.begin(), extras->column_breaks.end(), segment);
 }
 
 inline stdx::CompactList<FramedNote> const& FramedParagraph::endnotes() const

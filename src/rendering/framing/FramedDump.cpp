@@ -162,7 +162,7 @@ public:
         }
         line(depth + 1, stops);
         for (size_t s = 0; s < held.segments.size(); ++s)
-            this->segment(depth + 1, held.segments[s], held.objects(s), held.inline_objects(s));
+            this->segment(depth + 1, held.segments[s], p.wrap_width, held.closed(s), held.objects(s), held.inline_objects(s));
         for (auto const& note : held.footnotes())
             this->note(depth + 1, "footnote", note);
         for (auto const& note : held.endnotes())
@@ -171,9 +171,9 @@ public:
             this->comment(depth + 1, comment);
     }
 
-    void segment(int depth, FramedSegment const& segment, std::span<FramedBlock const> objects, std::span<FramedBlock const> inline_objects)
+    void segment(int depth, FramedSegment const& segment, float wrap_width, bool closed, std::span<FramedBlock const> objects, std::span<FramedBlock const> inline_objects)
     {
-        line(depth, stdx::concat({ "segment wrap ", dump_number(segment.wrap_width), segment.closed ? " closed " : " ", stdx::quoted(segment.text) }));
+        line(depth, stdx::concat({ "segment wrap ", dump_number(wrap_width), closed ? " closed " : " ", stdx::quoted(segment.text) }));
         for (auto const& section : segment.sections) {
             std::string text = stdx::concat({ "[", std::to_string(section.byte_start), ", ", std::to_string(section.byte_end), ") ", FramedDump::dump_format(section.format) });
             if (section.leading_space != 0)

@@ -93,7 +93,7 @@ struct ParagraphProperties {
 bool holds_only_mark(FramedParagraph const& paragraph, size_t index)
 {
     FramedSegment const& segment = paragraph.segments[index];
-    return (segment.text.empty() || segment.text.starts_with("\u00B6")) && paragraph.objects(index).empty() && paragraph.inline_objects(index).empty() && !segment.closed;
+    return (segment.text.empty() || segment.text.starts_with("\u00B6")) && paragraph.objects(index).empty() && paragraph.inline_objects(index).empty() && !paragraph.closed(index);
 }
 
 class Units {
@@ -469,13 +469,11 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     if (properties.p_bdr)
         frame_paragraph_borders(paragraph, format, *properties.p_bdr);
     // Spaces at the end of a row hang past the wrap width rather than count against it.
-    float const wrap_width = available - format.indent_left - format.indent_right;
+    format.wrap_width = available - format.indent_left - format.indent_right;
     paragraph.format_held = shared_format(std::move(format));
-    for (auto& segment : paragraph.segments)
-        segment.wrap_width = wrap_width;
 
     if (paragraph.section_break && !paragraph.segments.empty() && holds_only_mark(paragraph, paragraph.segments.size() - 1))
-        paragraph.segments.erase(paragraph.segments.end() - 1);
+        paragraph.drop_open_segment();
 
     // Inline images push the text of the last segment to their right.
     float image_width = 0;

@@ -180,9 +180,8 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
                 RunStyle marker = plain_style("");
                 marker.glyph_kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
                 paragraph.append_run_style(marker, m_dark_mode);
-                FramedSegment& segment = paragraph.open_segment();
-                segment.closed = true;
-                segment.column_break = kind == docx::ST_BrType::Column;
+                paragraph.open_segment();
+                paragraph.close(paragraph.segments.size() - 1, kind == docx::ST_BrType::Column);
                 break;
             }
             append_run_text(paragraph, "\n", look);

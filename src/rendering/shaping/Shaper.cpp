@@ -378,7 +378,7 @@ LayoutNode Shaper::shape_block(FramedBlock const& block, ShapeOptions const& opt
     }
     case FramedBlockKind::Image: {
         auto const& image = *block.as_image();
-        return LayoutNode(ShapedImage { image.uri, image.bytes, rect_of(image.rect) });
+        return LayoutNode(ShapedImage { image.uri.str(), image.bytes, rect_of(image.rect) });
     }
     case FramedBlockKind::List: {
         // A plain list of blocks: no edges, margins or borders of its own; its content takes
@@ -510,7 +510,7 @@ float slot_origin(LineSlot const& slot, Justification justification)
 TextLayoutInputs Shaper::text_inputs(FramedParagraph const& framed, FramedSegment const& segment) const
 {
     ParagraphFormat const& format = framed.format();
-    return TextLayoutInputs { segment.text, segment.sections, segment.wrap_width, m_formatting_marks, format.tab_stops, justification_of(format.justification), 0, &format.tab_stops, &segment.sections };
+    return TextLayoutInputs { segment.text, segment.sections, format.wrap_width, m_formatting_marks, format.tab_stops, justification_of(format.justification), 0, &format.tab_stops, &segment.sections };
 }
 
 ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOptions const& options, WrapPlan const* plan)
@@ -587,7 +587,6 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     paragraph.items.reserve(item_count);
     LineFinder lines(paragraph);
     for (size_t s = 0; s < framed.segments.size(); ++s) {
-        auto const& segment = framed.segments[s];
         for (auto const& object : framed.objects(s))
             paragraph.items.push_back(shape_block(object, options));
         if (has_notes)
@@ -604,8 +603,8 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
                 line.x = slot_origin(slot, justification);
             }
             // The last line of a segment that a page break closed ends the page.
-            line.closes_segment = segment.closed && r + 1 == rows.size();
-            line.breaks_column = line.closes_segment && segment.column_break;
+            line.closes_segment = framed.closed(s) && r + 1 == rows.size();
+            line.breaks_column = line.closes_segment && framed.column_break(s);
             if (auto const& inline_objects = framed.inline_objects(s); next_object < inline_objects.size())
                 place_inline_objects(line, inline_objects, next_object, options);
             paragraph.items.emplace_back(std::move(line));

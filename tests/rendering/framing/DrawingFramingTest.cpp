@@ -141,7 +141,7 @@ TEST(DrawingFraming, PicturesComeFromThePackage)
         EXPECT_FLOAT_EQ(found[i]->rect.x1 - found[i]->rect.x0, 90) << i;
         EXPECT_FLOAT_EQ(found[i]->rect.y1 - found[i]->rect.y0, 45) << i;
     }
-    EXPECT_TRUE(found[0]->uri.starts_with("bytes://word/media/image1.png#")) << found[0]->uri;
+    EXPECT_TRUE(found[0]->uri.starts_with("bytes://word/media/image1.png#")) << found[0]->uri.str();
     ASSERT_TRUE(found[0]->bytes);
     EXPECT_EQ(*found[0]->bytes, png_bytes);
     // Both drawings share one copy of the bytes.

@@ -71,7 +71,7 @@ TEST(FramedRecords, AParagraphOfOneSegmentHoldsItInPlace)
     auto const& segments = block.as_paragraph()->segments;
     ASSERT_EQ(segments.size(), 2u);
     EXPECT_EQ(segments[0].text, "a");
-    EXPECT_TRUE(segments[0].closed);
+    EXPECT_TRUE(block.as_paragraph()->closed(0));
     EXPECT_EQ(segments[1].text, "b");
     EXPECT_FALSE(held_within(segments.data(), &block, sizeof(FramedBlock)));
 }

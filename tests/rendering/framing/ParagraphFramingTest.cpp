@@ -57,7 +57,7 @@ TEST(ParagraphFraming, EmptyParagraphWithoutProperties)
         EXPECT_EQ(paragraph.x1, left_edge + text_width);
         EXPECT_EQ(positions(paragraph.format().tab_stops), every_45_from(0));
         // Rows wrap at the text area's edge; spaces at their ends hang past it.
-        EXPECT_FLOAT_EQ(paragraph.segments[0].wrap_width, text_width);
+        EXPECT_FLOAT_EQ(paragraph.format().wrap_width, text_width);
     }
 }
 
@@ -185,7 +185,7 @@ TEST(ParagraphFraming, IndentsSwapOnlyInRightToLeftParagraphs)
         auto paragraph = only_paragraph(std::string("<w:p><w:pPr>") + c.properties + "</w:pPr><w:r><w:t>text</w:t></w:r></w:p>");
         EXPECT_EQ(paragraph.format().indent_left, c.left) << c.properties;
         EXPECT_EQ(paragraph.format().indent_right, c.right) << c.properties;
-        EXPECT_FLOAT_EQ(paragraph.segments[0].wrap_width, text_width - c.left - c.right) << c.properties;
+        EXPECT_FLOAT_EQ(paragraph.format().wrap_width, text_width - c.left - c.right) << c.properties;
     }
     auto hanging = only_paragraph("<w:p><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr><w:r><w:t>text</w:t></w:r></w:p>");
     EXPECT_EQ(hanging.segments[0].sections[0].leading_space, -22.5f);

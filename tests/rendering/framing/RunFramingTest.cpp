@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 using namespace quarvel;
 using namespace quarvel::rendering;
 using namespace quarvel::rendering::test;
@@ -98,14 +101,53 @@ TEST(RunFraming, Breaks)
     // A column break closes its segment as a page break does, marked for the next column.
     ASSERT_EQ(p.segments.size(), 3u);
     EXPECT_EQ(p.segments[0].text, "a\nb");
-    EXPECT_TRUE(p.segments[0].closed);
-    EXPECT_TRUE(p.segments[0].column_break);
+    EXPECT_TRUE(p.closed(0));
+    EXPECT_TRUE(p.column_break(0));
     EXPECT_EQ(p.segments[1].text, "c");
-    EXPECT_TRUE(p.segments[1].closed);
-    EXPECT_FALSE(p.segments[1].column_break);
+    EXPECT_TRUE(p.closed(1));
+    EXPECT_FALSE(p.column_break(1));
     EXPECT_EQ(p.segments[1].sections.back().format->glyph_kind, 4);
     EXPECT_EQ(p.segments[1].sections.back().byte_start, p.segments[1].sections.back().byte_end);
     EXPECT_EQ(p.segments[2].text, "d");
+}
+
+TEST(RunFraming, EachSegmentKeepsTheBreakThatClosedIt)
+{
+    // A section's last paragraph drops its last segment when that holds the mark alone (after
+    // an empty run here): the segment before it is the last, closed as it was.
+    std::string const section_end = "<w:pPr><w:sectPr/></w:pPr>";
+    std::string const page = "<w:br w:type=\"page\"/>";
+    std::string const column = "<w:br w:type=\"column\"/>";
+    struct Case {
+        std::string what;
+        std::string content;
+        // Per segment: its text's first byte, closed, closed by a column break.
+        std::vector<std::tuple<char, bool, bool>> segments;
+    };
+    Case const cases[] = {
+        { "no break", run_xml(text("a")), { { 'a', false, false } } },
+        { "page, column", run_xml(text("a") + page + text("b") + column + text("c")), { { 'a', true, false }, { 'b', true, true }, { 'c', false, false } } },
+        { "column, page", run_xml(text("a") + column + text("b") + page + text("c")), { { 'a', true, true }, { 'b', true, false }, { 'c', false, false } } },
+        { "section ends after a page break", section_end + run_xml(text("a") + page) + run_xml(text("")), { { 'a', true, false } } },
+        { "section ends after a column break", section_end + run_xml(text("a") + page + text("b") + column) + run_xml(text("")), { { 'a', true, false }, { 'b', true, true } } },
+        { "section ends with text", section_end + run_xml(text("a") + column + text("b")), { { 'a', true, true }, { 'b', false, false } } },
+    };
+    for (auto const& c : cases) {
+        auto stages = framed_body(paragraph(c.content) + paragraph(run_xml(text("z"))));
+        auto const& p = first_paragraph(stages);
+        ASSERT_EQ(p.segments.size(), c.segments.size()) << c.what;
+        for (size_t s = 0; s < c.segments.size(); ++s) {
+            auto const [first, closed, column] = c.segments[s];
+            ASSERT_FALSE(p.segments[s].text.empty()) << c.what << " " << s;
+            EXPECT_EQ(p.segments[s].text[0], first) << c.what << " " << s;
+            EXPECT_EQ(p.closed(s), closed) << c.what << " " << s;
+            EXPECT_EQ(p.column_break(s), column) << c.what << " " << s;
+        }
+        // A copy keeps them.
+        FramedParagraph const copy = p;
+        for (size_t s = 0; s < c.segments.size(); ++s)
+            EXPECT_EQ(copy.closed(s) + 2 * copy.column_break(s), p.closed(s) + 2 * p.column_break(s)) << c.what << " " << s;
+    }
 }
 
 TEST(RunFraming, SpecialCharactersOfRuns)

@@ -80,7 +80,7 @@ void one_run(FramedParagraph& paragraph, std::string const& text)
     paragraph.segments.clear();
     FramedSegment& segment = paragraph.segments.emplace_back();
     segment.append_run(text, format("mono", 10));
-    segment.wrap_width = 300;
+    paragraph.change_format([](ParagraphFormat& format) { format.wrap_width = 300; });
 }
 
 // The rows of a case's paragraph shaped (in pieces) against its text laid out at once.
@@ -98,7 +98,7 @@ void check_pieces_against_whole(LongCase const& test_case)
         auto job = std::make_shared<TextLayoutJob>();
         job->text = segment.text;
         job->sections = segment.sections.to_vector();
-        job->wrap_width = segment.wrap_width;
+        job->wrap_width = framed.format().wrap_width;
         LaidOutText const whole = layout_text(*slot->font_set, job, framed.format().tab_stops, static_cast<Justification>(framed.format().justification));
 
         EXPECT_EQ(lines.size(), whole.rows.size()) << test_case.name;

@@ -74,7 +74,7 @@ struct ShedCase {
 // or after the cache let it go) it has the glyphs it had.
 TEST(RowGlyphs, ShedRowsAreLaidOutAgainAsTheyWere)
 {
-    auto wrapped = [](FramedParagraph& p) { p.segments[0].wrap_width = 120; };
+    auto wrapped = [](FramedParagraph& p) { p.change_format([](ParagraphFormat& format) { format.wrap_width = 120; }); };
     ShedCase const cases[] = {
         { "plain", 1, 0, [](FramedParagraph&) {} },
         { "wrapped", 3, 0, wrapped },
@@ -182,7 +182,7 @@ TEST(RowGlyphs, TheSameTextCutAnotherWayKeepsASourceOfItsOwn)
     auto slot = test_slot();
     Shaper shaper(*slot, 1, false);
     FramedParagraph framed = mono_paragraph({ "words that wrap into a few rows of text " });
-    framed.segments[0].wrap_width = 120;
+    framed.change_format([](ParagraphFormat& format) { format.wrap_width = 120; });
     framed.change_format([&](ParagraphFormat& format) { format.line_rule = LineRule::Auto; });
     std::vector<ShapedParagraph> shed;
     for (float const spacing : { 1.0f, 1.5f }) {
@@ -313,7 +313,7 @@ TEST(RowGlyphs, ARowShedBeforeItsFontSetWasReplacedDrawsWhatTheNewSetGives)
     auto slot = test_slot();
     slot->shed_glyphs = true;
     FramedParagraph framed = mono_paragraph({ "words that wrap into a few rows of text " });
-    framed.segments[0].wrap_width = 120;
+    framed.change_format([](ParagraphFormat& format) { format.wrap_width = 120; });
     ShapedParagraph shed = Shaper(*slot, 1, false).shape_paragraph(framed, row_body_options);
     slot->shed_glyphs = false;
     ShapedParagraph before = Shaper(*slot, 1, false).shape_paragraph(framed, row_body_options);

@@ -96,7 +96,7 @@ TEST(Shaper, ParagraphFieldsAndSegmentsBecomeItems)
     auto slot = test_slot();
     Shaper shaper(*slot, 1, false);
     FramedParagraph framed = mono_paragraph({ "one", "two", "three" });
-    framed.segments[0].closed = true;
+    framed.close(0);
     framed.objects_of(1).objects.push_back(FramedBlock::image(FramedImage { "bytes://i", nullptr, FramedRect { 100, 0, 150, 40 } }));
     framed.change_format([&](ParagraphFormat& format) { format.style = quarvel::stdx::SharedConst<std::string>::make("Quote"); });
     framed.block_id = 12;
@@ -163,7 +163,7 @@ TEST(Shaper, ReferencesInLaterSegmentsCountFromTheirSegmentsFirstLine)
     // A page break closed the first segment: a reference 2 characters into the second segment
     // hangs there, not on the first line.
     FramedParagraph framed = mono_paragraph({ "abcdef", "ghijkl" });
-    framed.segments[0].closed = true;
+    framed.close(0);
     framed.extras().footnotes.push_back(note_at(1, 1, 2));
     framed.extras().comments.push_back(comment_at(2, 1, 2));
     framed.extras().footnotes.push_back(note_at(3, 0, 2));

@@ -40,7 +40,7 @@ TEST(TextCache, EqualInputsShareOneLaidOutText)
 TEST(TextCache, DifferentWrapWidthsTabStopsOrJustificationAreLaidOutApart)
 {
     std::function<void(FramedParagraph&)> const changes[] = {
-        [](FramedParagraph& p) { p.segments[0].wrap_width = 50; },
+        [](FramedParagraph& p) { p.change_format([&](ParagraphFormat& format) { format.wrap_width = 50; }); },
         [](FramedParagraph& p) { p.change_format([&](ParagraphFormat& format) { format.tab_stops = { { 30 } }; }); },
         [](FramedParagraph& p) { p.change_format([&](ParagraphFormat& format) { format.tab_stops = { { 20 }, { 40, TabAlignment::End } }; }); },
         [](FramedParagraph& p) { p.change_format([&](ParagraphFormat& format) { format.tab_stops = { { 20 }, { 40, TabAlignment::Start, TabLeader::Dot } }; }); },

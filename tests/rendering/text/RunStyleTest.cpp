@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace quarvel::rendering;
 using quarvel::stdx::Color;
@@ -171,10 +173,54 @@ TEST(FramedParagraph, OpenSegmentStartsANewOneAfterAClosedOne)
     FramedParagraph paragraph;
     FramedSegment& first = paragraph.open_segment();
     EXPECT_EQ(&first, &paragraph.open_segment());
-    first.closed = true;
+    paragraph.close(0);
     paragraph.open_segment();
     EXPECT_EQ(paragraph.segments.size(), 2u);
-    EXPECT_FALSE(paragraph.segments.back().closed);
+    EXPECT_TRUE(paragraph.closed(0));
+    EXPECT_FALSE(paragraph.closed(1));
+}
+
+TEST(FramedParagraph, ClosedSegmentsAreKeptWhereverTheyStand)
+{
+    // Segments made in place, closed by hand (any of them, not only the last), then the last
+    // dropped when it is open.
+    struct Case {
+        char const* what;
+        size_t segments;
+        std::vector<std::pair<size_t, bool>> closes;
+        bool drop_last;
+        // Per segment: closed, and by a column break.
+        std::vector<std::pair<bool, bool>> expected;
+    };
+    Case const cases[] = {
+        { "none closed", 3, {}, false, { { false, false }, { false, false }, { false, false } } },
+        { "the middle one", 3, { { 1, true } }, false, { { false, false }, { true, true }, { false, false } } },
+        { "the last one", 2, { { 1, false } }, false, { { false, false }, { true, false } } },
+        { "the first and the middle one", 3, { { 0, false }, { 1, true } }, false, { { true, false }, { true, true }, { false, false } } },
+        { "the one before the dropped one", 3, { { 1, true } }, true, { { false, false }, { true, true } } },
+        { "not the one before the dropped one", 3, { { 0, true } }, true, { { true, true }, { false, false } } },
+    };
+    for (auto const& c : cases) {
+        FramedParagraph paragraph;
+        for (size_t s = 0; s < c.segments; ++s)
+            paragraph.segments.emplace_back();
+        for (auto const& [segment, column] : c.closes)
+            paragraph.close(segment, column);
+        if (c.drop_last)
+            paragraph.drop_open_segment();
+        ASSERT_EQ(paragraph.segments.size(), c.expected.size()) << c.what;
+        for (size_t s = 0; s < c.expected.size(); ++s) {
+            EXPECT_EQ(paragraph.closed(s), c.expected[s].first) << c.what << " " << s;
+            EXPECT_EQ(paragraph.column_break(s), c.expected[s].second) << c.what << " " << s;
+        }
+        // An open last segment takes the next text; a closed one makes way for a new one.
+        bool const last_closed = c.expected.back().first;
+        paragraph.open_segment();
+        EXPECT_EQ(paragraph.segments.size(), c.expected.size() + (last_closed ? 1 : 0)) << c.what;
+        for (size_t s = 0; s < c.expected.size(); ++s)
+            EXPECT_EQ(paragraph.closed(s), c.expected[s].first) << c.what << " " << s;
+        EXPECT_FALSE(paragraph.closed(paragraph.segments.size() - 1)) << c.what;
+    }
 }
 
 TEST(FramedParagraph, CommentEntryIsFoundOrAddedAtTheParagraphsEdges)
@@ -193,7 +239,8 @@ TEST(FramedParagraph, CommentEntryIsFoundOrAddedAtTheParagraphsEdges)
 TEST(FramedParagraph, StylesOfSizeZeroAreNotShownButMarkersAre)
 {
     FramedParagraph paragraph;
-    paragraph.segments.emplace_back().closed = true;
+    paragraph.segments.emplace_back();
+    paragraph.close(0);
     RunStyle hidden = RunStyle::plain("hidden", 0.8f);
     hidden.font_size = 0;
     paragraph.append_run_style(hidden, DarkMode::Off);
