@@ -520,16 +520,6 @@ bool note_formatting(Editor& editor, OpenDocument const& document, cursor::EditR
 
 namespace {
 
-// The blocks a piece of a paste puts in, counted as the editor counts those to come.
-uint64_t blocks_put_in(cursor::EditOp const& op)
-{
-    if (auto const* text = op.get<edit::InsertText>())
-        return Editor::paste_blocks_in(text->text, false);
-    if (auto const* html = op.get<edit::PasteHtml>())
-        return html->html ? Editor::paste_blocks_in(*html->html, true) : Editor::paste_blocks_in(html->text, false);
-    return 0;
-}
-
 // The body blocks whose marks took new ids or went named as changed, whole; false when they
 // cannot be told by their indices (the edit also put blocks in or took them out, or marks of
 // another story changed): the layout then starts again.
@@ -564,7 +554,7 @@ rendering::EditSummary apply_to_model(OpenDocument& document, cursor::EditReques
 
     // A piece of a paste with more to come makes room for every block the paste puts in.
     if (blocks_to_come)
-        cursor::make_room_for_blocks(document.docx, request.target.start(), blocks_to_come + blocks_put_in(request.op));
+        cursor::make_room_for_blocks(document.docx, request.target.start(), blocks_to_come + pasted_blocks(request.op, false));
 
     size_t const style_entries = document.docx.styles.children.size();
     // A comment or note put in or taken out before others gives theirs new ids, and a comment

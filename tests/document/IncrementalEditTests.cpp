@@ -782,7 +782,7 @@ TEST(EditsAsTyped, AnUndoOfALargePasteLaysOutOnlyTheBlocksItChanges)
 
 // A paste in pieces makes room in the body for every block it puts in with its first piece,
 // between blocks and in the last paragraph: the body's list moves no more after it and holds
-// no room past its blocks at the end.
+// no room past its blocks at the end, nor once the model is replayed to undo a later key.
 TEST(EditsAsTyped, APasteInPiecesGrowsTheBodyOnceToItsBlocks)
 {
     constexpr size_t lines = 9'000;
@@ -820,6 +820,12 @@ TEST(EditsAsTyped, APasteInPiecesGrowsTheBodyOnceToItsBlocks)
         ASSERT_GE(pieces, 3u);
         EXPECT_EQ(body.size(), blocks_before + lines);
         EXPECT_EQ(body.capacity(), body.size());
+        std::string const pasted = body_xml(document->docx);
+        ASSERT_EQ(apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(document->cursor), cursor::EditOp(cursor::edit::InsertText { "Z" }))), ApplyOutcome::Applied);
+        undo(*document);
+        auto const& replayed = document->docx.document.body.children;
+        EXPECT_TRUE(body_xml(document->docx) == pasted) << "the undone model is not the paste's";
+        EXPECT_EQ(replayed.capacity(), replayed.size());
     }
 }
 
