@@ -3,6 +3,7 @@
 #include "cursor/ModelValues.h"
 #include "cursor/PageQueries.h"
 #include "cursor/References.h"
+#include "cursor/ops/Text.h"
 #include "document/DefinedTerms.h"
 #include "document/Guard.h"
 #include "docx/core/PartReader.h"
@@ -550,6 +551,10 @@ rendering::EditSummary apply_to_model(OpenDocument& document, cursor::EditReques
     std::optional<StoryPicture> before;
     if (!anywhere)
         before = story_picture(document.docx, request.target.start(), window.first, window.last);
+
+    // A piece of a paste with more to come makes room for every block the paste puts in.
+    if (blocks_to_come)
+        cursor::make_room_for_blocks(document.docx, request.target.start(), blocks_to_come + pasted_blocks(request.op, false));
 
     size_t const style_entries = document.docx.styles.children.size();
     // A comment or note put in or taken out before others gives theirs new ids, and a comment

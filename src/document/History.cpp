@@ -1,5 +1,7 @@
 #include "document/History.h"
 
+#include "cursor/ops/Text.h"
+
 #include <algorithm>
 #include <mutex>
 #include <new>
@@ -114,7 +116,18 @@ namespace {
 
 void replay_onto(docx::Docx& model, std::span<HistoryEntry const> entries)
 {
-    for (HistoryEntry const& entry : entries) {
+    // The entries up to here are of a paste in pieces whose first made room for all its blocks,
+    // as it did when it was applied.
+    size_t paste_end = 0;
+    for (size_t at = 0; at < entries.size(); ++at) {
+        HistoryEntry const& entry = entries[at];
+        if (at >= paste_end && pasted_bytes(entry)) {
+            uint64_t blocks = pasted_blocks(entry.request.op, false);
+            for (paste_end = at + 1; paste_end < entries.size() && entries[paste_end].joins_previous && pasted_bytes(entries[paste_end]); ++paste_end)
+                blocks += pasted_blocks(entries[paste_end].request.op, true);
+            if (paste_end - at > 1)
+                cursor::make_room_for_blocks(model, entry.request.target.start(), blocks);
+        }
         auto tape = cursor::DecisionTape::replaying(entry.decisions);
         (void)apply_request(model, entry.request, entry.identity, tape);
     }

@@ -154,13 +154,8 @@ size_t Editor::paste_html_piece_end(std::string_view html, size_t from, double s
     return html.size();
 }
 
-namespace {
-
-// The blocks a recorded paste piece put in; a later piece's HTML starts with an empty
-// paragraph that joins the one before.
-uint64_t blocks_of(HistoryEntry const& entry, bool later_piece)
+uint64_t pasted_blocks(cursor::EditOp const& op, bool later_piece)
 {
-    auto const& op = entry.request.op;
     if (auto const* text = op.get<cursor::edit::InsertText>())
         return Editor::paste_blocks_in(text->text, false);
     auto const* html = op.get<cursor::edit::PasteHtml>();
@@ -170,8 +165,6 @@ uint64_t blocks_of(HistoryEntry const& entry, bool later_piece)
         return Editor::paste_blocks_in(html->text, false);
     uint64_t const ends = Editor::paste_blocks_in(*html->html, true);
     return later_piece && ends > 0 ? ends - 1 : ends;
-}
-
 }
 
 bool Editor::content_arriving(DocumentHandle const& handle) const
@@ -195,7 +188,7 @@ bool Editor::redo_in_pieces(DocumentHandle const& handle, OpenDocument& held)
         if (!piece)
             return false;
         bytes += *piece;
-        blocks += blocks_of(history.entries()[at], at > from);
+        blocks += pasted_blocks(history.entries()[at].request.op, at > from);
     }
     if (bytes < paste_piece_bytes)
         return false;
@@ -225,7 +218,7 @@ void Editor::apply_redo_piece(DocumentHandle const& handle)
         auto const& entry = history->entries()[history->position()];
         size_t const bytes = pasted_bytes(entry).value_or(0);
         auto& left = *m_applying->blocks_left;
-        left -= std::min(left, blocks_of(entry, m_applying->pieces > 0));
+        left -= std::min(left, pasted_blocks(entry.request.op, m_applying->pieces > 0));
         outcome = redo_entry_locked(*this, *document, last, last ? 0 : left);
         m_applying->change_count = document->change_count();
         m_applying->next += bytes;

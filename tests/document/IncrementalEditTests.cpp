@@ -780,6 +780,55 @@ TEST(EditsAsTyped, AnUndoOfALargePasteLaysOutOnlyTheBlocksItChanges)
     }
 }
 
+// A paste in pieces makes room in the body for every block it puts in with its first piece,
+// between blocks and in the last paragraph: the body's list moves no more after it and holds
+// no room past its blocks at the end, nor once the model is replayed to undo a later key.
+TEST(EditsAsTyped, APasteInPiecesGrowsTheBodyOnceToItsBlocks)
+{
+    constexpr size_t lines = 9'000;
+    std::string const text = pasted_lines(lines);
+    for (bool const last : { false, true }) {
+        SCOPED_TRACE(last ? "in the last paragraph" : "between blocks");
+        auto agreement = noted_agreement();
+        ASSERT_TRUE(agreement);
+        auto& [handle, context, editor] = *agreement;
+        auto document = handle.write();
+        auto const& body = document->docx.document.body.children;
+        size_t const blocks_before = body.size();
+        size_t index = last ? blocks_before - 1 : blocks_before / 2;
+        while (index > 0 && !body[index].is(docx::Kind::P))
+            --index;
+        cursor::Cursor caret;
+        caret.path.offsets[0] = static_cast<uint32_t>(index);
+        document->cursor = caret;
+        docx::Element const* room = nullptr;
+        size_t pieces = 0;
+        for (size_t from = 0; from < text.size(); ++pieces) {
+            size_t const end = Editor::paste_piece_end(text, from);
+            auto const source = pieces == 0 ? EditSource::Command : end < text.size() ? EditSource::PastePiece : EditSource::LastPastePiece;
+            uint64_t const to_come = Editor::paste_blocks_in(std::string_view(text).substr(end), false);
+            ASSERT_EQ(apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(document->cursor), cursor::EditOp(cursor::edit::InsertText { text.substr(from, end - from) })),
+                          source, rendering::monotonic_now(), to_come),
+                ApplyOutcome::Applied);
+            lay_out(context, *document->layout, document->docx, document->canvas);
+            if (pieces == 0)
+                room = body.data();
+            else
+                EXPECT_EQ(body.data(), room) << "the body's list moved at piece " << pieces;
+            from = end;
+        }
+        ASSERT_GE(pieces, 3u);
+        EXPECT_EQ(body.size(), blocks_before + lines);
+        EXPECT_EQ(body.capacity(), body.size());
+        std::string const pasted = body_xml(document->docx);
+        ASSERT_EQ(apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(document->cursor), cursor::EditOp(cursor::edit::InsertText { "Z" }))), ApplyOutcome::Applied);
+        undo(*document);
+        auto const& replayed = document->docx.document.body.children;
+        EXPECT_TRUE(body_xml(document->docx) == pasted) << "the undone model is not the paste's";
+        EXPECT_EQ(replayed.capacity(), replayed.size());
+    }
+}
+
 // A paste that went in a piece a frame comes back with its redo the same way: each frame puts
 // one piece back and lays out only its blocks, the window thread never holding the whole. The
 // last piece leaves the paste's model, caret and a whole layout's pages.

@@ -236,6 +236,14 @@ Cursor insert_text(docx::Docx& document, std::string_view raw_text, std::optiona
     return at;
 }
 
+void make_room_for_blocks(docx::Docx& document, Cursor const& cursor, size_t count)
+{
+    if (cursor.path.depth != 0)
+        return;
+    if (auto* list = parent_list(cursor, document))
+        list->reserve(list->size() + count);
+}
+
 Cursor split_paragraph(docx::Docx& document, Cursor const& cursor)
 {
     std::optional<std::optional<docx::RPr>> run_properties;

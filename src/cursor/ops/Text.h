@@ -24,6 +24,11 @@ std::string normalise_typed_text(std::string_view);
 // line before's (a paste of many lines into a paragraph that blocks follow).
 Cursor insert_text(docx::Docx&, std::string_view text, std::optional<docx::RPr> properties, Cursor const&, size_t* copied = nullptr);
 
+// Room in the list of the story's own level that a cursor names for `count` blocks more than
+// it holds, so that the blocks a paste puts in a piece at a time grow it once; a cursor
+// inside a block changes nothing.
+void make_room_for_blocks(docx::Docx&, Cursor const&, size_t count);
+
 // Divides the paragraph at a cursor in two (Enter). The second half is a copy with a new block
 // id and no w14 ids; marks at the cut stay on their own side; a section break goes with the
 // second half; the first half's mark takes the formatting of the run at the cut. A revision

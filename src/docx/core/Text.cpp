@@ -14,36 +14,42 @@ char* Text::allocate(size_t capacity)
 {
     release();
     assert(capacity < std::numeric_limits<uint32_t>::max());
-    m_piece = static_cast<char*>(arena_allocate(header + capacity + 1));
+    char* made = static_cast<char*>(arena_allocate(header + capacity + 1));
     uint32_t const holders = 0;
-    std::memcpy(m_piece + sizeof(uint32_t), &holders, sizeof holders);
-    return m_piece + header;
+    std::memcpy(made + sizeof(uint32_t), &holders, sizeof holders);
+    m_word = reinterpret_cast<uintptr_t>(made);
+    return made + header;
 }
 
 void Text::finish(size_t capacity, size_t used)
 {
+    char* made = piece();
     if (used == 0) {
-        free_piece(m_piece);
-        m_piece = nullptr;
+        free_piece(made);
+        m_word = 0;
+        return;
+    }
+    if (used <= in_word) {
+        hold_in_word(std::string_view(made + header, used));
+        arena_shrink(made, header + capacity + 1, 0);
+        free_piece(made);
         return;
     }
     auto size = static_cast<uint32_t>(used);
-    std::memcpy(m_piece, &size, sizeof size);
-    m_piece[header + used] = '\0';
+    std::memcpy(made, &size, sizeof size);
+    made[header + used] = '\0';
     if (used < capacity)
-        arena_shrink(m_piece, header + capacity + 1, header + used + 1);
+        arena_shrink(made, header + capacity + 1, header + used + 1);
 }
 
-Text::Text(std::string_view text)
+char* Text::new_piece(std::string_view text)
 {
     size_t size = text.size();
-    if (size == 0)
-        return;
     assert(size < std::numeric_limits<uint32_t>::max());
-    m_piece = static_cast<char*>(arena_allocate(header + size + 1));
+    char* made = static_cast<char*>(arena_allocate(header + size + 1));
     uint32_t const words[2] = { static_cast<uint32_t>(size), 0 };
-    std::memcpy(m_piece, words, sizeof words);
-    char* bytes = m_piece + header;
+    std::memcpy(made, words, sizeof words);
+    char* bytes = made + header;
     char const* from = text.data();
     // Names and values are mostly short: copied by two loads that may overlap.
     if (size >= 8 && size <= 16)
@@ -53,14 +59,34 @@ Text::Text(std::string_view text)
     else
         std::memcpy(bytes, from, size);
     bytes[size] = '\0';
+    return made;
+}
+
+void Text::move_into_piece()
+{
+    char held[2 * sizeof m_word] = {};
+    std::memcpy(held, &m_word, sizeof m_word);
+    m_word = reinterpret_cast<uintptr_t>(new_piece(std::string_view(held + 1, size())));
+}
+
+Text::Text(std::string_view text)
+{
+    size_t size = text.size();
+    if (size == 0)
+        return;
+    if (size <= in_word) {
+        hold_in_word(text);
+        return;
+    }
+    m_word = reinterpret_cast<uintptr_t>(new_piece(text));
 }
 
 Text& Text::operator=(Text const& other)
 {
     if (this != &other) {
-        char* piece = share_piece(other.m_piece);
+        uintptr_t const word = share_word(other.m_word);
         release();
-        m_piece = piece;
+        m_word = word;
     }
     return *this;
 }
@@ -74,7 +100,8 @@ Text& Text::operator=(std::string_view text)
 
 Text SharedTexts::text_of(std::string_view bytes)
 {
-    if (m_paused || bytes.size() > longest)
+    // A text held in its word needs no sharing (and its view lies in the text).
+    if (m_paused || bytes.size() > longest || bytes.size() <= Text::in_word)
         return Text(bytes);
     if (auto found = m_texts.find(bytes); found != m_texts.end())
         return found->second;

@@ -3,6 +3,7 @@
 #include "docx/core/Arena.h"
 
 #include <atomic>
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -20,26 +21,29 @@ namespace quarvel::docx {
 // An empty text is a null pointer, so a field that is mostly empty costs eight bytes. A piece
 // is never changed once made: a copy shares it (a clone of a model shares every text with its
 // original), and a piece goes back to the arena with its last holder, on any thread.
+// A text of at most `in_word` bytes is held in the word itself, with no piece: its length in
+// the low byte (marked by the bit of one, which no piece's address has), its bytes and a NUL
+// after. Its view lies in the word, so it lasts as long as the text stays where it is.
 class Text {
 public:
     Text() = default;
     explicit Text(std::string_view);
     Text(Text const& other)
-        : m_piece(share_piece(other.m_piece))
+        : m_word(share_word(other.m_word))
     {
     }
     Text(Text&& other) noexcept
-        : m_piece(other.m_piece)
+        : m_word(other.m_word)
     {
-        other.m_piece = nullptr;
+        other.m_word = 0;
     }
     Text& operator=(Text const&);
     Text& operator=(Text&& other) noexcept
     {
         if (this != &other) {
             release();
-            m_piece = other.m_piece;
-            other.m_piece = nullptr;
+            m_word = other.m_word;
+            other.m_word = 0;
         }
         return *this;
     }
@@ -51,31 +55,54 @@ public:
     static Text build(size_t capacity, Fill&& fill)
     {
         Text text;
+        if (capacity <= in_word) {
+            char bytes[in_word];
+            if (size_t const used = fill(bytes))
+                text.hold_in_word(std::string_view(bytes, used));
+            return text;
+        }
         char* bytes = text.allocate(capacity);
         text.finish(capacity, fill(bytes));
         return text;
     }
 
-    std::string_view view() const { return m_piece ? std::string_view(m_piece + header, length()) : std::string_view(); }
+    std::string_view view() const { return std::string_view(data(), size()); }
     operator std::string_view() const { return view(); }
-    char const* data() const { return m_piece ? m_piece + header : ""; }
-    size_t size() const { return m_piece ? length() : 0; }
-    bool empty() const { return !m_piece; }
+    char const* data() const
+    {
+        if (in_place())
+            return reinterpret_cast<char const*>(&m_word) + 1;
+        return m_word ? piece() + header : "";
+    }
+    size_t size() const
+    {
+        if (in_place())
+            return (m_word & 0xff) >> 1;
+        return m_word ? length() : 0;
+    }
+    bool empty() const { return !m_word; }
     std::string str() const { return std::string(view()); }
-    // The arena bytes a text of `size` bytes takes (none when empty).
+    // The most bytes a text holds in its own word.
+    static constexpr size_t in_word = sizeof(uintptr_t) - 2;
+    // The arena bytes a piece of `size` bytes takes (none when empty).
     static size_t arena_bytes_of(size_t size) { return size ? (header + size + 1 + 7) & ~size_t(7) : 0; }
-    size_t arena_bytes() const { return arena_bytes_of(size()); }
+    // The arena bytes the text takes: none when empty or held in its word.
+    size_t arena_bytes() const { return in_place() ? 0 : arena_bytes_of(size()); }
     void clear() { release(); }
 
     // The arena piece of a text that is not empty (null for an empty one), for a holder that
     // packs it with other bits: taken out of the text, read by view_of_piece and given back
-    // by free_piece.
+    // by free_piece. A text held in its word is first copied into a piece.
     char* take_piece()
     {
-        char* piece = m_piece;
-        m_piece = nullptr;
-        return piece;
+        if (in_place())
+            move_into_piece();
+        char* taken = piece();
+        m_word = 0;
+        return taken;
     }
+    // A piece holding `text` for such a holder, whatever its length (null when empty).
+    static char* piece_of(std::string_view text) { return text.empty() ? nullptr : new_piece(text); }
     static std::string_view view_of_piece(char const* piece)
     {
         if (!piece)
@@ -128,7 +155,7 @@ public:
     {
         static_assert(offsetof(StaticPiece<Size>, text) == header);
         Text text;
-        text.m_piece = reinterpret_cast<char*>(const_cast<StaticPiece<Size>*>(&piece));
+        text.m_word = reinterpret_cast<uintptr_t>(&piece);
         return text;
     }
 
@@ -145,24 +172,49 @@ private:
 
     static uint32_t& holders_of(char const* piece) { return *reinterpret_cast<uint32_t*>(const_cast<char*>(piece) + sizeof(uint32_t)); }
 
+    static constexpr uintptr_t in_place_bit = 1;
+
+    bool in_place() const { return m_word & in_place_bit; }
+    // The piece, when the text has one.
+    char* piece() const { return reinterpret_cast<char*>(m_word); }
     uint32_t length() const
     {
         uint32_t size;
-        std::memcpy(&size, m_piece, sizeof size);
+        std::memcpy(&size, piece(), sizeof size);
         return size;
     }
+    // The word of a copy: the piece shared with one more holder, or the bytes held in place.
+    static uintptr_t share_word(uintptr_t word)
+    {
+        if (!(word & in_place_bit))
+            share_piece(reinterpret_cast<char const*>(word));
+        return word;
+    }
+    // Holds `text` (1 to `in_word` bytes) in the word.
+    void hold_in_word(std::string_view text)
+    {
+        uintptr_t word = in_place_bit | text.size() << 1;
+        std::memcpy(reinterpret_cast<char*>(&word) + 1, text.data(), text.size());
+        m_word = word;
+    }
+    // A piece holding `text` (not empty).
+    static char* new_piece(std::string_view text);
+    void move_into_piece();
     char* allocate(size_t capacity);
     void finish(size_t capacity, size_t used);
     void release()
     {
-        if (m_piece) {
-            free_piece(m_piece);
-            m_piece = nullptr;
+        if (m_word) {
+            if (!in_place())
+                free_piece(piece());
+            m_word = 0;
         }
     }
 
-    char* m_piece { nullptr };
+    // Zero when empty, else a piece's address or the bytes held in place.
+    uintptr_t m_word { 0 };
 };
+static_assert(std::endian::native == std::endian::little, "a text held in its word keeps its length in the word's first byte");
 
 // One text for each distinct short text a reader meets (the attributes runs and paragraphs
 // keep, which repeat through a document): every holder shares its piece.

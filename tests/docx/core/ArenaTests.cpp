@@ -87,9 +87,14 @@ TEST(Text, KeepsEveryByteOfTextsOfEverySize)
         EXPECT_EQ(text.data()[text.size()], '\0') << size;
         EXPECT_EQ(std::strlen(text.data()), wanted.size()) << size;
         // A copy shares the piece, which outlives the text it was copied from: a text given
-        // another value leaves its copies as they were.
+        // another value leaves its copies as they were. A text of a few bytes has no piece.
         Text copy = text;
-        EXPECT_EQ(copy.data(), text.data()) << size;
+        if (wanted.size() > Text::in_word) {
+            EXPECT_EQ(copy.data(), text.data()) << size;
+            EXPECT_EQ(text.arena_bytes(), Text::arena_bytes_of(wanted.size())) << size;
+        } else {
+            EXPECT_EQ(text.arena_bytes(), 0u) << size;
+        }
         text = Text("other");
         EXPECT_EQ(copy.view(), wanted) << size;
         EXPECT_EQ(copy.data()[copy.size()], '\0') << size;
@@ -98,4 +103,49 @@ TEST(Text, KeepsEveryByteOfTextsOfEverySize)
         copy.clear();
         EXPECT_EQ(again.view(), wanted) << size;
     }
+}
+
+TEST(Text, HoldsAFewBytesInItsWordAndAPieceWhenAsked)
+{
+    // Made each way a text is made, at the sizes around the most a word holds: the bytes and
+    // the closing NUL kept, no arena bytes for a text in its word, and a piece taken out of
+    // the text holding the same bytes.
+    std::string const source = "0123456789abcdef";
+    for (size_t size = 1; size <= Text::in_word + 2; ++size) {
+        std::string_view const wanted = std::string_view(source).substr(0, size);
+        bool const in_word = size <= Text::in_word;
+        auto fill = [&](char* out) {
+            std::memcpy(out, wanted.data(), wanted.size());
+            return wanted.size();
+        };
+        Text made[] = {
+            Text(wanted),
+            Text::build(size, fill),
+            Text::build(size + 20, fill),
+            [&] {
+                Text assigned;
+                assigned = wanted;
+                return assigned;
+            }(),
+            SharedTexts().text_of(wanted),
+        };
+        for (size_t way = 0; way < std::size(made); ++way) {
+            Text& text = made[way];
+            EXPECT_EQ(text.view(), wanted) << size << " " << way;
+            EXPECT_EQ(text.data()[text.size()], '\0') << size << " " << way;
+            EXPECT_EQ(text.arena_bytes() == 0, in_word) << size << " " << way;
+            // Moved, it holds the same bytes; the text it left is empty.
+            Text moved = std::move(text);
+            EXPECT_TRUE(text.empty());
+            EXPECT_EQ(moved, wanted);
+            char* piece = moved.take_piece();
+            EXPECT_TRUE(moved.empty());
+            EXPECT_EQ(Text::view_of_piece(piece), wanted) << size << " " << way;
+            Text::free_piece(piece);
+        }
+        char* piece = Text::piece_of(wanted);
+        EXPECT_EQ(Text::view_of_piece(piece), wanted);
+        Text::free_piece(piece);
+    }
+    EXPECT_EQ(Text::piece_of(""), nullptr);
 }

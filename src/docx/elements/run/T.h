@@ -59,7 +59,7 @@ public:
             return;
         }
         // xml:space on most texts: one piece for all.
-        char* piece = stored.size() == 8 && stored == "preserve" ? Text::of_static(preserve_piece).take_piece() : Text(stored).take_piece();
+        char* piece = stored.size() == 8 && stored == "preserve" ? Text::of_static(preserve_piece).take_piece() : Text::piece_of(stored);
         m_bits = (piece ? reinterpret_cast<uintptr_t>(piece) : present_empty) | (m_bits & mark_bit);
     }
     // `escaped` in the stored form of attribute values.
