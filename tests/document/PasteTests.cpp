@@ -923,10 +923,10 @@ TEST(Paste, APastedShortParagraphCostsTheStyledStageFewBytes)
     ASSERT_TRUE(first && last);
     EXPECT_TRUE(first->shared_ppr());
     EXPECT_EQ(first->shared_ppr(), last->shared_ppr());
+    EXPECT_TRUE(first->content_let_go() && last->content_let_go());
     double per_paragraph = 0;
     ASSERT_NO_FATAL_FAILURE(freed_per_paragraph("styled stage", paragraphs, [&] { package.clear_stages(); }, per_paragraph));
-    // The paragraph's record takes 56 bytes and its place in the body's list 16.
-    EXPECT_TRUE(first->content_let_go() && last->content_let_go());
+    // The paragraph's record takes 48 bytes and its place in the body's list 16.
     EXPECT_GE(per_paragraph, 56.0);
     EXPECT_LE(per_paragraph, 100.0);
 }

@@ -23,7 +23,9 @@ char* put_attribute(char* out, std::string_view name, std::string_view value)
     for (size_t start = 0;;) {
         size_t quote = value.find('"', start);
         size_t end = quote == std::string_view::npos ? value.size() : quote;
-        std::memcpy(out, value.data() + start, end - start);
+        // An empty value's view may hold no pointer, which memcpy may not be given.
+        if (end > start)
+            std::memcpy(out, value.data() + start, end - start);
         out += end - start;
         if (quote == std::string_view::npos)
             break;
