@@ -134,7 +134,14 @@ public:
                 part.bytes += chunk_of_size(sizeof(rendering::ShapedParagraph) + 2 * sizeof(int) + sizeof(void*));
             }
             nodes("paragraph items", paragraph->items);
-            // The style id is shared with the framed paragraph.
+            // Paragraphs of equal looks share one record: each counted once. The style id is
+            // shared with the framed paragraph.
+            if (auto const* look = paragraph->shared_look().get(); look && seen_looks.insert(look).second) {
+                auto& part = parts["paragraph looks"];
+                ++part.records;
+                ++part.allocations;
+                part.bytes += chunk_of_size(sizeof(rendering::ParagraphLook) + alignof(rendering::ParagraphLook));
+            }
         } else if (auto const* line = node.as_line()) {
             if (auto const* attachments = line->held_attachments()) {
                 record("line attachments", attachments);
@@ -350,6 +357,7 @@ private:
     std::unordered_set<void const*> seen_texts;
     std::unordered_set<void const*> seen_stops;
     std::unordered_set<void const*> seen_paragraph_formats;
+    std::unordered_set<void const*> seen_looks;
     std::unordered_set<void const*> seen_style_ids;
     std::unordered_set<void const*> seen_formats;
     std::unordered_set<void const*> seen_sections;

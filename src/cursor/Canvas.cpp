@@ -679,7 +679,7 @@ void expand_node(rendering::LayoutNode const& node, std::vector<FlatBlock>& out,
         auto const& paragraph = *node.as_paragraph();
         FlatBlock& block = add(LayoutBlockKind::Paragraph, { NodeChildren::From::Nodes, paragraph.items });
         block.block_id = paragraph.block_id;
-        block.section_index = static_cast<uint32_t>(paragraph.section_index);
+        block.section_index = static_cast<uint32_t>(paragraph.section_index());
         block.is_split = paragraph.is_split;
         return;
     }
@@ -690,7 +690,7 @@ void expand_node(rendering::LayoutNode const& node, std::vector<FlatBlock>& out,
         auto const& placed = *node.as_placed();
         FlatBlock& block = add(LayoutBlockKind::Paragraph, { NodeChildren::From::Placed, {}, &placed });
         block.block_id = placed.shaped->block_id;
-        block.section_index = static_cast<uint32_t>(placed.shaped->section_index);
+        block.section_index = static_cast<uint32_t>(placed.shaped->section_index());
         return;
     }
     case LayoutNodeKind::Comment: {

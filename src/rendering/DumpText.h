@@ -39,11 +39,11 @@ void append_paragraph_flags(std::string& text, std::optional<stdx::Color> shadin
 template<typename Paragraph>
 void append_paragraph_flags(std::string& text, Paragraph const& paragraph)
 {
-    // The framed paragraph keeps its flags in its format.
+    // The framed paragraph keeps its flags in its format, the shaped one in its look.
     if constexpr (requires { paragraph.format(); })
         append_paragraph_flags(text, paragraph.shading(), paragraph.format());
     else
-        append_paragraph_flags(text, paragraph.shading(), paragraph);
+        append_paragraph_flags(text, paragraph.shading(), paragraph.look());
 }
 
 // What a box of either stage carries beside its edges: fill, offset, height limits, borders

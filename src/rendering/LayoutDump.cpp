@@ -78,11 +78,11 @@ public:
 
     void paragraph(int depth, ShapedParagraph const& p)
     {
-        std::string text = stdx::concat({ "Paragraph ", id(p.block_id), " section ", std::to_string(p.section_index), " ", rect(p.bounds()) });
-        if (p.style_id)
-            text.append(" style ").append(stdx::quoted(*p.style_id));
-        if (p.space_before != 0 || p.space_after != 0)
-            text.append(stdx::concat({ " space ", dump_number(p.space_before), " ", dump_number(p.space_after) }));
+        std::string text = stdx::concat({ "Paragraph ", id(p.block_id), " section ", std::to_string(p.section_index()), " ", rect(p.bounds()) });
+        if (p.style_id())
+            text.append(" style ").append(stdx::quoted(*p.style_id()));
+        if (p.space_before != 0 || p.space_after() != 0)
+            text.append(stdx::concat({ " space ", dump_number(p.space_before), " ", dump_number(p.space_after()) }));
         append_paragraph_flags(text, p);
         if (p.is_split)
             text += " split";

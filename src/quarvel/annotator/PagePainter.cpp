@@ -337,7 +337,7 @@ void paint_paragraph_borders(Tessellator& tessellator, rendering::ShapedParagrap
 
 void paint_group_node(Tessellator& tessellator, rendering::ShapedParagraph const& group, Painter& painter)
 {
-    if (!tessellator.debug_outlines && !group.decoration) {
+    if (!tessellator.debug_outlines && !group.decoration()) {
         // Nothing of its own to paint: its box is not measured.
         for (auto const& item : group.items)
             paint_layout_node(tessellator, item, painter);
@@ -349,7 +349,7 @@ void paint_group_node(Tessellator& tessellator, rendering::ShapedParagraph const
         painter.outline_rect(screen, 1, colors::group_outline);
     }
     // Shading and lines stand round the text and its lines' distances, not the spacing.
-    Rect box { screen.min_x, screen.min_y + group.space_before, screen.max_x, screen.max_y - group.space_after };
+    Rect box { screen.min_x, screen.min_y + group.space_before, screen.max_x, screen.max_y - group.space_after() };
     if (auto const* borders = group.borders()) {
         box.min_x = tessellator.origin.x + borders->left_edge;
         box.max_x = tessellator.origin.x + borders->right_edge;
@@ -361,7 +361,7 @@ void paint_group_node(Tessellator& tessellator, rendering::ShapedParagraph const
     if (group.borders())
         paint_paragraph_borders(tessellator, group, box, painter);
     if (tessellator.debug_outlines)
-        painter.fill_rect(Rect { screen.min_x, screen.max_y - group.space_after, screen.max_x, screen.max_y }, colors::group_bottom);
+        painter.fill_rect(Rect { screen.min_x, screen.max_y - group.space_after(), screen.max_x, screen.max_y }, colors::group_bottom);
 }
 
 std::vector<Rect> line_rects(std::span<Rect const> glyphs)

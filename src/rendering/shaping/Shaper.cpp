@@ -402,8 +402,14 @@ LayoutNode Shaper::settled(ShapedContainer&& container, FramedBlockKind kind)
     container.kind = kind;
     if (kind == FramedBlockKind::Table)
         container.settle_row_spans();
-    else if (kind == FramedBlockKind::Cell)
+    else if (kind == FramedBlockKind::Cell) {
         container.settle_cell_spacing();
+        // The paragraphs whose spacing the cell changed share their records again.
+        for (auto& child : container.children) {
+            if (auto* paragraph = child.as_paragraph())
+                share_look(*paragraph);
+        }
+    }
     // Measured while its content is at hand, as paragraphs are.
     container.horizontal_extent();
     return LayoutNode(std::move(container));
@@ -480,6 +486,23 @@ ShapedNote Shaper::shape_note(FramedNote const& note, ShapeOptions const& option
     return shaped;
 }
 
+void Shaper::share_look(ShapedParagraph& paragraph, ParagraphLook look)
+{
+    if (!m_last_look || !(*m_last_look == look))
+        m_last_look = stdx::SharedConst<ParagraphLook>::make(std::move(look));
+    paragraph.set_look(m_last_look);
+}
+
+void Shaper::share_look(ShapedParagraph& paragraph)
+{
+    if (!paragraph.shared_look())
+        return;
+    if (m_last_look && *m_last_look == paragraph.look())
+        paragraph.set_look(m_last_look);
+    else
+        m_last_look = paragraph.shared_look();
+}
+
 ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOptions const& options)
 {
     return shape_paragraph(framed, options, nullptr);
@@ -517,22 +540,27 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
 {
     ParagraphFormat const& format = framed.format();
     ShapedParagraph paragraph;
-    paragraph.style_id = format.style;
-    paragraph.decorate(framed.shading(), framed.borders());
-    paragraph.section_index = options.section_index;
     paragraph.block_id = framed.block_id;
     paragraph.space_before = format.space_before;
-    paragraph.space_after = format.space_after;
-    paragraph.list = format.list;
-    paragraph.auto_before = format.auto_before;
-    paragraph.auto_after = format.auto_after;
-    paragraph.x0 = framed.x0;
-    paragraph.x1 = framed.x1;
-    paragraph.contextual_spacing = format.contextual_spacing;
-    paragraph.widow_control = format.widow_control;
-    paragraph.keep_lines = format.keep_lines;
-    paragraph.keep_next = format.keep_next;
-    paragraph.page_break_before = format.page_break_before;
+    ParagraphLook look;
+    look.style_id = format.style;
+    if (framed.shading() || framed.borders()) {
+        auto const& borders = framed.borders();
+        look.decoration = stdx::SharedConst<ParagraphDecoration>::make(ParagraphDecoration { borders, framed.shading(), borders ? borders->above() : 0.0f, borders ? borders->below() : 0.0f });
+    }
+    look.section_index = static_cast<uint32_t>(options.section_index);
+    look.space_after = format.space_after;
+    look.list = format.list;
+    look.auto_before = format.auto_before;
+    look.auto_after = format.auto_after;
+    look.x0 = framed.x0;
+    look.x1 = framed.x1;
+    look.contextual_spacing = format.contextual_spacing;
+    look.widow_control = format.widow_control;
+    look.keep_lines = format.keep_lines;
+    look.keep_next = format.keep_next;
+    look.page_break_before = format.page_break_before;
+    share_look(paragraph, std::move(look));
 
     bool const has_notes = !framed.footnotes().empty() || !framed.endnotes().empty() || !framed.comments().empty();
     if (framed.segments.empty() && !has_notes) {
@@ -714,7 +742,7 @@ bool Shaper::reshape_within(BlockReference const& reference, std::vector<ShapedS
             auto const* framed_sibling = framed_cell[i].as_paragraph();
             if (sibling && framed_sibling) {
                 sibling->space_before = framed_sibling->format().space_before;
-                sibling->space_after = framed_sibling->format().space_after;
+                sibling->set_space_after(framed_sibling->format().space_after);
             }
         }
         cell.settle_cell_spacing();

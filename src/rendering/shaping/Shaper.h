@@ -107,7 +107,12 @@ private:
     static ShapedContainer bare_container(FramedBox const&);
     // A container of `kind` with its content shaped: its row spans or cell spacing settled and
     // its extent measured.
-    static LayoutNode settled(ShapedContainer&&, FramedBlockKind kind);
+    LayoutNode settled(ShapedContainer&&, FramedBlockKind kind);
+    // Gives the paragraph the record of the paragraph shaped before it when the two are equal,
+    // else one made of `look`.
+    void share_look(ShapedParagraph&, ParagraphLook look);
+    // The same for the record the paragraph holds.
+    void share_look(ShapedParagraph&);
     // Shapes the objects of the line's object glyphs, from `next` on among the segment's, and
     // stands each on its glyph.
     void place_inline_objects(ShapedLine&, std::span<FramedBlock const> objects, size_t& next, ShapeOptions const&);
@@ -117,6 +122,8 @@ private:
     uint8_t m_formatting_marks;
     size_t m_threads;
     ShapingCounts m_counts;
+    // The look the last paragraph shaped took.
+    stdx::SharedConst<ParagraphLook> m_last_look;
 };
 
 // Where the lines of a paragraph start: centred text centres on the space between the

@@ -56,7 +56,7 @@ bool leaves_a_cell_behind(ShapedContainer const& kept, ShapedContainer const& ro
 bool stays_with_following(LayoutNode const& node)
 {
     if (auto const* paragraph = node.as_paragraph())
-        return paragraph->keep_next;
+        return paragraph->keep_next();
     auto const* row = node.as_container();
     return row && row->kind == FramedBlockKind::Row && row->keeps_with_next_row();
 }
@@ -362,7 +362,7 @@ bool ShapedContainer::keeps_with_next_row() const
     auto visit = [&](auto const& self, LayoutNode const& node) -> void {
         if (auto const* paragraph = node.as_paragraph()) {
             any = true;
-            all = all && paragraph->keep_next;
+            all = all && paragraph->keep_next();
         } else if (auto const* container = node.as_container()) {
             for (auto const& child : container->children)
                 self(self, child);
@@ -379,12 +379,12 @@ void ShapedContainer::settle_cell_spacing()
         return;
     bool changed = false;
     // Automatic spacing goes neither above a cell's first paragraph nor below its last.
-    if (auto* first = children.front().as_paragraph(); first && first->auto_before && first->space_before != 0) {
+    if (auto* first = children.front().as_paragraph(); first && first->auto_before() && first->space_before != 0) {
         first->space_before = 0;
         changed = true;
     }
-    if (auto* last = children.back().as_paragraph(); last && last->auto_after && last->space_after != 0) {
-        last->space_after = 0;
+    if (auto* last = children.back().as_paragraph(); last && last->auto_after() && last->space_after() != 0) {
+        last->set_space_after(0);
         changed = true;
     }
     ShapedParagraph* previous = nullptr;
@@ -397,20 +397,20 @@ void ShapedContainer::settle_cell_spacing()
             continue;
         }
         if (previous && auto_spacing_dropped(*previous, *paragraph)) {
-            if (previous->auto_after)
-                previous->space_after = 0;
-            if (paragraph->auto_before)
+            if (previous->auto_after())
+                previous->set_space_after(0);
+            if (paragraph->auto_before())
                 paragraph->space_before = 0;
             changed = true;
         }
         // A paragraph's measures leave its spacing out: only the cell's heights change.
-        if (previous && (previous->space_after > 0 || paragraph->space_before > 0)) {
-            bool const same = previous->style_id == paragraph->style_id;
-            float const previous_after = previous->space_after;
-            if (previous->contextual_spacing && same)
-                previous->space_after = 0;
+        if (previous && (previous->space_after() > 0 || paragraph->space_before > 0)) {
+            bool const same = previous->style_id() == paragraph->style_id();
+            float const previous_after = previous->space_after();
+            if (previous->contextual_spacing() && same)
+                previous->set_space_after(0);
             paragraph->space_before = std::max(0.0f, paragraph->space_before - previous_after);
-            if (paragraph->contextual_spacing && same)
+            if (paragraph->contextual_spacing() && same)
                 paragraph->space_before = 0;
             changed = true;
         }

@@ -217,47 +217,154 @@ float ShapedNote::area_height() const
     return height;
 }
 
+bool ParagraphLook::operator==(ParagraphLook const& other) const
+{
+    auto same_decoration = [](ParagraphDecoration const* a, ParagraphDecoration const* b) {
+        if (a == b)
+            return true;
+        if (!a || !b)
+            return false;
+        bool const same_borders = a->borders == b->borders || (a->borders && b->borders && *a->borders == *b->borders);
+        return same_borders && a->shading == b->shading && a->border_above == b->border_above && a->border_below == b->border_below;
+    };
+    return style_id == other.style_id && same_decoration(decoration.get(), other.decoration.get()) && list == other.list
+        && space_after == other.space_after && x0 == other.x0 && x1 == other.x1 && section_index == other.section_index
+        && contextual_spacing == other.contextual_spacing && auto_before == other.auto_before && auto_after == other.auto_after
+        && widow_control == other.widow_control && keep_lines == other.keep_lines && keep_next == other.keep_next
+        && page_break_before == other.page_break_before;
+}
+
+ParagraphLook const& ShapedParagraph::look() const
+{
+    static ParagraphLook const standard;
+    return m_look ? *m_look : standard;
+}
+
+template<typename Change>
+void ShapedParagraph::change_look(Change const& change)
+{
+    ParagraphLook changed = look();
+    change(changed);
+    set_look(std::move(changed));
+}
+
+void ShapedParagraph::set_style_id(StyleId value)
+{
+    if (!(look().style_id == value))
+        change_look([&](ParagraphLook& changed) { changed.style_id = std::move(value); });
+}
+
+void ShapedParagraph::set_list(uint64_t value)
+{
+    if (!(look().list == value))
+        change_look([&](ParagraphLook& changed) { changed.list = value; });
+}
+
+void ShapedParagraph::set_space_after(float value)
+{
+    if (!(look().space_after == value))
+        change_look([&](ParagraphLook& changed) { changed.space_after = value; });
+}
+
+void ShapedParagraph::set_x0(float value)
+{
+    if (!(look().x0 == value))
+        change_look([&](ParagraphLook& changed) { changed.x0 = value; });
+}
+
+void ShapedParagraph::set_x1(float value)
+{
+    if (!(look().x1 == value))
+        change_look([&](ParagraphLook& changed) { changed.x1 = value; });
+}
+
+void ShapedParagraph::set_edges(float left, float right)
+{
+    if (!(look().x0 == left && look().x1 == right))
+        change_look([&](ParagraphLook& changed) {
+            changed.x0 = left;
+            changed.x1 = right;
+        });
+}
+
+void ShapedParagraph::set_section_index(uint32_t value)
+{
+    if (!(look().section_index == value))
+        change_look([&](ParagraphLook& changed) { changed.section_index = value; });
+}
+
+void ShapedParagraph::set_contextual_spacing(bool value)
+{
+    if (!(look().contextual_spacing == value))
+        change_look([&](ParagraphLook& changed) { changed.contextual_spacing = value; });
+}
+
+void ShapedParagraph::set_auto_before(bool value)
+{
+    if (!(look().auto_before == value))
+        change_look([&](ParagraphLook& changed) { changed.auto_before = value; });
+}
+
+void ShapedParagraph::set_auto_after(bool value)
+{
+    if (!(look().auto_after == value))
+        change_look([&](ParagraphLook& changed) { changed.auto_after = value; });
+}
+
+void ShapedParagraph::set_widow_control(bool value)
+{
+    if (!(look().widow_control == value))
+        change_look([&](ParagraphLook& changed) { changed.widow_control = value; });
+}
+
+void ShapedParagraph::set_keep_lines(bool value)
+{
+    if (!(look().keep_lines == value))
+        change_look([&](ParagraphLook& changed) { changed.keep_lines = value; });
+}
+
+void ShapedParagraph::set_keep_next(bool value)
+{
+    if (!(look().keep_next == value))
+        change_look([&](ParagraphLook& changed) { changed.keep_next = value; });
+}
+
+void ShapedParagraph::set_page_break_before(bool value)
+{
+    if (!(look().page_break_before == value))
+        change_look([&](ParagraphLook& changed) { changed.page_break_before = value; });
+}
+
 void ShapedParagraph::decorate(std::optional<stdx::Color> shading, std::shared_ptr<ParagraphBorders const> borders)
 {
     if (!shading && !borders) {
-        decoration = nullptr;
+        if (decoration())
+            change_look([](ParagraphLook& changed) { changed.decoration = nullptr; });
         return;
     }
     float const above = borders ? borders->above() : 0.0f;
     float const below = borders ? borders->below() : 0.0f;
-    decoration = stdx::SharedConst<ParagraphDecoration>::make(ParagraphDecoration { std::move(borders), shading, above, below });
+    auto made = stdx::SharedConst<ParagraphDecoration>::make(ParagraphDecoration { std::move(borders), shading, above, below });
+    change_look([&](ParagraphLook& changed) { changed.decoration = std::move(made); });
 }
 
 void ShapedParagraph::set_border_room(float above, float below)
 {
-    ParagraphDecoration changed = decoration ? *decoration : ParagraphDecoration {};
-    changed.border_above = above;
-    changed.border_below = below;
-    decoration = stdx::SharedConst<ParagraphDecoration>::make(std::move(changed));
+    ParagraphDecoration decorated = decoration() ? *decoration() : ParagraphDecoration {};
+    decorated.border_above = above;
+    decorated.border_below = below;
+    change_look([&](ParagraphLook& changed) { changed.decoration = stdx::SharedConst<ParagraphDecoration>::make(std::move(decorated)); });
 }
 
 ShapedParagraph ShapedParagraph::clone_properties() const
 {
     ShapedParagraph copy;
-    copy.style_id = style_id;
-    copy.section_index = section_index;
+    copy.m_look = m_look;
     copy.block_id = block_id;
     copy.space_before = space_before;
-    copy.space_after = space_after;
-    copy.list = list;
-    copy.auto_before = auto_before;
-    copy.auto_after = auto_after;
-    copy.decoration = decoration;
     copy.joined_above = joined_above;
     copy.joined_below = joined_below;
-    copy.x0 = x0;
-    copy.x1 = x1;
-    copy.contextual_spacing = contextual_spacing;
     copy.is_split = is_split;
-    copy.widow_control = widow_control;
-    copy.keep_lines = keep_lines;
-    copy.keep_next = keep_next;
-    copy.page_break_before = page_break_before;
     return copy;
 }
 
@@ -404,7 +511,7 @@ ShapedParagraph PlacedParagraph::materialize() const
 Rect PlacedParagraph::bounds() const
 {
     // As `ShapedParagraph::bounds` of the materialized paragraph.
-    Rect rect = box_start(shaped->x0, shaped->x1);
+    Rect rect = box_start(shaped->x0(), shaped->x1());
     for_each_item([&](LayoutNode const& item, float y) {
         auto const* line = item.as_line();
         if (!line || !line->row_text || line->row_text->rows.empty())
@@ -415,7 +522,7 @@ Rect PlacedParagraph::bounds() const
             rect.unite(placed);
     });
     rect.min_y -= space_before + shaped->border_above();
-    rect.max_y += shaped->space_after + shaped->border_below();
+    rect.max_y += shaped->space_after() + shaped->border_below();
     return rect;
 }
 
@@ -559,7 +666,7 @@ float LayoutNode::width() const
 HorizontalExtent ShapedParagraph::horizontal_extent() const
 {
     return remembered(memo, items, [&] {
-        ExtentUnion content { x0, x1 };
+        ExtentUnion content { x0(), x1() };
         // Floating drawings stand where they are placed, outside the box of what holds them.
         for (auto const& item : items) {
             if (item.is_counted())
@@ -568,7 +675,7 @@ HorizontalExtent ShapedParagraph::horizontal_extent() const
         HorizontalExtent extent { content.min_x, content.max_x, content.has_height, true, content.known };
         // Spacing that could turn the box inside out, and a box that could be a line's
         // without text, are measured each time.
-        if (!finite_and_not_negative(space_before) || !finite_and_not_negative(space_after))
+        if (!finite_and_not_negative(space_before) || !finite_and_not_negative(space_after()))
             extent.known = false;
         if (extent.min_x == 0 && extent.max_x == 0)
             extent.known = false;
@@ -686,7 +793,7 @@ float ShapedParagraph::height_with_space_before(float before) const
     // Lines keep their heights wherever they stand; other items are measured each time.
     memo.check(items);
     if (memo.items_height)
-        return *memo.items_height + before + space_after + border_above() + border_below();
+        return *memo.items_height + before + space_after() + border_above() + border_below();
     float const height = counted_items_height(items);
     // The first row is at hand too, for the least height.
     if (auto const* line = items.empty() ? nullptr : items.front().as_line(); line && !memo.first_row_height)
@@ -696,12 +803,12 @@ float ShapedParagraph::height_with_space_before(float before) const
     });
     if (lines_only)
         memo.items_height = height;
-    return height + before + space_after + border_above() + border_below();
+    return height + before + space_after() + border_above() + border_below();
 }
 
 Rect ShapedParagraph::bounds() const
 {
-    Rect rect = box_start(x0, x1);
+    Rect rect = box_start(x0(), x1());
     for (auto const& item : items) {
         if (!item.is_counted())
             continue;
@@ -711,7 +818,7 @@ Rect ShapedParagraph::bounds() const
             rect.unite(item_rect);
     }
     rect.min_y -= space_before + border_above();
-    rect.max_y += space_after + border_below();
+    rect.max_y += space_after() + border_below();
     return rect;
 }
 
@@ -799,8 +906,7 @@ void LayoutNode::translate_x(float dx)
     switch (kind()) {
     case LayoutNodeKind::Paragraph: {
         auto& paragraph = *as_paragraph();
-        paragraph.x0 += dx;
-        paragraph.x1 += dx;
+        paragraph.set_edges(paragraph.x0() + dx, paragraph.x1() + dx);
         for (auto& item : paragraph.items)
             item.translate_x(dx);
         paragraph.memo = {};
@@ -820,8 +926,7 @@ void LayoutNode::translate_x(float dx)
         for (auto& block : comment.blocks)
             block.translate_x(dx);
         if (auto* header = comment.header.get()) {
-            header->x0 += dx;
-            header->x1 += dx;
+            header->set_edges(header->x0() + dx, header->x1() + dx);
             for (auto& item : header->items)
                 item.translate_x(dx);
             header->memo = {};
@@ -859,7 +964,7 @@ float LayoutNode::min_height(NoteHeights notes) const
     switch (kind()) {
     case LayoutNodeKind::Paragraph: {
         auto const& paragraph = *as_paragraph();
-        float height = paragraph.space_before + paragraph.space_after + paragraph.border_above() + paragraph.border_below();
+        float height = paragraph.space_before + paragraph.space_after() + paragraph.border_above() + paragraph.border_below();
         if (!paragraph.items.empty()) {
             if (auto const* line = paragraph.items.front().as_line()) {
                 // The first row's height, kept with the items.

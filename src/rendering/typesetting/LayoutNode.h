@@ -486,46 +486,92 @@ struct ParagraphDecoration {
     float border_below { 0 };
 };
 
+// What whole runs of paragraphs have alike (their format, edges, section, shading and borders),
+// shared by them: the shaper hands the same record to a paragraph equal to the one before it.
+// Never changed once made; a paragraph given another value takes a record of its own.
+struct ParagraphLook {
+    StyleId style_id;
+    // None for a paragraph without shading or borders.
+    stdx::SharedConst<ParagraphDecoration> decoration;
+    // Its list (w:numId), 0 out of lists.
+    uint64_t list { 0 };
+    float space_after { 0 };
+    float x0 { 0 };
+    float x1 { 0 };
+    uint32_t section_index { 0 };
+    bool contextual_spacing : 1 { false };
+    // Its space before or after is automatic.
+    bool auto_before : 1 { false };
+    bool auto_after : 1 { false };
+    bool widow_control : 1 { true };
+    bool keep_lines : 1 { false };
+    // Stays on the page where the next node starts.
+    bool keep_next : 1 { false };
+    bool page_break_before : 1 { false };
+
+    // Equal values: equal style ids and decorations, not only the same ones.
+    bool operator==(ParagraphLook const&) const;
+};
+
 // Each shaped paragraph is a block of its own, shared by the page that shows it whole (a page
-// holds copies of those it splits or changes): fields in an order that leaves no room between
-// them (the flags and the section index take the last bytes of the items' room), its flags one
-// bit each.
+// holds copies of those it splits or changes): what a page changes of it stands in place (the
+// flags and the block id take the last bytes of the items' room), what runs of paragraphs
+// share in one record (`ParagraphLook`).
 struct ShapedParagraph {
     // Per segment its inline objects, then its lines, top to bottom.
     [[no_unique_address]] ParagraphItems items;
     // Joined to the paragraph above (no top line) or below (the between line for a bottom one).
     bool joined_above : 1 { false };
     bool joined_below : 1 { false };
-    bool contextual_spacing : 1 { false };
-    // Its space before or after is automatic.
-    bool auto_before : 1 { false };
-    bool auto_after : 1 { false };
     // Set on the part that stays when the paragraph is split.
     bool is_split : 1 { false };
-    bool widow_control : 1 { true };
-    bool keep_lines : 1 { false };
-    // Stays on the page where the next node starts.
-    bool keep_next : 1 { false };
-    bool page_break_before : 1 { false };
-    uint32_t section_index { 0 };
+    docx::BlockId block_id { 0 };
 
     [[no_unique_address]] mutable ParagraphMemo memo;
 
-    docx::BlockId block_id { 0 };
     float space_before { 0 };
-    float space_after { 0 };
-    float x0 { 0 };
-    float x1 { 0 };
-    // Its list (w:numId), 0 out of lists.
-    uint64_t list { 0 };
-    StyleId style_id;
-    // None for a paragraph without shading or borders.
-    stdx::SharedConst<ParagraphDecoration> decoration;
 
-    std::optional<stdx::Color> shading() const { return decoration ? decoration->shading : std::nullopt; }
-    ParagraphBorders const* borders() const { return decoration ? decoration->borders.get() : nullptr; }
-    float border_above() const { return decoration ? decoration->border_above : 0.0f; }
-    float border_below() const { return decoration ? decoration->border_below : 0.0f; }
+    // The shared record; the default one while it holds none.
+    ParagraphLook const& look() const;
+    stdx::SharedConst<ParagraphLook> const& shared_look() const { return m_look; }
+    void set_look(stdx::SharedConst<ParagraphLook> look) { m_look = std::move(look); }
+    void set_look(ParagraphLook look) { m_look = stdx::SharedConst<ParagraphLook>::make(std::move(look)); }
+
+    StyleId const& style_id() const { return look().style_id; }
+    uint64_t list() const { return look().list; }
+    float space_after() const { return look().space_after; }
+    float x0() const { return look().x0; }
+    float x1() const { return look().x1; }
+    uint32_t section_index() const { return look().section_index; }
+    bool contextual_spacing() const { return look().contextual_spacing; }
+    bool auto_before() const { return look().auto_before; }
+    bool auto_after() const { return look().auto_after; }
+    bool widow_control() const { return look().widow_control; }
+    bool keep_lines() const { return look().keep_lines; }
+    bool keep_next() const { return look().keep_next; }
+    bool page_break_before() const { return look().page_break_before; }
+    // Each gives the paragraph a record of its own unless the value is the one it has.
+    void set_style_id(StyleId value);
+    void set_list(uint64_t value);
+    void set_space_after(float value);
+    void set_x0(float value);
+    void set_x1(float value);
+    // Both edges in one change.
+    void set_edges(float left, float right);
+    void set_section_index(uint32_t value);
+    void set_contextual_spacing(bool value);
+    void set_auto_before(bool value);
+    void set_auto_after(bool value);
+    void set_widow_control(bool value);
+    void set_keep_lines(bool value);
+    void set_keep_next(bool value);
+    void set_page_break_before(bool value);
+
+    std::optional<stdx::Color> shading() const { return decoration() ? decoration()->shading : std::nullopt; }
+    ParagraphBorders const* borders() const { return decoration() ? decoration()->borders.get() : nullptr; }
+    float border_above() const { return decoration() ? decoration()->border_above : 0.0f; }
+    float border_below() const { return decoration() ? decoration()->border_below : 0.0f; }
+    ParagraphDecoration const* decoration() const { return m_look ? m_look->decoration.get() : nullptr; }
     // Gives it this shading and these borders, their lines' room as the borders ask; no block
     // for neither.
     void decorate(std::optional<stdx::Color> shading, std::shared_ptr<ParagraphBorders const> borders);
@@ -558,16 +604,23 @@ struct ShapedParagraph {
     // Its height were its space before `before`.
     float height_with_space_before(float before) const;
     HorizontalExtent horizontal_extent() const;
+
+private:
+    // Its record changed by `change`: a new one unless the value already holds.
+    template<typename Change>
+    void change_look(Change const& change);
+
+    stdx::SharedConst<ParagraphLook> m_look;
 };
 
-// With its shared count and its one line, one block of 144 bytes.
-static_assert(sizeof(ShapedParagraph) <= 120);
+// With its shared count and its one line, one block of 112 bytes; its look is shared.
+static_assert(sizeof(ShapedParagraph) == 88);
 
 // Whether automatic spacing goes between two paragraphs, one after the other: Word leaves it
 // out between the items of a list, below the one and above the other.
 inline bool auto_spacing_dropped(ShapedParagraph const& previous, ShapedParagraph const& next)
 {
-    return previous.list != 0 && next.list == previous.list;
+    return previous.list() != 0 && next.list() == previous.list();
 }
 
 struct ShapedComment {

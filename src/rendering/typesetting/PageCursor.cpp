@@ -9,7 +9,7 @@ namespace {
 void set_section_index(LayoutNode& node, uint64_t section_index)
 {
     if (auto* paragraph = node.as_paragraph()) {
-        paragraph->section_index = section_index;
+        paragraph->set_section_index(static_cast<uint32_t>(section_index));
         return;
     }
     if (auto* container = node.as_container()) {

@@ -182,7 +182,7 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         block.kind = LayoutBlockKind::Paragraph;
         block.rect = moved(paragraph.bounds(), offset);
         block.block_id = paragraph.block_id;
-        block.section_index = static_cast<uint32_t>(paragraph.section_index);
+        block.section_index = static_cast<uint32_t>(paragraph.section_index());
         block.is_split = paragraph.is_split;
         block.children.reserve(paragraph.items.size());
         for (auto const& item : paragraph.items)
@@ -199,7 +199,7 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         block.kind = LayoutBlockKind::Paragraph;
         block.rect = moved(placed.bounds(), offset);
         block.block_id = paragraph.block_id;
-        block.section_index = static_cast<uint32_t>(paragraph.section_index);
+        block.section_index = static_cast<uint32_t>(paragraph.section_index());
         block.children.reserve(paragraph.items.size());
         // Lines and empty items only.
         placed.for_each_item([&](LayoutNode const& item, float y) {

@@ -41,7 +41,7 @@ float separator_height(ShapedSection const& section)
 
 bool same_style(ShapedParagraph const& a, ShapedParagraph const& b)
 {
-    return a.style_id == b.style_id;
+    return a.style_id() == b.style_id();
 }
 
 // How far below its top a paragraph's text must start to clear the drawings anchored in it,
@@ -189,9 +189,9 @@ float least_lines_height(ShapedParagraph const& paragraph)
 {
     size_t const count = paragraph.items.size();
     size_t needed = 1;
-    if (paragraph.keep_lines || (paragraph.widow_control && count <= 3))
+    if (paragraph.keep_lines() || (paragraph.widow_control() && count <= 3))
         needed = count;
-    else if (paragraph.widow_control)
+    else if (paragraph.widow_control())
         needed = 2;
     float height = 0;
     for (size_t i = 0; i < needed && i < count; ++i) {
@@ -278,7 +278,7 @@ std::optional<ShapedContainer> split_after_break(ShapedContainer& group, bool& c
         std::optional<LayoutNode> carried;
         size_t next = i + 1;
         if (auto* paragraph = group.children[i].as_paragraph()) {
-            if (i > 0 && paragraph->page_break_before) {
+            if (i > 0 && paragraph->page_break_before()) {
                 column = false;
                 next = i;
             } else {
@@ -345,7 +345,7 @@ ShapedParagraph const* last_body_paragraph(std::vector<LayoutNode> const& body)
 // breaks, and empty items.
 bool placeable_as_shaped(ShapedParagraph const& paragraph)
 {
-    if (paragraph.items.empty() || paragraph.items.size() > LineFeed::long_paragraph_items || paragraph.keep_next || paragraph.is_split)
+    if (paragraph.items.empty() || paragraph.items.size() > LineFeed::long_paragraph_items || paragraph.keep_next() || paragraph.is_split)
         return false;
     return std::all_of(paragraph.items.begin(), paragraph.items.end(), [](LayoutNode const& item) {
         auto const* line = item.as_line();
@@ -358,7 +358,7 @@ bool placeable_as_shaped(ShapedParagraph const& paragraph)
 // The space above a section's first paragraph: automatic spacing goes none there.
 float section_start_space(ShapedParagraph const& paragraph)
 {
-    return paragraph.auto_before ? 0.0f : paragraph.space_before;
+    return paragraph.auto_before() ? 0.0f : paragraph.space_before;
 }
 
 // What a paragraph adds above its lines after `previous`, whose space after is counted, as
@@ -367,9 +367,9 @@ float added_before(ShapedParagraph const& previous, ShapedParagraph const& next)
 {
     bool const same = same_style(previous, next);
     bool const dropped = auto_spacing_dropped(previous, next);
-    float const taken_back = (previous.contextual_spacing && same) || (dropped && previous.auto_after) ? previous.space_after : 0.0f;
-    float const after = dropped && previous.auto_after ? 0.0f : previous.space_after;
-    float const before = (next.contextual_spacing && same) || (dropped && next.auto_before) ? 0.0f : std::max(0.0f, next.space_before - after);
+    float const taken_back = (previous.contextual_spacing() && same) || (dropped && previous.auto_after()) ? previous.space_after() : 0.0f;
+    float const after = dropped && previous.auto_after() ? 0.0f : previous.space_after();
+    float const before = (next.contextual_spacing() && same) || (dropped && next.auto_before()) ? 0.0f : std::max(0.0f, next.space_before - after);
     return before - taken_back;
 }
 
@@ -386,7 +386,7 @@ bool is_row(LayoutNode const& node)
 bool keeps_with_next(LayoutNode const& node)
 {
     if (auto const* paragraph = node.as_paragraph())
-        return paragraph->keep_next;
+        return paragraph->keep_next();
     auto const* container = node.as_container();
     if (!container)
         return false;
@@ -597,7 +597,7 @@ bool Paginator::flowed_copy(LayoutNode const& original, LayoutNode& copy)
     }
     // Only a paragraph that does not keep with the next: the chain it would head is measured
     // on the node flowed.
-    if (!paragraph || paragraph->items.size() <= LineFeed::long_paragraph_items || paragraph->keep_next || !(original.height() > 0)) {
+    if (!paragraph || paragraph->items.size() <= LineFeed::long_paragraph_items || paragraph->keep_next() || !(original.height() > 0)) {
         copy = original.clone();
         return false;
     }
@@ -1358,7 +1358,7 @@ void Paginator::handle_node(ShapedSection& section, FramedSection const& framed,
 void Paginator::flow_group(ShapedSection& section, FramedSection const& framed, ShapedContainer group)
 {
     auto const* first = first_group_paragraph(group);
-    if (first && first->page_break_before && !m_cursor.pages.back().body.empty())
+    if (first && first->page_break_before() && !m_cursor.pages.back().body.empty())
         move_on(section, framed, true, PageOpening::Asked);
     while (true) {
         bool column = false;
@@ -1402,15 +1402,15 @@ bool Paginator::chain_moves_on(LayoutNode const& node, std::span<LayoutNode cons
         measured_end = std::numeric_limits<uint64_t>::max();
         if (auto const* paragraph = member.as_paragraph()) {
             // A page break before the next ends the chain where it stands.
-            if (members > 0 && paragraph->page_break_before)
+            if (members > 0 && paragraph->page_break_before())
                 break;
             float const before = previous ? added_before(*previous, *paragraph) : paragraph->space_before;
             if (members == 0)
                 first_before = before;
-            keeps = paragraph->keep_next;
-            needed += before + (keeps ? paragraph->height() - paragraph->space_before - paragraph->space_after : least_lines_height(*paragraph));
+            keeps = paragraph->keep_next();
+            needed += before + (keeps ? paragraph->height() - paragraph->space_before - paragraph->space_after() : least_lines_height(*paragraph));
             if (keeps)
-                needed += paragraph->space_after;
+                needed += paragraph->space_after();
             previous = paragraph;
         } else if (auto const* container = member.as_container()) {
             // The rows up to the first that does not keep with the next, or the whole table.
@@ -1472,11 +1472,11 @@ void Paginator::collapse_spacing(ShapedParagraph& paragraph)
         return;
     bool const same = same_style(*seen, paragraph);
     bool const dropped = auto_spacing_dropped(*seen, paragraph);
-    float const previous_after = dropped && seen->auto_after ? 0.0f : seen->space_after;
+    float const previous_after = dropped && seen->auto_after() ? 0.0f : seen->space_after();
     // Paragraphs of the same borders share one box: the line between them replaces the
     // upper one's bottom line and the lower one's top line.
     bool const joins = seen->borders() && paragraph.borders() && *seen->borders() == *paragraph.borders() && !seen->joined_below;
-    bool const lifts = (seen->contextual_spacing && same) || (dropped && seen->auto_after);
+    bool const lifts = (seen->contextual_spacing() && same) || (dropped && seen->auto_after());
     // A placed paragraph this one changes becomes the page's own.
     if (joins || lifts) {
         previous_node.own();
@@ -1496,13 +1496,13 @@ void Paginator::collapse_spacing(ShapedParagraph& paragraph)
                 paragraph.joined_above = true;
             }
             if (lifts) {
-                lift(previous->space_after);
-                previous->space_after = 0;
+                lift(previous->space_after());
+                previous->set_space_after(0);
             }
         }
     }
     paragraph.space_before = std::max(0.0f, paragraph.space_before - previous_after);
-    if ((paragraph.contextual_spacing && same) || (dropped && paragraph.auto_before))
+    if ((paragraph.contextual_spacing() && same) || (dropped && paragraph.auto_before()))
         paragraph.space_before = 0;
 }
 
@@ -1560,7 +1560,7 @@ void Paginator::flow_paragraph(ShapedSection& section, FramedSection const& fram
     auto lent = std::exchange(m_lent_items, {});
     LayoutNode const* const lent_from = std::exchange(m_lent_from, nullptr);
     std::span<LayoutNode const> const items = lent.empty() ? std::span<LayoutNode const>(paragraph.items) : lent;
-    if (paragraph.page_break_before && !m_cursor.pages.back().body.empty())
+    if (paragraph.page_break_before() && !m_cursor.pages.back().body.empty())
         move_on(section, framed, true, PageOpening::Asked);
     collapse_spacing(paragraph);
     // Its text starts below the drawings at its top that text goes above and below only.
@@ -1594,7 +1594,7 @@ bool Paginator::place_as_shaped(ShapedSection& section, FramedSection const& fra
     // As `flow_lines` places a paragraph that fits whole, and `PageCursor::place_arranged`
     // a paragraph of such lines.
     auto const& shaped = *original.as_paragraph();
-    if (m_cursor.pages.empty() || m_cursor.column_shift() != 0 || shaped.section_index != section.section_index)
+    if (m_cursor.pages.empty() || m_cursor.column_shift() != 0 || shaped.section_index() != section.section_index)
         return false;
     if (m_cursor.drops_space_before())
         paragraph.space_before = 0;
@@ -1680,7 +1680,7 @@ bool Paginator::may_wrap(ShapedParagraph const& paragraph, std::span<LayoutNode 
     // A drawing far from the lines (in the header, say) leaves them as shaped. The band looked
     // at runs from the cursor over the whole paragraph, its spacing and borders included: wider
     // than the lines `wrap_beside_drawings` would place.
-    float height = paragraph.space_before + paragraph.border_above() + paragraph.border_below() + paragraph.space_after;
+    float height = paragraph.space_before + paragraph.border_above() + paragraph.border_below() + paragraph.space_after();
     for (auto const& item : items) {
         if (auto const* line = item.as_line(); line && line->row_text)
             height += line->row_height();
@@ -1853,9 +1853,9 @@ void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, 
         }
         bool const empty_page = !m_cursor.has_body_content();
         if (!breaks) {
-            if (!empty_page && paragraph.keep_lines)
+            if (!empty_page && paragraph.keep_lines())
                 at = ParagraphSplit { SplitResult::Overflow, 0, 0, 0 };
-            if (paragraph.widow_control && count > 1 && at.result == SplitResult::Overflow) {
+            if (paragraph.widow_control() && count > 1 && at.result == SplitResult::Overflow) {
                 // Never one line alone at the top of the next page, nor at the foot of this one.
                 if (at.index + 1 == count && at.index >= 1 && paragraph.items[at.index - 1].as_line() && !carries_break(paragraph.items[at.index - 1]))
                     --at.index;

@@ -218,7 +218,7 @@ std::optional<ShapedParagraph> ShapedParagraph::split_at_height(float available)
         return std::nullopt;
     // Lines kept together move whole.
     bool const lines = std::all_of(items.begin(), items.end(), [](LayoutNode const& item) { return item.as_line() != nullptr; });
-    if (lines && keep_lines)
+    if (lines && keep_lines())
         return std::nullopt;
     kept = widow_controlled(kept);
     if (kept == 0)
@@ -228,7 +228,7 @@ std::optional<ShapedParagraph> ShapedParagraph::split_at_height(float available)
 
 size_t ShapedParagraph::widow_controlled(size_t kept) const
 {
-    if (!widow_control || kept == 0 || kept >= items.size())
+    if (!widow_control() || kept == 0 || kept >= items.size())
         return kept;
     if (!std::all_of(items.begin(), items.end(), [](LayoutNode const& item) { return item.as_line() != nullptr; }))
         return kept;

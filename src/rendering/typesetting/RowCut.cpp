@@ -26,7 +26,7 @@ bool cell_holds_text_lines(ShapedContainer const& cell)
 bool goes_with_following(LayoutNode const& child)
 {
     if (auto const* paragraph = child.as_paragraph())
-        return paragraph->keep_next;
+        return paragraph->keep_next();
     auto const* row = child.as_container();
     return row && row->kind == FramedBlockKind::Row && row->keeps_with_next_row();
 }

@@ -22,9 +22,9 @@ LayoutNode group_of(float before, float after, std::optional<Color> background)
     rendering::ShapedParagraph group;
     group.items.push_back(LayoutNode(std::move(block)));
     group.space_before = before;
-    group.space_after = after;
-    group.x0 = 0;
-    group.x1 = 100;
+    group.set_space_after(after);
+    group.set_x0(0);
+    group.set_x1(100);
     group.decorate(background, nullptr);
     return LayoutNode(std::move(group));
 }

@@ -75,9 +75,9 @@ LayoutNode paragraph_of(std::vector<LayoutNode> items, float before, float after
     rendering::ShapedParagraph paragraph;
     paragraph.items = std::move(items);
     paragraph.space_before = before;
-    paragraph.space_after = after;
-    paragraph.x0 = 0;
-    paragraph.x1 = 100;
+    paragraph.set_space_after(after);
+    paragraph.set_x0(0);
+    paragraph.set_x1(100);
     return LayoutNode(std::move(paragraph));
 }
 

@@ -109,15 +109,15 @@ TEST(Shaper, ParagraphFieldsAndSegmentsBecomeItems)
     EXPECT_TRUE(paragraph.items[1].as_image());
     EXPECT_FALSE(paragraph.items[2].as_line()->closes_segment);
     EXPECT_EQ(item_texts(paragraph), (std::vector<std::string> { "one", "two", "three" }));
-    EXPECT_EQ(paragraph.style_id, "Quote");
+    EXPECT_EQ(paragraph.style_id(), "Quote");
     EXPECT_EQ(paragraph.block_id, 12u);
-    EXPECT_EQ(paragraph.section_index, 5u);
+    EXPECT_EQ(paragraph.section_index(), 5u);
     EXPECT_EQ(paragraph.space_before, 3);
-    EXPECT_EQ(paragraph.space_after, 4);
-    EXPECT_TRUE(paragraph.contextual_spacing);
-    EXPECT_FALSE(paragraph.widow_control);
-    EXPECT_TRUE(paragraph.keep_lines);
-    EXPECT_TRUE(paragraph.page_break_before);
+    EXPECT_EQ(paragraph.space_after(), 4);
+    EXPECT_TRUE(paragraph.contextual_spacing());
+    EXPECT_FALSE(paragraph.widow_control());
+    EXPECT_TRUE(paragraph.keep_lines());
+    EXPECT_TRUE(paragraph.page_break_before());
     EXPECT_FALSE(paragraph.is_split);
     EXPECT_EQ(paragraph.shading(), framed.shading());
 
@@ -408,4 +408,55 @@ TEST(Shaper, EmptyMarkersAreNoCharactersWhenReferencesAreCounted)
     ShapedParagraph paragraph = shaper.shape_paragraph(framed, body);
     ASSERT_EQ(item_texts(paragraph), (std::vector<std::string> { "ab\n", "cd" }));
     EXPECT_EQ(hung_on(paragraph), (std::vector<size_t> { 1 }));
+}
+
+TEST(Shaper, ParagraphsOfEqualLooksShareOneRecord)
+{
+    auto slot = test_slot();
+    Shaper shaper(*slot, 1, false);
+    auto spaced = [](float after) {
+        FramedParagraph paragraph = mono_paragraph({ "p" });
+        paragraph.change_format([&](ParagraphFormat& format) { format.space_after = after; format.auto_after = true; });
+        return FramedBlock::paragraph(std::move(paragraph));
+    };
+    // Each case: the space after of each paragraph, and which of them share the record of
+    // the paragraph before them.
+    struct Case {
+        std::vector<float> after;
+        std::vector<bool> shares_previous;
+    };
+    Case const cases[] = {
+        { { 4, 4, 4 }, { false, true, true } },
+        { { 4, 6, 6 }, { false, false, true } },
+        { { 4, 6, 4 }, { false, false, false } },
+    };
+    for (auto const& one : cases) {
+        std::vector<FramedBlock> blocks;
+        for (float after : one.after)
+            blocks.push_back(spaced(after));
+        std::vector<LayoutNode> nodes;
+        shaper.shape_blocks(blocks, body, nodes);
+        ASSERT_EQ(nodes.size(), one.after.size());
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            auto const& paragraph = *nodes[i].as_paragraph();
+            EXPECT_EQ(paragraph.space_after(), one.after[i]);
+            if (i > 0) {
+                EXPECT_EQ(paragraph.shared_look() == nodes[i - 1].as_paragraph()->shared_look(), one.shares_previous[i]) << i;
+            }
+        }
+    }
+
+    // A cell's last paragraph loses its automatic space after: it takes a record of its own,
+    // and the paragraphs before it keep theirs.
+    FramedBox box;
+    for (int i = 0; i < 3; ++i)
+        box.children.push_back(spaced(4));
+    LayoutNode cell = shaper.shape_block(FramedBlock::box(FramedBlockKind::Cell, box), body);
+    auto const& children = cell.as_container()->children;
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[0].as_paragraph()->space_after(), 4);
+    EXPECT_EQ(children[1].as_paragraph()->space_after(), 4);
+    EXPECT_EQ(children[2].as_paragraph()->space_after(), 0);
+    EXPECT_TRUE(children[0].as_paragraph()->shared_look() == children[1].as_paragraph()->shared_look());
+    EXPECT_FALSE(children[1].as_paragraph()->shared_look() == children[2].as_paragraph()->shared_look());
 }

@@ -223,7 +223,7 @@ TEST(ContainerTypesetting, ACutCellKeepsTheLinesThatFitAboveItsBottomMargin)
     cell.margin_top = 2;
     cell.margin_bottom = 4;
     // Without widow control, which would keep only two.
-    cell.children[0].as_paragraph()->widow_control = false;
+    cell.children[0].as_paragraph()->set_widow_control(false);
     auto rest = cell.split(36);
     ASSERT_TRUE(rest);
     ASSERT_EQ(cell.children.size(), 1u);
@@ -261,14 +261,15 @@ TEST(ContainerTypesetting, ACellsParagraphsShareTheSpacingBetweenThem)
     cell.kind = FramedBlockKind::Cell;
     auto paragraph = [&](size_t i) -> ShapedParagraph& { return *cell.children[i].as_paragraph(); };
     // 6 after and 6 before give 6 between; contextual spacing between two of one style none.
-    paragraph(0).space_after = 6;
+    paragraph(0).set_space_after(6);
     paragraph(1).space_before = 6;
-    paragraph(1).space_after = 4;
+    paragraph(1).set_space_after(4);
     paragraph(2).space_before = 8;
-    paragraph(1).style_id = paragraph(2).style_id = "List";
-    paragraph(2).contextual_spacing = true;
+    paragraph(1).set_style_id("List");
+    paragraph(2).set_style_id("List");
+    paragraph(2).set_contextual_spacing(true);
     cell.settle_cell_spacing();
-    EXPECT_EQ(paragraph(0).space_after, 6);
+    EXPECT_EQ(paragraph(0).space_after(), 6);
     EXPECT_EQ(paragraph(1).space_before, 0);
     EXPECT_EQ(paragraph(2).space_before, 0);
     EXPECT_EQ(cell.height(), 10 + 6 + 10 + 4 + 10);
@@ -278,7 +279,7 @@ TEST(ContainerTypesetting, ACellsParagraphsShareTheSpacingBetweenThem)
     others.push_back(paragraph_node({ 10 }));
     others.push_back(paragraph_node({ 10 }));
     ShapedContainer group = container_of(0, 100, std::move(others));
-    group.children[0].as_paragraph()->space_after = 6;
+    group.children[0].as_paragraph()->set_space_after(6);
     group.children[1].as_paragraph()->space_before = 6;
     group.settle_cell_spacing();
     EXPECT_EQ(group.height(), 32);
@@ -323,7 +324,7 @@ TEST(ContainerTypesetting, RowsAndParagraphsThatKeepWithTheNextGoOnWithIt)
     auto keep_next = [](LayoutNode& row) {
         for (auto& cell : row.as_container()->children) {
             for (auto& paragraph : cell.as_container()->children)
-                paragraph.as_paragraph()->keep_next = true;
+                paragraph.as_paragraph()->set_keep_next(true);
         }
     };
     // A heading row that keeps with the next; the next cannot split (its second cell's text
@@ -331,7 +332,7 @@ TEST(ContainerTypesetting, RowsAndParagraphsThatKeepWithTheNextGoOnWithIt)
     LayoutNode node = table_node({ { { { 10 } }, { { 10 } } }, { { { 10 } } }, { { { 10, 10 }, { 10 } }, { { 10 } } } });
     auto& table = *node.as_container();
     keep_next(table.children[1]);
-    table.children[2].as_container()->children[0].as_container()->children[0].as_paragraph()->keep_next = true;
+    table.children[2].as_container()->children[0].as_container()->children[0].as_paragraph()->set_keep_next(true);
     auto rest = table.split(35);
     ASSERT_TRUE(rest);
     EXPECT_EQ(table_lines(table), "1,1");
@@ -339,7 +340,7 @@ TEST(ContainerTypesetting, RowsAndParagraphsThatKeepWithTheNextGoOnWithIt)
 
     // Without the keep, the heading row stays.
     LayoutNode loose = table_node({ { { { 10 } }, { { 10 } } }, { { { 10 } } }, { { { 10, 10 }, { 10 } }, { { 10 } } } });
-    loose.as_container()->children[2].as_container()->children[0].as_container()->children[0].as_paragraph()->keep_next = true;
+    loose.as_container()->children[2].as_container()->children[0].as_container()->children[0].as_paragraph()->set_keep_next(true);
     rest = loose.as_container()->split(35);
     ASSERT_TRUE(rest);
     EXPECT_EQ(table_lines(*loose.as_container()), "1,1|1");
@@ -348,7 +349,7 @@ TEST(ContainerTypesetting, RowsAndParagraphsThatKeepWithTheNextGoOnWithIt)
     // A chain back to the first row here keeps it: a table part is not left empty.
     LayoutNode chain = table_node({ { { { 10 } } }, { { { 10, 10 }, { 10 } }, { { 10 } } } });
     keep_next(chain.as_container()->children[0]);
-    chain.as_container()->children[1].as_container()->children[0].as_container()->children[0].as_paragraph()->keep_next = true;
+    chain.as_container()->children[1].as_container()->children[0].as_container()->children[0].as_paragraph()->set_keep_next(true);
     rest = chain.as_container()->split(25);
     ASSERT_TRUE(rest);
     EXPECT_EQ(table_lines(*chain.as_container()), "1");

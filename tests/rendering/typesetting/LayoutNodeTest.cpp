@@ -87,7 +87,7 @@ TEST(LayoutNode, ParagraphSpacingExtendsItsBoundsAndHeight)
 {
     ShapedParagraph paragraph = paragraph_of({ 10, 10 });
     paragraph.space_before = 6;
-    paragraph.space_after = 12;
+    paragraph.set_space_after(12);
     LayoutNode node(std::move(paragraph));
     node.arrange();
     EXPECT_EQ(line_top(node.as_paragraph()->items.front()), 6);
@@ -106,7 +106,7 @@ TEST(LayoutNode, CommentBoxesPutTheirContentFourUnitsInAndAreEighteenUnitsTaller
 
     ShapedComment headed;
     headed.header = std::make_unique<ShapedParagraph>(paragraph_of({ 12 }));
-    headed.header->space_after = 2;
+    headed.header->set_space_after(2);
     headed.blocks.push_back(paragraph_node({ 10 }));
     LayoutNode with_header(std::move(headed));
     with_header.arrange();
@@ -151,7 +151,7 @@ TEST(LayoutNode, MinimumHeightsAndFootnoteHeights)
 {
     ShapedParagraph paragraph = paragraph_of({ 10, 20 });
     paragraph.space_before = 3;
-    paragraph.space_after = 4;
+    paragraph.set_space_after(4);
     paragraph.items.front().as_line()->attachments().footnotes.push_back(note_of(1, { 6, 7 }));
     paragraph.items.back().as_line()->attachments().footnotes.push_back(note_of(2, { 5 }));
     LayoutNode node(std::move(paragraph));
@@ -242,8 +242,8 @@ TEST(LayoutNode, MeasuredWidthsFollowSplitsMovesAndCopies)
     ShapedLine empty_line;
     empty_line.row_text = nothing;
     ShapedParagraph edge;
-    edge.x0 = 10;
-    edge.x1 = 20;
+    edge.set_x0(10);
+    edge.set_x1(20);
     edge.items.push_back(LayoutNode(std::move(empty_line)));
     LayoutNode edge_node(std::move(edge));
     EXPECT_EQ(edge_node.width(), 10);
@@ -391,39 +391,103 @@ TEST(LayoutNode, AParagraphsFlagsAreEachItsOwn)
         bool fallback;
     };
 #define FLAG_CASE(flag, fallback) { #flag, [](ShapedParagraph& p, bool v) { p.flag = v; }, [](ShapedParagraph const& p) -> bool { return p.flag; }, fallback }
+#define LOOK_FLAG_CASE(flag, fallback) { #flag, [](ShapedParagraph& p, bool v) { p.set_##flag(v); }, [](ShapedParagraph const& p) -> bool { return p.flag(); }, fallback }
     Case const cases[] = {
         FLAG_CASE(joined_above, false),
         FLAG_CASE(joined_below, false),
-        FLAG_CASE(contextual_spacing, false),
-        FLAG_CASE(auto_before, false),
-        FLAG_CASE(auto_after, false),
+        LOOK_FLAG_CASE(contextual_spacing, false),
+        LOOK_FLAG_CASE(auto_before, false),
+        LOOK_FLAG_CASE(auto_after, false),
         FLAG_CASE(is_split, false),
-        FLAG_CASE(widow_control, true),
-        FLAG_CASE(keep_lines, false),
-        FLAG_CASE(keep_next, false),
-        FLAG_CASE(page_break_before, false),
+        LOOK_FLAG_CASE(widow_control, true),
+        LOOK_FLAG_CASE(keep_lines, false),
+        LOOK_FLAG_CASE(keep_next, false),
+        LOOK_FLAG_CASE(page_break_before, false),
     };
 #undef FLAG_CASE
+#undef LOOK_FLAG_CASE
     for (auto const& flipped : cases) {
         SCOPED_TRACE(flipped.name);
         ShapedParagraph paragraph = paragraph_of({ 10 }, 4, 90);
         paragraph.decorate(quarvel::stdx::Color { 9, 8, 7, 255 }, nullptr);
-        paragraph.list = 5;
-        paragraph.space_after = 3;
+        paragraph.set_list(5);
+        paragraph.set_space_after(3);
         flipped.set(paragraph, !flipped.fallback);
         ShapedParagraph const copies[] = { paragraph.clone(), paragraph.clone_properties() };
         for (auto const& read : copies) {
             for (auto const& flag : cases)
                 EXPECT_EQ(flag.get(read), &flag == &flipped ? !flag.fallback : flag.fallback) << flag.name;
             EXPECT_EQ(read.shading(), (quarvel::stdx::Color { 9, 8, 7, 255 }));
-            EXPECT_EQ(read.list, 5u);
-            EXPECT_EQ(read.space_after, 3);
-            EXPECT_EQ(read.x0, 4);
-            EXPECT_EQ(read.x1, 90);
+            EXPECT_EQ(read.list(), 5u);
+            EXPECT_EQ(read.space_after(), 3);
+            EXPECT_EQ(read.x0(), 4);
+            EXPECT_EQ(read.x1(), 90);
         }
         // Set back, it is as the others left it.
         flipped.set(paragraph, flipped.fallback);
         for (auto const& flag : cases)
             EXPECT_EQ(flag.get(paragraph), flag.fallback) << flag.name;
     }
+}
+
+TEST(LayoutNode, AParagraphGivenAnotherLookLeavesTheParagraphsSharingItsOwnAsTheyWere)
+{
+    // Each case changes one field of the look of a paragraph that shares it with another.
+    struct Case {
+        char const* name;
+        void (*change)(ShapedParagraph&);
+    };
+    Case const cases[] = {
+        { "style", [](ShapedParagraph& p) { p.set_style_id("Other"); } },
+        { "list", [](ShapedParagraph& p) { p.set_list(9); } },
+        { "space after", [](ShapedParagraph& p) { p.set_space_after(0); } },
+        { "left", [](ShapedParagraph& p) { p.set_x0(1); } },
+        { "right", [](ShapedParagraph& p) { p.set_x1(1); } },
+        { "edges", [](ShapedParagraph& p) { p.set_edges(1, 2); } },
+        { "section", [](ShapedParagraph& p) { p.set_section_index(3); } },
+        { "contextual", [](ShapedParagraph& p) { p.set_contextual_spacing(false); } },
+        { "auto before", [](ShapedParagraph& p) { p.set_auto_before(false); } },
+        { "auto after", [](ShapedParagraph& p) { p.set_auto_after(false); } },
+        { "widow control", [](ShapedParagraph& p) { p.set_widow_control(true); } },
+        { "keep lines", [](ShapedParagraph& p) { p.set_keep_lines(false); } },
+        { "keep next", [](ShapedParagraph& p) { p.set_keep_next(false); } },
+        { "page break", [](ShapedParagraph& p) { p.set_page_break_before(false); } },
+        { "border room", [](ShapedParagraph& p) { p.set_border_room(1, 1); } },
+        { "no decoration", [](ShapedParagraph& p) { p.decorate(std::nullopt, nullptr); } },
+    };
+    ParagraphLook look;
+    look.style_id = "Body";
+    look.list = 2;
+    look.space_after = 5;
+    look.x0 = 10;
+    look.x1 = 90;
+    look.section_index = 1;
+    look.contextual_spacing = true;
+    look.auto_before = true;
+    look.auto_after = true;
+    look.widow_control = false;
+    look.keep_lines = true;
+    look.keep_next = true;
+    look.page_break_before = true;
+    look.decoration = quarvel::stdx::SharedConst<ParagraphDecoration>::make(ParagraphDecoration { nullptr, quarvel::stdx::Color { 1, 2, 3, 255 }, 0, 0 });
+    for (auto const& one : cases) {
+        SCOPED_TRACE(one.name);
+        ShapedParagraph changed = paragraph_of({ 10 });
+        changed.set_look(look);
+        ShapedParagraph const kept = changed.clone_properties();
+        ASSERT_TRUE(kept.shared_look() == changed.shared_look());
+        one.change(changed);
+        EXPECT_FALSE(kept.shared_look() == changed.shared_look());
+        EXPECT_FALSE(changed.look() == kept.look());
+        EXPECT_TRUE(kept.look() == look);
+    }
+    // A value the paragraph already has keeps the record it shares.
+    ShapedParagraph same = paragraph_of({ 10 });
+    same.set_look(look);
+    ShapedParagraph const other = same.clone_properties();
+    same.set_space_after(5);
+    same.set_edges(10, 90);
+    same.set_keep_next(true);
+    same.set_style_id("Body");
+    EXPECT_TRUE(same.shared_look() == other.shared_look());
 }

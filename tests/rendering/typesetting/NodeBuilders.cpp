@@ -54,8 +54,8 @@ LayoutNode line_node(float height, std::string const& text)
 ShapedParagraph paragraph_of(std::vector<float> const& line_heights, float x0, float x1)
 {
     ShapedParagraph paragraph;
-    paragraph.x0 = x0;
-    paragraph.x1 = x1;
+    paragraph.set_x0(x0);
+    paragraph.set_x1(x1);
     for (float height : line_heights) {
         paragraph.items.push_back(line_node(height));
         paragraph.items.back().as_line()->x = x0;

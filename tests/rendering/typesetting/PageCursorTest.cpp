@@ -29,7 +29,7 @@ TEST(PageCursor, PlacingOpensAPageOfTheSectionsGeometryWhenThereIsNone)
     PageCursor cursor;
     ShapedParagraph paragraph = paragraph_of({ 10, 12 }, 72, 540);
     paragraph.space_before = 4;
-    paragraph.space_after = 6;
+    paragraph.set_space_after(6);
     cursor.place_paragraph(section, framed, std::move(paragraph));
     ASSERT_EQ(cursor.pages.size(), 1u);
     EXPECT_EQ(cursor.page_number, 1u);
@@ -40,7 +40,7 @@ TEST(PageCursor, PlacingOpensAPageOfTheSectionsGeometryWhenThereIsNone)
     EXPECT_EQ(page.header_distance, 36);
     ASSERT_EQ(page.body.size(), 1u);
     auto const& placed = *page.body[0].as_paragraph();
-    EXPECT_EQ(placed.section_index, 3u);
+    EXPECT_EQ(placed.section_index(), 3u);
     // At the top of the page opened for it.
     EXPECT_EQ(line_top(placed.items[0]), 76);
     EXPECT_EQ(cursor.cursor_y, 72 + 32);
@@ -57,7 +57,7 @@ TEST(PageCursor, ParagraphsStackFromTheCursorAndReserveTheirFootnotes)
 
     ShapedParagraph first = paragraph_of({ 10, 12 }, 72, 540);
     first.space_before = 4;
-    first.space_after = 6;
+    first.set_space_after(6);
     first.items[1].as_line()->attachments().footnotes.push_back(note_of(1, { 8, 9 }));
     cursor.place_paragraph(section, framed, std::move(first));
     EXPECT_EQ(cursor.cursor_y, 72 + 32);
@@ -145,7 +145,7 @@ TEST(PageCursor, CommentsLengthenThePageByTheirLongestColumn)
     cursor.open_page(section);
     cursor.cursor_y = 720 - 4;
     ShapedParagraph last = commented(1);
-    last.space_after = 0;
+    last.set_space_after(0);
     cursor.place_paragraph(section, framed, std::move(last));
     EXPECT_EQ(cursor.cursor_y - cursor.body_bottom, 6);
     EXPECT_EQ(cursor.pages[1].lengthened, 28 + 6);
@@ -172,7 +172,7 @@ TEST(PageCursor, ContainersArePlacedAtTheCursorWithTheirFloatsAnchored)
     ShapedParagraph cell_paragraph = paragraph_of({ 12 }, 72, 300);
     cell_paragraph.items.push_back(LayoutNode(std::move(floating)));
     cell_paragraph.items[0].as_line()->attachments().footnotes.push_back(note_of(2, { 7 }));
-    cell_paragraph.section_index = 9;
+    cell_paragraph.set_section_index(9);
     std::vector<LayoutNode> cell_children;
     cell_children.push_back(LayoutNode(std::move(cell_paragraph)));
     std::vector<LayoutNode> cells;
@@ -187,7 +187,7 @@ TEST(PageCursor, ContainersArePlacedAtTheCursorWithTheirFloatsAnchored)
     EXPECT_EQ(cursor.cursor_y, 112);
     EXPECT_EQ(cursor.body_bottom, 720 - 7);
     auto const& paragraph = *table.as_container()->children[0].as_container()->children[0].as_container()->children[0].as_paragraph();
-    EXPECT_EQ(paragraph.section_index, 1u);
+    EXPECT_EQ(paragraph.section_index(), 1u);
     // 72 units below the page's top, whatever paragraph holds it.
     EXPECT_EQ(line_top(paragraph.items[1].as_container()->children[0]), 72);
 

@@ -45,7 +45,7 @@ TEST(PageRenderer, BlocksAndGlyphsAreMovedToThePagesPlace)
     pages.push_back(page_of(842));
     ShapedParagraph paragraph = paragraph_of({ 12 }, 72, 523);
     paragraph.block_id = 41;
-    paragraph.section_index = 1;
+    paragraph.set_section_index(1);
     paragraph.is_split = true;
     auto line_text = std::make_shared<LaidOutText>(*rows_text({ 12 }, { "ab" }));
     auto job = std::make_shared<TextLayoutJob>(*line_text->job);

@@ -40,8 +40,8 @@ std::string text_of(ShapedLine const& line)
 ShapedParagraph named_paragraph(std::string const& prefix, size_t count, float height = 20)
 {
     ShapedParagraph paragraph;
-    paragraph.x0 = 50;
-    paragraph.x1 = 550;
+    paragraph.set_x0(50);
+    paragraph.set_x1(550);
     for (size_t i = 0; i < count; ++i) {
         paragraph.items.push_back(line_node(height, label(prefix, i)));
         paragraph.items.back().as_line()->x = 50;
@@ -270,13 +270,13 @@ TEST(Paginator, ContextualSpacingBetweenParagraphsOfOneStyle)
     };
     for (auto const& c : cases) {
         auto first = named_paragraph("a", 1);
-        first.style_id = "Body";
-        first.space_after = 30;
-        first.contextual_spacing = c.contextual;
+        first.set_style_id("Body");
+        first.set_space_after(30);
+        first.set_contextual_spacing(c.contextual);
         auto second = named_paragraph("b", 1);
-        second.style_id = c.second_style;
+        second.set_style_id(c.second_style);
         second.space_before = 12;
-        second.contextual_spacing = c.contextual;
+        second.set_contextual_spacing(c.contextual);
         PaginatedDocument document;
         document.add(nodes(std::move(first), std::move(second)));
         auto pages = document.paginate();
@@ -306,7 +306,7 @@ TEST(Paginator, WidowAndOrphanControl)
     };
     for (auto const& c : cases) {
         auto paragraph = named_paragraph("p", c.lines);
-        paragraph.widow_control = c.widow_control;
+        paragraph.set_widow_control(c.widow_control);
         PaginatedDocument document;
         document.add(nodes(named_paragraph("f", c.filler), std::move(paragraph)));
         auto pages = document.paginate();
@@ -317,7 +317,7 @@ TEST(Paginator, WidowAndOrphanControl)
 TEST(Paginator, KeepLinesMovesTheWholeParagraph)
 {
     auto paragraph = named_paragraph("p", 5);
-    paragraph.keep_lines = true;
+    paragraph.set_keep_lines(true);
     PaginatedDocument document;
     document.add(nodes(named_paragraph("f", 17), std::move(paragraph)));
     auto pages = document.paginate();
@@ -347,7 +347,7 @@ TEST(Paginator, SpaceBeforeIsDroppedAtTheTopOfAPageTheFlowOpened)
             filler.items.back().as_line()->closes_segment = true;
         auto paragraph = named_paragraph("p", 2);
         paragraph.space_before = 30;
-        paragraph.page_break_before = c.page_break_before;
+        paragraph.set_page_break_before(c.page_break_before);
         PaginatedDocument document;
         document.add(c.filler > 0 ? nodes(std::move(filler), std::move(paragraph)) : nodes(std::move(paragraph)));
         auto pages = document.paginate();
@@ -373,8 +373,8 @@ TEST(Paginator, ProportionalSpacingBelowThePagesLastLineMayRunPastItsFoot)
         line.row_text = std::move(text);
         line.x = 50;
         ShapedParagraph last;
-        last.x0 = 50;
-        last.x1 = 550;
+        last.set_x0(50);
+        last.set_x1(550);
         last.items.emplace_back(std::move(line));
         PaginatedDocument document;
         document.add(nodes(named_paragraph("f", 19), std::move(last)));
@@ -549,7 +549,7 @@ namespace {
 
 ShapedParagraph kept_with_next(ShapedParagraph paragraph)
 {
-    paragraph.keep_next = true;
+    paragraph.set_keep_next(true);
     return paragraph;
 }
 
@@ -560,7 +560,7 @@ LayoutNode with_kept_rows(LayoutNode table, size_t rows)
     for (size_t r = 0; r < rows && r < children.size(); ++r) {
         for (auto& cell : children[r].as_container()->children) {
             for (auto& content : cell.as_container()->children)
-                content.as_paragraph()->keep_next = true;
+                content.as_paragraph()->set_keep_next(true);
         }
     }
     return table;
@@ -603,7 +603,7 @@ TEST(Paginator, KeepWithNextChainsMoveToTheNextPageTogether)
         { 20, 7 } });
     cases.push_back({ "the next paragraph asks for a page break", nodes(named_paragraph("f", 19), kept_with_next(named_paragraph("h", 1)), [] {
         auto next = named_paragraph("p", 2);
-        next.page_break_before = true;
+        next.set_page_break_before(true);
         return next;
     }()),
         { 20, 2 } });
@@ -765,7 +765,7 @@ TEST(Paginator, ALongParagraphIsSplitOverItsPagesInLinearWork)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         ShapedParagraph paragraph = named_paragraph("p", c.lines);
-        paragraph.widow_control = c.widow_control;
+        paragraph.set_widow_control(c.widow_control);
         // What a greedy fill of the 400 units of each page gives, counted in the paragraph's
         // lines, the filler's first.
         std::vector<size_t> expected { 0 };

@@ -50,9 +50,9 @@ TEST(ParagraphItems, AOneLineParagraphHoldsItsLineInItsRecord)
         for (auto const& item : paragraph.items)
             EXPECT_EQ(item.as_line()->row_height(), 10);
         // The fields that share the items' room are untouched by them.
-        EXPECT_EQ(paragraph.x0, 4);
-        EXPECT_EQ(paragraph.x1, 90);
-        EXPECT_TRUE(paragraph.widow_control);
+        EXPECT_EQ(paragraph.x0(), 4);
+        EXPECT_EQ(paragraph.x1(), 90);
+        EXPECT_TRUE(paragraph.widow_control());
         EXPECT_FALSE(paragraph.joined_above);
         EXPECT_EQ(paragraph.height(), 10.0f * static_cast<float>(count));
     }

@@ -80,7 +80,7 @@ TEST(ParagraphTypesetting, CutRowsRebasesEachRowAndSnapsToThePixelGrid)
 TEST(ParagraphTypesetting, SplittingFiveLinesAtThreeKeepsThreeAndReturnsTwo)
 {
     ShapedParagraph paragraph = paragraph_of({ 10, 10, 10, 10, 10 });
-    paragraph.style_id = "Body";
+    paragraph.set_style_id("Body");
     paragraph.space_before = 5;
     auto rest = paragraph.split(ParagraphSplit { SplitResult::Overflow, 0, 0, 3 });
     ASSERT_TRUE(rest);
@@ -88,7 +88,7 @@ TEST(ParagraphTypesetting, SplittingFiveLinesAtThreeKeepsThreeAndReturnsTwo)
     EXPECT_TRUE(paragraph.is_split);
     EXPECT_EQ(rest->items.size(), 2u);
     EXPECT_FALSE(rest->is_split);
-    EXPECT_EQ(rest->style_id, "Body");
+    EXPECT_EQ(rest->style_id(), "Body");
     EXPECT_EQ(rest->space_before, 5);
 
     ShapedParagraph whole = paragraph_of({ 10, 10, 10, 10, 10 });
@@ -171,7 +171,7 @@ TEST(ParagraphTypesetting, SplittingAtAHeightKeepsTheItemsThatFit)
 {
     ShapedParagraph paragraph = paragraph_of({ 10, 10, 10, 10 });
     paragraph.space_before = 5;
-    paragraph.widow_control = false;
+    paragraph.set_widow_control(false);
     // Running heights 15, 25, 35: the third item passes 30, the first two stay.
     auto rest = paragraph.split_at_height(30);
     ASSERT_TRUE(rest);
@@ -179,7 +179,7 @@ TEST(ParagraphTypesetting, SplittingAtAHeightKeepsTheItemsThatFit)
     EXPECT_EQ(rest->items.size(), 2u);
     // An item that ends exactly at the limit fits.
     ShapedParagraph exact = paragraph_of({ 10, 10, 10 });
-    exact.widow_control = false;
+    exact.set_widow_control(false);
     auto exact_rest = exact.split_at_height(20);
     ASSERT_TRUE(exact_rest);
     EXPECT_EQ(exact.items.size(), 2u);
@@ -187,18 +187,18 @@ TEST(ParagraphTypesetting, SplittingAtAHeightKeepsTheItemsThatFit)
     // Under widow control no line is left alone: one more goes with the last, and a first line
     // alone stays with the others; lines kept together are not cut.
     ShapedParagraph widowed = paragraph_of({ 10, 10, 10, 10 });
-    widowed.widow_control = true;
+    widowed.set_widow_control(true);
     auto widowed_rest = widowed.split_at_height(30);
     ASSERT_TRUE(widowed_rest);
     EXPECT_EQ(widowed.items.size(), 2u);
     EXPECT_EQ(widowed_rest->items.size(), 2u);
     ShapedParagraph orphaned = paragraph_of({ 10, 10, 10 });
-    orphaned.widow_control = true;
+    orphaned.set_widow_control(true);
     EXPECT_FALSE(orphaned.split_at_height(15));
     EXPECT_FALSE(orphaned.split_at_height(25));
     ShapedParagraph together = paragraph_of({ 10, 10, 10, 10 });
-    together.widow_control = false;
-    together.keep_lines = true;
+    together.set_widow_control(false);
+    together.set_keep_lines(true);
     EXPECT_FALSE(together.split_at_height(25));
     ShapedParagraph first_overflows = paragraph_of({ 10, 10 });
     EXPECT_FALSE(first_overflows.split_at_height(5));
