@@ -271,7 +271,8 @@ TEST(TextCache, TheThreadsTextsAreCountedAndKeptWithinTheBudget)
         std::lock_guard lock(slot->mutex);
         EXPECT_EQ(slot->text_cache_bytes, entry_bytes(*slot)) << pass;
         EXPECT_LE(slot->text_cache_bytes, slot->text_cache_budget) << pass;
-        EXPECT_GE(slot->text_cache.size(), 50u) << pass;
+        // What one thread held back at least: its share of the budget is about 25 texts.
+        EXPECT_GE(slot->text_cache.size(), 10u) << pass;
     }
 }
 
