@@ -857,8 +857,9 @@ TEST_F(EditingWindow, TextTypedWhereTheCaretIsDrawnAfterAnUncountedMarkGoesAfter
 
 // Backspace where the caret is drawn after an uncounted mark takes the mark out (the run with
 // it when it held nothing else), as Delete does where the caret is drawn before one at a
-// paragraph's end; Backspace there takes the character before the caret.
-TEST_F(EditingWindow, BackspaceOrDeleteBesideAnUncountedMarkTakesTheMarkOut)
+// paragraph's end; Backspace there takes the character before the caret. A character taken
+// beside a mark leaves the mark, also when the run holding both holds nothing else.
+TEST_F(EditingWindow, BackspaceOrDeleteBesideAnUncountedMarkActsWhereTheCaretIsDrawn)
 {
     std::string const hyphen = "<w:noBreakHyphen/>";
     std::string const picture = "<w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:12pt;height:12pt\">"
@@ -877,6 +878,9 @@ TEST_F(EditingWindow, BackspaceOrDeleteBesideAnUncountedMarkTakesTheMarkOut)
         { "Backspace after a picture in a run of its own", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + picture + "</w:r><w:r><w:t>one</w:t></w:r>", six_right + "key Backspace\n", "<w:r><w:t>Twenty</w:t></w:r><w:r><w:t>one</w:t></w:r>", "w:pict" },
         { "Delete before a hyphen at the paragraph's end", "<w:r><w:t>Twenty</w:t>" + hyphen + "</w:r>", "key End\nkey Delete\n", "<w:r><w:t>Twenty</w:t></w:r>", "noBreakHyphen" },
         { "Backspace before a hyphen at the paragraph's end", "<w:r><w:t>Twenty</w:t>" + hyphen + "</w:r>", "key End\nkey Backspace\n", "<w:r><w:t>Twent</w:t><w:noBreakHyphen /></w:r>", nullptr },
+        { "Delete after a hyphen whose run holds the character", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + hyphen + "<w:t>X</w:t></w:r><w:r><w:t>one</w:t></w:r>", six_right + "key Delete\n", "<w:r><w:noBreakHyphen /></w:r><w:r><w:t>one</w:t></w:r>", nullptr },
+        { "Backspace of the character after a hyphen in its run", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + hyphen + "<w:t>X</w:t></w:r><w:r><w:t>one</w:t></w:r>", six_right + "key ArrowRight\nkey Backspace\n", "<w:r><w:noBreakHyphen /></w:r><w:r><w:t>one</w:t></w:r>", nullptr },
+        { "Delete of the character before a hyphen ending its run", "<w:r><w:t>Twenty</w:t></w:r><w:r><w:t>X</w:t>" + hyphen + "</w:r><w:r><w:t>one</w:t></w:r>", six_right + "key Delete\n", "<w:r><w:noBreakHyphen /></w:r><w:r><w:t>one</w:t></w:r>", nullptr },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);

@@ -100,6 +100,17 @@ bool remove_inside(docx::Element& child, uint64_t a, uint64_t b, docx::ElementLi
     return has_own_text(child.kind());
 }
 
+// Whether a run a range holds whole has marks the model counts no character for at the range's
+// edge: before its first character at the range's start or after its last at the range's end.
+// They stand outside the range, as the caret is drawn beside them.
+bool has_uncounted_marks_at_edge(docx::Element const& child, bool at_start, bool at_end)
+{
+    auto const* run = child.as<docx::R>();
+    if (!run || run->children.empty())
+        return false;
+    return (at_start && is_uncounted_mark(run->children.front())) || (at_end && is_uncounted_mark(run->children.back()));
+}
+
 void remove_in(docx::ElementList& list, uint64_t a, uint64_t b, docx::ElementList& removed)
 {
     docx::ElementList kept;
@@ -116,7 +127,7 @@ void remove_in(docx::ElementList& list, uint64_t a, uint64_t b, docx::ElementLis
             take_whole = inside && (empty_run || (child.is(docx::Kind::ProofErr) && start > a));
         } else if (end <= a || start >= b) {
             take_whole = false;
-        } else if (start >= a && end <= b && (has_own_text(child.kind()) || child.is(docx::Kind::R) || is_divisible_container(child.kind()))) {
+        } else if (start >= a && end <= b && (has_own_text(child.kind()) || child.is(docx::Kind::R) || is_divisible_container(child.kind())) && !has_uncounted_marks_at_edge(child, start == a, end == b)) {
             take_whole = true;
         } else if (remove_inside(child, a > start ? a - start : 0, std::min(b, end) - start, removed)) {
             take_whole = true;
