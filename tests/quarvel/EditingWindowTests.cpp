@@ -834,6 +834,8 @@ TEST_F(EditingWindow, TextTypedWhereTheCaretIsDrawnAfterAnUncountedMarkGoesAfter
         char const* what;
         std::string body;
         std::string saved;
+        // Typed bold: in a run of its own.
+        bool bold { false };
     };
     std::vector<Case> const cases {
         { "hyphen inside a run", "<w:r><w:t>Twenty</w:t>" + hyphen + "<w:t>one</w:t></w:r>", "<w:t>Twenty</w:t><w:noBreakHyphen /><w:t>Xone</w:t>" },
@@ -842,6 +844,8 @@ TEST_F(EditingWindow, TextTypedWhereTheCaretIsDrawnAfterAnUncountedMarkGoesAfter
         { "positional tab", "<w:r><w:t>Twenty</w:t><w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" w:leader=\"none\"/><w:t>one</w:t></w:r>", "/><w:t>Xone</w:t>" },
         { "legacy picture in a run of its own", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + picture + "</w:r><w:r><w:t>one</w:t></w:r>", "</w:pict><w:t>X</w:t></w:r><w:r><w:t>one</w:t>" },
         { "hyphen at the paragraph's end", "<w:r><w:t>Twenty</w:t>" + hyphen + "</w:r>", "<w:t>TwentyX</w:t><w:noBreakHyphen />" },
+        { "bold text after a hyphen inside a run", "<w:r><w:t>Twenty</w:t>" + hyphen + "<w:t>one</w:t></w:r>", "<w:noBreakHyphen /></w:r><w:r><w:rPr><w:b /><w:bCs /></w:rPr><w:t>X</w:t></w:r><w:r><w:t>one</w:t>", true },
+        { "bold text after a hyphen beginning a run", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + hyphen + "<w:t>one</w:t></w:r>", "<w:noBreakHyphen /></w:r><w:r><w:rPr><w:b /><w:bCs /></w:rPr><w:t>X</w:t></w:r><w:r><w:t>one</w:t>", true },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -849,6 +853,8 @@ TEST_F(EditingWindow, TextTypedWhereTheCaretIsDrawnAfterAnUncountedMarkGoesAfter
         std::string script = "wait laid-out\nkey Ctrl+Home\n";
         for (int i = 0; i < 6; ++i)
             script += "key ArrowRight\n";
+        if (c.bold)
+            script += "key Ctrl+B\n";
         ASSERT_EQ(run_and_save(path, script + "text X\n"), 0);
         std::string const xml = saved_part(path, "word/document.xml");
         EXPECT_NE(xml.find(c.saved), std::string::npos) << xml;

@@ -476,6 +476,13 @@ void insert_text_at(PositionChain const& chain, docx::ElementList& list, std::st
         }
         if (elements_length(run->children) > 0) {
             auto split = split_run_with(*run, text, std::move(*properties), step.offset);
+            // The marks the caret is drawn after stay before the text.
+            size_t marks = 0;
+            while (after_marks && marks < split.tail.children.size() && is_uncounted_mark(split.tail.children[marks]))
+                ++marks;
+            for (size_t k = 0; k < marks; ++k)
+                run->children.push_back(std::move(split.tail.children[k]));
+            split.tail.children.erase(split.tail.children.begin(), split.tail.children.begin() + static_cast<std::ptrdiff_t>(marks));
             auto at = current->begin() + static_cast<std::ptrdiff_t>(step.index) + 1;
             // Text typed at a run's start leaves no empty run of the old properties before it.
             if (run->children.empty())
