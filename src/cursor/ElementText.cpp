@@ -20,6 +20,7 @@
 #include "docx/parts/CountedCharacters.h"
 #include "stdx/Utf8.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace quarvel::cursor {
@@ -103,8 +104,33 @@ bool has_own_text(docx::Kind kind)
     }
 }
 
+bool holds_counted_character(docx::Element const& element)
+{
+    switch (element.kind()) {
+    case docx::Kind::T:
+    case docx::Kind::DelText:
+        return !values::text_of(element)->empty();
+    case docx::Kind::FldChar:
+        return false;
+    case docx::Kind::TxbxContent:
+        break;
+    default:
+        if (has_own_text(element.kind()))
+            return docx::counted_characters(element) > 0;
+        break;
+    }
+    auto children = element.children();
+    if (!children)
+        return false;
+    if (element.is(docx::Kind::TxbxContent) && children->size() > 1)
+        return true;
+    return std::any_of(children->begin(), children->end(), [](docx::Element const& child) { return holds_counted_character(child); });
+}
+
 bool is_uncounted_mark(docx::Element const& element)
 {
+    if (!element.is(docx::Kind::GenericElement) && !element.is(docx::Kind::Pict))
+        return false;
     if (!docx::uncounted_character(element).empty())
         return true;
     return element.is(docx::Kind::Pict) && docx::counted_characters(element) == 0;

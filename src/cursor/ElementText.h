@@ -35,6 +35,10 @@ std::optional<docx::ST_FldCharType> field_character(docx::Element const&);
 // Whether an element's text is its own (a text, a mark, a reference), not that of its children.
 bool has_own_text(docx::Kind);
 
+// Whether an element holds a character positions count: `text_length` above 0, found without
+// counting them all.
+bool holds_counted_character(docx::Element const&);
+
 // Whether a run child draws something the model counts no character for: a non-breaking
 // hyphen, carriage return or positional tab, or a legacy picture without text. The caret at
 // its position is drawn after it when a counted character follows.

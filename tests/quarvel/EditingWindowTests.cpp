@@ -861,6 +861,33 @@ TEST_F(EditingWindow, TextTypedWhereTheCaretIsDrawnAfterAnUncountedMarkGoesAfter
     }
 }
 
+// Enter where the caret is drawn after an uncounted mark leaves the mark at the end of the
+// first paragraph, and what is typed next begins the second.
+TEST_F(EditingWindow, EnterWhereTheCaretIsDrawnAfterAnUncountedMarkLeavesTheMarkBefore)
+{
+    std::string const hyphen = "<w:noBreakHyphen/>";
+    struct Case {
+        char const* what;
+        std::string body;
+        std::string saved;
+    };
+    std::vector<Case> const cases {
+        { "hyphen inside a run", "<w:r><w:t>Twenty</w:t>" + hyphen + "<w:t>one</w:t></w:r>", "<w:t>Twenty</w:t><w:noBreakHyphen /></w:r></w:p><w:p><w:r><w:t>Xone</w:t>" },
+        { "hyphen in a run of its own", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + hyphen + "</w:r><w:r><w:t>one</w:t></w:r>", "<w:r><w:noBreakHyphen /></w:r></w:p><w:p><w:r><w:t>Xone</w:t>" },
+        { "hyphen beginning a run", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + hyphen + "<w:t>one</w:t></w:r>", "<w:r><w:noBreakHyphen /></w:r></w:p><w:p><w:r><w:t>Xone</w:t>" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto path = document_with_body("uncounted.docx", "<w:p>" + c.body + "</w:p>");
+        std::string script = "wait laid-out\nkey Ctrl+Home\n";
+        for (int i = 0; i < 6; ++i)
+            script += "key ArrowRight\n";
+        ASSERT_EQ(run_and_save(path, script + "key Enter\ntext X\n"), 0);
+        std::string const xml = saved_part(path, "word/document.xml");
+        EXPECT_NE(xml.find(c.saved), std::string::npos) << xml;
+    }
+}
+
 // Backspace where the caret is drawn after an uncounted mark takes the mark out (the run with
 // it when it held nothing else), as Delete does where the caret is drawn before one at a
 // paragraph's end; Backspace there takes the character before the caret. A character taken

@@ -141,6 +141,43 @@ void remove_in(docx::ElementList& list, uint64_t a, uint64_t b, docx::ElementLis
     list = std::move(kept);
 }
 
+// How many uncounted marks a run begins with; none for another element.
+size_t leading_uncounted_marks(docx::R const& run)
+{
+    size_t marks = 0;
+    while (marks < run.children.size() && is_uncounted_mark(run.children[marks]))
+        ++marks;
+    return marks;
+}
+
+size_t leading_uncounted_marks(docx::Element const& element)
+{
+    auto const* run = element.as<docx::R>();
+    return run ? leading_uncounted_marks(*run) : 0;
+}
+
+bool holds_only_uncounted_marks(docx::Element const& element)
+{
+    auto const* run = element.as<docx::R>();
+    return run && !run->children.empty() && leading_uncounted_marks(*run) == run->children.size();
+}
+
+// The marks a run begins with, taken out into a run of the same properties.
+docx::R take_leading_marks(docx::R& run)
+{
+    size_t const marks = leading_uncounted_marks(run);
+    docx::R taken;
+    taken.attributes = run.attributes;
+    if (auto const* properties = run.rpr())
+        taken.set_rpr(values::clone(*properties));
+    std::vector<docx::Element> moved;
+    for (size_t k = 0; k < marks; ++k)
+        moved.push_back(std::move(run.children[k]));
+    run.children.erase(run.children.begin(), run.children.begin() + static_cast<std::ptrdiff_t>(marks));
+    taken.children = docx::ElementList::of_moved(moved);
+    return taken;
+}
+
 // A spelling or grammar pair that encloses nothing at offset `o` goes.
 void drop_empty_proofing_pairs(docx::ElementList& list, uint64_t o, docx::ElementList& removed)
 {
@@ -175,16 +212,25 @@ docx::ElementList split_children(docx::ElementList& list, uint64_t o)
     // a pasted line's among them).
     std::vector<docx::Element> head;
     std::vector<docx::Element> tail;
+    // The caret at the cut is drawn after the uncounted marks there when a counted character
+    // follows: they stay on the head's side.
+    // Asked of the children not yet moved: those after `index`, and `rest` (what stays of the
+    // child at `index` after the cut).
+    auto marks_stay = [&](size_t index, docx::ElementList const* rest) {
+        auto const counted = [](docx::Element const& element) { return holds_counted_character(element); };
+        return (rest && std::any_of(rest->begin(), rest->end(), counted)) || std::any_of(list.begin() + static_cast<std::ptrdiff_t>(index) + 1, list.end(), counted);
+    };
     uint64_t start = 0;
     // The fields begun on the head's side and not ended: one that ends at the cut ends there.
     size_t fields_open = 0;
-    for (auto& child : list) {
+    for (size_t index = 0; index < list.size(); ++index) {
+        auto& child = list[index];
         uint64_t length = text_length(child);
         uint64_t end = start + length;
         if (length == 0) {
             auto const character = field_character(child);
             bool const field_end = character == docx::ST_FldCharType::End;
-            bool before = start < o || (start == o && (is_closing_mark(child) || (field_end && fields_open > 0)));
+            bool before = start < o || (start == o && (is_closing_mark(child) || (field_end && fields_open > 0) || (holds_only_uncounted_marks(child) && marks_stay(index, nullptr))));
             if (before && character == docx::ST_FldCharType::Begin)
                 ++fields_open;
             else if (before && field_end && fields_open > 0)
@@ -192,10 +238,17 @@ docx::ElementList split_children(docx::ElementList& list, uint64_t o)
             (before ? head : tail).push_back(std::move(child));
         } else if (end <= o) {
             head.push_back(std::move(child));
+        } else if (start == o && leading_uncounted_marks(child) > 0 && marks_stay(index, &child.as<docx::R>()->children)) {
+            head.push_back(docx::Element::make<docx::R>(take_leading_marks(*child.as<docx::R>())));
+            tail.push_back(std::move(child));
         } else if (start >= o) {
             tail.push_back(std::move(child));
         } else if (auto* run = child.as<docx::R>()) {
             docx::R rest = split_run(*run, o - start);
+            if (leading_uncounted_marks(rest) > 0 && marks_stay(index, &rest.children)) {
+                docx::R marks = take_leading_marks(rest);
+                run->children.insert(run->children.end(), std::move(marks.children));
+            }
             head.push_back(std::move(child));
             tail.push_back(docx::Element::make<docx::R>(std::move(rest)));
         } else if (values::text_of(child)) {

@@ -180,7 +180,7 @@ std::optional<Cursor> delete_backward(docx::Docx& document, Cursor const& caret)
     if (!caret.is_after_character) {
         auto marks = uncounted_marks_at_cursor(document, caret);
         auto const* element = element_at(caret, std::as_const(document));
-        if (marks && caret.text_offset() < text_length(*element)) {
+        if (marks && (counted_character_follows(*marks) || caret.text_offset() < text_length(*element))) {
             erase_uncounted_mark(*marks, marks->end - 1);
             return caret;
         }

@@ -219,6 +219,14 @@ std::optional<UncountedMarks> uncounted_marks_at(PositionChain const& chain, doc
     return marks_from(step.index + 1, 0);
 }
 
+bool counted_character_follows(UncountedMarks const& marks)
+{
+    auto const& children = marks.list();
+    auto const counted = [](docx::Element const& element) { return holds_counted_character(element); };
+    return std::any_of(children.begin() + static_cast<std::ptrdiff_t>(marks.end), children.end(), counted)
+        || std::any_of(marks.runs->begin() + static_cast<std::ptrdiff_t>(marks.run) + 1, marks.runs->end(), counted);
+}
+
 namespace {
 
 // A position at a run's end moved to the start of the next run when that begins with
@@ -508,7 +516,8 @@ Cursor insert_text_at_cursor(docx::Docx& document, std::string_view text, std::o
         auto chain = locate_in_elements(*children, offset);
         // The caret is drawn after uncounted marks at its position when a counted character
         // follows in the paragraph: the text goes where it is drawn.
-        bool const after_marks = uncounted_marks_at(chain, *children) && offset < elements_length(*children);
+        auto const marks = uncounted_marks_at(chain, *children);
+        bool const after_marks = marks && (counted_character_follows(*marks) || offset < elements_length(*children));
         if (after_marks)
             step_into_next_run(chain, *children);
         auto room = room_beside_deletion(document, chain, *children);

@@ -64,6 +64,9 @@ struct UncountedMarks {
     docx::ElementList& list() const { return (*runs)[run].as<docx::R>()->children; }
 };
 std::optional<UncountedMarks> uncounted_marks_at(PositionChain const&, docx::ElementList& list);
+// Whether a counted character follows the marks in their run or the runs after it; false
+// says nothing of the lists outside those runs'.
+bool counted_character_follows(UncountedMarks const&);
 
 // Inserts text at a cursor and gives the cursor behind it, settled in its paragraph. A cursor
 // whose story, path or position does not exist changes nothing and comes back as it was. Text
