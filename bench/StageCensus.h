@@ -62,8 +62,8 @@ public:
         part.bytes += chunk(stops.shared());
     }
     // A list of one holds it in place; more stand in a vector's block.
-    template<typename T>
-    void vector(std::string const& name, stdx::SoloList<T> const& values)
+    template<typename T, typename Side>
+    void vector(std::string const& name, stdx::SoloList<T, Side> const& values)
     {
         auto& part = parts[name];
         part.records += values.size();

@@ -29,10 +29,15 @@
 // assigning) takes it off; a list made by moving another keeps the other's mark.
 namespace quarvel::stdx {
 
-template<typename T>
-class SoloList : public ListAccess<SoloList<T>, T> {
+// No value beside a list's block.
+struct NoSide { };
+
+// `Side`: a value that stands beside the elements while they are in a block, in the room the
+// element in place leaves (see `side`).
+template<typename T, typename Side = NoSide>
+class SoloList : public ListAccess<SoloList<T, Side>, T> {
 public:
-    using Access = ListAccess<SoloList<T>, T>;
+    using Access = ListAccess<SoloList<T, Side>, T>;
     using Access::begin;
     using Access::end;
     using Access::front;
@@ -41,8 +46,8 @@ public:
     using Access::resize;
     using value_type = T;
     using size_type = size_t;
-    using typename ListAccess<SoloList<T>, T>::iterator;
-    using typename ListAccess<SoloList<T>, T>::const_iterator;
+    using typename Access::iterator;
+    using typename Access::const_iterator;
     using reference = T&;
     using const_reference = T const&;
 
@@ -90,6 +95,9 @@ public:
 
     void mark() const { m_mark = 1; }
     bool marked() const { return m_mark != 0; }
+    // The value beside the block, none while the elements stand in place: made with the block
+    // (as `Side {}`), moved with it and gone with it; a copy of the list has one of its own.
+    Side* side() const { return m_held == in_block ? &std::launder(reinterpret_cast<Many const*>(m_room))->side : nullptr; }
 
     T* data() { return m_held == in_block ? many().data() : one(); }
     T const* data() const { return m_held == in_block ? many().data() : one(); }
@@ -109,7 +117,7 @@ public:
             block.emplace_back(std::move(*one()));
             std::destroy_at(one());
         }
-        std::construct_at(many_place(), std::move(block));
+        std::construct_at(many_place(), Many { std::move(block) });
         m_held = in_block;
     }
     // Back in place when it holds one element or none; a block as large as its elements otherwise.
@@ -242,9 +250,15 @@ private:
 
     T* one() { return std::launder(reinterpret_cast<T*>(m_room)); }
     T const* one() const { return std::launder(reinterpret_cast<T const*>(m_room)); }
-    std::vector<T>* many_place() { return std::launder(reinterpret_cast<std::vector<T>*>(m_room)); }
-    std::vector<T>& many() { return *many_place(); }
-    std::vector<T> const& many() const { return *std::launder(reinterpret_cast<std::vector<T> const*>(m_room)); }
+    // The block's vector, with the side value after it.
+    struct Many {
+        std::vector<T> values;
+        [[no_unique_address]] mutable Side side {};
+    };
+
+    Many* many_place() { return std::launder(reinterpret_cast<Many*>(m_room)); }
+    std::vector<T>& many() { return many_place()->values; }
+    std::vector<T> const& many() const { return std::launder(reinterpret_cast<Many const*>(m_room))->values; }
 
     template<typename Iterator>
     bool own_range([[maybe_unused]] Iterator first, [[maybe_unused]] Iterator last) const
@@ -273,7 +287,7 @@ private:
     {
         if (m_held == none_held && values.size() > 1) {
             m_mark = 0;
-            std::construct_at(many_place(), std::move(values));
+            std::construct_at(many_place(), Many { std::move(values) });
             m_held = in_block;
             values.clear();
             return;
@@ -289,7 +303,7 @@ private:
         if (other.m_held == one_held)
             std::construct_at(one(), std::move(*other.one()));
         else if (other.m_held == in_block)
-            std::construct_at(many_place(), std::move(other.many()));
+            std::construct_at(many_place(), std::move(*other.many_place()));
         m_held = other.m_held;
         other.release();
     }
@@ -303,7 +317,7 @@ private:
         m_held = none_held;
     }
 
-    alignas(T) alignas(std::vector<T>) std::byte m_room[std::max(sizeof(T), sizeof(std::vector<T>))];
+    alignas(T) alignas(Many) std::byte m_room[std::max(sizeof(T), sizeof(Many))];
     uint8_t m_held { none_held };
     // Apart from the byte that tells what it holds: readers of the list never touch it.
     mutable uint8_t m_mark { 0 };

@@ -845,7 +845,8 @@ namespace quarvel::document {
 // blocks or room of their own; about 670 while the job held a copy of its sections in place;
 // about 620 while the paragraph held its shading, borders and its memo's key in place and the
 // row's text its rectangle, its row a list for faces and the source the cache's key; about
-// 340 now.)
+// 340 while the paragraph held its format, edges and section and a one-line paragraph a memo
+// in place; about 300 now.)
 TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
 {
     constexpr size_t paragraphs = 30'000;
@@ -859,8 +860,8 @@ TEST(Paste, APastedShortParagraphCostsTheShapedStageFewBytes)
     double per_paragraph = 0;
     ASSERT_NO_FATAL_FAILURE(freed_per_paragraph("shaped stage", paragraphs, [&] { document->layout->package.invalidate_shaped(); }, per_paragraph));
     ASSERT_EQ(document->layout->package.stage(), rendering::LayoutStage::Framed);
-    EXPECT_GE(per_paragraph, 300.0);
-    EXPECT_LE(per_paragraph, 450.0);
+    EXPECT_GE(per_paragraph, 250.0);
+    EXPECT_LE(per_paragraph, 400.0);
 }
 
 // What the framed stage keeps of a pasted short paragraph: its block and its one segment,

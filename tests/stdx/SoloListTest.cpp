@@ -195,3 +195,47 @@ TEST(SoloList, ItsMarkGoesWithItsValuesAndNoChangeKeepsIt)
         EXPECT_FALSE(moved.marked());
     }
 }
+
+TEST(SoloList, ItsSideValueStandsBesideItsBlockAndGoesWithIt)
+{
+    // The side value takes no room of its own: the element in place leaves it.
+    static_assert(sizeof(SoloList<std::string, int>) == sizeof(SoloList<std::string>));
+    SoloList<std::string, int> list;
+    EXPECT_EQ(list.side(), nullptr);
+    list.push_back("a");
+    EXPECT_EQ(list.side(), nullptr);
+    list.push_back("b");
+    ASSERT_NE(list.side(), nullptr);
+    EXPECT_EQ(*list.side(), 0);
+    *list.side() = 7;
+    list.push_back("c");
+    EXPECT_EQ(*list.side(), 7);
+    list.erase(list.begin());
+    EXPECT_EQ(*list.side(), 7);
+
+    // Moved with the block; a copy has one of its own.
+    SoloList<std::string, int> moved = std::move(list);
+    ASSERT_NE(moved.side(), nullptr);
+    EXPECT_EQ(*moved.side(), 7);
+    EXPECT_EQ(list.side(), nullptr);
+    SoloList<std::string, int> copy(moved);
+    ASSERT_NE(copy.side(), nullptr);
+    EXPECT_EQ(*copy.side(), 0);
+    EXPECT_EQ(copy.size(), 2u);
+
+    // Back in place, it is gone; a new block makes it anew.
+    moved.pop_back();
+    moved.shrink_to_fit();
+    EXPECT_TRUE(moved.is_inline());
+    EXPECT_EQ(moved.side(), nullptr);
+    moved.push_back("d");
+    ASSERT_NE(moved.side(), nullptr);
+    EXPECT_EQ(*moved.side(), 0);
+    EXPECT_EQ(moved.take_all().size(), 2u);
+    EXPECT_EQ(moved.side(), nullptr);
+
+    std::vector<std::string> values { "x", "y" };
+    SoloList<std::string, int> taken(std::move(values));
+    ASSERT_NE(taken.side(), nullptr);
+    EXPECT_EQ(*taken.side(), 0);
+}

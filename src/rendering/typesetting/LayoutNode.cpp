@@ -368,13 +368,69 @@ ShapedParagraph ShapedParagraph::clone_properties() const
     return copy;
 }
 
+void ShapedParagraph::forget_measures() const
+{
+    if (auto* measured = memo())
+        *measured = {};
+    m_notes_known = false;
+    m_extent_kept = false;
+}
+
+void ShapedParagraph::check_kept() const
+{
+    // As a memo keyed on the items' mark would keep them.
+    if (items.marked())
+        return;
+    m_notes_known = false;
+    m_extent_kept = false;
+    items.mark();
+}
+
+void ShapedParagraph::keep_extent(HorizontalExtent const& extent) const
+{
+    bool const min_own = extent.min_x == x0();
+    bool const max_own = extent.max_x == x1();
+    // A paragraph's extent is always taken in; one moved out at both edges is measured each time.
+    if (!extent.taken_in || (!min_own && !max_own))
+        return;
+    m_extent_min_moved = !min_own;
+    m_extent_max_moved = !max_own;
+    m_extent_edge = min_own ? extent.max_x : extent.min_x;
+    m_extent_has_height = extent.has_height;
+    m_extent_measurable = extent.known;
+    m_extent_kept = true;
+}
+
+bool ShapedParagraph::holds_notes() const
+{
+    if (auto* measured = memo())
+        return remembered_notes(*measured, items);
+    check_kept();
+    if (!m_notes_known) {
+        m_notes_held = std::any_of(items.begin(), items.end(), [](LayoutNode const& item) { return item.holds_notes(); });
+        m_notes_known = true;
+    }
+    return m_notes_held;
+}
+
 ShapedParagraph ShapedParagraph::clone() const
 {
     ShapedParagraph copy = clone_properties();
     copy.items = clone_nodes(items);
-    copy.memo = memo.carried(items, copy.items);
-    // Notes are looked for in each copy, as they may be hung on the lines after measuring.
-    copy.memo.forget_notes();
+    if (auto const* measured = memo(); measured && copy.memo()) {
+        *copy.memo() = measured->carried(items, copy.items);
+        // Notes are looked for in each copy, as they may be hung on the lines after measuring.
+        copy.memo()->forget_notes();
+    } else if (!measured && !copy.memo() && items.marked() && m_extent_kept) {
+        // Items in place: the copy keeps their extent (its notes are looked for again).
+        copy.items.mark();
+        copy.m_extent_kept = true;
+        copy.m_extent_has_height = m_extent_has_height;
+        copy.m_extent_measurable = m_extent_measurable;
+        copy.m_extent_min_moved = m_extent_min_moved;
+        copy.m_extent_max_moved = m_extent_max_moved;
+        copy.m_extent_edge = m_extent_edge;
+    }
     return copy;
 }
 
@@ -665,7 +721,7 @@ float LayoutNode::width() const
 
 HorizontalExtent ShapedParagraph::horizontal_extent() const
 {
-    return remembered(memo, items, [&] {
+    auto measure = [&] {
         ExtentUnion content { x0(), x1() };
         // Floating drawings stand where they are placed, outside the box of what holds them.
         for (auto const& item : items) {
@@ -680,7 +736,18 @@ HorizontalExtent ShapedParagraph::horizontal_extent() const
         if (extent.min_x == 0 && extent.max_x == 0)
             extent.known = false;
         return extent;
-    });
+    };
+    if (auto* measured = memo())
+        return remembered(*measured, items, measure);
+    check_kept();
+    if (m_extent_kept) {
+        float const min_x = m_extent_min_moved ? m_extent_edge : x0();
+        float const max_x = m_extent_max_moved ? m_extent_edge : x1();
+        return HorizontalExtent { min_x, max_x, m_extent_has_height, true, m_extent_measurable };
+    }
+    HorizontalExtent const extent = measure();
+    keep_extent(extent);
+    return extent;
 }
 
 HorizontalExtent ShapedContainer::horizontal_extent() const
@@ -790,20 +857,25 @@ ParagraphMemo ParagraphMemo::carried(ParagraphItems const& list, ParagraphItems 
 
 float ShapedParagraph::height_with_space_before(float before) const
 {
+    float const spacing = before + space_after() + border_above() + border_below();
+    auto* measured = memo();
+    // Items in place: a line keeps its own height.
+    if (!measured)
+        return counted_items_height(items) + spacing;
     // Lines keep their heights wherever they stand; other items are measured each time.
-    memo.check(items);
-    if (memo.items_height)
-        return *memo.items_height + before + space_after() + border_above() + border_below();
+    measured->check(items);
+    if (measured->items_height)
+        return *measured->items_height + spacing;
     float const height = counted_items_height(items);
     // The first row is at hand too, for the least height.
-    if (auto const* line = items.empty() ? nullptr : items.front().as_line(); line && !memo.first_row_height)
-        memo.first_row_height = line->row_height();
+    if (auto const* line = items.empty() ? nullptr : items.front().as_line(); line && !measured->first_row_height)
+        measured->first_row_height = line->row_height();
     bool const lines_only = std::all_of(items.begin(), items.end(), [](LayoutNode const& item) {
         return item.kind() == LayoutNodeKind::Line || item.kind() == LayoutNodeKind::Empty;
     });
     if (lines_only)
-        memo.items_height = height;
-    return height + before + space_after() + border_above() + border_below();
+        measured->items_height = height;
+    return height + spacing;
 }
 
 Rect ShapedParagraph::bounds() const
@@ -909,7 +981,7 @@ void LayoutNode::translate_x(float dx)
         paragraph.set_edges(paragraph.x0() + dx, paragraph.x1() + dx);
         for (auto& item : paragraph.items)
             item.translate_x(dx);
-        paragraph.memo = {};
+        paragraph.forget_measures();
         return;
     }
     case LayoutNodeKind::Line: {
@@ -929,7 +1001,7 @@ void LayoutNode::translate_x(float dx)
             header->set_edges(header->x0() + dx, header->x1() + dx);
             for (auto& item : header->items)
                 item.translate_x(dx);
-            header->memo = {};
+            header->forget_measures();
         }
         return;
     }
@@ -967,12 +1039,17 @@ float LayoutNode::min_height(NoteHeights notes) const
         float height = paragraph.space_before + paragraph.space_after() + paragraph.border_above() + paragraph.border_below();
         if (!paragraph.items.empty()) {
             if (auto const* line = paragraph.items.front().as_line()) {
-                // The first row's height, kept with the items.
-                auto& memo = paragraph.memo;
-                memo.check(paragraph.items);
-                if (!memo.first_row_height)
-                    memo.first_row_height = line->row_height();
-                height += *memo.first_row_height + (notes == NoteHeights::Included ? line->footnotes_height() : 0.0f);
+                // The first row's height, kept with the items (a line in place keeps its own).
+                float first_row = 0;
+                if (auto* measured = paragraph.memo()) {
+                    measured->check(paragraph.items);
+                    if (!measured->first_row_height)
+                        measured->first_row_height = line->row_height();
+                    first_row = *measured->first_row_height;
+                } else {
+                    first_row = line->row_height();
+                }
+                height += first_row + (notes == NoteHeights::Included ? line->footnotes_height() : 0.0f);
             }
         }
         return height;
@@ -1014,7 +1091,7 @@ bool LayoutNode::holds_notes() const
         return !line.footnotes().empty() || !line.endnotes().empty() || !line.comments().empty();
     }
     case LayoutNodeKind::Paragraph:
-        return remembered_notes(as_paragraph()->memo, as_paragraph()->items);
+        return as_paragraph()->holds_notes();
     case LayoutNodeKind::Container:
         return remembered_notes(as_container()->memo, as_container()->children);
     case LayoutNodeKind::Comment:

@@ -141,16 +141,19 @@ static_assert(sizeof(ItemsMemo) == 32);
 // wherever the paragraph is moved with its items and for no other list.
 class ParagraphMemo : public ItemsMeasures {
 public:
+    using Items = stdx::SoloList<LayoutNode, ParagraphMemo>;
+
     // Forgets what it holds unless the items keep its mark.
-    void check(stdx::SoloList<LayoutNode> const& list);
+    void check(Items const& list);
     // Whether it was measured from `list` and still holds, without forgetting.
-    bool holds_for(stdx::SoloList<LayoutNode> const& list) const;
+    bool holds_for(Items const& list) const;
     // Its copy for a copy of the list it holds for (and the copy marked); nothing held
     // unless it holds for `list`.
-    ParagraphMemo carried(stdx::SoloList<LayoutNode> const& list, stdx::SoloList<LayoutNode> const& copies) const;
+    ParagraphMemo carried(Items const& list, Items const& copies) const;
 };
 
-// Every paragraph holds one, and a page's copy of one: no key beside the mark.
+// A paragraph of more than one item holds one beside its items' vector, in the room its one
+// item in place would take: no key beside the mark.
 static_assert(sizeof(ParagraphMemo) == 20);
 
 // A paragraph's style id, shared with the framed paragraph and the others of its style (one
@@ -473,8 +476,9 @@ private:
 // Every short paragraph holds one in its block, and a page body one for each it places.
 static_assert(sizeof(LayoutNode) == 48);
 
-// A paragraph's items: one (a paragraph of one line) in place, more in a vector.
-using ParagraphItems = stdx::SoloList<LayoutNode>;
+// A paragraph's items: one (a paragraph of one line) in place, more in a vector with the
+// paragraph's measures beside it.
+using ParagraphItems = ParagraphMemo::Items;
 
 // What few paragraphs have: shading, borders, and the room the borders' top and bottom lines
 // take inside the spacing (between two paragraphs of the same borders, the line between them
@@ -525,11 +529,35 @@ struct ShapedParagraph {
     bool joined_below : 1 { false };
     // Set on the part that stays when the paragraph is split.
     bool is_split : 1 { false };
+
+private:
+    // What it measured of items in place, kept while they keep their mark: their notes, and
+    // its extent as its own edges with at most one of them moved (to `m_extent_edge`).
+    mutable bool m_notes_known : 1 { false };
+    mutable bool m_notes_held : 1 { false };
+    mutable bool m_extent_kept : 1 { false };
+    mutable bool m_extent_has_height : 1 { false };
+    mutable bool m_extent_measurable : 1 { false };
+    mutable bool m_extent_min_moved : 1 { false };
+    mutable bool m_extent_max_moved : 1 { false };
+
+public:
     docx::BlockId block_id { 0 };
-
-    [[no_unique_address]] mutable ParagraphMemo memo;
-
     float space_before { 0 };
+
+private:
+    // In the room before the look.
+    mutable float m_extent_edge { 0 };
+
+public:
+    // What it measured of its items, beside their block; none for items in place (one line
+    // or none), which are measured each time but for their notes and extent.
+    ParagraphMemo* memo() const { return items.side(); }
+    // Forgets what it measured of its items (for a change to an item in place).
+    void forget_measures() const;
+    // Some line inside holds footnotes, endnotes or comments, measured once for its items
+    // (still true once they are taken).
+    bool holds_notes() const;
 
     // The shared record; the default one while it holds none.
     ParagraphLook const& look() const;
@@ -609,12 +637,16 @@ private:
     // Its record changed by `change`: a new one unless the value already holds.
     template<typename Change>
     void change_look(Change const& change);
+    // Forgets what it kept of items in place unless they keep their mark (and marks them).
+    void check_kept() const;
+    // Keeps the extent of items in place unless both of its edges moved.
+    void keep_extent(HorizontalExtent const& extent) const;
 
     stdx::SharedConst<ParagraphLook> m_look;
 };
 
-// With its shared count and its one line, one block of 112 bytes; its look is shared.
-static_assert(sizeof(ShapedParagraph) == 88);
+// With its shared count and its one line, one block of 96 bytes; its look is shared.
+static_assert(sizeof(ShapedParagraph) == 72);
 
 // Whether automatic spacing goes between two paragraphs, one after the other: Word leaves it
 // out between the items of a list, below the one and above the other.

@@ -70,7 +70,7 @@ void LineFeed::lend(ShapedParagraph& paragraph, size_t count)
     paragraph.items.reserve(paragraph.items.size() + count);
     for (size_t i = m_next; i < m_next + count; ++i)
         paragraph.items.push_back(m_source.empty() ? std::move(m_items[i]) : m_source[i].clone());
-    paragraph.memo = {};
+    paragraph.forget_measures();
     m_next += count;
     count_paragraph_items_moved(count);
     if (m_next == total()) {

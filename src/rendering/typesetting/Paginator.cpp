@@ -1706,7 +1706,7 @@ void Paginator::wrap_beside_drawings(ShapedSection const& section, ShapedParagra
     // Lines laid out for another place are laid out as shaped first.
     if (m_lines_wrapped) {
         paragraph.items = m_shaper.shape_paragraph(*framed, options).items;
-        paragraph.memo = {};
+        paragraph.forget_measures();
         m_lines_wrapped = false;
         m_plan.clear();
         m_plan_width_change = 0;
@@ -1776,7 +1776,7 @@ void Paginator::wrap_beside_drawings(ShapedSection const& section, ShapedParagra
         return;
     ShapedParagraph wrapped = m_shaper.shape_paragraph(*framed, options, plan);
     paragraph.items = std::move(wrapped.items);
-    paragraph.memo = {};
+    paragraph.forget_measures();
     m_lines_wrapped = true;
     m_plan = std::move(plan);
     m_plan_width_change = width_change;
@@ -1816,7 +1816,7 @@ bool Paginator::lay_out_rest_for_column(ShapedSection const& section, ShapedPara
     if (relaid.items.size() <= m_node_item)
         return false;
     rest.items.assign(std::make_move_iterator(relaid.items.begin() + static_cast<std::ptrdiff_t>(m_node_item)), std::make_move_iterator(relaid.items.end()));
-    rest.memo = {};
+    rest.forget_measures();
     m_plan = std::move(plan);
     m_plan_width_change = width_change;
     m_lines_wrapped = true;

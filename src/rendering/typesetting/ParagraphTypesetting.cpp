@@ -283,7 +283,7 @@ std::optional<ShapedParagraph> ShapedParagraph::split(ParagraphSplit const& at)
     // The part kept holds only its own lines: a paragraph split over many pages would
     // otherwise keep, on each page, room for every line after it.
     items.shrink_to_fit();
-    memo = {};
+    forget_measures();
     count_paragraph_items_moved(kept + rest.items.size());
 
     ShapedLine* last = kept > 0 ? items[kept - 1].as_line() : nullptr;

@@ -491,3 +491,64 @@ TEST(LayoutNode, AParagraphGivenAnotherLookLeavesTheParagraphsSharingItsOwnAsThe
     same.set_style_id("Body");
     EXPECT_TRUE(same.shared_look() == other.shared_look());
 }
+
+TEST(LayoutNode, AParagraphKeepsThatItHeldNotesOnceTheyAreTakenUntilItsItemsChange)
+{
+    // Paragraphs of one line (items in place, no memo) and of two (a memo beside the block).
+    for (size_t lines : { 1u, 2u }) {
+        SCOPED_TRACE(lines);
+        ShapedParagraph paragraph = paragraph_of(std::vector<float>(lines, 10));
+        EXPECT_EQ(paragraph.memo() != nullptr, lines > 1);
+        paragraph.items.back().as_line()->attachments().footnotes.push_back(note_of(1, { 6 }));
+        EXPECT_TRUE(paragraph.holds_notes());
+        EXPECT_EQ(paragraph.items.back().as_line()->take_footnotes().size(), 1u);
+        // Measured before they were taken: still held.
+        EXPECT_TRUE(paragraph.holds_notes());
+        // A copy looks for them again.
+        EXPECT_FALSE(paragraph.clone().holds_notes());
+        // So does the paragraph once told to forget, or once its items change.
+        paragraph.forget_measures();
+        EXPECT_FALSE(paragraph.holds_notes());
+        paragraph.items.back().as_line()->attachments().comments.push_back(LayoutNode::empty());
+        EXPECT_FALSE(paragraph.holds_notes());
+        paragraph.items.push_back(LayoutNode::empty());
+        EXPECT_TRUE(paragraph.holds_notes());
+        // Its heights and extent are the same measured or not.
+        ShapedParagraph const copy = paragraph.clone();
+        EXPECT_EQ(copy.height(), paragraph.height());
+        EXPECT_EQ(copy.horizontal_extent().max_x, paragraph.horizontal_extent().max_x);
+    }
+}
+
+TEST(LayoutNode, AOneLineParagraphKeepsItsExtentWhereverItsLineReaches)
+{
+    // A paragraph from x 0 to 100 with one line of `characters` (10 units each) at `line_x`.
+    struct Case {
+        float line_x;
+        size_t characters;
+        float min_x;
+        float max_x;
+    };
+    for (Case const& c : { Case { 0, 3, 0, 100 }, Case { 0, 30, 0, 300 }, Case { -20, 3, -20, 100 }, Case { -20, 30, -20, 280 } }) {
+        SCOPED_TRACE(testing::Message() << c.line_x << " " << c.characters);
+        ShapedParagraph paragraph = paragraph_of({ 10 });
+        paragraph.items[0] = LayoutNode(line_of(10, std::string(c.characters, 'x')));
+        paragraph.items[0].as_line()->x = c.line_x;
+        ASSERT_EQ(paragraph.memo(), nullptr);
+        // Measured, then as kept, then in a copy.
+        for (ShapedParagraph const* measured : { &paragraph, &paragraph }) {
+            EXPECT_EQ(measured->horizontal_extent().min_x, c.min_x);
+            EXPECT_EQ(measured->horizontal_extent().max_x, c.max_x);
+        }
+        ShapedParagraph const copy = paragraph.clone();
+        EXPECT_EQ(copy.horizontal_extent().min_x, c.min_x);
+        EXPECT_EQ(copy.horizontal_extent().max_x, c.max_x);
+        // Moved across, it is measured again.
+        LayoutNode node(std::move(paragraph));
+        node.translate_x(5);
+        EXPECT_EQ(node.horizontal_extent().min_x, c.min_x + 5);
+        EXPECT_EQ(node.horizontal_extent().max_x, c.max_x + 5);
+        EXPECT_EQ(node.width(), c.max_x - c.min_x);
+        EXPECT_EQ(node.width(), node.bounds().width());
+    }
+}
