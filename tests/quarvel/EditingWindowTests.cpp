@@ -821,21 +821,32 @@ TEST_F(EditingWindow, KeysAfterALegacyPictureAtAParagraphsStartActThere)
     EXPECT_NE(xml.find("v:imagedata"), std::string::npos) << "the picture stays";
 }
 
+namespace {
+
+// A mark the model counts no character for, and six keys to the right from a paragraph's
+// start ("Twenty" before it).
+std::string const uncounted_hyphen = "<w:noBreakHyphen/>";
+std::string const uncounted_picture = "<w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:12pt;height:12pt\">"
+                                      "<v:imagedata r:id=\"rIdMissing\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" o:title=\"\"/></v:shape></w:pict>";
+std::string const six_right = "key ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\n";
+
+}
+
 // With a counted character after it, the caret at the position of a mark the model counts no
 // character for is drawn after the mark: text typed there goes after it, in the run that holds
-// it or the one it begins. At a paragraph's end the caret is drawn before the mark, and so is
-// the text.
+// it or the one it begins, also in other formatting, and Enter there leaves the mark at the
+// end of the first paragraph. At a paragraph's end the caret is drawn before the mark, and so
+// is the text.
 TEST_F(EditingWindow, TextTypedWhereTheCaretIsDrawnAfterAnUncountedMarkGoesAfterIt)
 {
-    std::string const hyphen = "<w:noBreakHyphen/>";
-    std::string const picture = "<w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:12pt;height:12pt\">"
-                                "<v:imagedata r:id=\"rIdMissing\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" o:title=\"\"/></v:shape></w:pict>";
+    std::string const& hyphen = uncounted_hyphen;
+    std::string const& picture = uncounted_picture;
     struct Case {
         char const* what;
         std::string body;
         std::string saved;
-        // Typed bold: in a run of its own.
-        bool bold { false };
+        // Pressed before the text is typed.
+        char const* keys { "" };
     };
     std::vector<Case> const cases {
         { "hyphen inside a run", "<w:r><w:t>Twenty</w:t>" + hyphen + "<w:t>one</w:t></w:r>", "<w:t>Twenty</w:t><w:noBreakHyphen /><w:t>Xone</w:t>" },
@@ -844,45 +855,16 @@ TEST_F(EditingWindow, TextTypedWhereTheCaretIsDrawnAfterAnUncountedMarkGoesAfter
         { "positional tab", "<w:r><w:t>Twenty</w:t><w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" w:leader=\"none\"/><w:t>one</w:t></w:r>", "/><w:t>Xone</w:t>" },
         { "legacy picture in a run of its own", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + picture + "</w:r><w:r><w:t>one</w:t></w:r>", "</w:pict><w:t>X</w:t></w:r><w:r><w:t>one</w:t>" },
         { "hyphen at the paragraph's end", "<w:r><w:t>Twenty</w:t>" + hyphen + "</w:r>", "<w:t>TwentyX</w:t><w:noBreakHyphen />" },
-        { "bold text after a hyphen inside a run", "<w:r><w:t>Twenty</w:t>" + hyphen + "<w:t>one</w:t></w:r>", "<w:noBreakHyphen /></w:r><w:r><w:rPr><w:b /><w:bCs /></w:rPr><w:t>X</w:t></w:r><w:r><w:t>one</w:t>", true },
-        { "bold text after a hyphen beginning a run", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + hyphen + "<w:t>one</w:t></w:r>", "<w:noBreakHyphen /></w:r><w:r><w:rPr><w:b /><w:bCs /></w:rPr><w:t>X</w:t></w:r><w:r><w:t>one</w:t>", true },
+        { "bold text after a hyphen inside a run", "<w:r><w:t>Twenty</w:t>" + hyphen + "<w:t>one</w:t></w:r>", "<w:noBreakHyphen /></w:r><w:r><w:rPr><w:b /><w:bCs /></w:rPr><w:t>X</w:t></w:r><w:r><w:t>one</w:t>", "key Ctrl+B\n" },
+        { "bold text after a hyphen beginning a run", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + hyphen + "<w:t>one</w:t></w:r>", "<w:noBreakHyphen /></w:r><w:r><w:rPr><w:b /><w:bCs /></w:rPr><w:t>X</w:t></w:r><w:r><w:t>one</w:t>", "key Ctrl+B\n" },
+        { "Enter after a hyphen inside a run", "<w:r><w:t>Twenty</w:t>" + hyphen + "<w:t>one</w:t></w:r>", "<w:t>Twenty</w:t><w:noBreakHyphen /></w:r></w:p><w:p><w:r><w:t>Xone</w:t>", "key Enter\n" },
+        { "Enter after a hyphen in a run of its own", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + hyphen + "</w:r><w:r><w:t>one</w:t></w:r>", "<w:r><w:noBreakHyphen /></w:r></w:p><w:p><w:r><w:t>Xone</w:t>", "key Enter\n" },
+        { "Enter after a hyphen beginning a run", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + hyphen + "<w:t>one</w:t></w:r>", "<w:r><w:noBreakHyphen /></w:r></w:p><w:p><w:r><w:t>Xone</w:t>", "key Enter\n" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         auto path = document_with_body("uncounted.docx", "<w:p>" + c.body + "</w:p>");
-        std::string script = "wait laid-out\nkey Ctrl+Home\n";
-        for (int i = 0; i < 6; ++i)
-            script += "key ArrowRight\n";
-        if (c.bold)
-            script += "key Ctrl+B\n";
-        ASSERT_EQ(run_and_save(path, script + "text X\n"), 0);
-        std::string const xml = saved_part(path, "word/document.xml");
-        EXPECT_NE(xml.find(c.saved), std::string::npos) << xml;
-    }
-}
-
-// Enter where the caret is drawn after an uncounted mark leaves the mark at the end of the
-// first paragraph, and what is typed next begins the second.
-TEST_F(EditingWindow, EnterWhereTheCaretIsDrawnAfterAnUncountedMarkLeavesTheMarkBefore)
-{
-    std::string const hyphen = "<w:noBreakHyphen/>";
-    struct Case {
-        char const* what;
-        std::string body;
-        std::string saved;
-    };
-    std::vector<Case> const cases {
-        { "hyphen inside a run", "<w:r><w:t>Twenty</w:t>" + hyphen + "<w:t>one</w:t></w:r>", "<w:t>Twenty</w:t><w:noBreakHyphen /></w:r></w:p><w:p><w:r><w:t>Xone</w:t>" },
-        { "hyphen in a run of its own", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + hyphen + "</w:r><w:r><w:t>one</w:t></w:r>", "<w:r><w:noBreakHyphen /></w:r></w:p><w:p><w:r><w:t>Xone</w:t>" },
-        { "hyphen beginning a run", "<w:r><w:t>Twenty</w:t></w:r><w:r>" + hyphen + "<w:t>one</w:t></w:r>", "<w:r><w:noBreakHyphen /></w:r></w:p><w:p><w:r><w:t>Xone</w:t>" },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto path = document_with_body("uncounted.docx", "<w:p>" + c.body + "</w:p>");
-        std::string script = "wait laid-out\nkey Ctrl+Home\n";
-        for (int i = 0; i < 6; ++i)
-            script += "key ArrowRight\n";
-        ASSERT_EQ(run_and_save(path, script + "key Enter\ntext X\n"), 0);
+        ASSERT_EQ(run_and_save(path, "wait laid-out\nkey Ctrl+Home\n" + six_right + c.keys + "text X\n"), 0);
         std::string const xml = saved_part(path, "word/document.xml");
         EXPECT_NE(xml.find(c.saved), std::string::npos) << xml;
     }
@@ -894,10 +876,8 @@ TEST_F(EditingWindow, EnterWhereTheCaretIsDrawnAfterAnUncountedMarkLeavesTheMark
 // beside a mark leaves the mark, also when the run holding both holds nothing else.
 TEST_F(EditingWindow, BackspaceOrDeleteBesideAnUncountedMarkActsWhereTheCaretIsDrawn)
 {
-    std::string const hyphen = "<w:noBreakHyphen/>";
-    std::string const picture = "<w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:12pt;height:12pt\">"
-                                "<v:imagedata r:id=\"rIdMissing\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" o:title=\"\"/></v:shape></w:pict>";
-    std::string const six_right = "key ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\nkey ArrowRight\n";
+    std::string const& hyphen = uncounted_hyphen;
+    std::string const& picture = uncounted_picture;
     struct Case {
         char const* what;
         std::string body;
