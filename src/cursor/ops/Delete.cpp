@@ -62,12 +62,22 @@ uint64_t cluster_length(docx::Element const& element, uint64_t offset)
     return std::max<uint64_t>(count, 1);
 }
 
+// Whether a list holds a mark the model counts no character for, at any depth: read from the
+// elements' kinds, without counting the characters of a long paragraph.
+bool holds_uncounted_mark(std::span<docx::Element const> list)
+{
+    return std::any_of(list.begin(), list.end(), [](docx::Element const& element) {
+        auto children = element.children();
+        return is_uncounted_mark(element) || (children && holds_uncounted_mark(*children));
+    });
+}
+
 // The marks the model counts no character for that stand where a cursor in a paragraph is.
 std::optional<UncountedMarks> uncounted_marks_at_cursor(docx::Docx& document, Cursor const& cursor)
 {
     auto* element = element_at(cursor, document);
     auto* children = element && element->is(docx::Kind::P) ? element->children_mut() : nullptr;
-    if (!children)
+    if (!children || !holds_uncounted_mark(*children))
         return std::nullopt;
     return uncounted_marks_at(locate_in_elements(*children, cursor.text_offset()), *children);
 }
