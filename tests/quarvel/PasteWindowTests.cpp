@@ -5,6 +5,7 @@
 // changed only when something was.
 #include "ProgramWindowFixture.h"
 
+#include "docx/parts/Archive.h"
 #include "platform/SelectionPeer.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,51 @@ TEST_F(PasteWindow, APlainPasteFromAnOwnerOfferingOnlyHtmlTakesItsText)
             0);
         auto const text = saved_text(snapshot);
         EXPECT_EQ(text.substr(0, c.text.size()), c.text) << text;
+    }
+}
+
+// A non-breaking hyphen counts no character in the model: with the caret where it is drawn,
+// after the hyphen and before "]", a paste goes after the hyphen, as typing does; pasted
+// paragraphs leave it ending the first.
+TEST_F(PasteWindow, APasteWhereTheCaretIsDrawnAfterANonBreakingHyphenGoesAfterIt)
+{
+    struct Case {
+        char const* what;
+        std::string content;
+        char const* target;
+        char const* key;
+        std::string saved;
+    };
+    Case const cases[] = {
+        { "text", "XY", "UTF8_STRING", "Ctrl+V", "<w:noBreakHyphen /><w:t>XY</w:t></w:r><w:r><w:t>]</w:t>" },
+        { "two paragraphs", "A\nB", "UTF8_STRING", "Ctrl+V", "<w:noBreakHyphen /><w:t>A</w:t></w:r></w:p><w:p><w:r><w:t>B]</w:t>" },
+        { "bold HTML", "<b>Q</b>", "text/html", "Ctrl+Alt+V", "<w:noBreakHyphen /></w:r><w:r><w:rPr><w:b /></w:rPr><w:t>Q</w:t></w:r><w:r><w:t>]</w:t>" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto const copy = own_copy("docx/pandoc/special_punctuation.docx");
+        quarvel::test::SlowIncrOwner owner(display->name(), c.content, 1u << 20, std::chrono::milliseconds(0), c.target);
+        ASSERT_TRUE(owner.owns_selection());
+        // The second paragraph is "Non-breaking hyphen: [", the hyphen, "]".
+        ASSERT_EQ(run(copy.string(),
+                      "wait laid-out\n"
+                      "key Ctrl+Home\n"
+                      "key ArrowDown\n"
+                      "key End\n"
+                      "key ArrowLeft\n"
+                      "key "
+                          + std::string(c.key)
+                          + "\n"
+                            "wait laid-out\n"
+                            "key Ctrl+S\n"
+                            "wait laid-out\n"
+                            "close\n"),
+            0);
+        auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(copy)));
+        ASSERT_FALSE(archive.is_error());
+        auto xml = archive.value().read("word/document.xml");
+        ASSERT_FALSE(xml.is_error());
+        EXPECT_NE(xml.value().find(c.saved), std::string::npos) << xml.value();
     }
 }
 
