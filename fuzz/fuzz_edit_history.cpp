@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     std::memcpy(&seed, data, sizeof seed);
     size_t const steps = 1 + data[8] % 24;
     auto model = quarvel::docx::new_blank_package();
-    for (char const* text : { "first paragraph", "second", "" })
+    // The last holds a mark the model counts no character for.
+    for (char const* text : { "first paragraph", "second", "", "twenty</w:t><w:noBreakHyphen/><w:t>one" })
         quarvel::docx::add_paragraph(model, quarvel::docx::parse_fixed<quarvel::docx::P>(std::string("<w:p><w:r><w:t>") + text + "</w:t></w:r></w:p>"));
     std::string problem = quarvel::document::test::check_edit_sequence(std::move(model), { seed, steps, std::nullopt, {} });
     if (!problem.empty()) {

@@ -1,6 +1,7 @@
 // Applies edits picked by the bytes to a small document (paragraphs, a table, a link, a
-// bookmark, a tracked insertion, a footnote and a header): each byte pair names an edit kind
-// and a target. No edit may crash, and every document saved must open again.
+// bookmark, a tracked insertion, marks that count no character, a footnote and a header): each
+// byte pair names an edit kind and a target. No edit may crash, and every document saved must
+// open again.
 #include "cursor/DecisionTape.h"
 #include "cursor/EditOp.h"
 #include "cursor/ElementText.h"
@@ -28,7 +29,12 @@ docx::Docx small_document()
                              "<w:tbl><w:tblPr><w:tblW w:w=\"4000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>"
                              "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>c1</w:t></w:r></w:p></w:tc>"
                              "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>c2</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
-                             "<w:p><w:r><w:t>delta</w:t></w:r></w:p>";
+                             "<w:p><w:r><w:t>delta</w:t></w:r></w:p>"
+                             // Marks the model counts no character for, inside a run, ending one
+                             // and in runs of their own.
+                             "<w:p><w:r><w:t>ep</w:t><w:noBreakHyphen/><w:t>si</w:t><w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" w:leader=\"none\"/></w:r>"
+                             "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:12pt;height:12pt\"/></w:pict></w:r><w:r><w:noBreakHyphen/></w:r>"
+                             "<w:r><w:t>lon</w:t></w:r></w:p>";
     docx::Docx document = docx::new_package();
     docx::ReadContext context;
     auto root = docx::read_part_element("<w:document " + namespaces + "><w:body>" + body + "</w:body></w:document>", context);
