@@ -136,6 +136,14 @@ bool is_uncounted_mark(docx::Element const& element)
     return element.is(docx::Kind::Pict) && docx::counted_characters(element) == 0;
 }
 
+size_t uncounted_marks_end(std::span<docx::Element const> list, size_t from)
+{
+    size_t end = from;
+    while (end < list.size() && is_uncounted_mark(list[end]))
+        ++end;
+    return end;
+}
+
 std::string element_text(docx::Element const& element)
 {
     std::string out;

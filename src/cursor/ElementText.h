@@ -43,6 +43,9 @@ bool holds_counted_character(docx::Element const&);
 // hyphen, carriage return or positional tab, or a legacy picture without text. The caret at
 // its position is drawn after it when a counted character follows.
 bool is_uncounted_mark(docx::Element const&);
+// The index after the uncounted marks that stand in a list from `from` on (`from` itself when
+// none does).
+size_t uncounted_marks_end(std::span<docx::Element const> list, size_t from);
 
 // One step of a located character position: the child index in a list, the characters into
 // that child, and the step one level down. A chain ends at a run, a text or a comment range

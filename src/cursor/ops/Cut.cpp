@@ -142,39 +142,26 @@ void remove_in(docx::ElementList& list, uint64_t a, uint64_t b, docx::ElementLis
 }
 
 // How many uncounted marks a run begins with; none for another element.
-size_t leading_uncounted_marks(docx::R const& run)
-{
-    size_t marks = 0;
-    while (marks < run.children.size() && is_uncounted_mark(run.children[marks]))
-        ++marks;
-    return marks;
-}
-
 size_t leading_uncounted_marks(docx::Element const& element)
 {
     auto const* run = element.as<docx::R>();
-    return run ? leading_uncounted_marks(*run) : 0;
+    return run ? uncounted_marks_end(run->children, 0) : 0;
 }
 
 bool holds_only_uncounted_marks(docx::Element const& element)
 {
     auto const* run = element.as<docx::R>();
-    return run && !run->children.empty() && leading_uncounted_marks(*run) == run->children.size();
+    return run && !run->children.empty() && uncounted_marks_end(run->children, 0) == run->children.size();
 }
 
 // The marks a run begins with, taken out into a run of the same properties.
 docx::R take_leading_marks(docx::R& run)
 {
-    size_t const marks = leading_uncounted_marks(run);
     docx::R taken;
     taken.attributes = run.attributes;
     if (auto const* properties = run.rpr())
         taken.set_rpr(values::clone(*properties));
-    std::vector<docx::Element> moved;
-    for (size_t k = 0; k < marks; ++k)
-        moved.push_back(std::move(run.children[k]));
-    run.children.erase(run.children.begin(), run.children.begin() + static_cast<std::ptrdiff_t>(marks));
-    taken.children = docx::ElementList::of_moved(moved);
+    move_leading_marks(run, taken);
     return taken;
 }
 
@@ -245,10 +232,8 @@ docx::ElementList split_children(docx::ElementList& list, uint64_t o)
             tail.push_back(std::move(child));
         } else if (auto* run = child.as<docx::R>()) {
             docx::R rest = split_run(*run, o - start);
-            if (leading_uncounted_marks(rest) > 0 && marks_stay(index, &rest.children)) {
-                docx::R marks = take_leading_marks(rest);
-                run->children.insert(run->children.end(), std::move(marks.children));
-            }
+            if (uncounted_marks_end(rest.children, 0) > 0 && marks_stay(index, &rest.children))
+                move_leading_marks(rest, *run);
             head.push_back(std::move(child));
             tail.push_back(docx::Element::make<docx::R>(std::move(rest)));
         } else if (values::text_of(child)) {

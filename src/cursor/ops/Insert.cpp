@@ -195,11 +195,7 @@ std::optional<UncountedMarks> uncounted_marks_at(PositionChain const& chain, doc
     if (!run)
         return std::nullopt;
     auto marks_from = [current](size_t index, size_t first) {
-        docx::ElementList const& children = (*current)[index].as<docx::R>()->children;
-        size_t end = first;
-        while (is_uncounted_mark_at(children, end))
-            ++end;
-        return UncountedMarks { current, index, first, end };
+        return UncountedMarks { current, index, first, uncounted_marks_end((*current)[index].as<docx::R>()->children, first) };
     };
     bool const next_begins_with_marks = step.index + 1 < current->size() && begins_with_uncounted_mark((*current)[step.index + 1]);
     if (!next_begins_with_marks && std::none_of(run->children.begin(), run->children.end(), [](docx::Element const& child) { return is_uncounted_mark(child); }))
@@ -383,6 +379,14 @@ SplitRun split_run_with(docx::R& run, std::string_view text, docx::RPr propertie
     return SplitRun { run_with_text(text, std::move(properties)), std::move(tail) };
 }
 
+void move_leading_marks(docx::R& from, docx::R& to)
+{
+    auto const marks = static_cast<std::ptrdiff_t>(uncounted_marks_end(from.children, 0));
+    for (auto it = from.children.begin(); it != from.children.begin() + marks; ++it)
+        to.children.push_back(std::move(*it));
+    from.children.erase(from.children.begin(), from.children.begin() + marks);
+}
+
 void insert_text_into_run(docx::R& run, std::string_view text, uint64_t offset, bool after_marks)
 {
     uint64_t start = 0;
@@ -396,9 +400,7 @@ void insert_text_into_run(docx::R& run, std::string_view text, uint64_t offset, 
                 return;
             }
         } else if (is_text(child) && end >= offset) {
-            size_t past = i + 1;
-            while (after_marks && end == offset && past < run.children.size() && is_uncounted_mark(run.children[past]))
-                ++past;
+            size_t const past = after_marks && end == offset ? uncounted_marks_end(run.children, i + 1) : i + 1;
             if (past == i + 1) {
                 insert_into_text_at(run.children, i, text, offset - start);
             } else if (past < run.children.size() && is_text(run.children[past])) {
@@ -485,12 +487,8 @@ void insert_text_at(PositionChain const& chain, docx::ElementList& list, std::st
         if (elements_length(run->children) > 0) {
             auto split = split_run_with(*run, text, std::move(*properties), step.offset);
             // The marks the caret is drawn after stay before the text.
-            size_t marks = 0;
-            while (after_marks && marks < split.tail.children.size() && is_uncounted_mark(split.tail.children[marks]))
-                ++marks;
-            for (size_t k = 0; k < marks; ++k)
-                run->children.push_back(std::move(split.tail.children[k]));
-            split.tail.children.erase(split.tail.children.begin(), split.tail.children.begin() + static_cast<std::ptrdiff_t>(marks));
+            if (after_marks)
+                move_leading_marks(split.tail, *run);
             auto at = current->begin() + static_cast<std::ptrdiff_t>(step.index) + 1;
             // Text typed at a run's start leaves no empty run of the old properties before it.
             if (run->children.empty())

@@ -51,6 +51,9 @@ struct SplitRun {
 };
 SplitRun split_run_with(docx::R&, std::string_view text, docx::RPr properties, uint64_t offset);
 
+// Moves the uncounted marks (`is_uncounted_mark`) that `from` begins with to the end of `to`.
+void move_leading_marks(docx::R& from, docx::R& to);
+
 // The marks the model counts no character for (`is_uncounted_mark`) that stand at a located
 // position: in its run after the text that ends there or at the run's start, or at the start
 // of the next run: children `first` to `end` of the run at `run` in `runs`. The caret at that
