@@ -7,7 +7,6 @@
 #include "docx/elements/run/R.h"
 #include "docx/elements/styles/Style.h"
 #include "docx/elements/styles/Styles.h"
-#include "docx/parts/Archive.h"
 #include "rendering/fonts/FontSubstitutes.h"
 
 #include <algorithm>
@@ -42,17 +41,6 @@ protected:
         return run(document.string(), script + "wait laid-out\nkey Ctrl+S\nwait laid-out\nclose\n");
     }
 
-    // A part of a saved package, as written.
-    static std::string saved_part(std::filesystem::path const& path, std::string const& name)
-    {
-        auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(path)));
-        EXPECT_FALSE(archive.is_error()) << path;
-        if (archive.is_error())
-            return {};
-        auto part = archive.value().read(name);
-        EXPECT_FALSE(part.is_error()) << path << " " << name;
-        return part.is_error() ? std::string() : part.release_value();
-    }
 };
 
 namespace {

@@ -1,7 +1,6 @@
 #include "ProgramWindowFixture.h"
 
 #include "CursorFixture.h"
-#include "docx/parts/Archive.h"
 
 #include <gtest/gtest.h>
 
@@ -84,11 +83,9 @@ TEST_F(EnterKeysWindow, EachEnterChordDoesWhatItsPlainChordDoes)
     script += "key Ctrl+S\nwait laid-out\nclose\n";
     ASSERT_EQ(run(path.string(), script), 0);
 
-    auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(path)));
-    ASSERT_FALSE(archive.is_error()) << archive.error().chain();
-    auto xml = archive.value().read("word/document.xml");
-    ASSERT_FALSE(xml.is_error()) << xml.error().chain();
-    std::string const flow = body_flow(xml.value());
+    std::string const xml = saved_part(path, "word/document.xml");
+    ASSERT_FALSE(xml.empty());
+    std::string const flow = body_flow(xml);
     std::map<std::string, std::string> effect;
     for (size_t i = 0; i < std::size(cases); ++i)
         effect[cases[i].chord] = flow_between(flow, i == 0 ? "Recitals" : word(i - 1), word(i));

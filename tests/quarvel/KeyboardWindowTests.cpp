@@ -1,6 +1,5 @@
 #include "ProgramWindowFixture.h"
 
-#include "docx/parts/Archive.h"
 
 #include <gtest/gtest.h>
 
@@ -141,13 +140,11 @@ TEST_F(KeyboardWindow, TabReachesEveryControlOfADialogAndSpaceOrEnterActsOnIt)
         auto copy = own_copy("docx/mammoth/single-paragraph.docx", "dialog.docx");
         std::string const script = "wait laid-out\n" + c.keys + "wait laid-out\ntext ok\nwait laid-out\nkey Ctrl+S\nwait laid-out\nclose\n";
         ASSERT_EQ(run(copy.string(), script), 0);
-        auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(copy)));
-        ASSERT_FALSE(archive.is_error());
-        auto part = archive.value().read("word/document.xml");
-        ASSERT_FALSE(part.is_error());
-        EXPECT_EQ(part.value().find(c.written) == std::string::npos, c.absent) << part.value();
+        std::string const part = saved_part(copy, "word/document.xml");
+        ASSERT_FALSE(part.empty());
+        EXPECT_EQ(part.find(c.written) == std::string::npos, c.absent) << part;
         // The dialog gave the keys back: the letters typed after it are in the document.
-        EXPECT_NE(part.value().find("ok"), std::string::npos) << part.value();
+        EXPECT_NE(part.find("ok"), std::string::npos) << part;
     }
 }
 
@@ -180,11 +177,8 @@ TEST_F(KeyboardWindow, CtrlASelectsTheTextOfADialogField)
           "close\n";
     ASSERT_EQ(run(copy.string(), script), 0);
     ASSERT_TRUE(std::filesystem::exists(renamed));
-    auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(renamed)));
-    ASSERT_FALSE(archive.is_error());
-    auto part = archive.value().read("word/document.xml");
-    ASSERT_FALSE(part.is_error());
-    EXPECT_NE(part.value().find("<w:spacing w:after=\"480\" />"), std::string::npos) << part.value();
+    std::string const part = saved_part(renamed, "word/document.xml");
+    EXPECT_NE(part.find("<w:spacing w:after=\"480\" />"), std::string::npos) << part;
 }
 
 // Keys and text that come in one burst, within one frame, reach each owner in the order typed:
@@ -218,11 +212,8 @@ TEST_F(KeyboardWindow, ABurstOfInputReachesEachOwnerInTurn)
         EXPECT_EQ(saved_text(copy), c.text);
         if (!c.target)
             continue;
-        auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(copy)));
-        ASSERT_FALSE(archive.is_error());
-        auto relationships = archive.value().read("word/_rels/document.xml.rels");
-        ASSERT_FALSE(relationships.is_error());
-        EXPECT_NE(relationships.value().find(c.target), std::string::npos) << relationships.value();
+        std::string const relationships = saved_part(copy, "word/_rels/document.xml.rels");
+        EXPECT_NE(relationships.find(c.target), std::string::npos) << relationships;
     }
 }
 

@@ -5,7 +5,6 @@
 // changed only when something was.
 #include "ProgramWindowFixture.h"
 
-#include "docx/parts/Archive.h"
 #include "platform/SelectionPeer.h"
 
 #include <gtest/gtest.h>
@@ -294,11 +293,8 @@ TEST_F(PasteWindow, APasteWhereTheCaretIsDrawnAfterANonBreakingHyphenGoesAfterIt
                             "wait laid-out\n"
                             "close\n"),
             0);
-        auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(copy)));
-        ASSERT_FALSE(archive.is_error());
-        auto xml = archive.value().read("word/document.xml");
-        ASSERT_FALSE(xml.is_error());
-        EXPECT_NE(xml.value().find(c.saved), std::string::npos) << xml.value();
+        std::string const xml = saved_part(copy, "word/document.xml");
+        EXPECT_NE(xml.find(c.saved), std::string::npos) << xml;
     }
 }
 

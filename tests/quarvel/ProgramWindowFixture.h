@@ -6,6 +6,7 @@
 #include "StorageTestSupport.h"
 
 #include "document/LoadDocx.h"
+#include "docx/parts/Archive.h"
 #include "platform/ChildProcess.h"
 #include "platform/Process.h"
 #include "platform/RgbaImage.h"
@@ -114,6 +115,18 @@ protected:
         auto saved = quarvel::document::load_docx(path.string(), bytes);
         EXPECT_FALSE(saved.is_error()) << path << ": " << (saved.is_error() ? saved.error().chain() : "");
         return saved.is_error() ? quarvel::document::OpenDocument::blank() : saved.release_value();
+    }
+
+    // A part of a saved package, as written; empty (a failure noted) when it does not read.
+    static std::string saved_part(std::filesystem::path const& path, std::string const& name)
+    {
+        auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(path)));
+        EXPECT_FALSE(archive.is_error()) << path;
+        if (archive.is_error())
+            return {};
+        auto part = archive.value().read(name);
+        EXPECT_FALSE(part.is_error()) << path << " " << name;
+        return part.is_error() ? std::string() : part.release_value();
     }
 
     // The body text of a saved package, paragraphs ended by "|".

@@ -21,16 +21,7 @@ protected:
         return path;
     }
 
-    static std::string saved_body(std::filesystem::path const& path)
-    {
-        auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(path)));
-        EXPECT_FALSE(archive.is_error()) << path;
-        if (archive.is_error())
-            return {};
-        auto part = archive.value().read("word/document.xml");
-        EXPECT_FALSE(part.is_error()) << path;
-        return part.is_error() ? std::string() : part.release_value();
-    }
+    static std::string saved_body(std::filesystem::path const& path) { return saved_part(path, "word/document.xml"); }
 };
 
 namespace {
