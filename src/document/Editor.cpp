@@ -554,7 +554,7 @@ rendering::EditSummary apply_to_model(OpenDocument& document, cursor::EditReques
 
     // A piece of a paste with more to come makes room for every block the paste puts in.
     if (blocks_to_come)
-        cursor::make_room_for_blocks(document.docx, request.target.start(), blocks_to_come + pasted_blocks(request.op, false));
+        cursor::make_room_for_blocks(document.docx, request.target.start(), blocks_to_come + pasted_blocks(request.op));
 
     size_t const style_entries = document.docx.styles.children.size();
     // A comment or note put in or taken out before others gives theirs new ids, and a comment

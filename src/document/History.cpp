@@ -122,10 +122,10 @@ void replay_onto(docx::Docx& model, std::span<HistoryEntry const> entries)
     for (size_t at = 0; at < entries.size(); ++at) {
         HistoryEntry const& entry = entries[at];
         if (at >= paste_end && pasted_bytes(entry)) {
-            uint64_t blocks = pasted_blocks(entry.request.op, false);
+            uint64_t blocks = pasted_blocks(entry.request.op);
             for (paste_end = at + 1; paste_end < entries.size() && entries[paste_end].joins_previous && pasted_bytes(entries[paste_end]); ++paste_end)
-                blocks += pasted_blocks(entries[paste_end].request.op, true);
-            if (paste_end - at > 1)
+                blocks += pasted_blocks(entries[paste_end].request.op);
+            if (paste_end - at > 1 && blocks > 0)
                 cursor::make_room_for_blocks(model, entry.request.target.start(), blocks);
         }
         auto tape = cursor::DecisionTape::replaying(entry.decisions);

@@ -33,9 +33,10 @@ struct HistoryEntry {
 
 // The text a paste's piece put in; nothing for an entry no paste made.
 std::optional<size_t> pasted_bytes(HistoryEntry const&);
-// The blocks a paste's piece puts in (none for an operation no paste makes); a later piece's
-// HTML starts with an empty paragraph that joins the one before.
-uint64_t pasted_blocks(cursor::EditOp const&, bool later_piece);
+// The blocks a paste's piece puts in (none for an operation no paste makes): a line ended, or
+// an HTML paragraph past the first, which joins the one the caret stands in (a later piece's
+// HTML starts with an empty paragraph that joins the one before).
+uint64_t pasted_blocks(cursor::EditOp const&);
 
 // Applies a request to a model at its stored target through the editing operations (a copy of
 // its operation, which they consume); decisions come from and go to the tape. The new caret or

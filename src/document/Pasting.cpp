@@ -154,7 +154,7 @@ size_t Editor::paste_html_piece_end(std::string_view html, size_t from, double s
     return html.size();
 }
 
-uint64_t pasted_blocks(cursor::EditOp const& op, bool later_piece)
+uint64_t pasted_blocks(cursor::EditOp const& op)
 {
     if (auto const* text = op.get<cursor::edit::InsertText>())
         return Editor::paste_blocks_in(text->text, false);
@@ -163,8 +163,10 @@ uint64_t pasted_blocks(cursor::EditOp const& op, bool later_piece)
         return 0;
     if (!html->html)
         return Editor::paste_blocks_in(html->text, false);
+    // The first paragraph joins the one the caret stands in: a later piece's is the empty one
+    // it begins with.
     uint64_t const ends = Editor::paste_blocks_in(*html->html, true);
-    return later_piece && ends > 0 ? ends - 1 : ends;
+    return ends > 0 ? ends - 1 : 0;
 }
 
 bool Editor::content_arriving(DocumentHandle const& handle) const
@@ -188,7 +190,7 @@ bool Editor::redo_in_pieces(DocumentHandle const& handle, OpenDocument& held)
         if (!piece)
             return false;
         bytes += *piece;
-        blocks += pasted_blocks(history.entries()[at].request.op, at > from);
+        blocks += pasted_blocks(history.entries()[at].request.op);
     }
     if (bytes < paste_piece_bytes)
         return false;
@@ -218,7 +220,7 @@ void Editor::apply_redo_piece(DocumentHandle const& handle)
         auto const& entry = history->entries()[history->position()];
         size_t const bytes = pasted_bytes(entry).value_or(0);
         auto& left = *m_applying->blocks_left;
-        left -= std::min(left, pasted_blocks(entry.request.op, m_applying->pieces > 0));
+        left -= std::min(left, pasted_blocks(entry.request.op));
         outcome = redo_entry_locked(*this, *document, last, last ? 0 : left);
         m_applying->change_count = document->change_count();
         m_applying->next += bytes;

@@ -781,14 +781,23 @@ TEST(EditsAsTyped, AnUndoOfALargePasteLaysOutOnlyTheBlocksItChanges)
 }
 
 // A paste in pieces makes room in the body for every block it puts in with its first piece,
-// between blocks and in the last paragraph: the body's list moves no more after it and holds
-// no room past its blocks at the end, nor once the model is replayed to undo a later key.
+// between blocks and in the last paragraph, as text or as HTML (a later piece's HTML begins
+// with the empty paragraph that joins the one before): the body's list moves no more after it
+// and holds no room past its blocks at the end, nor once the model is replayed to undo a later
+// key.
 TEST(EditsAsTyped, APasteInPiecesGrowsTheBodyOnceToItsBlocks)
 {
     constexpr size_t lines = 9'000;
-    std::string const text = pasted_lines(lines);
-    for (bool const last : { false, true }) {
-        SCOPED_TRACE(last ? "in the last paragraph" : "between blocks");
+    std::string html;
+    for (size_t n = 0; n < lines; ++n)
+        html += "<p>Clause " + std::to_string(n) + "</p>";
+    struct Case {
+        bool html;
+        bool last;
+    };
+    for (auto const [as_html, last] : { Case { false, false }, Case { false, true }, Case { true, false }, Case { true, true } }) {
+        SCOPED_TRACE(std::string(as_html ? "HTML " : "text ") + (last ? "in the last paragraph" : "between blocks"));
+        std::string const text = as_html ? html : pasted_lines(lines);
         auto agreement = noted_agreement();
         ASSERT_TRUE(agreement);
         auto& [handle, context, editor] = *agreement;
@@ -804,12 +813,12 @@ TEST(EditsAsTyped, APasteInPiecesGrowsTheBodyOnceToItsBlocks)
         docx::Element const* room = nullptr;
         size_t pieces = 0;
         for (size_t from = 0; from < text.size(); ++pieces) {
-            size_t const end = Editor::paste_piece_end(text, from);
+            size_t const end = as_html ? Editor::paste_html_piece_end(text, from) : Editor::paste_piece_end(text, from);
             auto const source = pieces == 0 ? EditSource::Command : end < text.size() ? EditSource::PastePiece : EditSource::LastPastePiece;
-            uint64_t const to_come = Editor::paste_blocks_in(std::string_view(text).substr(end), false);
-            ASSERT_EQ(apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(document->cursor), cursor::EditOp(cursor::edit::InsertText { text.substr(from, end - from) })),
-                          source, rendering::monotonic_now(), to_come),
-                ApplyOutcome::Applied);
+            uint64_t const to_come = Editor::paste_blocks_in(std::string_view(text).substr(end), as_html);
+            std::string piece = text.substr(from, end - from);
+            auto op = as_html ? cursor::EditOp(cursor::edit::PasteHtml { {}, (pieces > 0 ? "<p></p>" : "") + piece }) : cursor::EditOp(cursor::edit::InsertText { piece });
+            ASSERT_EQ(apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(document->cursor), std::move(op)), source, rendering::monotonic_now(), to_come), ApplyOutcome::Applied);
             lay_out(context, *document->layout, document->docx, document->canvas);
             if (pieces == 0)
                 room = body.data();
@@ -818,7 +827,8 @@ TEST(EditsAsTyped, APasteInPiecesGrowsTheBodyOnceToItsBlocks)
             from = end;
         }
         ASSERT_GE(pieces, 3u);
-        EXPECT_EQ(body.size(), blocks_before + lines);
+        // The first pasted HTML paragraph joins the one the caret stands in.
+        EXPECT_EQ(body.size(), blocks_before + lines - (as_html ? 1 : 0));
         EXPECT_EQ(body.capacity(), body.size());
         std::string const pasted = body_xml(document->docx);
         ASSERT_EQ(apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(document->cursor), cursor::EditOp(cursor::edit::InsertText { "Z" }))), ApplyOutcome::Applied);
