@@ -353,7 +353,9 @@ TEST_F(PasteWindow, APasteOfManyParagraphsGoesInWhileTheWindowAnswers)
 // through a redo is the paste's own Escape, too quick here to catch.)
 TEST_F(PasteWindow, ARedoOfAPasteOfManyParagraphsGoesBackWhileTheWindowAnswers)
 {
-    constexpr size_t paragraphs = 120'000;
+    // Enough that the redo still goes in when its progress shows (0.3 s in) on an idle machine:
+    // with half as many it could end before, and the wait for the progress never ended.
+    constexpr size_t paragraphs = 240'000;
     auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
     std::string const original = saved_text(copy);
     quarvel::test::SlowIncrOwner owner(display->name(), numbered_lines(paragraphs), 1u << 20, std::chrono::milliseconds(0));
