@@ -901,12 +901,8 @@ std::optional<RowsBefore> paragraph_rows_before(Shaped const& shaped, StoryEdits
 
 bool same_paragraph_properties(ShapedParagraph const& a, ShapedParagraph const& b)
 {
-    bool const same_borders = a.borders() == b.borders() || (a.borders() && b.borders() && *a.borders() == *b.borders());
-    return same_borders && a.style_id() == b.style_id() && a.shading() == b.shading() && a.joined_above == b.joined_above && a.joined_below == b.joined_below
-        && a.border_above() == b.border_above() && a.border_below() == b.border_below() && a.section_index() == b.section_index() && a.block_id == b.block_id
-        && a.space_before == b.space_before && a.space_after() == b.space_after() && a.list() == b.list() && a.x0() == b.x0() && a.x1() == b.x1()
-        && a.contextual_spacing() == b.contextual_spacing() && a.auto_before() == b.auto_before() && a.auto_after() == b.auto_after() && a.is_split == b.is_split
-        && a.widow_control() == b.widow_control() && a.keep_lines() == b.keep_lines() && a.keep_next() == b.keep_next() && a.page_break_before() == b.page_break_before();
+    return a.block_id == b.block_id && a.space_before == b.space_before && a.joined_above == b.joined_above && a.joined_below == b.joined_below && a.is_split == b.is_split
+        && a.same_look(b);
 }
 
 // The first item of the paragraph shaped again that differs from before: the items before it

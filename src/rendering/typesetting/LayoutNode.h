@@ -562,6 +562,8 @@ public:
     // The shared record; the default one while it holds none.
     ParagraphLook const& look() const;
     stdx::SharedConst<ParagraphLook> const& shared_look() const { return m_look; }
+    // Equal looks: the same record, or records of equal values.
+    bool same_look(ShapedParagraph const& other) const { return m_look == other.m_look || look() == other.look(); }
     void set_look(stdx::SharedConst<ParagraphLook> look) { m_look = std::move(look); }
     void set_look(ParagraphLook look) { m_look = stdx::SharedConst<ParagraphLook>::make(std::move(look)); }
 

@@ -9,11 +9,7 @@ namespace {
 // Every field but the space before, which the page may have dropped or changed.
 bool same_properties(ShapedParagraph const& a, ShapedParagraph const& b)
 {
-    return a.block_id == b.block_id && a.style_id() == b.style_id() && a.shading() == b.shading() && a.joined_above == b.joined_above
-        && a.joined_below == b.joined_below && a.borders() == b.borders() && a.border_above() == b.border_above() && a.border_below() == b.border_below() && a.section_index() == b.section_index()
-        && a.space_after() == b.space_after() && a.list() == b.list() && a.x0() == b.x0() && a.x1() == b.x1() && a.contextual_spacing() == b.contextual_spacing() && a.auto_before() == b.auto_before()
-        && a.auto_after() == b.auto_after() && !a.is_split && !b.is_split && a.widow_control() == b.widow_control() && a.keep_lines() == b.keep_lines() && a.keep_next() == b.keep_next()
-        && a.page_break_before() == b.page_break_before();
+    return a.block_id == b.block_id && a.joined_above == b.joined_above && a.joined_below == b.joined_below && !a.is_split && !b.is_split && a.same_look(b);
 }
 
 bool bare(ShapedLine const& line)
