@@ -402,14 +402,8 @@ LayoutNode Shaper::settled(ShapedContainer&& container, FramedBlockKind kind)
     container.kind = kind;
     if (kind == FramedBlockKind::Table)
         container.settle_row_spans();
-    else if (kind == FramedBlockKind::Cell) {
-        container.settle_cell_spacing();
-        // The paragraphs whose spacing the cell changed share their records again.
-        for (auto& child : container.children) {
-            if (auto* paragraph = child.as_paragraph())
-                share_look(*paragraph);
-        }
-    }
+    else if (kind == FramedBlockKind::Cell)
+        settle_cell(container);
     // Measured while its content is at hand, as paragraphs are.
     container.horizontal_extent();
     return LayoutNode(std::move(container));
@@ -491,6 +485,16 @@ void Shaper::share_look(ShapedParagraph& paragraph, ParagraphLook look)
     if (!m_last_look || !(*m_last_look == look))
         m_last_look = stdx::SharedConst<ParagraphLook>::make(std::move(look));
     paragraph.set_look(m_last_look);
+}
+
+void Shaper::settle_cell(ShapedContainer& cell)
+{
+    cell.settle_cell_spacing();
+    // The paragraphs whose spacing the cell changed share their records again.
+    for (auto& child : cell.children) {
+        if (auto* paragraph = child.as_paragraph())
+            share_look(*paragraph);
+    }
 }
 
 void Shaper::share_look(ShapedParagraph& paragraph)
@@ -745,7 +749,7 @@ bool Shaper::reshape_within(BlockReference const& reference, std::vector<ShapedS
                 sibling->set_space_after(framed_sibling->format().space_after);
             }
         }
-        cell.settle_cell_spacing();
+        settle_cell(cell);
     }
     // Their lists stand where they stood: what they measured is forgotten by hand, innermost
     // first, and measured again as shaping does.

@@ -113,6 +113,8 @@ private:
     void share_look(ShapedParagraph&, ParagraphLook look);
     // The same for the record the paragraph holds.
     void share_look(ShapedParagraph&);
+    // Settles the spacing between a cell's paragraphs; those it changed share records again.
+    void settle_cell(ShapedContainer& cell);
     // Shapes the objects of the line's object glyphs, from `next` on among the segment's, and
     // stands each on its glyph.
     void place_inline_objects(ShapedLine&, std::span<FramedBlock const> objects, size_t& next, ShapeOptions const&);
