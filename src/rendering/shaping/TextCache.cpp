@@ -471,11 +471,9 @@ void TextCache::Sharing::apply(FontSetSlot& slot)
                 continue;
             made.entry.generation = slot.generation;
             made.entry.used = ++slot.text_cache_uses;
-            auto cut = std::move(made.entry.cut);
-            // Not in the slot's count yet: storing the rows adds them.
-            made.entry.bytes = 0;
+            // Its bytes, counted on its thread, are not in the slot's count yet.
             if (auto [entry, stored] = slot.text_cache.try_emplace(made.key, std::move(made.entry)); stored)
-                store_cut(slot, entry->second, std::move(cut));
+                slot.text_cache_bytes += entry->second.bytes;
         }
         for (auto& recut : writes.recut) {
             if (auto found = slot.text_cache.find(recut.key); found != slot.text_cache.end() && found->second.job == recut.job)
