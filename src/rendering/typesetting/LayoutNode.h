@@ -532,7 +532,9 @@ struct ShapedParagraph {
 
 private:
     // What it measured of items in place, kept while they keep their mark: their notes, and
-    // its extent as its own edges with at most one of them moved (to `m_extent_edge`).
+    // its extent as its own edges with at most one of them moved (to `m_extent_edge`). In a
+    // byte of their own: a const reader writes them, and no write of the flags above meets it.
+    bool : 0;
     mutable bool m_notes_known : 1 { false };
     mutable bool m_notes_held : 1 { false };
     mutable bool m_extent_kept : 1 { false };
