@@ -548,10 +548,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     paragraph.space_before = format.space_before;
     ParagraphLook look;
     look.style_id = format.style;
-    if (framed.shading() || framed.borders()) {
-        auto const& borders = framed.borders();
-        look.decoration = stdx::SharedConst<ParagraphDecoration>::make(ParagraphDecoration { borders, framed.shading(), borders ? borders->above() : 0.0f, borders ? borders->below() : 0.0f });
-    }
+    look.decoration = ParagraphDecoration::of(framed.shading(), framed.borders());
     look.section_index = static_cast<uint32_t>(options.section_index);
     look.space_after = format.space_after;
     look.list = format.list;

@@ -335,16 +335,20 @@ void ShapedParagraph::set_page_break_before(bool value)
         change_look([&](ParagraphLook& changed) { changed.page_break_before = value; });
 }
 
-void ShapedParagraph::decorate(std::optional<stdx::Color> shading, std::shared_ptr<ParagraphBorders const> borders)
+stdx::SharedConst<ParagraphDecoration> ParagraphDecoration::of(std::optional<stdx::Color> shading, std::shared_ptr<ParagraphBorders const> borders)
 {
-    if (!shading && !borders) {
-        if (decoration())
-            change_look([](ParagraphLook& changed) { changed.decoration = nullptr; });
-        return;
-    }
+    if (!shading && !borders)
+        return nullptr;
     float const above = borders ? borders->above() : 0.0f;
     float const below = borders ? borders->below() : 0.0f;
-    auto made = stdx::SharedConst<ParagraphDecoration>::make(ParagraphDecoration { std::move(borders), shading, above, below });
+    return stdx::SharedConst<ParagraphDecoration>::make(ParagraphDecoration { std::move(borders), shading, above, below });
+}
+
+void ShapedParagraph::decorate(std::optional<stdx::Color> shading, std::shared_ptr<ParagraphBorders const> borders)
+{
+    if (!shading && !borders && !decoration())
+        return;
+    auto made = ParagraphDecoration::of(shading, std::move(borders));
     change_look([&](ParagraphLook& changed) { changed.decoration = std::move(made); });
 }
 

@@ -488,6 +488,10 @@ struct ParagraphDecoration {
     std::optional<stdx::Color> shading;
     float border_above { 0 };
     float border_below { 0 };
+
+    // The record of that shading and those borders, the room of their lines above and below
+    // the text; none without either.
+    static stdx::SharedConst<ParagraphDecoration> of(std::optional<stdx::Color> shading, std::shared_ptr<ParagraphBorders const> borders);
 };
 
 // What whole runs of paragraphs have alike (their format, edges, section, shading and borders),
