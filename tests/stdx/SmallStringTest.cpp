@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -83,6 +85,62 @@ TEST(SmallString, GrowsPastItsRoomInPlace)
     SmallString long_self(std::string(40, 'q') + "tail");
     long_self = long_self;
     EXPECT_EQ(long_self.view(), std::string(40, 'q') + "tail");
+}
+
+// A long run of appends (of new text and of pieces of its own text, which the growing may
+// move), reserves, shrinks, copies and moves reads at every step as a std::string given the
+// same, with room for at least its bytes; a shrunk text holds no room past them, in place or
+// in its block.
+TEST(SmallString, ReadsAsAStringThroughAppendsReservesShrinksCopiesAndMoves)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    SmallString text;
+    std::string expected;
+    for (int step = 0; step < 4000; ++step) {
+        switch (next(6)) {
+        case 0:
+        case 1: {
+            std::string const more(next(40), static_cast<char>('a' + next(26)));
+            text.append(more);
+            expected += more;
+            break;
+        }
+        case 2: {
+            // A piece of its own text.
+            size_t const from = expected.empty() ? 0 : next(static_cast<uint32_t>(expected.size()));
+            size_t const count = expected.empty() ? 0 : next(static_cast<uint32_t>(expected.size() - from) + 1);
+            std::string const piece = expected.substr(from, count);
+            text.append(text.view().substr(from, count));
+            expected += piece;
+            break;
+        }
+        case 3:
+            text.reserve(expected.size() + next(64));
+            break;
+        case 4:
+            text.shrink_to_fit();
+            ASSERT_EQ(text.capacity(), std::max(expected.size(), SmallString::in_place)) << "step " << step;
+            break;
+        case 5: {
+            SmallString copy(text);
+            SmallString moved(std::move(copy));
+            EXPECT_TRUE(copy.empty());
+            text = std::move(moved);
+            break;
+        }
+        }
+        ASSERT_EQ(text.view(), expected) << "step " << step;
+        ASSERT_GE(text.capacity(), text.size()) << "step " << step;
+        // Past a few kilobytes it starts again, so that most steps work near the room in place.
+        if (expected.size() > 4096) {
+            text = SmallString();
+            expected.clear();
+        }
+    }
 }
 
 // Equal texts compare equal whether in place or not; a shorter prefix does not.
