@@ -373,11 +373,11 @@ Typed<T>& Typed<T>::operator=(Typed const& other)
 }
 
 template<typename T>
-uint64_t Typed<T>::text_bits(State state, Text text)
+uint64_t Typed<T>::text_bits(State state, std::string_view text)
 {
     // ValueWithText, Text and OwnText as 1, 2 and 3, above the bit of a held value.
     auto code = static_cast<uint64_t>(static_cast<uint8_t>(state) - 1);
-    return reinterpret_cast<uintptr_t>(text.take_piece()) | code << 1;
+    return reinterpret_cast<uintptr_t>(Text::piece_of(text)) | code << 1;
 }
 
 template<typename T>
@@ -397,12 +397,12 @@ template<typename T>
 {
     if (auto value = Format<T>::read(stored)) {
         if (!Format<T>::is_own_text(*value, stored))
-            return text_bits(State::ValueWithText, Text(stored));
+            return text_bits(State::ValueWithText, stored);
         if (Packing<T>::fits(*value))
             return Packing<T>::pack(*value);
-        return text_bits(State::OwnText, Text(stored));
+        return text_bits(State::OwnText, stored);
     }
-    return text_bits(State::Text, Text(stored));
+    return text_bits(State::Text, stored);
 }
 
 template<typename T>
@@ -415,7 +415,7 @@ Typed<T> Typed<T>::of(T value)
     }
     TextSink sink;
     Format<T>::write(sink, value);
-    typed.hold_text(State::OwnText, Text(sink.buffer()));
+    typed.hold_text(State::OwnText, sink.buffer());
     return typed;
 }
 

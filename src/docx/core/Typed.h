@@ -121,11 +121,11 @@ private:
     // read_bits for a text without a plain reading.
     static uint64_t read_other_bits(std::string_view stored);
     // The word of a text kept in `state` (not Absent nor Value).
-    static uint64_t text_bits(State, Text);
-    void hold_text(State state, Text text)
+    static uint64_t text_bits(State, std::string_view text);
+    void hold_text(State state, std::string_view text)
     {
         release();
-        m_bits = text_bits(state, std::move(text));
+        m_bits = text_bits(state, text);
     }
     void release()
     {
