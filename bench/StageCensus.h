@@ -398,6 +398,8 @@ private:
             return "empty";
         case rendering::LayoutNodeKind::Placed:
             return "placed";
+        case rendering::LayoutNodeKind::Dormant:
+            return "dormant";
         }
         return "?";
     }

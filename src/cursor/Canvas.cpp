@@ -716,6 +716,10 @@ void expand_node(rendering::LayoutNode const& node, std::vector<FlatBlock>& out,
     case LayoutNodeKind::Empty:
         add(LayoutBlockKind::Empty);
         return;
+    case LayoutNodeKind::Dormant:
+        // As rendering gives it (pages hold none): its block, without lines.
+        add(LayoutBlockKind::Paragraph).block_id = node.as_dormant()->block_id;
+        return;
     }
 }
 

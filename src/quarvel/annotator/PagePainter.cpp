@@ -298,6 +298,8 @@ void paint_layout_node(Tessellator& tessellator, LayoutNode const& node, Painter
         // Painted as the page would hold it: its lines at their places.
         paint_group_node(tessellator, node.as_placed()->materialize(), painter);
         return;
+    // Pages hold none: pagination shapes what it places again.
+    case LayoutNodeKind::Dormant:
     case LayoutNodeKind::Empty:
         return;
     }

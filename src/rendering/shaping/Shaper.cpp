@@ -397,6 +397,17 @@ LayoutNode Shaper::shape_block(FramedBlock const& block, ShapeOptions const& opt
     return LayoutNode::empty();
 }
 
+LayoutNode Shaper::wake(DormantParagraph const& dormant, FramedBlock const& block, uint64_t section_index)
+{
+    LayoutNode node = shape_block(block, ShapeOptions { section_index, PageNumbers::AsFramed, 0 });
+    if (auto* paragraph = node.as_paragraph()) {
+        paragraph->space_before = dormant.space_before;
+        if (dormant.look)
+            paragraph->set_look(dormant.look);
+    }
+    return node;
+}
+
 LayoutNode Shaper::settled(ShapedContainer&& container, FramedBlockKind kind)
 {
     container.kind = kind;

@@ -76,6 +76,9 @@ public:
     // The same with its lines in the slots of a plan (laid out anew, outside the text cache).
     ShapedParagraph shape_paragraph(FramedParagraph const&, ShapeOptions const&, WrapPlan const&);
     ShapedContainer shape_container(FramedBox const&, ShapeOptions const&);
+    // A dormant body paragraph shaped again from `block`, the framed block it was shaped from
+    // in section `section_index`: as it was before it went dormant.
+    LayoutNode wake(DormantParagraph const&, FramedBlock const& block, uint64_t section_index);
     // Each block shaped with the options of its own section (`section_indices`, one per
     // block), long lists on the shaper's threads; the nodes in the blocks' order.
     std::vector<LayoutNode> shape_each(std::span<FramedBlock const* const> blocks, std::span<uint64_t const> section_indices);

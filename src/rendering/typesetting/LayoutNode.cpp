@@ -164,6 +164,7 @@ void clone_into(LayoutNode const& node, LayoutNode& slot)
     case LayoutNodeKind::Image:
     case LayoutNodeKind::Empty:
     case LayoutNodeKind::Placed:
+    case LayoutNodeKind::Dormant:
         break;
     }
     slot = node.clone();
@@ -592,6 +593,19 @@ void LayoutNode::unshare_paragraph()
     held = std::make_shared<ShapedParagraph>(held->clone());
 }
 
+bool LayoutNode::go_dormant()
+{
+    auto const* paragraph = as_paragraph();
+    if (!paragraph || paragraph->items.size() != 1 || paragraph->is_split || paragraph->joined_above || paragraph->joined_below)
+        return false;
+    auto const* line = paragraph->items.front().as_line();
+    if (!line || !line->bare() || line->closes_segment || line->breaks_column)
+        return false;
+    DormantParagraph dormant { paragraph->shared_look(), paragraph->block_id, paragraph->space_before, paragraph->height() };
+    payload = std::move(dormant);
+    return true;
+}
+
 void LayoutNode::own()
 {
     if (auto const* placed = as_placed())
@@ -603,6 +617,8 @@ LayoutNode LayoutNode::clone() const
     switch (kind()) {
     case LayoutNodeKind::Placed:
         return LayoutNode(*as_placed());
+    case LayoutNodeKind::Dormant:
+        return LayoutNode(*as_dormant());
     case LayoutNodeKind::Paragraph:
         return LayoutNode(as_paragraph()->clone());
     case LayoutNodeKind::Line:
@@ -647,6 +663,8 @@ float LayoutNode::height() const
         return as_image()->rect.height();
     case LayoutNodeKind::Placed:
         return as_placed()->materialize().height();
+    case LayoutNodeKind::Dormant:
+        return as_dormant()->height;
     case LayoutNodeKind::Empty:
         break;
     }
@@ -681,6 +699,11 @@ Rect LayoutNode::bounds() const
         return as_image()->rect;
     case LayoutNodeKind::Placed:
         return as_placed()->bounds();
+    case LayoutNodeKind::Dormant: {
+        // Its edges and height as it stood when shaped, at the paragraph's top.
+        auto const& dormant = *as_dormant();
+        return dormant.look ? Rect { dormant.look->x0, 0, dormant.look->x1, dormant.height } : Rect { 0, 0, 0, dormant.height };
+    }
     case LayoutNodeKind::Empty:
         break;
     }
@@ -710,6 +733,8 @@ HorizontalExtent LayoutNode::horizontal_extent() const
     case LayoutNodeKind::Placed:
         return as_placed()->materialize().horizontal_extent();
     case LayoutNodeKind::Comment:
+    // Only a body's paragraphs go dormant: no container's row measures one.
+    case LayoutNodeKind::Dormant:
         break;
     }
     return unknown_extent();
@@ -970,6 +995,8 @@ void LayoutNode::translate_y(float dy)
         rect.max_y += dy;
         return;
     }
+    // Woken where it is placed.
+    case LayoutNodeKind::Dormant:
     case LayoutNodeKind::Placed:
     case LayoutNodeKind::Empty:
         return;
@@ -1026,6 +1053,7 @@ void LayoutNode::translate_x(float dx)
         rect.max_x += dx;
         return;
     }
+    case LayoutNodeKind::Dormant:
     case LayoutNodeKind::Placed:
     case LayoutNodeKind::Empty:
         return;
@@ -1080,6 +1108,9 @@ float LayoutNode::min_height(NoteHeights notes) const
         return as_image()->rect.height();
     case LayoutNodeKind::Placed:
         return LayoutNode(as_placed()->materialize()).min_height(notes);
+    // Its one line is all of it, and it holds no notes.
+    case LayoutNodeKind::Dormant:
+        return as_dormant()->height;
     case LayoutNodeKind::Comment:
     case LayoutNodeKind::Empty:
         break;
@@ -1101,8 +1132,9 @@ bool LayoutNode::holds_notes() const
     case LayoutNodeKind::Comment:
     case LayoutNodeKind::Image:
     case LayoutNodeKind::Empty:
-    // A placed paragraph holds none.
+    // Neither a placed paragraph nor a dormant one holds any.
     case LayoutNodeKind::Placed:
+    case LayoutNodeKind::Dormant:
         break;
     }
     return false;
@@ -1132,6 +1164,7 @@ float lines_sum(LayoutNode const& node, float (ShapedLine::*measure)() const)
     case LayoutNodeKind::Image:
     case LayoutNodeKind::Empty:
     case LayoutNodeKind::Placed:
+    case LayoutNodeKind::Dormant:
         break;
     }
     return sum;

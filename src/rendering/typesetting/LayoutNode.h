@@ -342,6 +342,19 @@ struct PlacedParagraph {
     void for_each_item(Visit const& visit) const;
 };
 
+struct ParagraphLook;
+
+// A body paragraph of one bare line let go after shaping, to be shaped again from its framed
+// block where it is read (`Shaper::wake`): what its block alone does not give (the spacing
+// settled against the paragraph before it, the record it shares with its neighbours), and its
+// height.
+struct DormantParagraph {
+    stdx::SharedConst<ParagraphLook> look;
+    docx::BlockId block_id { 0 };
+    float space_before { 0 };
+    float height { 0 };
+};
+
 enum class LayoutNodeKind : uint8_t {
     Paragraph,
     Line,
@@ -350,6 +363,7 @@ enum class LayoutNodeKind : uint8_t {
     Image,
     Empty,
     Placed,
+    Dormant,
 };
 
 // Whether a minimum height counts the footnotes that must go on the same page.
@@ -363,7 +377,7 @@ enum class NoteHeights : uint8_t {
 // A paragraph's block may be shared with the pages that show it (`PlacedParagraph`): changing
 // it through a node that shares it copies it first.
 struct LayoutNode {
-    std::variant<std::shared_ptr<ShapedParagraph>, ShapedLine, std::unique_ptr<ShapedComment>, std::unique_ptr<ShapedContainer>, std::unique_ptr<ShapedImage>, std::monostate, PlacedParagraph> payload;
+    std::variant<std::shared_ptr<ShapedParagraph>, ShapedLine, std::unique_ptr<ShapedComment>, std::unique_ptr<ShapedContainer>, std::unique_ptr<ShapedImage>, std::monostate, PlacedParagraph, DormantParagraph> payload;
 
     LayoutNode()
         : payload(std::monostate {})
@@ -375,6 +389,10 @@ struct LayoutNode {
     {
     }
     LayoutNode(ShapedLine value)
+        : payload(std::move(value))
+    {
+    }
+    LayoutNode(DormantParagraph value)
         : payload(std::move(value))
     {
     }
@@ -406,6 +424,10 @@ struct LayoutNode {
         return held ? *held : nullptr;
     }
     PlacedParagraph const* as_placed() const { return std::get_if<PlacedParagraph>(&payload); }
+    DormantParagraph const* as_dormant() const { return std::get_if<DormantParagraph>(&payload); }
+    // A body paragraph of one bare line, not split or joined, lets its shaped record go and
+    // keeps what waking it needs; false, the node left as it is, for any other.
+    bool go_dormant();
     // A placed paragraph becomes a paragraph of the node's own; other nodes stay as they are.
     void own();
     ShapedLine* as_line() { return std::get_if<ShapedLine>(&payload); }

@@ -210,6 +210,14 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         });
         return;
     }
+    case LayoutNodeKind::Dormant: {
+        // Pages hold none (pagination shapes what it places again): its block, without lines.
+        LayoutBlock& block = output.emplace_back();
+        block.kind = LayoutBlockKind::Paragraph;
+        block.rect = moved(node.bounds(), offset);
+        block.block_id = node.as_dormant()->block_id;
+        return;
+    }
     case LayoutNodeKind::Comment: {
         auto const& comment = *node.as_comment();
         if (comment.range_start && !comment.range_end)

@@ -231,6 +231,7 @@ void lower_floats(LayoutNode& node, float dy)
     case LayoutNodeKind::Empty:
     // Without objects.
     case LayoutNodeKind::Placed:
+    case LayoutNodeKind::Dormant:
         return;
     }
 }
@@ -523,7 +524,8 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
         m_node_carried.reset();
         m_node_row_cut.reset();
         auto const& first_body = originals && s < originals->size() ? (*originals)[s].body : section.body;
-        m_node_space_before = first_body.empty() || !first_body.front().as_paragraph() ? 0.0f : section_start_space(*first_body.front().as_paragraph());
+        auto const* first_paragraph = first_body.empty() ? nullptr : readable(first_body.front(), framed_section, 0).as_paragraph();
+        m_node_space_before = first_paragraph ? section_start_space(*first_paragraph) : 0.0f;
         m_section_first_page = true;
         if (section.starts_new_page || m_cursor.pages.empty())
             open_section_page(section, framed_section, m_cursor.pages.empty() ? PageParity::Any : section.start_parity);
@@ -546,12 +548,17 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
             std::vector<LayoutNode> body = std::move(section.body);
             section.body.clear();
             std::vector<LayoutNode> const pristine = balanced ? clone_nodes(body) : std::vector<LayoutNode> {};
-            for (size_t i = 0; i < body.size(); ++i)
+            for (size_t i = 0; i < body.size(); ++i) {
                 flow_node(section, framed_section, std::move(body[i]), first_node, i, std::span(body).subspan(i + 1));
+                forget_woken(body[i]);
+            }
             if (balanced)
                 balance_columns(section, framed_section, pristine, first_node);
             first_node += body.size();
         }
+        // The nodes they stand for go with the section.
+        m_woken.clear();
+        m_flow_framed = nullptr;
         if (m_match)
             break;
 
@@ -573,8 +580,9 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
     return std::move(m_cursor.pages);
 }
 
-void Paginator::flow_copy(ShapedSection& section, FramedSection const& framed, LayoutNode const& original, uint64_t first_node, size_t i, std::span<LayoutNode const> following)
+void Paginator::flow_copy(ShapedSection& section, FramedSection const& framed, LayoutNode const& node, uint64_t first_node, size_t i, std::span<LayoutNode const> following)
 {
+    LayoutNode const& original = readable(node, framed, i);
     auto const* table = original.as_container();
     if (table && table->kind == FramedBlockKind::Table) {
         flow_node(section, framed, LayoutNode(table->clone_properties()), first_node, i, following, &original);
@@ -583,6 +591,25 @@ void Paginator::flow_copy(ShapedSection& section, FramedSection const& framed, L
     LayoutNode copy;
     bool const lent = flowed_copy(original, copy);
     flow_node(section, framed, std::move(copy), first_node, i, following, lent ? &original : nullptr);
+    forget_woken(node);
+}
+
+LayoutNode const& Paginator::readable(LayoutNode const& node, FramedSection const& framed, size_t i)
+{
+    auto const* dormant = node.as_dormant();
+    if (!dormant || i >= framed.body.size())
+        return node;
+    for (auto const& [stands_for, woken] : m_woken) {
+        if (stands_for == &node)
+            return *woken;
+    }
+    auto woken = std::make_unique<LayoutNode>(m_shaper.wake(*dormant, framed.body[i], m_section_i));
+    return *m_woken.emplace_back(&node, std::move(woken)).second;
+}
+
+void Paginator::forget_woken(LayoutNode const& node)
+{
+    std::erase_if(m_woken, [&](auto const& woken) { return woken.first == &node; });
 }
 
 bool Paginator::flowed_copy(LayoutNode const& original, LayoutNode& copy)
@@ -609,7 +636,12 @@ bool Paginator::flowed_copy(LayoutNode const& original, LayoutNode& copy)
 void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, LayoutNode node, uint64_t first_node, size_t i, std::span<LayoutNode const> following, LayoutNode const* original)
 {
     m_node = first_node + i;
+    m_flow_framed = &framed;
+    m_flow_first_node = first_node;
     m_framed_block = i < framed.body.size() ? &framed.body[i] : nullptr;
+    // A dormant node moved into flow is shaped again here.
+    if (auto const* dormant = node.as_dormant(); dormant && m_framed_block)
+        node = m_shaper.wake(*dormant, *m_framed_block, m_section_i);
     m_lines_wrapped = false;
     m_plan.clear();
     m_plan_width_change = 0;
@@ -948,7 +980,8 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             m_node_split_clean = true;
             m_node_carried.reset();
             m_node_row_cut.reset();
-            m_node_space_before = body.empty() || !body.front().as_paragraph() ? 0.0f : section_start_space(*body.front().as_paragraph());
+            auto const* first_paragraph = body.empty() ? nullptr : readable(body.front(), framed_section, 0).as_paragraph();
+            m_node_space_before = first_paragraph ? section_start_space(*first_paragraph) : 0.0f;
             m_section_first_page = true;
             if (section.starts_new_page)
                 open_section_page(section, framed_section, section.start_parity);
@@ -958,18 +991,22 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             note_columns_start(section);
         }
         for (; i < body.size() && !m_match; ++i) {
-            if (first_node + i != start.node || !body[i].as_paragraph()) {
+            LayoutNode const& original = readable(body[i], framed_section, i);
+            if (first_node + i != start.node || !original.as_paragraph()) {
                 flow_copy(section, framed_section, body[i], first_node, i, std::span(body).subspan(i + 1));
                 continue;
             }
             LayoutNode node;
-            bool const lent = flowed_copy(body[i], node);
+            bool const lent = flowed_copy(original, node);
             node.as_paragraph()->space_before = start.space_before;
-            flow_node(section, framed_section, std::move(node), first_node, i, std::span(body).subspan(i + 1), lent ? &body[i] : nullptr);
+            flow_node(section, framed_section, std::move(node), first_node, i, std::span(body).subspan(i + 1), lent ? &original : nullptr);
+            forget_woken(body[i]);
         }
         if (!m_match && section.columns.size() > 1 && s + 1 < count && !sections[s + 1].starts_new_page)
             balance_columns(section, framed_section, body, first_node);
         first_node += body.size();
+        m_woken.clear();
+        m_flow_framed = nullptr;
         if (m_match)
             break;
         for (auto& note : section.endnotes)
@@ -1183,7 +1220,8 @@ bool Paginator::flow_balanced(ShapedSection& section, FramedSection const& frame
     m_balance_overflow = false;
     uint64_t const first = start.node - first_node;
     for (uint64_t i = first; i < pristine.size(); ++i) {
-        LayoutNode node = pristine[i].clone();
+        LayoutNode node = readable(pristine[i], framed, i).clone();
+        forget_woken(pristine[i]);
         if (i == first && start.item > 0) {
             // The page part starts with the rest of a paragraph split before it.
             m_node = start.node;
@@ -1350,6 +1388,8 @@ void Paginator::handle_node(ShapedSection& section, FramedSection const& framed,
     case LayoutNodeKind::Line:
     case LayoutNodeKind::Comment:
     case LayoutNodeKind::Placed:
+    // Woken as it comes into flow (`flow_node`).
+    case LayoutNodeKind::Dormant:
         // The shaper gives the body none of these.
         return;
     }
@@ -1397,7 +1437,7 @@ bool Paginator::chain_moves_on(LayoutNode const& node, std::span<LayoutNode cons
     // does not keep with the next.
     uint64_t measured_end = std::numeric_limits<uint64_t>::max();
     for (; members <= following.size() && members < max_chain_nodes; ++members) {
-        LayoutNode const& member = members == 0 ? node : following[members - 1];
+        LayoutNode const& member = members == 0 ? node : m_flow_framed ? readable(following[members - 1], *m_flow_framed, m_node - m_flow_first_node + members) : following[members - 1];
         bool keeps = false;
         measured_end = std::numeric_limits<uint64_t>::max();
         if (auto const* paragraph = member.as_paragraph()) {

@@ -214,8 +214,20 @@ private:
     // as far as comment boxes lengthened its page.
     void gather_footnotes(std::vector<ShapedSection> const&);
 
+    // The node as pagination reads it: a dormant paragraph (body node `i` of the section
+    // `framed` frames) shaped again, kept until it is flowed.
+    LayoutNode const& readable(LayoutNode const& node, FramedSection const& framed, size_t i);
+    // Lets go of the node `readable` shaped again for `node`, once it is flowed.
+    void forget_woken(LayoutNode const& node);
+
     PageCursor m_cursor;
     Shaper m_shaper;
+    // The dormant paragraphs shaped again, by the node they stand for: the one in flow and
+    // those a chain measured ahead of it.
+    std::vector<std::pair<LayoutNode const*, std::unique_ptr<LayoutNode>>> m_woken;
+    // The section in flow and the index of its first body node among all sections' nodes.
+    FramedSection const* m_flow_framed { nullptr };
+    uint64_t m_flow_first_node { 0 };
     PaginationSettings m_settings;
     std::vector<ShapedNote> m_pending_endnotes;
     // The page being opened is the first of its section.

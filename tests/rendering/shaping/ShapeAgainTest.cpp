@@ -1,5 +1,5 @@
-// A top-level body paragraph of one bare line, shaped again from its framed block alone with a
-// shaper of its own, against the node the whole section's shaping made: with the text cache
+// A top-level body paragraph of one bare line, let go and woken from its framed block alone with
+// a shaper of its own, against the node the whole section's shaping made: with the text cache
 // as the layout left it, and with the cache emptied (its texts laid out anew).
 #include "docx/parts/Docx.h"
 #include "rendering/DocumentLayout.h"
@@ -53,7 +53,7 @@ ShapedParagraph const* eligible(LayoutNode const& node)
     if (!paragraph || paragraph->items.size() != 1 || paragraph->is_split || paragraph->joined_above || paragraph->joined_below)
         return nullptr;
     auto const* line = paragraph->items[0].as_line();
-    return line && line->bare() ? paragraph : nullptr;
+    return line && line->bare() && !line->closes_segment && !line->breaks_column ? paragraph : nullptr;
 }
 
 // The fields in which two nodes differ, by name.
@@ -234,7 +234,6 @@ void shape_again(std::filesystem::path const& path, Tally& tally)
     for (size_t s = 0; s < framed.size(); ++s) {
         auto const& body = shaped->sections[s].body;
         ASSERT_EQ(body.size(), framed[s].body.size()) << path;
-        ShapeOptions const options { s, PageNumbers::AsFramed, 0 };
         for (size_t i = 0; i < body.size(); ++i) {
             tally.paragraphs += body[i].kind() == LayoutNodeKind::Paragraph ? 1 : 0;
             ShapedParagraph const* original = eligible(body[i]);
@@ -255,8 +254,15 @@ void shape_again(std::filesystem::path const& path, Tally& tally)
                 tally.construct_seconds += seconds_since(made);
                 ++tally.constructed;
                 auto const start = Clock::now();
-                LayoutNode again = shaper.shape_block(framed[s].body[i], options);
+                LayoutNode dormant = body[i].clone();
+                ASSERT_TRUE(dormant.go_dormant()) << path;
+                EXPECT_EQ(dormant.height(), original->height()) << path;
+                LayoutNode again = shaper.wake(*dormant.as_dormant(), framed[s].body[i], s);
                 (cold ? tally.cold_seconds : tally.warm_seconds) += seconds_since(start);
+                // It takes the record it shared again.
+                if (auto const* woken = again.as_paragraph()) {
+                    EXPECT_TRUE(woken->shared_look() == original->shared_look()) << path;
+                }
                 if (again.as_paragraph() && again.as_paragraph()->items.size() == 1) {
                     auto const* line = again.as_paragraph()->items[0].as_line();
                     auto const* before = original->items[0].as_line();
@@ -311,7 +317,7 @@ std::vector<std::filesystem::path> corpus_documents()
 
 }
 
-TEST(ShapeAgain, ABareOneLineBodyParagraphShapedAloneEqualsTheSectionsNode)
+TEST(ShapeAgain, ADormantBodyParagraphWokenFromItsFramedBlockEqualsTheSectionsNode)
 {
     auto const documents = corpus_documents();
     ASSERT_FALSE(documents.empty());

@@ -1,0 +1,152 @@
+// Pages laid out from a shaped stage whose bare one-line body paragraphs went dormant, against
+// the pages of the stage as shaped: pagination wakes what it reads and lays out the same pages.
+#include "docx/parts/Docx.h"
+#include "rendering/DocumentLayout.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/LayoutDump.h"
+#include "rendering/LayoutPackage.h"
+#include "rendering/RenderingFixtures.h"
+#include "rendering/framing/FramingFixture.h"
+#include "rendering/fonts/FontSet.h"
+#include "rendering/fonts/FontSetSlot.h"
+#include "rendering/shaping/Shaped.h"
+#include "rendering/typesetting/PageRenderer.h"
+#include "rendering/typesetting/Paginator.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+using namespace quarvel;
+using namespace quarvel::rendering;
+
+namespace {
+
+std::string dump_pages(PageList const& pages)
+{
+    std::array<float, 2> extent {};
+    return LayoutDump::dump(PageRenderer::render_pages(pages, extent));
+}
+
+std::string dump_starts(std::vector<PageStart> const& starts)
+{
+    std::ostringstream out;
+    for (auto const& start : starts)
+        out << start.section << ' ' << start.node << ' ' << start.item << ' ' << start.page_number << ' ' << start.space_before << ' ' << start.resumable << ' ' << start.looked_ahead_to << '\n';
+    return out.str();
+}
+
+struct Compared {
+    size_t documents { 0 };
+    size_t dormant { 0 };
+};
+
+void compare_pages(std::filesystem::path const& path, Compared& compared)
+{
+    auto opened = docx::Docx::open(quarvel::test::read_file(path));
+    if (opened.is_error())
+        return;
+    docx::Docx document = opened.release_value();
+    LayoutContext context = rendering::test::builtin_font_context();
+    DocumentLayout layout;
+    rendering::test::NullCanvas canvas;
+    LayoutPackage::update_until_paginated(context, layout, document, canvas, 2048);
+    Shaped* shaped = layout.package.shaped();
+    ASSERT_TRUE(shaped) << path;
+    auto slot = context.font_set(font_set_key(sanitize_pixels_per_point(1.0f)));
+    ASSERT_TRUE(slot) << path;
+    bool const marks = context.show_formatting_marks;
+    auto const awake = Paginator::paginate_with_starts(*shaped, *slot, 1, marks);
+    auto const awake_pages = dump_pages(awake.pages);
+    auto const awake_taken = Paginator::paginate(*shaped, *slot, 1, marks);
+
+    size_t dormant = 0;
+    for (auto& section : shaped->sections) {
+        for (auto& node : section.body)
+            dormant += node.go_dormant() ? 1 : 0;
+    }
+    compared.dormant += dormant;
+    ++compared.documents;
+    // The stage's own nodes and those taken out of it for one pagination.
+    auto const woken = Paginator::paginate_with_starts(*shaped, *slot, 1, marks);
+    EXPECT_EQ(woken.pages.size(), awake.pages.size()) << path;
+    EXPECT_EQ(dump_starts(woken.starts), dump_starts(awake.starts)) << path;
+    EXPECT_EQ(dump_pages(woken.pages), awake_pages) << path;
+    auto const taken = Paginator::paginate(*shaped, *slot, 1, marks);
+    ASSERT_EQ(taken.size(), awake_taken.size()) << path;
+    std::array<float, 2> extent {};
+    EXPECT_EQ(LayoutDump::dump(PageRenderer::render_pages(taken, extent)), LayoutDump::dump(PageRenderer::render_pages(awake_taken, extent))) << path;
+    // No page holds a dormant paragraph.
+    for (auto const& page : woken.pages) {
+        for (auto const& node : page.body)
+            EXPECT_NE(node.kind(), LayoutNodeKind::Dormant) << path;
+    }
+}
+
+}
+
+TEST(DormantPages, PaginationWakesTheDormantParagraphsItReadsAndLaysOutTheSamePages)
+{
+    // The agreements, and the documents the corpus pagination compares with LibreOffice:
+    // columns balanced, keep-with-next chains, page breaks before, sections of their own.
+    auto documents = quarvel::test::files_with_extension(quarvel::test::shared_corpus_file("docx/legal"), ".docx");
+    ASSERT_FALSE(documents.empty());
+    auto const folder = std::getenv("QUARVEL_CORPUS") ? quarvel::test::corpus_dir() : quarvel::test::corpus_dir() / "docx";
+    std::istringstream lines(quarvel::test::read_file(std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/rendering/data/reference-pages.tsv"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto const tab = line.find('\t');
+        if (tab != std::string::npos && tab > 0)
+            documents.push_back(folder / line.substr(0, tab));
+    }
+    Compared compared;
+    for (auto const& path : documents)
+        compare_pages(path, compared);
+    EXPECT_GT(compared.documents, documents.size() / 2);
+    EXPECT_GT(compared.dormant, 1000u);
+}
+
+TEST(DormantPages, OnlyABareParagraphOfOneLineGoesDormantAndItKeepsItsHeight)
+{
+    auto documents = quarvel::test::files_with_extension(quarvel::test::shared_corpus_file("docx/legal"), ".docx");
+    ASSERT_FALSE(documents.empty());
+    auto opened = docx::Docx::open(quarvel::test::read_file(documents.front()));
+    ASSERT_FALSE(opened.is_error());
+    docx::Docx document = opened.release_value();
+    LayoutContext context = rendering::test::builtin_font_context();
+    DocumentLayout layout;
+    rendering::test::NullCanvas canvas;
+    LayoutPackage::update_until_paginated(context, layout, document, canvas, 2048);
+    Shaped* shaped = layout.package.shaped();
+    ASSERT_TRUE(shaped);
+    size_t slept = 0;
+    size_t kept = 0;
+    for (auto& section : shaped->sections) {
+        for (auto& node : section.body) {
+            auto const* paragraph = node.as_paragraph();
+            bool const one_line = paragraph && paragraph->items.size() == 1 && paragraph->items.front().as_line() && paragraph->items.front().as_line()->bare();
+            bool const whole = one_line && !paragraph->is_split && !paragraph->joined_above && !paragraph->joined_below && !paragraph->items.front().as_line()->closes_segment && !paragraph->items.front().as_line()->breaks_column;
+            float const height = node.height();
+            docx::BlockId const id = paragraph ? paragraph->block_id : 0;
+            bool const went = node.go_dormant();
+            EXPECT_EQ(went, whole);
+            if (!went) {
+                ++kept;
+                continue;
+            }
+            ++slept;
+            ASSERT_EQ(node.kind(), LayoutNodeKind::Dormant);
+            EXPECT_EQ(node.height(), height);
+            EXPECT_EQ(node.min_height(), height);
+            EXPECT_EQ(node.as_dormant()->block_id, id);
+            EXPECT_FALSE(node.holds_notes());
+            // A dormant node goes dormant once.
+            EXPECT_FALSE(node.go_dormant());
+            EXPECT_EQ(node.clone().height(), height);
+        }
+    }
+    EXPECT_GT(slept, 0u);
+    EXPECT_GT(kept, 0u);
+}
