@@ -195,7 +195,8 @@ void Canvas::rebuild_items()
         std::vector<std::shared_ptr<PageLayout const>> layouts;
         std::vector<FlatPage> flat;
     };
-    auto reads_nodes = [&](SharedPage const& page) { return !keep_rendered && page->source() && !page->is_rendered(); };
+    // A page holding dormant paragraphs is read as rendered, which shapes them again.
+    auto reads_nodes = [&](SharedPage const& page) { return !keep_rendered && page->source() && page->source()->dormant == 0 && !page->is_rendered(); };
     auto render_batch = [&](size_t from, size_t threads_at_most) {
         Batch rendered;
         rendered.from = from;
@@ -323,7 +324,7 @@ Canvas::PageItems Canvas::count_page(size_t i, PageLayout const* layout, std::sh
     PageBuild const out { nullptr, nullptr, &counted.counts, nullptr };
     // A page not rendered is read from its nodes.
     FlatPage read;
-    if (!layout && !(flat && flat->complete) && m_pages[i]->source() && !m_pages[i]->is_rendered()) {
+    if (!layout && !(flat && flat->complete) && m_pages[i]->source() && m_pages[i]->source()->dormant == 0 && !m_pages[i]->is_rendered()) {
         read = flat_page(*m_pages[i]->source());
         flat = &read;
     }
@@ -717,7 +718,7 @@ void expand_node(rendering::LayoutNode const& node, std::vector<FlatBlock>& out,
         add(LayoutBlockKind::Empty);
         return;
     case LayoutNodeKind::Dormant:
-        // As rendering gives it (pages hold none): its block, without lines.
+        // Pages holding one are read as rendered: this is only its block.
         add(LayoutBlockKind::Paragraph).block_id = node.as_dormant()->block_id;
         return;
     }
@@ -1092,14 +1093,29 @@ Canvas::ItemRange Canvas::items_of_pages_in_view(Rect const& view) const
     return ItemRange { m_first_item[static_cast<size_t>(first - m_page_items.begin())], m_first_item[static_cast<size_t>(end - m_page_items.begin())] };
 }
 
+std::optional<Rect> Canvas::near_view() const
+{
+    if (!m_shown || !m_shown->is_finite())
+        return std::nullopt;
+    float const reach = m_shown->height();
+    return Rect { m_shown->min_x - reach, m_shown->min_y - reach, m_shown->max_x + reach, m_shown->max_y + reach };
+}
+
+std::optional<std::pair<size_t, size_t>> Canvas::pages_near_view() const
+{
+    auto const near = near_view();
+    if (!near)
+        return std::nullopt;
+    // Pages stand one below the other.
+    auto first = std::partition_point(m_pages.begin(), m_pages.end(), [&](SharedPage const& page) { return page && to_view(page->page_rect).max_y < near->min_y; });
+    auto end = std::partition_point(first, m_pages.end(), [&](SharedPage const& page) { return page && to_view(page->page_rect).min_y <= near->max_y; });
+    return std::pair { static_cast<size_t>(first - m_pages.begin()), static_cast<size_t>(end - m_pages.begin()) };
+}
+
 std::optional<rendering::MonotonicTime> Canvas::release_unused(rendering::MonotonicTime now, size_t wake_for)
 {
     // The pages within a view's height above and below the view stay.
-    std::optional<Rect> near;
-    if (m_shown && m_shown->is_finite()) {
-        float const reach = m_shown->height();
-        near = Rect { m_shown->min_x - reach, m_shown->min_y - reach, m_shown->max_x + reach, m_shown->max_y + reach };
-    }
+    std::optional<Rect> const near = near_view();
     auto release = [&](PageItems& page) {
         page.built.reset();
         page.page->release();

@@ -54,6 +54,9 @@ struct DocumentLayout {
     // The pages whose headers and footers alone were laid out again for new page-number
     // results, so far.
     uint64_t pages_relaid { 0 };
+    // What shapes the dormant paragraphs of its pages again (`DormantPages`), made when the
+    // first goes dormant.
+    HeldPageWaker waker;
 };
 
 }

@@ -296,6 +296,11 @@ Progress fill_page_fields(LayoutContext& context, DocumentLayout& layout, docx::
 
 }
 
+std::shared_ptr<FontSetSlot> LayoutUpdate::frame_slot(LayoutContext const& context, float pixels_per_point, float& slot_pixels_per_point)
+{
+    return rendering::frame_slot(context, font_set_key(sanitize_pixels_per_point(pixels_per_point)), slot_pixels_per_point);
+}
+
 float sanitize_zoom(float zoom)
 {
     return zoom > 0.0f && std::isfinite(zoom) ? zoom : 1.0f;

@@ -5,6 +5,7 @@
 #include "quarvel/annotator/PdfCanvas.h"
 
 #include "document/OpenDocument.h"
+#include "rendering/DormantPages.h"
 #include "rendering/typesetting/PaginatedPage.h"
 
 #include <algorithm>
@@ -217,6 +218,9 @@ CanvasPlacement place_and_paint_pages(document::OpenDocument& document, Tessella
                 if (intersects(screen, clip)) {
                     first_shown = first_shown.value_or(index);
                     last_shown = index;
+                    // A page shown holds what it shows.
+                    if (page.dormant > 0)
+                        rendering::DormantPages::wake(*document.layout, index);
                     need_sheet(tessellator, page);
                     if (!paint_page_from_sheet(tessellator, document, index, page, screen, painter))
                         paint_page(tessellator, page, screen, painter);

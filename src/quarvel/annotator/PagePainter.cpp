@@ -298,7 +298,7 @@ void paint_layout_node(Tessellator& tessellator, LayoutNode const& node, Painter
         // Painted as the page would hold it: its lines at their places.
         paint_group_node(tessellator, node.as_placed()->materialize(), painter);
         return;
-    // Pages hold none: pagination shapes what it places again.
+    // A page shown is woken before it is painted.
     case LayoutNodeKind::Dormant:
     case LayoutNodeKind::Empty:
         return;

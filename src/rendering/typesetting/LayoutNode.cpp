@@ -593,16 +593,23 @@ void LayoutNode::unshare_paragraph()
     held = std::make_shared<ShapedParagraph>(held->clone());
 }
 
+std::optional<DormantParagraph> LayoutNode::dormant_of(ShapedParagraph const& paragraph)
+{
+    if (paragraph.items.size() != 1 || paragraph.is_split || paragraph.joined_above || paragraph.joined_below)
+        return std::nullopt;
+    auto const* line = paragraph.items.front().as_line();
+    if (!line || !line->bare() || line->closes_segment || line->breaks_column)
+        return std::nullopt;
+    return DormantParagraph { paragraph.shared_look(), paragraph.block_id, paragraph.space_before, paragraph.height(), 0, 0, 0 };
+}
+
 bool LayoutNode::go_dormant()
 {
     auto const* paragraph = as_paragraph();
-    if (!paragraph || paragraph->items.size() != 1 || paragraph->is_split || paragraph->joined_above || paragraph->joined_below)
+    auto dormant = paragraph ? dormant_of(*paragraph) : std::nullopt;
+    if (!dormant)
         return false;
-    auto const* line = paragraph->items.front().as_line();
-    if (!line || !line->bare() || line->closes_segment || line->breaks_column)
-        return false;
-    DormantParagraph dormant { paragraph->shared_look(), paragraph->block_id, paragraph->space_before, paragraph->height() };
-    payload = std::move(dormant);
+    payload = std::move(*dormant);
     return true;
 }
 
@@ -700,9 +707,11 @@ Rect LayoutNode::bounds() const
     case LayoutNodeKind::Placed:
         return as_placed()->bounds();
     case LayoutNodeKind::Dormant: {
-        // Its edges and height as it stood when shaped, at the paragraph's top.
+        // Its edges, and its height from where it stands.
         auto const& dormant = *as_dormant();
-        return dormant.look ? Rect { dormant.look->x0, 0, dormant.look->x1, dormant.height } : Rect { 0, 0, 0, dormant.height };
+        float const left = dormant.look ? dormant.look->x0 : 0.0f;
+        float const right = dormant.look ? dormant.look->x1 : 0.0f;
+        return Rect { left, dormant.top, right, dormant.top + dormant.height };
     }
     case LayoutNodeKind::Empty:
         break;

@@ -347,12 +347,16 @@ struct ParagraphLook;
 // A body paragraph of one bare line let go after shaping, to be shaped again from its framed
 // block where it is read (`Shaper::wake`): what its block alone does not give (the spacing
 // settled against the paragraph before it, the record it shares with its neighbours), and its
-// height.
+// height. On a page it stands for the paragraph placed whole (`PlacedParagraph`): it keeps
+// where, and how far past the page's first body node its node lies.
 struct DormantParagraph {
     stdx::SharedConst<ParagraphLook> look;
     docx::BlockId block_id { 0 };
     float space_before { 0 };
     float height { 0 };
+    float top { 0 };
+    float placed_before { 0 };
+    uint32_t node { 0 };
 };
 
 enum class LayoutNodeKind : uint8_t {
@@ -428,6 +432,8 @@ struct LayoutNode {
     // A body paragraph of one bare line, not split or joined, lets its shaped record go and
     // keeps what waking it needs; false, the node left as it is, for any other.
     bool go_dormant();
+    // What a dormant node keeps of such a paragraph; nothing for any other.
+    static std::optional<DormantParagraph> dormant_of(ShapedParagraph const&);
     // A placed paragraph becomes a paragraph of the node's own; other nodes stay as they are.
     void own();
     ShapedLine* as_line() { return std::get_if<ShapedLine>(&payload); }

@@ -211,7 +211,7 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         return;
     }
     case LayoutNodeKind::Dormant: {
-        // Pages hold none (pagination shapes what it places again): its block, without lines.
+        // One nothing shapes again (its layout gone): its block, without lines.
         LayoutBlock& block = output.emplace_back();
         block.kind = LayoutBlockKind::Paragraph;
         block.rect = moved(node.bounds(), offset);
@@ -266,8 +266,15 @@ PageLayout PageRenderer::render_page(PaginatedPage const& page, Vec2 offset, Ren
     layout.section_first = page.section_first;
     render_area(page.header, offset, layout.header, layout.header_rect, glyphs);
     layout.body.reserve(page.body.size());
-    for (auto const& node : page.body)
-        render_node(offset, node, layout.body, glyphs);
+    for (auto const& node : page.body) {
+        // A dormant paragraph is rendered as its placed record, shaped again.
+        auto const* dormant = node.as_dormant();
+        auto shaped = dormant ? page.woken(*dormant) : nullptr;
+        if (shaped)
+            render_node(offset, LayoutNode(PlacedParagraph { std::move(shaped), dormant->top, dormant->placed_before }), layout.body, glyphs);
+        else
+            render_node(offset, node, layout.body, glyphs);
+    }
     render_notes(page.footnotes, offset, layout.footnotes, glyphs);
     render_notes(page.endnotes, offset, layout.endnotes, glyphs);
     render_area(page.footer, offset, layout.footer, layout.footer_rect, glyphs);

@@ -17,15 +17,6 @@ bool bare(ShapedLine const& line)
     return line.bare();
 }
 
-// The global index of the first node of each section.
-uint64_t first_node_of(std::vector<ShapedSection> const& sections, size_t section)
-{
-    uint64_t first = 0;
-    for (size_t s = 0; s < section && s < sections.size(); ++s)
-        first += sections[s].body.size();
-    return first;
-}
-
 }
 
 bool placed_as_shaped(ShapedParagraph const& placed, ShapedParagraph const& original, float& top)
@@ -95,40 +86,15 @@ bool places_as_shaped(ShapedParagraph const& properties, ShapedParagraph const& 
 
 void share_shaped_paragraphs(PaginatedPage& page, PageStart const& start, std::vector<ShapedSection> const& sections)
 {
-    if (start.section >= sections.size())
-        return;
-    size_t section = static_cast<size_t>(start.section);
-    uint64_t first = first_node_of(sections, section);
-    if (start.node < first)
-        return;
-    uint64_t offset = start.node - first;
-    // The rest of a split node is the page's own.
-    bool skip_first = start.item > 0 || start.row_cut;
-    auto original_at = [&]() -> LayoutNode const* {
-        while (section < sections.size() && offset >= sections[section].body.size()) {
-            offset -= sections[section].body.size();
-            ++section;
-        }
-        return section < sections.size() ? &sections[section].body[offset] : nullptr;
-    };
-    for (auto& node : page.body) {
-        // Comment boxes stand after the node that anchors them.
-        if (node.as_comment())
-            continue;
-        LayoutNode const* original = original_at();
-        if (!original)
-            return;
-        ++offset;
-        if (std::exchange(skip_first, false))
-            continue;
+    for_each_page_original(page, start, sections, [](LayoutNode& node, LayoutNode const& original, uint64_t) {
         auto const* placed = std::as_const(node).as_paragraph();
-        auto const* shaped = original->as_paragraph();
+        auto const* shaped = original.as_paragraph();
         if (!placed || !shaped || placed->block_id != shaped->block_id)
-            continue;
+            return;
         float top = 0;
         if (placed_as_shaped(*placed, *shaped, top))
-            node = LayoutNode(PlacedParagraph { original->shared_paragraph(), top, placed->space_before });
-    }
+            node = LayoutNode(PlacedParagraph { original.shared_paragraph(), top, placed->space_before });
+    });
 }
 
 }

@@ -19,6 +19,55 @@ struct ColumnRule {
     float bottom { 0 };
 };
 
+// What shapes a page's dormant paragraphs again where they are read: the layout whose stage
+// they were shaped in. A page holds it weakly; once the layout is gone it wakes nothing.
+class PageWaker {
+public:
+    virtual ~PageWaker() = default;
+    // The shaped record a dormant paragraph of a page stands for, the page's first body node
+    // being `first_node` among all sections' nodes; none when the stage no longer holds it.
+    virtual std::shared_ptr<ShapedParagraph const> wake(DormantParagraph const&, uint64_t first_node) const = 0;
+    // The layout it reads moved or went: it wakes nothing until it is pointed at one again.
+    virtual void detach() = 0;
+};
+
+// A layout's waker, detached when the layout moves or goes.
+class HeldPageWaker {
+public:
+    HeldPageWaker() = default;
+    HeldPageWaker(HeldPageWaker&& other) noexcept
+        : m_waker(std::move(other.m_waker))
+    {
+        detach();
+    }
+    HeldPageWaker& operator=(HeldPageWaker&& other) noexcept
+    {
+        if (this != &other) {
+            detach();
+            m_waker = std::move(other.m_waker);
+            detach();
+        }
+        return *this;
+    }
+    ~HeldPageWaker() { detach(); }
+
+    std::shared_ptr<PageWaker> const& get() const { return m_waker; }
+    void set(std::shared_ptr<PageWaker> waker)
+    {
+        detach();
+        m_waker = std::move(waker);
+    }
+
+private:
+    void detach()
+    {
+        if (m_waker)
+            m_waker->detach();
+    }
+
+    std::shared_ptr<PageWaker> m_waker;
+};
+
 // One page: its body nodes at their page coordinates, its note areas, header and footer.
 struct PaginatedPage {
     std::vector<LayoutNode> body;
@@ -48,6 +97,21 @@ struct PaginatedPage {
     std::vector<Rect> exclusions;
     // The drawings that text goes beside.
     std::vector<WrapArea> wraps;
+    // Its dormant body paragraphs, what shapes them again and the index of its first body node
+    // among all sections' nodes, which their nodes count from (moved with the nodes of an
+    // edit's pages taken over).
+    uint32_t dormant { 0 };
+    // Its paragraphs were put to sleep (as many as could go) since it was laid out or woken.
+    bool sleep_tried { false };
+    uint64_t first_node { 0 };
+    std::weak_ptr<PageWaker const> waker;
+
+    // The shaped record of its dormant paragraph, shaped again; none when nothing can.
+    std::shared_ptr<ShapedParagraph const> woken(DormantParagraph const& paragraph) const
+    {
+        auto const shaper = waker.lock();
+        return shaper ? shaper->wake(paragraph, first_node) : nullptr;
+    }
 };
 
 // A deep copy of a paginated page (its nodes share their laid-out texts).
@@ -172,6 +236,9 @@ public:
     }
     // Takes page i out (its slot holds nothing from then on).
     Shared take(size_t i) { return std::move(m_pages[i]); }
+    // Page i to be changed where it stands, for every holder at once: only what shows the same
+    // (its paragraphs put to sleep or woken), on the window's thread while no reader runs.
+    PaginatedPage& in_place(size_t i) { return const_cast<PaginatedPage&>(*m_pages[i]); }
 
 private:
     std::vector<Shared> m_pages;

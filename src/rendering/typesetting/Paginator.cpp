@@ -886,6 +886,9 @@ Pagination Paginator::take_over(PageReuse& previous, size_t restart, std::vector
     if (m_match) {
         m_starts.reserve(m_starts.size() + (previous.pages.size() - std::min(m_match->second, previous.pages.size())));
         for (size_t j = m_match->second; j < previous.pages.size(); ++j) {
+            // A page's dormant paragraphs count their nodes from its first, which moved.
+            if (previous.pages[j].dormant > 0)
+                previous.pages.in_place(j).first_node += static_cast<uint64_t>(previous.delta);
             pagination.pages.push_back(previous.pages.take(j));
             pagination.reused_from.push_back(static_cast<int64_t>(j));
             m_starts.push_back(previous.starts[j]);

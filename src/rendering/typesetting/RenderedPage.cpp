@@ -104,6 +104,10 @@ PaginatedPage clone_page(PaginatedPage const& page)
     copy.column_rules = page.column_rules;
     copy.exclusions = page.exclusions;
     copy.wraps = page.wraps;
+    copy.dormant = page.dormant;
+    copy.sleep_tried = page.sleep_tried;
+    copy.first_node = page.first_node;
+    copy.waker = page.waker;
     return copy;
 }
 
