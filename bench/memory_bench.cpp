@@ -15,6 +15,7 @@
 #include "docx/parts/NewDocument.h"
 #include "docx/parts/Sections.h"
 #include "rendering/DocumentLayout.h"
+#include "rendering/DormantPages.h"
 #include "rendering/EditApplier.h"
 #include "rendering/EditSummary.h"
 #include "rendering/LayoutContext.h"
@@ -436,6 +437,9 @@ BENCHMARK(BM_ModelCensus)->ArgName("agreement")->Arg(0)->Arg(1)->Iterations(1)->
 void BM_PasteMemory(benchmark::State& state)
 {
     size_t const paragraphs = static_cast<size_t>(state.range(0));
+    // With `state.range(1)`, the pages away from the paste's end go dormant after each piece,
+    // as the window puts the pages away from its view to sleep.
+    bool const dormant = state.range(1) != 0;
     std::string text;
     text.reserve(paragraphs * 8);
     for (size_t n = 0; n < paragraphs; ++n)
@@ -457,6 +461,8 @@ void BM_PasteMemory(benchmark::State& state)
         record.prepared_layout();
         lay_out();
         size_t const before = heap_in_use();
+        // The most the heap held after a piece was laid out, before its pages went dormant.
+        size_t peak = before;
         document::Editor editor;
         for (size_t from = 0, pieces = 0; from < text.size(); ++pieces) {
             size_t const end = document::Editor::paste_piece_end(text, from, std::min(8.0, static_cast<double>(1u << std::min<size_t>(pieces, 3))));
@@ -468,6 +474,13 @@ void BM_PasteMemory(benchmark::State& state)
             if (!record.layout)
                 record.prepared_layout();
             lay_out();
+            peak = std::max(peak, heap_in_use());
+            if (auto const* paginated = dormant ? record.layout->package.paginated() : nullptr) {
+                for (size_t page = 0; page + 4 < paginated->pages.size(); ++page) {
+                    if (!paginated->pages[page].sleep_tried)
+                        rendering::DormantPages::sleep(*record.layout, page, context, 1.0f);
+                }
+            }
             from = end;
         }
         if (record.docx.document.body.children.size() < paragraphs || !canvas.has_pages()) {
@@ -533,9 +546,10 @@ void BM_PasteMemory(benchmark::State& state)
         state.counters["history"] = freed_by([&] { record.history.reset(); });
         state.counters["model"] = freed_by([&] { record.docx = docx::Docx(); });
         state.counters["bytes_per_paragraph"] = per_paragraph(held);
+        state.counters["peak_per_paragraph"] = per_paragraph(peak - before);
     }
 }
-BENCHMARK(BM_PasteMemory)->ArgName("paragraphs")->Arg(200'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteMemory)->ArgNames({ "paragraphs", "dormant" })->Args({ 200'000, 0 })->Args({ 200'000, 1 })->Args({ 1'000'000, 1 })->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }
 
