@@ -109,7 +109,6 @@ size_t DormantPages::sleep(DocumentLayout& layout, size_t index, LayoutContext c
         auto const* asleep = original.as_dormant();
         if (shared ? placed->shaped.use_count() != 2 : !(asleep && asleep->block_id == record->block_id && placed->shaped.use_count() == 1))
             return;
-        record->height = placed->shaped->height_with_space_before(placed->space_before);
         record->top = placed->top;
         record->placed_before = placed->space_before;
         record->node = static_cast<uint32_t>(at - start.node);
@@ -161,6 +160,20 @@ size_t DormantPages::wake(DocumentLayout& layout, size_t index)
     page.dormant -= static_cast<uint32_t>(std::min<size_t>(woke, page.dormant));
     page.sleep_tried = false;
     return woke;
+}
+
+void DormantPages::adopt(DocumentLayout& layout)
+{
+    auto* paginated = layout.package.paginated();
+    auto* waker = static_cast<LayoutWaker*>(layout.waker.get().get());
+    if (!paginated || !waker)
+        return;
+    waker->layout = &layout;
+    for (size_t index = 0; index < paginated->pages.size(); ++index) {
+        auto const& page = paginated->pages[index];
+        if (page.dormant > 0 && page.waker.expired())
+            paginated->pages.in_place(index).waker = layout.waker.get();
+    }
 }
 
 }

@@ -22,6 +22,9 @@ public:
     static size_t sleep(DocumentLayout&, size_t index, LayoutContext const&, float pixels_per_point);
     // Wakes the page's dormant paragraphs where it stands; how many woke.
     static size_t wake(DocumentLayout&, size_t index);
+    // After a pagination: the pages it laid out that place dormant paragraphs as they are, and
+    // a layout that moved, wake them through the layout's waker.
+    static void adopt(DocumentLayout&);
 };
 
 }

@@ -75,7 +75,7 @@ public:
             return paragraph(depth, node.as_placed()->materialize());
         case LayoutNodeKind::Dormant: {
             auto const& dormant = *node.as_dormant();
-            line(depth, stdx::concat({ "Dormant ", id(dormant.block_id), " height ", dump_number(dormant.height), " space ", dump_number(dormant.space_before) }));
+            line(depth, stdx::concat({ "Dormant ", id(dormant.block_id), " height ", dump_number(dormant.height()), " space ", dump_number(dormant.space_before) }));
             return;
         }
         }

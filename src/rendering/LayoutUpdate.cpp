@@ -1,7 +1,10 @@
 #include "rendering/LayoutUpdate.h"
 
+#include "rendering/DormantPages.h"
+
 #include "rendering/CanvasSink.h"
 #include "rendering/DocumentLayout.h"
+#include "rendering/DormantPages.h"
 #include "rendering/EditApplier.h"
 #include "rendering/EmbeddedFonts.h"
 #include "rendering/LayoutContext.h"
@@ -121,6 +124,7 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
             layout.rendered_pages = std::move(pagination.rendered_before);
         layout.page_origins = std::move(pagination.reused_from);
         package.set_paginated(std::move(pagination.pages), std::move(pagination.starts));
+        DormantPages::adopt(layout);
         stdx::startup_mark("paginated");
     }
     return Progress::Complete;

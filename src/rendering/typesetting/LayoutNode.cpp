@@ -593,14 +593,22 @@ void LayoutNode::unshare_paragraph()
     held = std::make_shared<ShapedParagraph>(held->clone());
 }
 
+float DormantParagraph::height() const
+{
+    // Summed as `ShapedParagraph::height_with_space_before` sums them.
+    ParagraphDecoration const* decoration = look ? look->decoration.get() : nullptr;
+    float const spacing = placed_before + (look ? look->space_after : 0.0f) + (decoration ? decoration->border_above : 0.0f) + (decoration ? decoration->border_below : 0.0f);
+    return row_height + spacing;
+}
+
 std::optional<DormantParagraph> LayoutNode::dormant_of(ShapedParagraph const& paragraph)
 {
     if (paragraph.items.size() != 1 || paragraph.is_split || paragraph.joined_above || paragraph.joined_below)
         return std::nullopt;
     auto const* line = paragraph.items.front().as_line();
-    if (!line || !line->bare() || line->closes_segment || line->breaks_column)
+    if (!line || !line->row_text || !line->bare() || line->closes_segment || line->breaks_column)
         return std::nullopt;
-    return DormantParagraph { paragraph.shared_look(), paragraph.block_id, paragraph.space_before, paragraph.height(), 0, 0, 0 };
+    return DormantParagraph { paragraph.shared_look(), paragraph.block_id, paragraph.space_before, line->row_height(), line->spacing_extra(), 0, paragraph.space_before, 0 };
 }
 
 bool LayoutNode::go_dormant()
@@ -671,7 +679,7 @@ float LayoutNode::height() const
     case LayoutNodeKind::Placed:
         return as_placed()->materialize().height();
     case LayoutNodeKind::Dormant:
-        return as_dormant()->height;
+        return as_dormant()->height();
     case LayoutNodeKind::Empty:
         break;
     }
@@ -711,7 +719,7 @@ Rect LayoutNode::bounds() const
         auto const& dormant = *as_dormant();
         float const left = dormant.look ? dormant.look->x0 : 0.0f;
         float const right = dormant.look ? dormant.look->x1 : 0.0f;
-        return Rect { left, dormant.top, right, dormant.top + dormant.height };
+        return Rect { left, dormant.top, right, dormant.top + dormant.height() };
     }
     case LayoutNodeKind::Empty:
         break;
@@ -1119,7 +1127,7 @@ float LayoutNode::min_height(NoteHeights notes) const
         return LayoutNode(as_placed()->materialize()).min_height(notes);
     // Its one line is all of it, and it holds no notes.
     case LayoutNodeKind::Dormant:
-        return as_dormant()->height;
+        return as_dormant()->height();
     case LayoutNodeKind::Comment:
     case LayoutNodeKind::Empty:
         break;

@@ -352,11 +352,18 @@ struct ParagraphLook;
 struct DormantParagraph {
     stdx::SharedConst<ParagraphLook> look;
     docx::BlockId block_id { 0 };
+    // The shaped record's space before, its line's height and what proportional spacing adds
+    // below the line's text.
     float space_before { 0 };
-    float height { 0 };
+    float row_height { 0 };
+    float spacing_extra { 0 };
     float top { 0 };
+    // Its space before where it stands (the shaped record's in the shaped stage).
     float placed_before { 0 };
     uint32_t node { 0 };
+
+    // Its height from that space before.
+    float height() const;
 };
 
 enum class LayoutNodeKind : uint8_t {

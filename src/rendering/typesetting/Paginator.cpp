@@ -334,12 +334,6 @@ ShapedParagraph const* body_paragraph(LayoutNode const& node)
     return placed ? placed->shaped.get() : node.as_paragraph();
 }
 
-// The last node of a page's body before its comment boxes, when it is a paragraph.
-ShapedParagraph const* last_body_paragraph(std::vector<LayoutNode> const& body)
-{
-    size_t const boxes = comment_boxes_at_end(body);
-    return body.size() == boxes ? nullptr : body_paragraph(body[body.size() - boxes - 1]);
-}
 
 // Whether a short paragraph may flow without a copy of its lines, to be placed as the shaped
 // record itself where the page takes it whole: lines without notes, comments, objects or
@@ -582,6 +576,8 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
 
 void Paginator::flow_copy(ShapedSection& section, FramedSection const& framed, LayoutNode const& node, uint64_t first_node, size_t i, std::span<LayoutNode const> following)
 {
+    if (flow_dormant(section, framed, node, first_node, i))
+        return;
     LayoutNode const& original = readable(node, framed, i);
     auto const* table = original.as_container();
     if (table && table->kind == FramedBlockKind::Table) {
@@ -592,6 +588,95 @@ void Paginator::flow_copy(ShapedSection& section, FramedSection const& framed, L
     bool const lent = flowed_copy(original, copy);
     flow_node(section, framed, std::move(copy), first_node, i, following, lent ? &original : nullptr);
     forget_woken(node);
+}
+
+bool Paginator::flow_dormant(ShapedSection& section, FramedSection const& framed, LayoutNode const& node, uint64_t first_node, size_t i)
+{
+    auto const* dormant = node.as_dormant();
+    ParagraphLook const* look = dormant ? dormant->look.get() : nullptr;
+    if (!look || !m_share_whole || m_balancing || i == 0 || i >= framed.body.size() || m_starts.empty() || m_cursor.pages.empty() || m_cursor.break_pending)
+        return false;
+    // Nothing later changes it (its spacing lifted or its borders joined by the next), nor does
+    // it head a chain or open a page.
+    if (look->decoration || look->contextual_spacing || look->auto_after || look->keep_next || look->page_break_before || look->section_index != section.section_index)
+        return false;
+    PaginatedPage const& page = m_cursor.pages.back();
+    if (m_cursor.columns.size() > 1 || m_cursor.column_shift() != 0 || std::abs(m_cursor.column_width_change()) >= 0.01f || !page.exclusions.empty() || !page.wraps.empty())
+        return false;
+    uint64_t const first_on_page = m_starts.back().node;
+    if (first_node + i < first_on_page || first_node + i - first_on_page > std::numeric_limits<uint32_t>::max() || (page.dormant > 0 && page.first_node != first_on_page))
+        return false;
+    // As `flow_node`, `flow_paragraph` and `place_as_shaped` take a short paragraph that fits
+    // whole, from its properties and its one line.
+    m_node = first_node + i;
+    m_flow_framed = &framed;
+    m_flow_first_node = first_node;
+    m_framed_block = &framed.body[i];
+    m_lines_wrapped = false;
+    m_plan.clear();
+    m_plan_width_change = 0;
+    m_note_cut = false;
+    m_placed_before_node = m_cursor.placed;
+    m_node_item = 0;
+    m_node_split_clean = true;
+    m_node_carried.reset();
+    m_node_row_cut.reset();
+    m_node_space_before = dormant->space_before;
+    ShapedParagraph paragraph;
+    paragraph.set_look(dormant->look);
+    paragraph.block_id = dormant->block_id;
+    paragraph.space_before = dormant->space_before;
+    collapse_spacing(paragraph);
+    m_node_space_before = paragraph.space_before;
+    if (m_cursor.drops_space_before())
+        paragraph.space_before = 0;
+    // The line and its spacing extra against the room left, as `fit_lines` has it.
+    float available = m_cursor.body_bottom - m_cursor.cursor_y - paragraph.space_before;
+    available -= dormant->row_height;
+    if ((available < 0 || dormant->row_height < 0) && available + dormant->spacing_extra < 0) {
+        // It goes on: shaped again, it flows on as a paragraph whose lines did not fit.
+        LayoutNode woken = m_shaper.wake(*dormant, framed.body[i], m_section_i);
+        auto* shaped = woken.as_paragraph();
+        if (!shaped)
+            return true;
+        shaped->space_before = paragraph.space_before;
+        wrap_beside_drawings(section, *shaped);
+        flow_lines(section, framed, std::move(*shaped), {});
+        return true;
+    }
+    // Its line where `places_as_shaped` finds it, exactly.
+    float const line_y = paragraph.space_before;
+    float const moved = line_y + m_cursor.cursor_y;
+    float const top = moved - line_y;
+    if (line_y + top != moved) {
+        LayoutNode woken = m_shaper.wake(*dormant, framed.body[i], m_section_i);
+        auto* shaped = woken.as_paragraph();
+        if (!shaped)
+            return true;
+        shaped->space_before = paragraph.space_before;
+        wrap_beside_drawings(section, *shaped);
+        flow_lines(section, framed, std::move(*shaped), {});
+        return true;
+    }
+    DormantParagraph placed = *dormant;
+    placed.top = top;
+    placed.placed_before = paragraph.space_before;
+    placed.node = static_cast<uint32_t>(first_node + i - first_on_page);
+    m_cursor.cursor_y += placed.height();
+    m_placed_dormant = std::move(paragraph);
+    m_cursor.place_node(section, framed, LayoutNode(std::move(placed)));
+    PaginatedPage& holder = m_cursor.pages.back();
+    ++holder.dormant;
+    holder.first_node = first_on_page;
+    ++m_placed_as_shaped;
+    return true;
+}
+
+ShapedParagraph const* Paginator::body_paragraph_of(LayoutNode const& node) const
+{
+    if (auto const* dormant = node.as_dormant())
+        return dormant->block_id == m_placed_dormant.block_id ? &m_placed_dormant : nullptr;
+    return body_paragraph(node);
 }
 
 LayoutNode const& Paginator::readable(LayoutNode const& node, FramedSection const& framed, size_t i)
@@ -1432,7 +1517,9 @@ bool Paginator::chain_moves_on(LayoutNode const& node, std::span<LayoutNode cons
     float const room = m_cursor.body_bottom - m_cursor.cursor_y;
     // What an empty page of the section holds; the chain's first space before is dropped there.
     float const page = m_cursor.page_body_height();
-    ShapedParagraph const* previous = last_body_paragraph(m_cursor.pages.back().body);
+    auto const& page_body = m_cursor.pages.back().body;
+    size_t const page_boxes = comment_boxes_at_end(page_body);
+    ShapedParagraph const* previous = page_body.size() == page_boxes ? nullptr : body_paragraph_of(page_body[page_body.size() - page_boxes - 1]);
     float needed = 0;
     float first_before = 0;
     size_t members = 0;
@@ -1510,7 +1597,7 @@ void Paginator::collapse_spacing(ShapedParagraph& paragraph)
     if (body.size() == boxes)
         return;
     auto& previous_node = body[body.size() - boxes - 1];
-    ShapedParagraph const* seen = body_paragraph(previous_node);
+    ShapedParagraph const* seen = body_paragraph_of(previous_node);
     if (!seen)
         return;
     bool const same = same_style(*seen, paragraph);

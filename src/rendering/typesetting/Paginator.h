@@ -214,6 +214,13 @@ private:
     // as far as comment boxes lengthened its page.
     void gather_footnotes(std::vector<ShapedSection> const&);
 
+    // Places a dormant paragraph, body node `i`, as it is where its one line fits whole on the
+    // page and nothing but its height and spacing decide its place (no drawings, one column, no
+    // chain, no later paragraph to change it); false, with nothing done, for any other.
+    bool flow_dormant(ShapedSection&, FramedSection const&, LayoutNode const& node, uint64_t first_node, size_t i);
+    // The paragraph a page's body node is, for the spacing of the one after it: the dormant
+    // paragraph placed last as its properties.
+    ShapedParagraph const* body_paragraph_of(LayoutNode const&) const;
     // The node as pagination reads it: a dormant paragraph (body node `i` of the section
     // `framed` frames) shaped again, kept until it is flowed.
     LayoutNode const& readable(LayoutNode const& node, FramedSection const& framed, size_t i);
@@ -225,6 +232,8 @@ private:
     // The dormant paragraphs shaped again, by the node they stand for: the one in flow and
     // those a chain measured ahead of it.
     std::vector<std::pair<LayoutNode const*, std::unique_ptr<LayoutNode>>> m_woken;
+    // The properties of the dormant paragraph placed last (`flow_dormant`).
+    ShapedParagraph m_placed_dormant;
     // The section in flow and the index of its first body node among all sections' nodes.
     FramedSection const* m_flow_framed { nullptr };
     uint64_t m_flow_first_node { 0 };

@@ -1,5 +1,6 @@
 // Pages laid out from a shaped stage whose bare one-line body paragraphs went dormant, against
-// the pages of the stage as shaped: pagination wakes what it reads and lays out the same pages.
+// the pages of the stage as shaped: pagination places the dormant paragraphs that fit as they
+// are, shapes the others again where it reads them, and lays out the same pages.
 #include "docx/parts/Docx.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
@@ -10,6 +11,7 @@
 #include "rendering/fonts/FontSet.h"
 #include "rendering/fonts/FontSetSlot.h"
 #include "rendering/shaping/Shaped.h"
+#include "rendering/shaping/Shaper.h"
 #include "rendering/typesetting/PageRenderer.h"
 #include "rendering/typesetting/Paginator.h"
 #include "support/TestSupport.h"
@@ -23,6 +25,43 @@ using namespace quarvel;
 using namespace quarvel::rendering;
 
 namespace {
+
+// Shapes the dormant paragraphs of pages laid out from `shaped` again, as a layout's waker does.
+class StageWaker final : public PageWaker {
+public:
+    StageWaker(Shaped const& shaped, FontSetSlot& slot)
+        : m_shaped(shaped)
+        , m_slot(slot)
+    {
+    }
+    std::shared_ptr<ShapedParagraph const> wake(DormantParagraph const& dormant, uint64_t first_node) const override
+    {
+        uint64_t index = first_node + dormant.node;
+        for (size_t s = 0; s < m_shaped.framed.sections.size(); ++s) {
+            auto const& body = m_shaped.framed.sections[s].body;
+            if (index < body.size()) {
+                Shaper shaper(m_slot, 1, false);
+                return shaper.wake(dormant, body[index], s).shared_paragraph();
+            }
+            index -= body.size();
+        }
+        return nullptr;
+    }
+    void detach() override { }
+
+private:
+    Shaped const& m_shaped;
+    FontSetSlot& m_slot;
+};
+
+// The pages' dormant paragraphs woken through `waker` where they are read.
+void wake_through(PageList& pages, std::shared_ptr<PageWaker const> const& waker)
+{
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].dormant > 0)
+            pages.in_place(i).waker = waker;
+    }
+}
 
 std::string dump_pages(PageList const& pages)
 {
@@ -41,6 +80,7 @@ std::string dump_starts(std::vector<PageStart> const& starts)
 struct Compared {
     size_t documents { 0 };
     size_t dormant { 0 };
+    size_t placed_dormant { 0 };
 };
 
 void compare_pages(std::filesystem::path const& path, Compared& compared)
@@ -70,7 +110,9 @@ void compare_pages(std::filesystem::path const& path, Compared& compared)
     compared.dormant += dormant;
     ++compared.documents;
     // The stage's own nodes and those taken out of it for one pagination.
-    auto const woken = Paginator::paginate_with_starts(*shaped, *slot, 1, marks);
+    auto woken = Paginator::paginate_with_starts(*shaped, *slot, 1, marks);
+    auto const waker = std::make_shared<StageWaker>(*shaped, *slot);
+    wake_through(woken.pages, waker);
     EXPECT_EQ(woken.pages.size(), awake.pages.size()) << path;
     EXPECT_EQ(dump_starts(woken.starts), dump_starts(awake.starts)) << path;
     EXPECT_EQ(dump_pages(woken.pages), awake_pages) << path;
@@ -78,16 +120,28 @@ void compare_pages(std::filesystem::path const& path, Compared& compared)
     ASSERT_EQ(taken.size(), awake_taken.size()) << path;
     std::array<float, 2> extent {};
     EXPECT_EQ(LayoutDump::dump(PageRenderer::render_pages(taken, extent)), LayoutDump::dump(PageRenderer::render_pages(awake_taken, extent))) << path;
-    // No page holds a dormant paragraph.
-    for (auto const& page : woken.pages) {
-        for (auto const& node : page.body)
-            EXPECT_NE(node.kind(), LayoutNodeKind::Dormant) << path;
+    // The pages place many dormant paragraphs as they are, unshaped, exactly where they
+    // placed them shaped (the dump rounds).
+    for (size_t p = 0; p < std::min(woken.pages.size(), awake.pages.size()); ++p) {
+        compared.placed_dormant += woken.pages[p].dormant;
+        auto const& now = woken.pages[p].body;
+        auto const& before = awake.pages[p].body;
+        ASSERT_EQ(now.size(), before.size()) << path << " page " << p;
+        for (size_t n = 0; n < now.size(); ++n) {
+            auto const* placed = before[n].as_placed();
+            auto const* dormant = now[n].as_dormant();
+            if (!placed || !dormant)
+                continue;
+            EXPECT_EQ(dormant->top, placed->top) << path << " page " << p;
+            EXPECT_EQ(dormant->placed_before, placed->space_before) << path << " page " << p;
+            EXPECT_EQ(now[n].height(), before[n].height()) << path << " page " << p;
+        }
     }
 }
 
 }
 
-TEST(DormantPages, PaginationWakesTheDormantParagraphsItReadsAndLaysOutTheSamePages)
+TEST(DormantPages, PaginationOfDormantParagraphsLaysOutTheSamePagesExactly)
 {
     // The agreements, and the documents the corpus pagination compares with LibreOffice:
     // columns balanced, keep-with-next chains, page breaks before, sections of their own.
@@ -106,6 +160,7 @@ TEST(DormantPages, PaginationWakesTheDormantParagraphsItReadsAndLaysOutTheSamePa
         compare_pages(path, compared);
     EXPECT_GT(compared.documents, documents.size() / 2);
     EXPECT_GT(compared.dormant, 1000u);
+    EXPECT_GT(compared.placed_dormant, compared.dormant / 4);
 }
 
 TEST(DormantPages, OnlyABareParagraphOfOneLineGoesDormantAndItKeepsItsHeight)
