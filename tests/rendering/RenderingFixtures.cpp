@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <cstdio>
 
@@ -143,6 +144,23 @@ std::string first_body_word(PaginatedPage const& page, bool labels)
             node.for_each_line(visit);
     }
     return word.empty() ? "-" : word;
+}
+
+std::vector<std::filesystem::path> reference_and_legal_documents()
+{
+    auto const folder = std::getenv("QUARVEL_CORPUS") ? quarvel::test::corpus_dir() : quarvel::test::corpus_dir() / "docx";
+    char const* table = std::getenv("QUARVEL_REFERENCE_PAGES");
+    std::istringstream lines(quarvel::test::read_file(table ? std::filesystem::path(table) : std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/rendering/data/reference-pages.tsv"));
+    std::vector<std::filesystem::path> documents;
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto const tab = line.find('\t');
+        if (tab != std::string::npos && tab > 0)
+            documents.push_back(folder / line.substr(0, tab));
+    }
+    for (auto const& path : quarvel::test::files_with_extension(quarvel::test::shared_corpus_file("docx/legal"), ".docx"))
+        documents.push_back(path);
+    return documents;
 }
 
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <vector>
+
 #include "rendering/CanvasSink.h"
 #include "rendering/PageCollector.h"
 #include "rendering/fonts/BuiltinFonts.h"
@@ -42,6 +45,10 @@ std::string dump_layout(LaidOutText const& laid_out);
 // headers, footers, notes and comments left out; "-" for a page without body text. Word's
 // markers stand in the text, after any list label: `labels` false leaves the labels out.
 std::string first_body_word(PaginatedPage const& page, bool labels = true);
+
+// The documents the corpus pagination compares with LibreOffice (tests/rendering/data/
+// reference-pages.tsv, or QUARVEL_REFERENCE_PAGES), then the legal agreements.
+std::vector<std::filesystem::path> reference_and_legal_documents();
 
 // A canvas that takes no pages.
 class NullCanvas final : public CanvasSink {

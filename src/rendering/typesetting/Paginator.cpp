@@ -608,20 +608,7 @@ bool Paginator::flow_dormant(ShapedSection& section, FramedSection const& framed
         return false;
     // As `flow_node`, `flow_paragraph` and `place_as_shaped` take a short paragraph that fits
     // whole, from its properties and its one line.
-    m_node = first_node + i;
-    m_flow_framed = &framed;
-    m_flow_first_node = first_node;
-    m_framed_block = &framed.body[i];
-    m_lines_wrapped = false;
-    m_plan.clear();
-    m_plan_width_change = 0;
-    m_note_cut = false;
-    m_placed_before_node = m_cursor.placed;
-    m_node_item = 0;
-    m_node_split_clean = true;
-    m_node_carried.reset();
-    m_node_row_cut.reset();
-    m_node_space_before = dormant->space_before;
+    begin_node(framed, first_node, i);
     ShapedParagraph paragraph;
     paragraph.set_look(dormant->look);
     paragraph.block_id = dormant->block_id;
@@ -633,31 +620,25 @@ bool Paginator::flow_dormant(ShapedSection& section, FramedSection const& framed
     // The line and its spacing extra against the room left, as `fit_lines` has it.
     float available = m_cursor.body_bottom - m_cursor.cursor_y - paragraph.space_before;
     available -= dormant->row_height;
-    if ((available < 0 || dormant->row_height < 0) && available + dormant->spacing_extra < 0) {
-        // It goes on: shaped again, it flows on as a paragraph whose lines did not fit.
+    // Shaped again, it flows on as a paragraph placed otherwise would (its spacing collapsed).
+    auto flow_woken = [&] {
         LayoutNode woken = m_shaper.wake(*dormant, framed.body[i], m_section_i);
-        auto* shaped = woken.as_paragraph();
-        if (!shaped)
-            return true;
-        shaped->space_before = paragraph.space_before;
-        wrap_beside_drawings(section, *shaped);
-        flow_lines(section, framed, std::move(*shaped), {});
+        if (auto* shaped = woken.as_paragraph()) {
+            shaped->space_before = paragraph.space_before;
+            wrap_beside_drawings(section, *shaped);
+            flow_lines(section, framed, std::move(*shaped), {});
+        }
         return true;
-    }
+    };
+    // It goes on to the next page.
+    if ((available < 0 || dormant->row_height < 0) && available + dormant->spacing_extra < 0)
+        return flow_woken();
     // Its line where `places_as_shaped` finds it, exactly.
     float const line_y = paragraph.space_before;
     float const moved = line_y + m_cursor.cursor_y;
     float const top = moved - line_y;
-    if (line_y + top != moved) {
-        LayoutNode woken = m_shaper.wake(*dormant, framed.body[i], m_section_i);
-        auto* shaped = woken.as_paragraph();
-        if (!shaped)
-            return true;
-        shaped->space_before = paragraph.space_before;
-        wrap_beside_drawings(section, *shaped);
-        flow_lines(section, framed, std::move(*shaped), {});
-        return true;
-    }
+    if (line_y + top != moved)
+        return flow_woken();
     DormantParagraph placed = *dormant;
     placed.top = top;
     placed.placed_before = paragraph.space_before;
@@ -718,15 +699,12 @@ bool Paginator::flowed_copy(LayoutNode const& original, LayoutNode& copy)
     return true;
 }
 
-void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, LayoutNode node, uint64_t first_node, size_t i, std::span<LayoutNode const> following, LayoutNode const* original)
+void Paginator::begin_node(FramedSection const& framed, uint64_t first_node, size_t i)
 {
     m_node = first_node + i;
     m_flow_framed = &framed;
     m_flow_first_node = first_node;
     m_framed_block = i < framed.body.size() ? &framed.body[i] : nullptr;
-    // A dormant node moved into flow is shaped again here.
-    if (auto const* dormant = node.as_dormant(); dormant && m_framed_block)
-        node = m_shaper.wake(*dormant, *m_framed_block, m_section_i);
     m_lines_wrapped = false;
     m_plan.clear();
     m_plan_width_change = 0;
@@ -736,6 +714,14 @@ void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, L
     m_node_split_clean = true;
     m_node_carried.reset();
     m_node_row_cut.reset();
+}
+
+void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, LayoutNode node, uint64_t first_node, size_t i, std::span<LayoutNode const> following, LayoutNode const* original)
+{
+    begin_node(framed, first_node, i);
+    // A dormant node moved into flow is shaped again here.
+    if (auto const* dormant = node.as_dormant(); dormant && m_framed_block)
+        node = m_shaper.wake(*dormant, *m_framed_block, m_section_i);
     auto* paragraph = node.as_paragraph();
     if (paragraph && i == 0)
         paragraph->space_before = section_start_space(*paragraph);

@@ -214,6 +214,8 @@ private:
     // as far as comment boxes lengthened its page.
     void gather_footnotes(std::vector<ShapedSection> const&);
 
+    // What pagination keeps of the node in flow, set for body node `i` of a section's.
+    void begin_node(FramedSection const&, uint64_t first_node, size_t i);
     // Places a dormant paragraph, body node `i`, as it is where its one line fits whole on the
     // page and nothing but its height and spacing decide its place (no drawings, one column, no
     // chain, no later paragraph to change it); false, with nothing done, for any other.

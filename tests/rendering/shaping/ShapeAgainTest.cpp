@@ -297,29 +297,12 @@ void shape_again(std::filesystem::path const& path, Tally& tally)
     EXPECT_EQ(mismatched_here, 0u) << path << examples;
 }
 
-std::vector<std::filesystem::path> corpus_documents()
-{
-    // The documents the corpus pagination compares with LibreOffice, and the legal agreements.
-    auto const folder = std::getenv("QUARVEL_CORPUS") ? quarvel::test::corpus_dir() : quarvel::test::corpus_dir() / "docx";
-    char const* table = std::getenv("QUARVEL_REFERENCE_PAGES");
-    std::istringstream lines(quarvel::test::read_file(table ? std::filesystem::path(table) : std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/rendering/data/reference-pages.tsv"));
-    std::vector<std::filesystem::path> documents;
-    std::string line;
-    while (std::getline(lines, line)) {
-        auto const tab = line.find('\t');
-        if (tab != std::string::npos && tab > 0)
-            documents.push_back(folder / line.substr(0, tab));
-    }
-    for (auto const& path : quarvel::test::files_with_extension(quarvel::test::shared_corpus_file("docx/legal"), ".docx"))
-        documents.push_back(path);
-    return documents;
-}
 
 }
 
 TEST(ShapeAgain, ADormantBodyParagraphWokenFromItsFramedBlockEqualsTheSectionsNode)
 {
-    auto const documents = corpus_documents();
+    auto const documents = rendering::test::reference_and_legal_documents();
     ASSERT_FALSE(documents.empty());
     Tally tally;
     for (auto const& path : documents)

@@ -143,18 +143,10 @@ void compare_pages(std::filesystem::path const& path, Compared& compared)
 
 TEST(DormantPages, PaginationOfDormantParagraphsLaysOutTheSamePagesExactly)
 {
-    // The agreements, and the documents the corpus pagination compares with LibreOffice:
+    // The documents the corpus pagination compares with LibreOffice and the agreements:
     // columns balanced, keep-with-next chains, page breaks before, sections of their own.
-    auto documents = quarvel::test::files_with_extension(quarvel::test::shared_corpus_file("docx/legal"), ".docx");
+    auto const documents = rendering::test::reference_and_legal_documents();
     ASSERT_FALSE(documents.empty());
-    auto const folder = std::getenv("QUARVEL_CORPUS") ? quarvel::test::corpus_dir() : quarvel::test::corpus_dir() / "docx";
-    std::istringstream lines(quarvel::test::read_file(std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/rendering/data/reference-pages.tsv"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        auto const tab = line.find('\t');
-        if (tab != std::string::npos && tab > 0)
-            documents.push_back(folder / line.substr(0, tab));
-    }
     Compared compared;
     for (auto const& path : documents)
         compare_pages(path, compared);
