@@ -5,6 +5,7 @@
 #include "rendering/LayoutUpdate.h"
 #include "rendering/fonts/FontSetSlot.h"
 #include "rendering/shaping/Shaper.h"
+#include "rendering/shaping/TextCache.h"
 #include "rendering/typesetting/PageSharing.h"
 
 #include <limits>
@@ -66,6 +67,8 @@ public:
         auto const* block = framed_block_of(*shaped, first_node + dormant.node, dormant.block_id, section_index);
         if (!block)
             return nullptr;
+        // Shaped for this reader alone, on whichever thread reads: past the text cache.
+        TextCache::Uncached const uncached;
         Shaper shaper(*fonts, pixels_per_point, show_formatting_marks);
         return shaper.wake(dormant, *block, section_index).shared_paragraph();
     }

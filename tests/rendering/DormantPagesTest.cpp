@@ -26,13 +26,13 @@ using namespace quarvel::rendering::test;
 
 namespace {
 
-struct Laid {
+struct SleepyLayout {
     docx::Docx model;
     LayoutContext context { builtin_font_context() };
     DocumentLayout layout;
     PageCollector canvas;
 
-    explicit Laid(docx::Docx document)
+    explicit SleepyLayout(docx::Docx document)
         : model(std::move(document))
     {
         frames();
@@ -78,7 +78,7 @@ struct Laid {
     }
 };
 
-std::string clause(size_t i)
+std::string numbered_clause(size_t i)
 {
     // Most are one line; every seventh runs over several; every sixtieth starts a page, so
     // that the pages after an edit before it start as they did.
@@ -91,16 +91,16 @@ std::string clause(size_t i)
     return "<w:p>" + properties + "<w:r><w:t>" + text + "</w:t></w:r></w:p>";
 }
 
-docx::Docx clauses(size_t count)
+docx::Docx clause_document(size_t count)
 {
     PackageParts parts;
     for (size_t i = 0; i < count; ++i)
-        parts.body += clause(i);
+        parts.body += numbered_clause(i);
     parts.body += "<w:sectPr/>";
     return open_package(parts);
 }
 
-size_t heap_in_use()
+size_t heap_held()
 {
     return mallinfo2().uordblks;
 }
@@ -110,11 +110,11 @@ size_t heap_in_use()
 TEST(SleepingPages, PagesPutToSleepRenderAsTheyWereLaidOutAndWakeAsTheyWere)
 {
     std::vector<docx::Docx> documents;
-    documents.push_back(clauses(600));
+    documents.push_back(clause_document(600));
     for (char const* name : { "legal/openagreements-restrictive-covenant-colorado.docx", "legal/common-paper-design-partner-agreement.docx" })
         documents.push_back(open_corpus_document(name));
     for (auto& document : documents) {
-        Laid laid(std::move(document));
+        SleepyLayout laid(std::move(document));
         ASSERT_GT(laid.pages().size(), 1u);
         std::string const awake = laid.rendered();
         // The lines alone hold their texts.
@@ -122,9 +122,9 @@ TEST(SleepingPages, PagesPutToSleepRenderAsTheyWereLaidOutAndWakeAsTheyWere)
             std::lock_guard lock(slot->mutex);
             slot->text_cache.clear();
         }
-        size_t const before = heap_in_use();
+        size_t const before = heap_held();
         size_t const slept = laid.sleep_all();
-        size_t const after = heap_in_use();
+        size_t const after = heap_held();
         ASSERT_GT(slept, 10u);
         EXPECT_EQ(laid.dormant_in_stage(), slept);
         size_t dormant = 0;
@@ -182,18 +182,18 @@ TEST(SleepingPages, AnEditBeforeOrAmongSleepingPagesLaysOutThePagesAFreshLayoutL
             summary.removed.push_back(BlockLocation { StoryKind::Body, {}, 0, c.at });
         }
         for (int k = 0; k < c.inserted; ++k) {
-            body.insert(body.begin() + static_cast<std::ptrdiff_t>(c.at) + k, docx::parse_fixed_element(clause(1000 + static_cast<size_t>(k))));
+            body.insert(body.begin() + static_cast<std::ptrdiff_t>(c.at) + k, docx::parse_fixed_element(numbered_clause(1000 + static_cast<size_t>(k))));
             summary.inserted.push_back(BlockLocation { StoryKind::Body, {}, 0, c.at + static_cast<size_t>(k) });
         }
         if (c.changed) {
-            body[c.at] = docx::parse_fixed_element(clause(c.at % 7 == 0 ? 700 : 701));
+            body[c.at] = docx::parse_fixed_element(numbered_clause(c.at % 7 == 0 ? 700 : 701));
             summary.changed.push_back(BlockLocation { StoryKind::Body, {}, 0, c.at });
         }
         return summary;
     };
     size_t taken_over_asleep = 0;
     for (auto const& c : cases) {
-        Laid laid(clauses(600));
+        SleepyLayout laid(clause_document(600));
         ASSERT_GT(laid.sleep_all(), 100u) << c.name;
         laid.layout.edit_summary = edit(c, laid.model);
         laid.frames();
@@ -202,9 +202,9 @@ TEST(SleepingPages, AnEditBeforeOrAmongSleepingPagesLaysOutThePagesAFreshLayoutL
         for (auto const& page : laid.pages())
             taken_over_asleep += page.dormant > 0 ? 1 : 0;
 
-        auto model = clauses(600);
+        auto model = clause_document(600);
         (void)edit(c, model);
-        Laid fresh(std::move(model));
+        SleepyLayout fresh(std::move(model));
         EXPECT_EQ(laid.pages().size(), fresh.pages().size()) << c.name;
         EXPECT_EQ(laid.rendered(), fresh.rendered()) << c.name;
     }

@@ -382,6 +382,7 @@ namespace {
 // The sharing this thread's requests go through, while it shapes with others, and the
 // thread's number there.
 thread_local TextCache::Sharing* t_sharing = nullptr;
+thread_local bool t_uncached = false;
 thread_local size_t t_sharing_thread = 0;
 
 bool same_line_cut(LineCut const& first, LineCut const& second)
@@ -731,8 +732,25 @@ std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextL
     return TextPieces::row_texts(inputs, way, lay_out, &memo);
 }
 
+TextCache::Uncached::Uncached()
+    : m_previous(std::exchange(t_uncached, true))
+{
+}
+
+TextCache::Uncached::~Uncached() { t_uncached = m_previous; }
+
 std::shared_ptr<CutRowTexts const> TextCache::piece_row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
 {
+    if (t_uncached) {
+        FontSet* font_set = nullptr;
+        MadeJob made;
+        {
+            std::shared_lock lock(slot.mutex);
+            font_set = slot.font_set.get();
+            made = job_for(slot, inputs, way);
+        }
+        return cut_of(slot, layout_text(*font_set, made.job, inputs.tab_stops, inputs.justification), inputs, way, std::move(made.source));
+    }
     uint64_t const key = slot.keying == TextCacheKeying::Hash ? TextCache::key(inputs) : 0;
     if (t_sharing)
         return shared_row_texts(slot, inputs, way, key, *t_sharing);

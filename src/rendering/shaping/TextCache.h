@@ -115,6 +115,19 @@ public:
     // recently used go (oldest generation first) until they hold three quarters of it.
     static void keep_within_budget(FontSetSlot&);
 
+    // While one lives on a thread, the texts that thread lays out neither come from the cache
+    // nor go into it (what a reader shapes again once, on many threads at a time).
+    class Uncached {
+    public:
+        Uncached();
+        ~Uncached();
+        Uncached(Uncached const&) = delete;
+        Uncached& operator=(Uncached const&) = delete;
+
+    private:
+        bool m_previous;
+    };
+
     // The texts being laid out by the threads that shape one list of blocks together: a
     // thread that asks for a text another of them is laying out waits for that one's rows
     // instead of laying the text out again. The threads read the cache under the slot's
