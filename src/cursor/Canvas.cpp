@@ -1101,17 +1101,6 @@ std::optional<Rect> Canvas::near_view() const
     return Rect { m_shown->min_x - reach, m_shown->min_y - reach, m_shown->max_x + reach, m_shown->max_y + reach };
 }
 
-std::optional<std::pair<size_t, size_t>> Canvas::pages_near_view() const
-{
-    auto const near = near_view();
-    if (!near)
-        return std::nullopt;
-    // Pages stand one below the other.
-    auto first = std::partition_point(m_pages.begin(), m_pages.end(), [&](SharedPage const& page) { return page && to_view(page->page_rect).max_y < near->min_y; });
-    auto end = std::partition_point(first, m_pages.end(), [&](SharedPage const& page) { return page && to_view(page->page_rect).min_y <= near->max_y; });
-    return std::pair { static_cast<size_t>(first - m_pages.begin()), static_cast<size_t>(end - m_pages.begin()) };
-}
-
 std::optional<rendering::MonotonicTime> Canvas::release_unused(rendering::MonotonicTime now, size_t wake_for)
 {
     // The pages within a view's height above and below the view stay.

@@ -1,5 +1,8 @@
 #include "rendering/RenderingFixtures.h"
 
+#include "rendering/LayoutPackage.h"
+#include "rendering/framing/FramingFixture.h"
+
 #include "rendering/shaping/TextCache.h"
 
 #include "stdx/Utf8.h"
@@ -161,6 +164,21 @@ std::vector<std::filesystem::path> reference_and_legal_documents()
     for (auto const& path : quarvel::test::files_with_extension(quarvel::test::shared_corpus_file("docx/legal"), ".docx"))
         documents.push_back(path);
     return documents;
+}
+
+LaidOutDocument::LaidOutDocument(std::filesystem::path const& path)
+    : context(builtin_font_context())
+{
+    auto opened = docx::Docx::open(quarvel::test::read_file(path));
+    if (opened.is_error())
+        return;
+    document = opened.release_value();
+    LayoutPackage::update_until_paginated(context, layout, document, canvas, 2048);
+}
+
+std::shared_ptr<FontSetSlot> LaidOutDocument::slot() const
+{
+    return context.font_set(font_set_key(sanitize_pixels_per_point(1.0f)));
 }
 
 }

@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "docx/parts/Docx.h"
 #include "rendering/CanvasSink.h"
+#include "rendering/DocumentLayout.h"
+#include "rendering/LayoutContext.h"
 #include "rendering/PageCollector.h"
 #include "rendering/fonts/BuiltinFonts.h"
 #include "rendering/fonts/FontSet.h"
@@ -57,6 +60,21 @@ public:
     void clear_pages() override { }
     void set_pages(std::vector<SharedPage>, MonotonicTime) override { }
     void rebuild_items() override { }
+};
+
+// A document laid out whole as the corpus pagination lays it out: the built-in fonts, one pixel
+// a point. Nothing laid out when the file does not open.
+struct LaidOutDocument {
+    docx::Docx document;
+    LayoutContext context;
+    DocumentLayout layout;
+    NullCanvas canvas;
+
+    explicit LaidOutDocument(std::filesystem::path const&);
+    // The shaped stage; none when nothing was laid out.
+    Shaped* shaped() { return layout.package.shaped(); }
+    // The font set slot it was shaped with.
+    std::shared_ptr<FontSetSlot> slot() const;
 };
 
 }

@@ -345,10 +345,10 @@ struct PlacedParagraph {
 struct ParagraphLook;
 
 // A body paragraph of one bare line let go after shaping, to be shaped again from its framed
-// block where it is read (`Shaper::wake`): what its block alone does not give (the spacing
-// settled against the paragraph before it, the record it shares with its neighbours), and its
-// height. On a page it stands for the paragraph placed whole (`PlacedParagraph`): it keeps
-// where, and how far past the page's first body node its node lies.
+// block where it is read (`Shaper::wake`): what pagination reads of it (its spacing, its line's
+// height), and the look record it shares with its neighbours, which shaping it alone would make
+// anew. On a page it stands for the paragraph placed whole (`PlacedParagraph`): it keeps where,
+// and how far past the page's first body node its node lies.
 struct DormantParagraph {
     stdx::SharedConst<ParagraphLook> look;
     docx::BlockId block_id { 0 };

@@ -334,7 +334,6 @@ ShapedParagraph const* body_paragraph(LayoutNode const& node)
     return placed ? placed->shaped.get() : node.as_paragraph();
 }
 
-
 // Whether a short paragraph may flow without a copy of its lines, to be placed as the shaped
 // record itself where the page takes it whole: lines without notes, comments, objects or
 // breaks, and empty items.
@@ -658,6 +657,12 @@ ShapedParagraph const* Paginator::body_paragraph_of(LayoutNode const& node) cons
     if (auto const* dormant = node.as_dormant())
         return dormant->block_id == m_placed_dormant.block_id ? &m_placed_dormant : nullptr;
     return body_paragraph(node);
+}
+
+ShapedParagraph const* Paginator::last_body_paragraph(std::vector<LayoutNode> const& body) const
+{
+    size_t const boxes = comment_boxes_at_end(body);
+    return body.size() == boxes ? nullptr : body_paragraph_of(body[body.size() - boxes - 1]);
 }
 
 LayoutNode const& Paginator::readable(LayoutNode const& node, FramedSection const& framed, size_t i)
@@ -1503,9 +1508,7 @@ bool Paginator::chain_moves_on(LayoutNode const& node, std::span<LayoutNode cons
     float const room = m_cursor.body_bottom - m_cursor.cursor_y;
     // What an empty page of the section holds; the chain's first space before is dropped there.
     float const page = m_cursor.page_body_height();
-    auto const& page_body = m_cursor.pages.back().body;
-    size_t const page_boxes = comment_boxes_at_end(page_body);
-    ShapedParagraph const* previous = page_body.size() == page_boxes ? nullptr : body_paragraph_of(page_body[page_body.size() - page_boxes - 1]);
+    ShapedParagraph const* previous = last_body_paragraph(m_cursor.pages.back().body);
     float needed = 0;
     float first_before = 0;
     size_t members = 0;

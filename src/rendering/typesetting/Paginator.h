@@ -223,6 +223,8 @@ private:
     // The paragraph a page's body node is, for the spacing of the one after it: the dormant
     // paragraph placed last as its properties.
     ShapedParagraph const* body_paragraph_of(LayoutNode const&) const;
+    // The last node of a page's body before its comment boxes, when it is a paragraph.
+    ShapedParagraph const* last_body_paragraph(std::vector<LayoutNode> const& body) const;
     // The node as pagination reads it: a dormant paragraph (body node `i` of the section
     // `framed` frames) shaped again, kept until it is flowed.
     LayoutNode const& readable(LayoutNode const& node, FramedSection const& framed, size_t i);

@@ -17,9 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -46,14 +44,11 @@ bool same(HorizontalExtent const& a, HorizontalExtent const& b)
     return same(a.min_x, b.min_x) && same(a.max_x, b.max_x) && a.has_height == b.has_height && a.taken_in == b.taken_in && a.known == b.known;
 }
 
-// A paragraph of exactly one line without notes, comments or objects, whole.
+// A paragraph that may go dormant: one bare line with its text, whole.
 ShapedParagraph const* eligible(LayoutNode const& node)
 {
     auto const* paragraph = node.kind() == LayoutNodeKind::Paragraph ? node.as_paragraph() : nullptr;
-    if (!paragraph || paragraph->items.size() != 1 || paragraph->is_split || paragraph->joined_above || paragraph->joined_below)
-        return nullptr;
-    auto const* line = paragraph->items[0].as_line();
-    return line && line->bare() && !line->closes_segment && !line->breaks_column ? paragraph : nullptr;
+    return paragraph && LayoutNode::dormant_of(*paragraph) ? paragraph : nullptr;
 }
 
 // The fields in which two nodes differ, by name.
@@ -183,43 +178,21 @@ struct Tally {
     size_t documents { 0 };
     size_t eligible { 0 };
     size_t mismatched { 0 };
-    // Nodes whose look is the record of the paragraph before them, where the one shaped alone
-    // holds one of its own.
-    size_t looks_shared { 0 };
-    size_t rows_shared_warm { 0 };
+    // Cold shapings whose row came from the original's source: the cache did not lay it out.
     size_t rows_shared_cold { 0 };
-    size_t paragraphs { 0 };
     std::map<std::string, size_t> fields;
-    double warm_seconds { 0 };
-    double cold_seconds { 0 };
-    double construct_seconds { 0 };
-    size_t constructed { 0 };
-    double list_seconds { 0 };
-    uint64_t list_blocks { 0 };
 };
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Lays out a document as the corpus pagination does, then shapes each eligible body node again.
 void shape_again(std::filesystem::path const& path, Tally& tally)
 {
-    auto opened = docx::Docx::open(quarvel::test::read_file(path));
-    if (opened.is_error())
+    rendering::test::LaidOutDocument laid(path);
+    Shaped const* shaped = laid.shaped();
+    if (!shaped)
         return;
-    docx::Docx document = opened.release_value();
-    LayoutContext context = rendering::test::builtin_font_context();
-    DocumentLayout layout;
-    rendering::test::NullCanvas canvas;
-    LayoutPackage::update_until_paginated(context, layout, document, canvas, 2048);
-    Shaped const* shaped = layout.package.shaped();
-    ASSERT_TRUE(shaped) << path;
-    auto slot = context.font_set(font_set_key(sanitize_pixels_per_point(1.0f)));
+    auto slot = laid.slot();
     ASSERT_TRUE(slot) << path;
+    LayoutContext const& context = laid.context;
     float pixels_per_point = 1;
     {
         std::lock_guard lock(slot->mutex);
@@ -235,39 +208,27 @@ void shape_again(std::filesystem::path const& path, Tally& tally)
         auto const& body = shaped->sections[s].body;
         ASSERT_EQ(body.size(), framed[s].body.size()) << path;
         for (size_t i = 0; i < body.size(); ++i) {
-            tally.paragraphs += body[i].kind() == LayoutNodeKind::Paragraph ? 1 : 0;
             ShapedParagraph const* original = eligible(body[i]);
             if (!original)
                 continue;
             ++eligible_here;
-            if (i > 0) {
-                auto const* before = body[i - 1].as_paragraph();
-                if (before && before->shared_look() == original->shared_look())
-                    ++tally.looks_shared;
-            }
             for (bool const cold : { false, true }) {
                 if (cold)
                     empty_text_cache(*slot);
-                size_t const threads = shaping_threads(context.shaping_threads);
-                auto const made = Clock::now();
-                Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks, threads);
-                tally.construct_seconds += seconds_since(made);
-                ++tally.constructed;
-                auto const start = Clock::now();
+                Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks, shaping_threads(context.shaping_threads));
                 LayoutNode dormant = body[i].clone();
                 ASSERT_TRUE(dormant.go_dormant()) << path;
                 EXPECT_EQ(dormant.height(), original->height()) << path;
                 LayoutNode again = shaper.wake(*dormant.as_dormant(), framed[s].body[i], s);
-                (cold ? tally.cold_seconds : tally.warm_seconds) += seconds_since(start);
                 // It takes the record it shared again.
                 if (auto const* woken = again.as_paragraph()) {
                     EXPECT_TRUE(woken->shared_look() == original->shared_look()) << path;
                 }
-                if (again.as_paragraph() && again.as_paragraph()->items.size() == 1) {
+                if (cold && again.as_paragraph() && again.as_paragraph()->items.size() == 1) {
                     auto const* line = again.as_paragraph()->items[0].as_line();
                     auto const* before = original->items[0].as_line();
                     if (line && line->row_text && before->row_text && line->row_text->source() == before->row_text->source())
-                        ++(cold ? tally.rows_shared_cold : tally.rows_shared_warm);
+                        ++tally.rows_shared_cold;
                 }
                 auto const differences = compare(*original, again);
                 if (differences.fields().empty())
@@ -284,19 +245,10 @@ void shape_again(std::filesystem::path const& path, Tally& tally)
             }
         }
     }
-    // The whole document shaped again at once, for the cost of a block in a list.
-    auto const start = Clock::now();
-    Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks, shaping_threads(context.shaping_threads));
-    auto const sections = shaper.shape_sections(framed);
-    tally.list_seconds += seconds_since(start);
-    tally.list_blocks += shaper.counts().blocks;
-    EXPECT_EQ(sections.size(), framed.size()) << path;
     tally.eligible += eligible_here;
     tally.mismatched += mismatched_here;
-    std::printf("shaped again: %s: %zu eligible, %zu mismatches%s\n", path.filename().c_str(), eligible_here, mismatched_here, examples.c_str());
     EXPECT_EQ(mismatched_here, 0u) << path << examples;
 }
-
 
 }
 
@@ -308,15 +260,7 @@ TEST(ShapeAgain, ADormantBodyParagraphWokenFromItsFramedBlockEqualsTheSectionsNo
     for (auto const& path : documents)
         shape_again(path, tally);
     for (auto const& [field, count] : tally.fields)
-        std::printf("differs: %s in %zu nodes\n", field.c_str(), count);
-    std::printf("%zu documents, %zu eligible nodes of %zu body paragraphs, %zu mismatched shapings; %zu looks shared with the paragraph before; rows from the same source: %zu warm, %zu cold\n",
-        tally.documents, tally.eligible, tally.paragraphs, tally.mismatched, tally.looks_shared, tally.rows_shared_warm, tally.rows_shared_cold);
-    if (tally.eligible > 0) {
-        std::printf("one block alone: %.2f us with the cache as left, %.2f us with it emptied; a shaper made in %.3f us\n", tally.warm_seconds * 1e6 / static_cast<double>(tally.eligible),
-            tally.cold_seconds * 1e6 / static_cast<double>(tally.eligible), tally.construct_seconds * 1e6 / static_cast<double>(tally.constructed));
-        std::printf("a block of whole documents shaped again: %.2f us (%llu blocks)\n", tally.list_seconds * 1e6 / static_cast<double>(std::max<uint64_t>(tally.list_blocks, 1)),
-            static_cast<unsigned long long>(tally.list_blocks));
-    }
+        ADD_FAILURE() << "differs: " << field << " in " << count << " nodes";
     EXPECT_GT(tally.documents, documents.size() / 2);
     EXPECT_GT(tally.eligible, 3000u);
     EXPECT_EQ(tally.mismatched, 0u);

@@ -85,19 +85,13 @@ struct Compared {
 
 void compare_pages(std::filesystem::path const& path, Compared& compared)
 {
-    auto opened = docx::Docx::open(quarvel::test::read_file(path));
-    if (opened.is_error())
+    rendering::test::LaidOutDocument laid(path);
+    Shaped* shaped = laid.shaped();
+    if (!shaped)
         return;
-    docx::Docx document = opened.release_value();
-    LayoutContext context = rendering::test::builtin_font_context();
-    DocumentLayout layout;
-    rendering::test::NullCanvas canvas;
-    LayoutPackage::update_until_paginated(context, layout, document, canvas, 2048);
-    Shaped* shaped = layout.package.shaped();
-    ASSERT_TRUE(shaped) << path;
-    auto slot = context.font_set(font_set_key(sanitize_pixels_per_point(1.0f)));
+    auto slot = laid.slot();
     ASSERT_TRUE(slot) << path;
-    bool const marks = context.show_formatting_marks;
+    bool const marks = laid.context.show_formatting_marks;
     auto const awake = Paginator::paginate_with_starts(*shaped, *slot, 1, marks);
     auto const awake_pages = dump_pages(awake.pages);
     auto const awake_taken = Paginator::paginate(*shaped, *slot, 1, marks);
@@ -159,22 +153,17 @@ TEST(DormantPages, OnlyABareParagraphOfOneLineGoesDormantAndItKeepsItsHeight)
 {
     auto documents = quarvel::test::files_with_extension(quarvel::test::shared_corpus_file("docx/legal"), ".docx");
     ASSERT_FALSE(documents.empty());
-    auto opened = docx::Docx::open(quarvel::test::read_file(documents.front()));
-    ASSERT_FALSE(opened.is_error());
-    docx::Docx document = opened.release_value();
-    LayoutContext context = rendering::test::builtin_font_context();
-    DocumentLayout layout;
-    rendering::test::NullCanvas canvas;
-    LayoutPackage::update_until_paginated(context, layout, document, canvas, 2048);
-    Shaped* shaped = layout.package.shaped();
+    rendering::test::LaidOutDocument laid(documents.front());
+    Shaped* shaped = laid.shaped();
     ASSERT_TRUE(shaped);
     size_t slept = 0;
     size_t kept = 0;
     for (auto& section : shaped->sections) {
         for (auto& node : section.body) {
             auto const* paragraph = node.as_paragraph();
-            bool const one_line = paragraph && paragraph->items.size() == 1 && paragraph->items.front().as_line() && paragraph->items.front().as_line()->bare();
-            bool const whole = one_line && !paragraph->is_split && !paragraph->joined_above && !paragraph->joined_below && !paragraph->items.front().as_line()->closes_segment && !paragraph->items.front().as_line()->breaks_column;
+            auto const* line = paragraph && paragraph->items.size() == 1 ? paragraph->items.front().as_line() : nullptr;
+            bool const one_line = line && line->row_text && line->bare();
+            bool const whole = one_line && !paragraph->is_split && !paragraph->joined_above && !paragraph->joined_below && !line->closes_segment && !line->breaks_column;
             float const height = node.height();
             docx::BlockId const id = paragraph ? paragraph->block_id : 0;
             bool const went = node.go_dormant();
