@@ -3,6 +3,7 @@
 #include "rendering/shaping/ShapingThreads.h"
 #include "rendering/shaping/TextCache.h"
 #include "rendering/typesetting/LayoutNode.h"
+#include "rendering/typesetting/LineEntries.h"
 #include "rendering/typesetting/PaginatedPage.h"
 #include "stdx/Utf8.h"
 
@@ -24,6 +25,11 @@ namespace quarvel::cursor {
 
 namespace {
 
+using rendering::is_entry_kind;
+using rendering::line_glyphs;
+using rendering::LineGlyphs;
+using rendering::row_line_glyphs;
+
 // The build grows and shrinks a template's depth without clearing the entry it leaves, so that
 // a container resumed on the next page continues its index; item cursors are cleared above
 // their depth (add_line).
@@ -38,11 +44,6 @@ bool grow(Cursor& cursor)
 void shrink(Cursor& cursor)
 {
     --cursor.path.depth;
-}
-
-bool is_entry_kind(uint32_t kind)
-{
-    return kind != 2 && kind != 3;
 }
 
 // Asks for the memory lying apart that a walk reads: a span's cache lines (the first 4 KiB).
@@ -195,8 +196,7 @@ void Canvas::rebuild_items()
         std::vector<std::shared_ptr<PageLayout const>> layouts;
         std::vector<FlatPage> flat;
     };
-    // A page holding dormant paragraphs is read as rendered, which shapes them again.
-    auto reads_nodes = [&](SharedPage const& page) { return !keep_rendered && page->source() && page->source()->dormant == 0 && !page->is_rendered(); };
+    auto reads_nodes = [&](SharedPage const& page) { return !keep_rendered && page->source() && !page->is_rendered(); };
     auto render_batch = [&](size_t from, size_t threads_at_most) {
         Batch rendered;
         rendered.from = from;
@@ -324,7 +324,7 @@ Canvas::PageItems Canvas::count_page(size_t i, PageLayout const* layout, std::sh
     PageBuild const out { nullptr, nullptr, &counted.counts, nullptr };
     // A page not rendered is read from its nodes.
     FlatPage read;
-    if (!layout && !(flat && flat->complete) && m_pages[i]->source() && m_pages[i]->source()->dormant == 0 && !m_pages[i]->is_rendered()) {
+    if (!layout && !(flat && flat->complete) && m_pages[i]->source() && !m_pages[i]->is_rendered()) {
         read = flat_page(*m_pages[i]->source());
         flat = &read;
     }
@@ -527,73 +527,6 @@ void prefetch_ahead(std::span<Block const>, size_t, bool)
 {
 }
 
-// Where a line's entries stand among its glyphs: past a list label before them and before a
-// paragraph mark after them, and whether each of those glyphs takes a character position of
-// its own (most lines); its entries.
-struct LineGlyphs {
-    size_t first { 0 };
-    size_t end { 0 };
-    bool one_entry_each { true };
-    size_t entries { 0 };
-};
-
-// Of `size` glyphs, `entry(g)` whether glyph g is an entry kind, `continues(g)` whether it
-// continues the character before it.
-template<typename Entry, typename Continues>
-LineGlyphs line_glyphs(size_t size, Entry const& entry, Continues const& continues)
-{
-    LineGlyphs line;
-    line.end = size;
-    while (line.first < line.end && !entry(line.first))
-        ++line.first;
-    while (line.end > line.first && !entry(line.end - 1))
-        --line.end;
-    line.one_entry_each = true;
-    for (size_t g = line.first; g < line.end && line.one_entry_each; ++g)
-        line.one_entry_each = entry(g) && !continues(g);
-    line.entries = line.end - line.first;
-    if (!line.one_entry_each) {
-        line.entries = 0;
-        for (size_t g = 0; g < size; ++g)
-            line.entries += entry(g) && !(continues(g) && line.entries > 0) ? 1 : 0;
-    }
-    return line;
-}
-
-LineGlyphs line_glyphs(std::span<LayoutGlyph const> all)
-{
-    return line_glyphs(
-        all.size(), [&](size_t g) { return is_entry_kind(all[g].kind) && !all[g].no_position; }, [&](size_t g) { return bool(all[g].continues_character); });
-}
-
-// The same for a row's glyphs or a shed row's characters, as rendering them gives their kinds
-// (1 to 4 kept, others 0) and their sections' formats whether they continue a character or
-// take no position.
-template<typename Glyph>
-LineGlyphs row_line_glyphs(std::span<Glyph const> glyphs, rendering::TextLayoutJob const* job)
-{
-    std::optional<uint32_t> section;
-    rendering::RunFormat const* format = nullptr;
-    auto format_at = [&](size_t g) {
-        uint32_t const index = glyphs[g].section_index;
-        if (section != index) {
-            section = index;
-            format = job && index < job->sections.size() ? &static_cast<rendering::RunFormat const&>(job->sections[index].format) : nullptr;
-        }
-        return format;
-    };
-    return line_glyphs(
-        glyphs.size(),
-        [&](size_t g) {
-            auto const* at = format_at(g);
-            return is_entry_kind(glyphs[g].kind) && !(at && at->no_position);
-        },
-        [&](size_t g) {
-            auto const* at = format_at(g);
-            return at && at->continues_character;
-        });
-}
-
 // What the build takes over of a line's count.
 template<typename Entries>
 void keep_line_entries(LineGlyphs const& glyphs, Entries& kept)
@@ -652,11 +585,13 @@ struct NodeChildren {
         None,
         Nodes,
         Placed,
+        Dormant,
     };
     From from { From::None };
-    // The nodes (From::Nodes) or the placed paragraph (From::Placed).
+    // The nodes (From::Nodes), the placed paragraph (From::Placed) or the dormant one.
     std::span<rendering::LayoutNode const> nodes;
     rendering::PlacedParagraph const* placed { nullptr };
+    rendering::DormantParagraph const* dormant { nullptr };
 };
 
 // The blocks rendering a line gives, as `PageRenderer` renders it for a walk over the text: a
@@ -717,10 +652,14 @@ void expand_node(rendering::LayoutNode const& node, std::vector<FlatBlock>& out,
     case LayoutNodeKind::Empty:
         add(LayoutBlockKind::Empty);
         return;
-    case LayoutNodeKind::Dormant:
-        // Pages holding one are read as rendered: this is only its block.
-        add(LayoutBlockKind::Paragraph).block_id = node.as_dormant()->block_id;
+    case LayoutNodeKind::Dormant: {
+        // Its line is read from its record.
+        auto const& dormant = *node.as_dormant();
+        FlatBlock& block = add(LayoutBlockKind::Paragraph, { NodeChildren::From::Dormant, {}, nullptr, &dormant });
+        block.block_id = dormant.block_id;
+        block.section_index = dormant.section_index();
         return;
+    }
     }
 }
 
@@ -760,6 +699,14 @@ std::optional<FlatRange> flatten_nodes(NodeChildren list, std::vector<FlatBlock>
     if (list.from == NodeChildren::From::Nodes) {
         for (auto const& node : list.nodes)
             expand_node(node, out, children);
+    } else if (list.from == NodeChildren::From::Dormant) {
+        // One line, each of its glyphs from `first` to `end` one entry.
+        auto const text = list.dormant->text;
+        children.push_back(NodeChildren {});
+        FlatBlock& line = out.emplace_back();
+        line.kind = LayoutBlockKind::Line;
+        line.entries = static_cast<uint32_t>(text.entries());
+        keep_line_entries(LineGlyphs { text.first, text.end, true, text.entries() }, line.line);
     } else if (list.from == NodeChildren::From::Placed) {
         // Lines and empty items only.
         list.placed->for_each_item([&](rendering::LayoutNode const& item, float) {
@@ -1099,6 +1046,17 @@ std::optional<Rect> Canvas::near_view() const
         return std::nullopt;
     float const reach = m_shown->height();
     return Rect { m_shown->min_x - reach, m_shown->min_y - reach, m_shown->max_x + reach, m_shown->max_y + reach };
+}
+
+std::optional<std::pair<size_t, size_t>> Canvas::pages_near_view() const
+{
+    auto const near = near_view();
+    if (!near)
+        return std::nullopt;
+    // Pages stand one below the other.
+    auto first = std::partition_point(m_pages.begin(), m_pages.end(), [&](SharedPage const& page) { return page && to_view(page->page_rect).max_y < near->min_y; });
+    auto end = std::partition_point(first, m_pages.end(), [&](SharedPage const& page) { return page && to_view(page->page_rect).min_y <= near->max_y; });
+    return std::pair { static_cast<size_t>(first - m_pages.begin()), static_cast<size_t>(end - m_pages.begin()) };
 }
 
 std::optional<rendering::MonotonicTime> Canvas::release_unused(rendering::MonotonicTime now, size_t wake_for)

@@ -128,6 +128,9 @@ public:
     // `rendered_page_lifetime`; the next time at which one would go, if more than `wake_for`
     // pages away from the view still hold them (fewer go in a later frame).
     std::optional<rendering::MonotonicTime> release_unused(rendering::MonotonicTime now, size_t wake_for = 0);
+    // The pages within a view's height above and below the view the pages were last shown in,
+    // as an index range; nothing before they were shown.
+    std::optional<std::pair<size_t, size_t>> pages_near_view() const;
     static constexpr std::chrono::seconds rendered_page_lifetime { 5 };
     static constexpr size_t kept_away_from_view = 8;
     // Pages whose blocks or items `release_unused` let go, in all.

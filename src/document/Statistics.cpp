@@ -6,6 +6,7 @@
 #include "rendering/shaping/ShapingThreads.h"
 #include "rendering/text/BreakClass.h"
 #include "rendering/typesetting/PageLayout.h"
+#include "rendering/typesetting/PageRenderer.h"
 
 #include <algorithm>
 #include <memory>
@@ -33,6 +34,17 @@ public:
         m_previous_white = white;
     }
     void end_paragraph() { character(U'\n'); }
+    // A whole paragraph of one line known by its record.
+    void whole_paragraph(rendering::DormantLineText const& text)
+    {
+        m_count.characters += text.entries();
+        if (text.any_character) {
+            character(text.starts_white ? U' ' : U'x');
+            m_count.words += text.words_ended;
+            m_previous_white = text.ends_white;
+        }
+        end_paragraph();
+    }
     void count_character() { ++m_count.characters; }
     PageWordCount done()
     {
@@ -98,6 +110,42 @@ PageWordCount count_page(rendering::PageLayout const& page)
     count.header = count_margin(page.header);
     count.footer = count_margin(page.footer);
     return count;
+}
+
+// A page holding dormant paragraphs is counted from its nodes, a dormant paragraph from its
+// record (rendering it would shape it again), each other node rendered for its text alone.
+PageWordCount count_page(rendering::PaginatedPage const& page)
+{
+    std::vector<cursor::LayoutBlock> blocks;
+    auto render = [&](std::span<rendering::LayoutNode const> nodes) -> std::vector<cursor::LayoutBlock> const& {
+        blocks.clear();
+        for (auto const& node : nodes)
+            rendering::PageRenderer::render_node({}, node, blocks, rendering::RenderedGlyphs::TextOnly);
+        return blocks;
+    };
+    PageWordCounter counts;
+    for (auto const& node : page.body) {
+        if (auto const* dormant = node.as_dormant())
+            counts.whole_paragraph(dormant->text);
+        else
+            count_blocks(render({ &node, 1 }), counts);
+    }
+    for (auto const* notes : { &page.footnotes, &page.endnotes }) {
+        for (auto const& note : *notes)
+            count_blocks(render(note.nodes), counts);
+    }
+    PageWordCount count = counts.done();
+    if (page.header)
+        count.header = count_margin(render(*page.header));
+    if (page.footer)
+        count.footer = count_margin(render(*page.footer));
+    return count;
+}
+
+PageWordCount count_page(cursor::SharedPage const& page)
+{
+    auto const* source = page->source();
+    return source && source->dormant > 0 ? count_page(*source) : count_page(*page->text_layout());
 }
 
 // Adds a header's or footer's count the first time its first block comes; one without a block
@@ -188,10 +236,11 @@ DocumentStatistics document_statistics(cursor::Canvas const& canvas, WordCountCa
     }
     cache.pages.clear();
     // Each page is rendered for its count alone, its text without its glyphs' places (no line
-    // is laid out again), and let go: the threads hold one page each.
+    // is laid out again, no dormant paragraph shaped), and let go: the threads hold one page
+    // each.
     size_t const threads = missing.size() >= 8 ? rendering::shaping_threads(0) : 1;
     rendering::for_each_index_in_parallel(missing.size(), threads, [&](size_t k, size_t) {
-        counted[missing[k]].count = count_page(*pages[missing[k]]->text_layout());
+        counted[missing[k]].count = count_page(pages[missing[k]]);
     });
     uint64_t words = 0;
     uint64_t characters = 0;

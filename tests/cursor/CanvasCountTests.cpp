@@ -8,6 +8,7 @@
 #include "docx/core/PartReader.h"
 #include "docx/parts/NewDocument.h"
 #include "rendering/DocumentLayout.h"
+#include "rendering/DormantPages.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/typesetting/LayoutNode.h"
 
@@ -158,26 +159,6 @@ docx::Docx long_table()
     return document_of(paragraph(run("Before")) + table + paragraph(run("After")));
 }
 
-// A corpus document whose body is repeated until it lays out over more pages than a count keeps
-// rendered.
-std::optional<docx::Docx> corpus_document(char const* file, size_t copies)
-{
-    auto document = open_corpus_document(file);
-    if (!document)
-        return std::nullopt;
-    auto& body = document->document.body.children;
-    size_t const blocks = body.size();
-    for (size_t copy = 1; copy < copies; ++copy) {
-        for (size_t k = 0; k < blocks; ++k) {
-            // The section properties stay last.
-            if (body[k].is(docx::Kind::SectPr))
-                continue;
-            body.insert(body.end() - (body.back().is(docx::Kind::SectPr) ? 1 : 0), body[k].clone());
-        }
-    }
-    return document;
-}
-
 struct LaidOut {
     docx::Docx document;
     rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
@@ -316,10 +297,17 @@ Held held_by(std::vector<SharedPage> const& pages)
     return held;
 }
 
+// What a count from the pages' nodes is done within: `begin` before it, `end` once it is read
+// (before its items are built from the pages rendered).
+struct Counting {
+    std::function<void()> begin = [] { };
+    std::function<void()> end = [] { };
+};
+
 // The pages of `laid` counted from their nodes (none rendered when counted, none rendered by the
 // count) and from their rendered blocks give the same counts, the same items and answers; so do
 // pages replaced by copies of the same paginated pages and counted again where they stand.
-void expect_counted_from_nodes_as_rendered(std::vector<SharedPage> const& pages, std::string const& what)
+void expect_counted_from_nodes_as_rendered(std::vector<SharedPage> const& pages, std::string const& what, Counting const& counting = {})
 {
     ASSERT_GE(pages.size(), 10u) << what << ": more pages than a count keeps rendered";
     std::vector<SharedPage> copies;
@@ -329,11 +317,14 @@ void expect_counted_from_nodes_as_rendered(std::vector<SharedPage> const& pages,
 
     release_all(pages);
     ASSERT_EQ(rendered_count(pages), 0u) << what;
+    counting.begin();
     Canvas const from_nodes = counted(pages);
     EXPECT_EQ(rendered_count(pages), 0u) << what << ": counted without rendering";
     ASSERT_EQ(from_nodes.counted_pages(), rendered.counted_pages()) << what;
+    auto const counts = page_counts(from_nodes);
+    counting.end();
     // Items are read only once their counts agree: a count off by one builds past its page.
-    ASSERT_EQ(page_counts(from_nodes), page_counts(rendered)) << what;
+    ASSERT_EQ(counts, page_counts(rendered)) << what;
     for (size_t p = 0; p < from_nodes.counted_pages(); ++p) {
         std::vector<std::string> built;
         std::vector<std::string> expected;
@@ -355,6 +346,7 @@ void expect_counted_from_nodes_as_rendered(std::vector<SharedPage> const& pages,
     // Counted again where they stand: more pages than a count keeps rendered, after the first,
     // each a new page over the same paginated page.
     release_all(pages);
+    counting.begin();
     Canvas recounted = counted(pages);
     size_t replaced = 0;
     for (size_t p = 1; p < std::min<size_t>(pages.size(), 41); ++p) {
@@ -367,7 +359,9 @@ void expect_counted_from_nodes_as_rendered(std::vector<SharedPage> const& pages,
     recounted.rebuild_changed_items();
     EXPECT_EQ(recounted.reused_pages(), pages.size() - replaced) << what;
     EXPECT_EQ(rendered_count(std::vector<SharedPage>(recounted.pages().begin(), recounted.pages().end())), 0u) << what << ": counted again without rendering";
-    ASSERT_EQ(page_counts(recounted), page_counts(rendered)) << what << ", counted again";
+    auto const recounts = page_counts(recounted);
+    counting.end();
+    ASSERT_EQ(recounts, page_counts(rendered)) << what << ", counted again";
     EXPECT_EQ(answers(recounted), answers(rendered)) << what << ", counted again";
 }
 
@@ -403,11 +397,11 @@ TEST(CanvasCount, PagesCountedFromTheirNodesCountAsTheirRenderedBlocks)
                 EXPECT_GT(held.split_containers, 6u);
             } },
         { "bug65649", [] { return open_corpus_document("poi/bug65649.docx"); }, [](node_count::Held const&) {} },
-        { "design partner agreement", [] { return node_count::corpus_document("legal/common-paper-design-partner-agreement.docx", 3); }, [](node_count::Held const&) {} },
-        { "mutual NDA", [] { return node_count::corpus_document("legal/common-paper-mutual-nda.docx", 12); }, [](node_count::Held const&) {} },
-        { "footnotes", [] { return node_count::corpus_document("poi/form_footnotes.docx", 12); }, [](node_count::Held const&) {} },
-        { "endnotes", [] { return node_count::corpus_document("pandoc/notes.docx", 80); }, [](node_count::Held const&) {} },
-        { "comments", [] { return node_count::corpus_document("poi/bug57031.docx", 6); }, [](node_count::Held const&) {} },
+        { "design partner agreement", [] { return repeated_corpus_document("legal/common-paper-design-partner-agreement.docx", 3); }, [](node_count::Held const&) {} },
+        { "mutual NDA", [] { return repeated_corpus_document("legal/common-paper-mutual-nda.docx", 12); }, [](node_count::Held const&) {} },
+        { "footnotes", [] { return repeated_corpus_document("poi/form_footnotes.docx", 12); }, [](node_count::Held const&) {} },
+        { "endnotes", [] { return repeated_corpus_document("pandoc/notes.docx", 80); }, [](node_count::Held const&) {} },
+        { "comments", [] { return repeated_corpus_document("poi/bug57031.docx", 6); }, [](node_count::Held const&) {} },
     };
     for (auto const& c : cases) {
         auto document = c.document();
@@ -416,6 +410,44 @@ TEST(CanvasCount, PagesCountedFromTheirNodesCountAsTheirRenderedBlocks)
         std::vector<SharedPage> const pages(laid->canvas.pages().begin(), laid->canvas.pages().end());
         c.holds(node_count::held_by(pages));
         node_count::expect_counted_from_nodes_as_rendered(pages, c.what);
+    }
+}
+
+// Pages far from the view let go of their one-line paragraphs' shaped records: a count reads
+// those paragraphs from their records, without shaping them again (what would shape them is
+// detached while it counts), and counts as the pages rendered awake count.
+TEST(CanvasCount, PagesOfDormantParagraphsCountFromTheirRecordsAsRendered)
+{
+    struct Case {
+        char const* what;
+        std::function<std::optional<docx::Docx>()> document;
+    };
+    Case const cases[] = {
+        { "design partner agreement", [] { return repeated_corpus_document("legal/common-paper-design-partner-agreement.docx", 3); } },
+        { "mutual NDA", [] { return repeated_corpus_document("legal/common-paper-mutual-nda.docx", 12); } },
+        { "footnotes", [] { return repeated_corpus_document("poi/form_footnotes.docx", 12); } },
+        { "endnotes", [] { return repeated_corpus_document("pandoc/notes.docx", 80); } },
+    };
+    for (auto const& c : cases) {
+        auto document = c.document();
+        ASSERT_TRUE(document) << c.what;
+        auto laid = node_count::lay_out(std::move(*document));
+        std::vector<SharedPage> const pages(laid->canvas.pages().begin(), laid->canvas.pages().end());
+        node_count::release_all(pages);
+        size_t slept = 0;
+        for (size_t p = 0; p < pages.size(); ++p)
+            slept += rendering::DormantPages::sleep(laid->layout, p, laid->context, 1.0f);
+        size_t dormant = 0;
+        for (auto const& page : pages)
+            dormant += page->source()->dormant;
+        ASSERT_GT(slept, 20u) << c.what;
+        ASSERT_EQ(dormant, slept) << c.what;
+        auto& layout = laid->layout;
+        node_count::Counting const counting {
+            [&] { layout.waker.get()->detach(); },
+            [&] { rendering::DormantPages::adopt(layout); },
+        };
+        node_count::expect_counted_from_nodes_as_rendered(pages, c.what, counting);
     }
 }
 

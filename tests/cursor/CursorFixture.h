@@ -124,6 +124,25 @@ inline std::optional<docx::Docx> open_corpus_document(std::string_view relative)
     return opened.release_value();
 }
 
+// A corpus document whose body (its section properties aside) is there `copies` times.
+inline std::optional<docx::Docx> repeated_corpus_document(std::string_view file, size_t copies)
+{
+    auto document = open_corpus_document(file);
+    if (!document)
+        return std::nullopt;
+    auto& body = document->document.body.children;
+    size_t const blocks = body.size();
+    for (size_t copy = 1; copy < copies; ++copy) {
+        for (size_t k = 0; k < blocks; ++k) {
+            // The section properties stay last.
+            if (body[k].is(docx::Kind::SectPr))
+                continue;
+            body.insert(body.end() - (body.back().is(docx::Kind::SectPr) ? 1 : 0), body[k].clone());
+        }
+    }
+    return document;
+}
+
 // The name of a corpus test case: its document's path, every other character an underscore.
 inline std::string corpus_case_name(::testing::TestParamInfo<char const*> const& info)
 {

@@ -2,9 +2,15 @@
 
 #include "CursorFixture.h"
 #include "document/OpenDocument.h"
+#include "rendering/DocumentLayout.h"
+#include "rendering/DormantPages.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/LayoutPackage.h"
 #include "stdx/Utf8.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quarvel::document {
 
@@ -180,6 +186,63 @@ TEST(Statistics, AKeptCountCountsChangedPagesAgain)
     canvas.set_pages(changed, rendering::monotonic_now());
     EXPECT_EQ(document_statistics(canvas, cache), document_statistics(canvas));
     EXPECT_EQ(cache.pages.size(), 2u);
+}
+
+// Paragraphs of one line with white space before, after and between their words, empty ones,
+// tabs and list labels, and longer ones between them.
+docx::Docx dormant_count_document()
+{
+    char const* const texts[] = { "Clause binds the parties.", "   indented words", "trailing words   ", "", "\t tabbed\tword", "one", "  ", "a  b   c" };
+    std::string body;
+    for (int k = 0; k < 400; ++k) {
+        std::string const text = k % 9 == 8 ? std::string(60, 'w') + " runs on over lines of the page, " + std::string(200, 'x') : texts[k % 8];
+        std::string const numbered = k % 5 == 0 ? "<w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>" : "";
+        body += "<w:p>" + numbered + "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+    }
+    auto document = make_document(body + "<w:sectPr/>");
+    document.numbering = docx::parse_fixed<docx::Numbering>("<w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                                                            "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+                                                            "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num></w:numbering>");
+    return document;
+}
+
+// Pages far from the view let go of their one-line paragraphs' shaped records: a word count
+// reads those from their records, nothing shaping them again (what would is detached while it
+// counts), and counts what it counts of the pages awake.
+TEST(Statistics, PagesOfDormantParagraphsCountAsAwake)
+{
+    struct Case {
+        char const* what;
+        std::function<std::optional<docx::Docx>()> document;
+    };
+    Case const cases[] = {
+        { "spaced paragraphs", [] { return dormant_count_document(); } },
+        { "design partner agreement", [] { return cursor::test::repeated_corpus_document("legal/common-paper-design-partner-agreement.docx", 3); } },
+        { "mutual NDA", [] { return cursor::test::repeated_corpus_document("legal/common-paper-mutual-nda.docx", 12); } },
+        { "footnotes", [] { return cursor::test::repeated_corpus_document("poi/form_footnotes.docx", 12); } },
+    };
+    for (auto const& c : cases) {
+        auto document = c.document();
+        ASSERT_TRUE(document) << c.what;
+        auto context = rendering::LayoutContext::with_builtin_fonts();
+        rendering::DocumentLayout layout;
+        cursor::Canvas canvas;
+        rendering::LayoutPackage::update_until_paginated(context, layout, *document, canvas, 2048);
+        auto const awake = document_statistics(canvas);
+        ASSERT_GT(awake.words, 100u) << c.what;
+        size_t slept = 0;
+        for (auto const& page : canvas.pages())
+            page->release();
+        for (size_t p = 0; p < canvas.pages().size(); ++p)
+            slept += rendering::DormantPages::sleep(layout, p, context, 1.0f);
+        ASSERT_GT(slept, 50u) << c.what;
+        layout.waker.get()->detach();
+        auto const asleep = document_statistics(canvas);
+        rendering::DormantPages::adopt(layout);
+        EXPECT_EQ(asleep.pages, awake.pages) << c.what;
+        EXPECT_EQ(asleep.words, awake.words) << c.what;
+        EXPECT_EQ(asleep.characters, awake.characters) << c.what;
+    }
 }
 
 TEST(Statistics, PlainTextOfADocxBody)

@@ -84,6 +84,8 @@ std::string clause_lines(size_t bytes)
 
 // The tab strip, where an edited document's tab turns gold.
 constexpr Box paste_tab_strip { 380, 44, 1280, 78 };
+// The pages in view.
+constexpr Box paste_view { 380, 80, 1280, 700 };
 
 }
 
@@ -344,6 +346,95 @@ TEST_F(PasteWindow, APasteOfManyParagraphsGoesInWhileTheWindowAnswers)
     EXPECT_EQ(saved_text(file("cancelled.docx")), original);
     // The paste given up left nothing to redo.
     EXPECT_EQ(saved_text(file("redone.docx")), original);
+}
+
+// A million pasted paragraphs, into a new document: the window answers while they go in, its
+// memory stays under 600 MB through the paste and its layout, and the pages far from where the
+// paste ended are whole when the view comes to them: a page in the middle and the first page
+// show their text, and a key typed on each lands where it is drawn.
+TEST_F(PasteWindow, AMillionPastedParagraphsStayInBoundedMemoryAndShowWhereverTheViewGoes)
+{
+    constexpr size_t paragraphs = 1'000'000;
+    auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
+    quarvel::test::SlowIncrOwner owner(display->name(), numbered_lines(paragraphs), 1u << 20, std::chrono::milliseconds(0));
+    ASSERT_TRUE(owner.owns_selection());
+    std::string const script = "wait laid-out\n"
+                               "input x-server\n"
+                               "key Ctrl+N\n"
+                               "wait laid-out\n"
+                               "snapshot "
+        + file("blank.docx") + "\n"
+        + "key Ctrl+V\n"
+          "wait status Pasting\n"
+          "text Z\n"
+          "expect-answers 1000\n"
+          "wait laid-out\n"
+          "screenshot-whole "
+        + shot("end.png") + "\n"
+        + "wait file " + file("measured") + "\n"
+        // A page in the middle, never near the view before: found, shown, typed over. The
+        // number goes into the find bar at once (a digit alone would match half the pages).
+        + "key Ctrl+F\n"
+          "wait text-field\n"
+          "together text 512346\n"
+          "wait find 1 of 1\n"
+          "key Escape\n"
+          "wait laid-out\n"
+          "screenshot-whole "
+        + shot("middle.png") + "\n"
+        + "text M\n"
+          "expect-answers 1000\n"
+          "key Ctrl+Home\n"
+          "wait laid-out\n"
+          "screenshot-whole "
+        + shot("start.png") + "\n"
+        + "text Q\n"
+          "expect-answers 1000\n"
+          "wait laid-out\n"
+          "snapshot "
+        + file("pasted.docx") + "\n"
+        + "close\n"
+          "wait dialog\n"
+          "click-item Don't Save\n";
+    auto program = start({ copy.string() }, script);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(quarvel::test::wait_for_file(shot("end.png"), std::chrono::seconds(300)));
+    auto const pasted_peak = quarvel::test::high_water_megabytes(*program);
+    quarvel::test::write_text(file("measured"), "");
+    ASSERT_TRUE(quarvel::test::wait_for_file(file("pasted.docx"), std::chrono::seconds(180)));
+    auto const peak = quarvel::test::high_water_megabytes(*program);
+    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(180)), 0);
+    ASSERT_TRUE(pasted_peak && peak);
+    // The paste and its layout; the find after it walks the pages on its own account.
+    RecordProperty("pasted_peak_megabytes", std::to_string(*pasted_peak));
+    RecordProperty("peak_megabytes", std::to_string(*peak));
+    EXPECT_LT(*pasted_peak, 600);
+
+    // The pages far from the view while the paste went in show line upon line of text once the
+    // view is there: the rows of the sheet in view that hold text.
+    auto ink_rows = [&](std::string const& name) {
+        auto const image = picture(name);
+        auto paper = [](std::span<uint8_t const, 4> pixel) { return pixel[0] > 235 && pixel[1] > 235 && pixel[2] > 235; };
+        Box const sheet = quarvel::test::box_of(image, paste_view, paper);
+        EXPECT_GT(sheet.right - sheet.left, 300) << name;
+        int rows = 0;
+        for (int y = sheet.top; y < sheet.bottom; ++y)
+            rows += count_in(image, Box { sheet.left, y, sheet.right, y + 1 }, quarvel::test::is_ink) > 0 ? 1 : 0;
+        return rows;
+    };
+    // Where the paste ended, its last lines; elsewhere a sheet of lines, fifty or so.
+    EXPECT_GT(ink_rows("end.png"), 20);
+    for (char const* shown : { "middle.png", "start.png" })
+        EXPECT_GT(ink_rows(shown), 250) << shown;
+
+    std::string const blank = saved_text(file("blank.docx"));
+    std::string const pasted = saved_text(file("pasted.docx"));
+    EXPECT_EQ(count_of(pasted, '|'), count_of(blank, '|') + paragraphs);
+    EXPECT_NE(pasted.find("|" + std::to_string(paragraphs - 1) + "|Z"), std::string::npos) << pasted.substr(pasted.size() - std::min<size_t>(pasted.size(), 80));
+    // The key typed over the match went in for it, the one typed at the top of the first page
+    // before its first line.
+    EXPECT_NE(pasted.find("|512345|M|512347|"), std::string::npos);
+    EXPECT_TRUE(pasted.starts_with("Q0|1|2|")) << pasted.substr(0, 80);
 }
 
 // The redo of such a paste puts it back a piece a frame as the paste went in: the progress

@@ -131,8 +131,10 @@ TEST(SleepingPages, PagesPutToSleepRenderAsTheyWereLaidOutAndWakeAsTheyWere)
         for (auto const& page : laid.pages())
             dormant += page.dormant;
         EXPECT_EQ(dormant, slept);
-        // Each went with its shaped record and its line's text.
-        EXPECT_GE(before - std::min(before, after), slept * 250);
+        // Each went with its shaped record and its line's text; a shed line's characters were
+        // read through a buffer that stays for the thread's next line.
+        constexpr size_t characters_buffer = 4096;
+        EXPECT_GE(before + characters_buffer - std::min(before, after), slept * 250);
         // A reader sees the pages as they were.
         EXPECT_EQ(laid.rendered(), awake);
         // Put to sleep again, nothing more goes.

@@ -17,6 +17,7 @@
 #include "quarvel/uis/bars/FindBar.h"
 #include "quarvel/uis/bars/MenuBar.h"
 #include "quarvel/uis/modals/Modal.h"
+#include "rendering/DormantPages.h"
 #include "rendering/EditApplier.h"
 #include "rendering/FirstPages.h"
 #include "rendering/LayoutPackage.h"
@@ -34,6 +35,30 @@
 namespace quarvel::app {
 
 namespace {
+
+// A document of fewer pages keeps what all of them show.
+constexpr size_t dormant_from_pages = 64;
+
+// The pages of a long document away from the view, their rendered blocks gone, let go of the
+// paragraphs they show (woken where a reader reads them, and where they are painted again).
+void put_far_pages_to_sleep(document::OpenDocument& document, rendering::LayoutContext const& context, float pixels_per_point)
+{
+    if (document.is_pdf || document.locked || !document.layout)
+        return;
+    auto const* paginated = std::as_const(*document.layout).package.paginated();
+    auto const pages = document.canvas.pages();
+    auto const near = document.canvas.pages_near_view();
+    if (!paginated || !near || pages.size() < dormant_from_pages || pages.size() != paginated->pages.size())
+        return;
+    for (size_t index = 0; index < pages.size(); ++index) {
+        if (index >= near->first && index < near->second)
+            continue;
+        auto const& page = paginated->pages[index];
+        if (page.sleep_tried || !pages[index] || pages[index]->source() != &page || pages[index]->is_rendered())
+            continue;
+        rendering::DormantPages::sleep(*document.layout, index, context, pixels_per_point);
+    }
+}
 
 // A key, typed text or a click in this frame.
 bool user_acted(platform::InputQueue const& input)
@@ -532,6 +557,7 @@ void Application::update_layouts(FrameHost& host)
         uint64_t const released = document->canvas.released_pages();
         if (auto due = document->canvas.release_unused(now, cursor::Canvas::pages_worth_a_frame))
             host.request_repaint(std::max(0.0, std::chrono::duration<double>(*due - now).count()));
+        put_far_pages_to_sleep(*document, layout_context, frame_state.pixels_per_point);
         size_t const passed = size_t(document->canvas.released_pages() - released);
         closed_documents.passed(passed);
         (void)closed_documents.freed(passed * rendered_page_bytes, now);

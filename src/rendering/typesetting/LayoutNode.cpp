@@ -1,5 +1,8 @@
 #include "rendering/typesetting/LayoutNode.h"
 
+#include "rendering/shaping/TextCache.h"
+#include "rendering/text/BreakClass.h"
+#include "rendering/typesetting/LineEntries.h"
 #include "rendering/typesetting/PaginatedPage.h"
 
 #include <algorithm>
@@ -593,12 +596,68 @@ void LayoutNode::unshare_paragraph()
     held = std::make_shared<ShapedParagraph>(held->clone());
 }
 
+uint32_t DormantParagraph::section_index() const
+{
+    return look ? look->section_index : 0;
+}
+
 float DormantParagraph::height() const
 {
     // Summed as `ShapedParagraph::height_with_space_before` sums them.
     ParagraphDecoration const* decoration = look ? look->decoration.get() : nullptr;
     float const spacing = placed_before + (look ? look->space_after : 0.0f) + (decoration ? decoration->border_above : 0.0f) + (decoration ? decoration->border_below : 0.0f);
     return row_height + spacing;
+}
+
+namespace {
+
+template<typename Glyph>
+std::optional<DormantLineText> dormant_line_text(std::span<Glyph const> glyphs, TextLayoutJob const* job)
+{
+    LineGlyphs const line = row_line_glyphs(glyphs, job);
+    if (!line.one_entry_each || line.first >= DormantLineText::first_limit || line.end >= DormantLineText::end_limit)
+        return std::nullopt;
+    // Past the entries only a list label or the paragraph mark: a word count then counts the
+    // entries alone.
+    for (size_t g = 0; g < glyphs.size(); ++g) {
+        if ((g < line.first || g >= line.end) && is_entry_kind(rendered_kind(glyphs[g].kind)))
+            return std::nullopt;
+    }
+    DormantLineText text;
+    text.first = static_cast<uint32_t>(line.first);
+    text.end = static_cast<uint32_t>(line.end);
+    bool previous_white = true;
+    for (size_t g = line.first; g < line.end; ++g) {
+        // A glyph carries a character as rendered kinds 0 to 2 do.
+        if (rendered_kind(glyphs[g].kind) > 2)
+            continue;
+        bool const white = is_unicode_whitespace(glyphs[g].chr);
+        if (!text.any_character) {
+            text.any_character = 1;
+            text.starts_white = white ? 1 : 0;
+        } else if (white && !previous_white) {
+            ++text.words_ended;
+        }
+        previous_white = white;
+    }
+    text.ends_white = previous_white ? 1 : 0;
+    return text;
+}
+
+}
+
+std::optional<DormantLineText> DormantLineText::of(LaidOutText const& text)
+{
+    if (text.rows.empty())
+        return std::nullopt;
+    if (text.glyphs_shed) {
+        // Characters that cannot be read (their fonts' slot gone) tell nothing.
+        auto const characters = TextCache::shed_row_characters(text);
+        if (characters.size() != text.glyph_count)
+            return std::nullopt;
+        return dormant_line_text(characters, text.job.get());
+    }
+    return dormant_line_text(std::span<TextGlyph const>(text.rows.front().glyphs), text.job.get());
 }
 
 std::optional<DormantParagraph> LayoutNode::dormant_of(ShapedParagraph const& paragraph)
@@ -608,7 +667,10 @@ std::optional<DormantParagraph> LayoutNode::dormant_of(ShapedParagraph const& pa
     auto const* line = paragraph.items.front().as_line();
     if (!line || !line->row_text || !line->bare() || line->closes_segment || line->breaks_column)
         return std::nullopt;
-    return DormantParagraph { paragraph.shared_look(), paragraph.block_id, paragraph.space_before, line->row_height(), line->spacing_extra(), 0, paragraph.space_before, 0 };
+    auto const text = DormantLineText::of(*line->row_text);
+    if (!text)
+        return std::nullopt;
+    return DormantParagraph { paragraph.shared_look(), paragraph.block_id, paragraph.space_before, line->row_height(), *text, 0, paragraph.space_before, 0 };
 }
 
 bool LayoutNode::go_dormant()

@@ -344,6 +344,30 @@ struct PlacedParagraph {
 
 struct ParagraphLook;
 
+// What the walks over a page's text read of a dormant paragraph's line, in one word: where its
+// entries stand among its glyphs (each glyph from `first` to `end` one entry, the others a list
+// label or the paragraph mark) and what a word count finds among those: whether any carries a
+// character, whether the first and the last that do are white space, and how often white space
+// follows other characters.
+struct DormantLineText {
+    static constexpr size_t first_limit = size_t(1) << 4;
+    static constexpr size_t end_limit = size_t(1) << 12;
+    uint32_t first : 4 { 0 };
+    uint32_t end : 12 { 0 };
+    uint32_t words_ended : 13 { 0 };
+    uint32_t any_character : 1 { 0 };
+    uint32_t starts_white : 1 { 0 };
+    uint32_t ends_white : 1 { 0 };
+
+    size_t entries() const { return end - first; }
+    // A line's, from its row text; none when its glyphs do not take one position each, are
+    // too many or carry more than the entries and the label and mark around them.
+    static std::optional<DormantLineText> of(LaidOutText const&);
+
+    bool operator==(DormantLineText const&) const = default;
+};
+static_assert(sizeof(DormantLineText) == 4);
+
 // A body paragraph of one bare line let go after shaping, to be shaped again from its framed
 // block where it is read (`Shaper::wake`): what pagination reads of it (its spacing, its line's
 // height), and the look record it shares with its neighbours, which shaping it alone would make
@@ -352,11 +376,10 @@ struct ParagraphLook;
 struct DormantParagraph {
     stdx::SharedConst<ParagraphLook> look;
     docx::BlockId block_id { 0 };
-    // The shaped record's space before, its line's height and what proportional spacing adds
-    // below the line's text.
+    // The shaped record's space before and its line's height and text.
     float space_before { 0 };
     float row_height { 0 };
-    float spacing_extra { 0 };
+    DormantLineText text;
     float top { 0 };
     // Its space before where it stands (the shaped record's in the shaped stage).
     float placed_before { 0 };
@@ -364,6 +387,7 @@ struct DormantParagraph {
 
     // Its height from that space before.
     float height() const;
+    uint32_t section_index() const;
 };
 
 enum class LayoutNodeKind : uint8_t {

@@ -616,7 +616,8 @@ bool Paginator::flow_dormant(ShapedSection& section, FramedSection const& framed
     m_node_space_before = paragraph.space_before;
     if (m_cursor.drops_space_before())
         paragraph.space_before = 0;
-    // The line and its spacing extra against the room left, as `fit_lines` has it.
+    // The line against the room left: one that does not fit whole (which `fit_lines` may still
+    // place by its text's height) is shaped again.
     float available = m_cursor.body_bottom - m_cursor.cursor_y - paragraph.space_before;
     available -= dormant->row_height;
     // Shaped again, it flows on as a paragraph placed otherwise would (its spacing collapsed).
@@ -629,8 +630,7 @@ bool Paginator::flow_dormant(ShapedSection& section, FramedSection const& framed
         }
         return true;
     };
-    // It goes on to the next page.
-    if ((available < 0 || dormant->row_height < 0) && available + dormant->spacing_extra < 0)
+    if (available < 0 || dormant->row_height < 0)
         return flow_woken();
     // Its line where `places_as_shaped` finds it, exactly.
     float const line_y = paragraph.space_before;
