@@ -355,6 +355,11 @@ void RecoveryWriter::postpone(uint64_t number)
     }
 }
 
+bool RecoveryWriter::copies_sliced(size_t blocks, bool forced, bool given_up, Clock::duration since_last_edit, bool overdue)
+{
+    return !forced && blocks >= sliced_body_blocks && !(given_up && (since_last_edit < recovery_typing_pause || overdue));
+}
+
 bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, bool forced, Clock::time_point deadline)
 {
     auto copied_count = [&]() -> std::optional<uint64_t> {
@@ -365,10 +370,20 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
         }
         return std::nullopt;
     };
-    auto clone_whole = [&] {
+    // Whether a copy taken a slice at a time was given up; since when the document is not
+    // edited, and whether the copy is an interval behind.
+    struct GivenUp {
+        bool given_up { false };
+        Clock::duration since_last_edit { Clock::duration::max() };
+        bool overdue { false };
+    };
+    auto given_up = [&] {
         std::lock_guard lock(m_mutex);
         auto tracked = std::find_if(m_tracked.begin(), m_tracked.end(), [&](Tracked const& entry) { return entry.number == number; });
-        return tracked != m_tracked.end() && tracked->clone_whole;
+        if (tracked == m_tracked.end() || !tracked->slices_given_up)
+            return GivenUp {};
+        auto const now = Clock::now();
+        return GivenUp { true, now - tracked->last_edit, tracked->behind_since && now - *tracked->behind_since >= m_options.interval };
     };
     CopySnapshot snapshot;
     std::string name;
@@ -389,7 +404,8 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
         snapshot.entry.original = (*document)->path;
         snapshot.entry.original_stamp = (*document)->file_stamp;
         size_t const blocks = (*document)->docx.document.body.children.size();
-        bool const sliced = !forced && blocks >= sliced_body_blocks && !clone_whole();
+        auto const before = given_up();
+        bool const sliced = copies_sliced(blocks, forced, before.given_up, before.since_last_edit, before.overdue);
         auto cloned = document::guarded(document::GuardedWork::Recovery, name, [&] {
             if (sliced) {
                 snapshot.model.emplace((*document)->docx.clone_without_body());
@@ -446,11 +462,11 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
     });
     if (kept.is_error()) {
         if (snapshot.slices && snapshot.slices->given_up()) {
-            // Not a failure: the copy is taken again, whole, once the document is due.
+            // Not a failure: the copy is taken again once the document is due.
             std::lock_guard lock(m_mutex);
             for (auto& tracked : m_tracked) {
                 if (tracked.number == number)
-                    tracked.clone_whole = true;
+                    tracked.slices_given_up = true;
             }
             return true;
         }
@@ -464,7 +480,7 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
             tracked.copied_count = snapshot.change_count;
             tracked.copied_at = Clock::now();
             tracked.retry_at.reset();
-            tracked.clone_whole = false;
+            tracked.slices_given_up = false;
             // Edits made while the copy was written are behind since its snapshot.
             if (tracked.change_count == snapshot.change_count)
                 tracked.behind_since.reset();

@@ -72,6 +72,13 @@ public:
     // A body of this many blocks is copied a slice of this many at a time.
     static constexpr size_t sliced_body_blocks = 16'384;
     static constexpr size_t body_slice_blocks = 4'096;
+    // Whether a copy of a body of `blocks` takes it a slice at a time: unless the copy is
+    // forced, or a copy taken so was given up (`given_up`) and the document is still being
+    // edited (`since_last_edit`) or the copy is an interval behind (`overdue`): sliced, it
+    // could be given up again; whole, a copy lands however often the document is edited. Once
+    // the edits pause (after a long paste) a given-up copy is sliced again: a long body's
+    // whole clone takes as much memory again as the model.
+    static bool copies_sliced(size_t blocks, bool forced, bool given_up, Clock::duration since_last_edit, bool overdue);
 
 private:
     struct Tracked {
@@ -89,9 +96,8 @@ private:
         std::optional<Clock::time_point> copied_at;
         // After a failure, nothing is tried again for the document before this.
         std::optional<Clock::time_point> retry_at;
-        // A copy taken a slice of the body at a time was given up when the document changed:
-        // the next one clones it whole, so that a copy lands however often it is edited.
-        bool clone_whole { false };
+        // A copy taken a slice of the body at a time was given up when the document changed.
+        bool slices_given_up { false };
 
         bool wants_drop() const { return copied_count && (!open || !unsaved); }
         bool wants_write() const { return open && unsaved && copied_count != change_count; }

@@ -472,10 +472,43 @@ std::string the_copy(std::string const& folder)
 
 }
 
+// A long body is copied a slice at a time but for a forced copy; after a sliced copy was given
+// up by an edit meanwhile, whole while the document is still being edited (else it would be
+// given up again) or once the copy is an interval behind, and sliced again once the edits
+// pause (a long paste's end).
+TEST(RecoveryWriter, ACopyGivenUpIsTakenWholeOnlyWhileTheEditsGoOn)
+{
+    using namespace std::chrono_literals;
+    constexpr size_t long_body = RecoveryWriter::sliced_body_blocks;
+    struct Case {
+        size_t blocks;
+        bool forced;
+        bool given_up;
+        RecoveryWriter::Clock::duration since_last_edit;
+        bool overdue;
+        bool sliced;
+    };
+    Case const cases[] = {
+        { long_body, false, false, 0ms, false, true },
+        { long_body, false, false, 0ms, true, true },
+        { long_body - 1, false, false, 10s, false, false },
+        { long_body, true, false, 10s, false, false },
+        { long_body, false, true, 100ms, false, false },
+        { long_body, false, true, recovery_typing_pause - 1ms, false, false },
+        { long_body, false, true, recovery_typing_pause, false, true },
+        { long_body, false, true, 10s, true, false },
+        { 50 * long_body, false, true, 10s, false, true },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(RecoveryWriter::copies_sliced(c.blocks, c.forced, c.given_up, c.since_last_edit, c.overdue), c.sliced)
+            << c.blocks << " blocks, forced " << c.forced << ", given up " << c.given_up << ", " << std::chrono::duration_cast<std::chrono::milliseconds>(c.since_last_edit).count()
+            << " ms, overdue " << c.overdue;
+}
+
 // The copy of a long document is the package a save gives, though its body is copied a slice
 // at a time as it is written: the heap never holds a whole copy of the body meanwhile. An
-// edit made while a copy is written gives that copy up, not as a failure: the next copy,
-// cloned whole, holds the edit.
+// edit made while a copy is written gives that copy up, not as a failure: a later copy,
+// cloned whole while the edits go on, holds the edit.
 TEST(RecoveryWriter, CopiesALongBodyASliceAtATimeAndTakesItAgainWhenEditedMeanwhile)
 {
     size_t const before = quarvel::test::heap_in_use();
