@@ -451,6 +451,46 @@ TEST(CanvasCount, PagesOfDormantParagraphsCountFromTheirRecordsAsRendered)
     }
 }
 
+// Pages still shown after their layout went (a zoom lays the document out anew, the pages of
+// before stay until the new ones come): a dormant paragraph nothing can shape again any more
+// is built into the items its record counted, a line of that many unknown characters.
+TEST(CanvasCount, DormantParagraphsNothingCanWakeAreBuiltAsTheyWereCounted)
+{
+    auto document = repeated_corpus_document("legal/common-paper-mutual-nda.docx", 12);
+    ASSERT_TRUE(document);
+    auto laid = node_count::lay_out(std::move(*document));
+    std::vector<SharedPage> const pages(laid->canvas.pages().begin(), laid->canvas.pages().end());
+    node_count::release_all(pages);
+    size_t slept = 0;
+    for (size_t p = 0; p < pages.size(); ++p)
+        slept += rendering::DormantPages::sleep(laid->layout, p, laid->context, 1.0f);
+    ASSERT_GT(slept, 50u);
+    Canvas const canvas = node_count::counted(pages);
+    auto const counts = node_count::page_counts(canvas);
+    // As a zoom leaves the layout.
+    laid->layout.package.invalidate_framed();
+    laid->layout.package.invalidate_shaped();
+    laid->layout.package.invalidate_paginated();
+    size_t built = 0;
+    size_t glyphs = 0;
+    size_t unknown = 0;
+    canvas.for_each_item([&](CanvasItem const& item) {
+        ++built;
+        glyphs += item.glyphs.size();
+        for (auto const& glyph : item.glyphs)
+            unknown += glyph.code_point == 0xFFFD ? 1 : 0;
+    });
+    EXPECT_EQ(built, canvas.item_count());
+    EXPECT_EQ(glyphs, canvas.glyphs_before(canvas.item_count()));
+    EXPECT_GT(unknown, slept) << "the dormant paragraphs' characters";
+    for (size_t p = 0; p < canvas.counted_pages(); ++p) {
+        size_t page_glyphs = 0;
+        canvas.for_each_item_of_page(p, [&](CanvasItem const& item) { page_glyphs += item.glyphs.size(); });
+        EXPECT_EQ(page_glyphs, canvas.page_glyphs(p)) << "page " << p;
+    }
+    EXPECT_EQ(node_count::page_counts(canvas), counts);
+}
+
 // The canvas lets go of its pages and of its items' hold on them at once: a page that nothing
 // else holds goes then, not once the next pages are counted (the pages of before and those laid
 // out anew are not held together), while the items of the pages that come back are taken over

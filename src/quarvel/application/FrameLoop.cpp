@@ -38,26 +38,34 @@ namespace {
 
 // A document of fewer pages keeps what all of them show.
 constexpr size_t dormant_from_pages = 64;
+// Pages go to sleep for at most this long a frame (a million paragraphs take about a second),
+// more than a paste's piece a frame lays out.
+constexpr auto sleeping_a_frame = std::chrono::milliseconds(50);
 
 // The pages of a long document away from the view, their rendered blocks gone, let go of the
-// paragraphs they show (woken where a reader reads them, and where they are painted again).
-void put_far_pages_to_sleep(document::OpenDocument& document, rendering::LayoutContext const& context, float pixels_per_point)
+// paragraphs they show (woken where a reader reads them, and where they are painted again);
+// whether some are left for the next frame.
+bool put_far_pages_to_sleep(document::OpenDocument& document, rendering::LayoutContext const& context, float pixels_per_point)
 {
     if (document.is_pdf || document.locked || !document.layout)
-        return;
+        return false;
     auto const* paginated = std::as_const(*document.layout).package.paginated();
     auto const pages = document.canvas.pages();
     auto const near = document.canvas.pages_near_view();
     if (!paginated || !near || pages.size() < dormant_from_pages || pages.size() != paginated->pages.size())
-        return;
+        return false;
+    auto const until = std::chrono::steady_clock::now() + sleeping_a_frame;
     for (size_t index = 0; index < pages.size(); ++index) {
         if (index >= near->first && index < near->second)
             continue;
         auto const& page = paginated->pages[index];
         if (page.sleep_tried || !pages[index] || pages[index]->source() != &page || pages[index]->is_rendered())
             continue;
+        if (std::chrono::steady_clock::now() >= until)
+            return true;
         rendering::DormantPages::sleep(*document.layout, index, context, pixels_per_point);
     }
+    return false;
 }
 
 // A key, typed text or a click in this frame.
@@ -557,7 +565,8 @@ void Application::update_layouts(FrameHost& host)
         uint64_t const released = document->canvas.released_pages();
         if (auto due = document->canvas.release_unused(now, cursor::Canvas::pages_worth_a_frame))
             host.request_repaint(std::max(0.0, std::chrono::duration<double>(*due - now).count()));
-        put_far_pages_to_sleep(*document, layout_context, frame_state.pixels_per_point);
+        if (put_far_pages_to_sleep(*document, layout_context, frame_state.pixels_per_point))
+            host.request_repaint(0);
         size_t const passed = size_t(document->canvas.released_pages() - released);
         closed_documents.passed(passed);
         (void)closed_documents.freed(passed * rendered_page_bytes, now);

@@ -211,11 +211,26 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         return;
     }
     case LayoutNodeKind::Dormant: {
-        // One nothing shapes again (its layout gone): its block, without lines.
+        // One nothing shapes again (its layout gone): its block, and a line of as many glyphs
+        // as its record counts (the label's, then one unknown character an entry), each an
+        // empty rectangle at the line's left edge, so that a walk over its text finds what
+        // the count found.
+        auto const& dormant = *node.as_dormant();
         LayoutBlock& block = output.emplace_back();
         block.kind = LayoutBlockKind::Paragraph;
         block.rect = moved(node.bounds(), offset);
-        block.block_id = node.as_dormant()->block_id;
+        block.block_id = dormant.block_id;
+        block.section_index = dormant.section_index();
+        LayoutBlock& line = block.children.emplace_back();
+        line.kind = LayoutBlockKind::Line;
+        float const line_top = block.rect.min_y + dormant.placed_before;
+        line.rect = Rect { block.rect.min_x, line_top, block.rect.max_x, line_top + dormant.row_height };
+        LayoutGlyph glyph;
+        glyph.rect = Rect { line.rect.min_x, line.rect.min_y, line.rect.min_x, line.rect.max_y };
+        glyph.code_point = 0xFFFD;
+        line.glyphs.assign(dormant.text.end, glyph);
+        for (size_t g = 0; g < dormant.text.first; ++g)
+            line.glyphs[g].kind = static_cast<uint8_t>(GlyphKind::ListLabel);
         return;
     }
     case LayoutNodeKind::Comment: {
