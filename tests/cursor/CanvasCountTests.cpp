@@ -188,6 +188,17 @@ void release_all(std::vector<SharedPage> const& pages)
         page->release();
 }
 
+// The pages let go of their rendered blocks and put to sleep, as the window puts those away
+// from its view; how many paragraphs went dormant.
+size_t sleep_all(LaidOut& laid, std::vector<SharedPage> const& pages)
+{
+    release_all(pages);
+    size_t slept = 0;
+    for (size_t p = 0; p < pages.size(); ++p)
+        slept += rendering::DormantPages::sleep(laid.layout, p, laid.context, 1.0f);
+    return slept;
+}
+
 size_t rendered_count(std::vector<SharedPage> const& pages)
 {
     return static_cast<size_t>(std::count_if(pages.begin(), pages.end(), [](SharedPage const& page) { return page->is_rendered(); }));
@@ -433,10 +444,7 @@ TEST(CanvasCount, PagesOfDormantParagraphsCountFromTheirRecordsAsRendered)
         ASSERT_TRUE(document) << c.what;
         auto laid = node_count::lay_out(std::move(*document));
         std::vector<SharedPage> const pages(laid->canvas.pages().begin(), laid->canvas.pages().end());
-        node_count::release_all(pages);
-        size_t slept = 0;
-        for (size_t p = 0; p < pages.size(); ++p)
-            slept += rendering::DormantPages::sleep(laid->layout, p, laid->context, 1.0f);
+        size_t const slept = node_count::sleep_all(*laid, pages);
         size_t dormant = 0;
         for (auto const& page : pages)
             dormant += page->source()->dormant;
@@ -460,10 +468,7 @@ TEST(CanvasCount, DormantParagraphsNothingCanWakeAreBuiltAsTheyWereCounted)
     ASSERT_TRUE(document);
     auto laid = node_count::lay_out(std::move(*document));
     std::vector<SharedPage> const pages(laid->canvas.pages().begin(), laid->canvas.pages().end());
-    node_count::release_all(pages);
-    size_t slept = 0;
-    for (size_t p = 0; p < pages.size(); ++p)
-        slept += rendering::DormantPages::sleep(laid->layout, p, laid->context, 1.0f);
+    size_t const slept = node_count::sleep_all(*laid, pages);
     ASSERT_GT(slept, 50u);
     Canvas const canvas = node_count::counted(pages);
     auto const counts = node_count::page_counts(canvas);
