@@ -1,7 +1,5 @@
 #include "rendering/LayoutUpdate.h"
 
-#include "rendering/DormantPages.h"
-
 #include "rendering/CanvasSink.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/DormantPages.h"
