@@ -10,27 +10,11 @@
 
 namespace quarvel::document {
 
+static_assert(sizeof(SearchIndex::Paragraph) == 24);
+
 namespace {
 
 constexpr std::string_view ellipsis = "\xE2\x80\xA6";
-
-// Adds the paragraph (or line) whose text was appended to the index's text from byte `from`.
-void add_paragraph(SearchIndex& index, cursor::Cursor const& start, size_t from)
-{
-    index.paragraphs.push_back({ start, index.size() });
-    std::string_view const text = std::string_view(index.text).substr(from);
-    size_t offset = 0;
-    while (offset < text.size()) {
-        index.byte_offsets.push_back(static_cast<uint32_t>(from + offset));
-        if (static_cast<unsigned char>(text[offset]) < 0x80) {
-            ++offset;
-            continue;
-        }
-        // Element texts are valid UTF-8; a stray byte is a character of its own, kept as it is.
-        auto decoded = stdx::decode_utf8(text, offset);
-        offset += decoded ? decoded->length : 1;
-    }
-}
 
 // Whether a paragraph end at a piece's edge shows: before a match it keeps the two apart.
 enum class EdgeBreaks : uint8_t {
@@ -123,11 +107,17 @@ void find_matches(SearchIndex const& index, std::string_view query, bool match_c
 
 cursor::Cursor SearchIndex::position(size_t character) const
 {
-    auto after = std::upper_bound(paragraphs.begin(), paragraphs.end(), character, [](size_t value, Paragraph const& paragraph) { return value < paragraph.first; });
+    auto after = std::upper_bound(paragraphs.begin(), paragraphs.end(), character, [](size_t value, Paragraph const& paragraph) { return value < size_t { paragraph.first }; });
     assert(after != paragraphs.begin());
     auto const& paragraph = *(after - 1);
-    cursor::Cursor at = paragraph.start;
-    at.char_i += character - paragraph.first;
+    cursor::Cursor at;
+    at.section_i = paragraph.section_i;
+    at.container = stories[paragraph.story];
+    at.path.depth = paragraph.depth;
+    std::copy_n(path_offsets.begin() + paragraph.path_at, paragraph.depth + 1u, at.path.offsets.begin());
+    at.char_i = paragraph.char_i + (character - paragraph.first);
+    at.is_after_character = paragraph.is_after_character;
+    at.border = paragraph.border;
     return at;
 }
 
@@ -137,8 +127,52 @@ size_t SearchIndex::character_at(size_t byte_offset) const
     return after == byte_offsets.begin() ? 0 : static_cast<size_t>(after - byte_offsets.begin()) - 1;
 }
 
+void SearchIndex::add_start(cursor::Cursor const& start, size_t first)
+{
+    if (stories.empty() || stories.back() != start.container)
+        stories.push_back(start.container);
+    auto const used = start.path.used();
+    paragraphs.push_back(Paragraph {
+        .first = static_cast<uint32_t>(first),
+        .section_i = static_cast<uint32_t>(start.section_i),
+        .char_i = static_cast<uint32_t>(start.char_i),
+        .path_at = static_cast<uint32_t>(path_offsets.size()),
+        .story = static_cast<uint32_t>(stories.size() - 1),
+        .depth = start.path.depth,
+        .is_after_character = start.is_after_character,
+        .border = start.border,
+    });
+    path_offsets.insert(path_offsets.end(), used.begin(), used.end());
+}
+
+void SearchIndex::add_characters(size_t from, size_t to)
+{
+    std::string_view const added = std::string_view(text).substr(from, to - from);
+    size_t offset = 0;
+    while (offset < added.size()) {
+        byte_offsets.push_back(static_cast<uint32_t>(from + offset));
+        if (static_cast<unsigned char>(added[offset]) < 0x80) {
+            ++offset;
+            continue;
+        }
+        // Element texts are valid UTF-8; a stray byte is a character of its own, kept as it is.
+        auto decoded = stdx::decode_utf8(added, offset);
+        offset += decoded ? decoded->length : 1;
+    }
+}
+
+void SearchIndex::add_paragraph(cursor::Cursor const& start, size_t from)
+{
+    add_start(start, size());
+    add_characters(from, text.size());
+}
+
 void build_search_index(cursor::Story const& story, docx::ElementList const& list, SearchIndex& index)
 {
+    // The text first, each paragraph's start with its first byte; then the characters, whose
+    // count the bytes bound, into offsets reserved once.
+    size_t const first_added = index.paragraphs.size();
+    size_t const text_from = index.text.size();
     cursor::for_each_paragraph(list, story, [&](docx::P const& paragraph, std::optional<cursor::Cursor> const& start) {
         // Deeper than a path can name: not indexed.
         if (!start)
@@ -146,8 +180,15 @@ void build_search_index(cursor::Story const& story, docx::ElementList const& lis
         size_t const from = index.text.size();
         cursor::append_elements_text(index.text, paragraph.children);
         index.text.push_back('\n');
-        add_paragraph(index, *start, from);
+        index.add_start(*start, from);
     });
+    index.byte_offsets.reserve(index.byte_offsets.size() + (index.text.size() - text_from));
+    for (size_t k = first_added; k < index.paragraphs.size(); ++k) {
+        size_t const from = index.paragraphs[k].first;
+        size_t const to = k + 1 < index.paragraphs.size() ? index.paragraphs[k + 1].first : index.text.size();
+        index.paragraphs[k].first = static_cast<uint32_t>(index.size());
+        index.add_characters(from, to);
+    }
 }
 
 DocumentSearchResults SearchState::search(DocumentHandle const& handle, std::string_view wanted) const
@@ -174,7 +215,7 @@ DocumentSearchResults SearchState::search(DocumentHandle const& handle, std::str
         }
         SearchIndex line;
         line.text = std::move(text);
-        add_paragraph(line, item.cursor, 0);
+        line.add_paragraph(item.cursor, 0);
         find_matches(line, wanted, match_case, context_chars, results);
     }, cursor::Canvas::ItemGlyphs::TextOnly);
     return results;

@@ -51,17 +51,36 @@ struct SearchIndex {
     // Where each character starts in `text`.
     std::vector<uint32_t> byte_offsets;
 
+    // A paragraph's start, packed: a million paragraphs take tens of megabytes, not the
+    // hundreds that a whole cursor each would. Its path's used offsets stand in
+    // `path_offsets`, its story in `stories`.
+    // Character and byte counts fit 32 bits, as `byte_offsets` does.
     struct Paragraph {
-        cursor::Cursor start;
         // The index of its first character.
-        size_t first;
+        uint32_t first;
+        uint32_t section_i;
+        uint32_t char_i;
+        uint32_t path_at;
+        uint32_t story;
+        uint8_t depth;
+        bool is_after_character;
+        std::optional<cursor::BorderSide> border;
     };
     std::vector<Paragraph> paragraphs;
+    std::vector<uint32_t> path_offsets;
+    std::vector<cursor::Story> stories;
 
     size_t size() const { return byte_offsets.size(); }
     cursor::Cursor position(size_t character) const;
     // The character that starts at the byte offset, or the last one before it.
     size_t character_at(size_t byte_offset) const;
+    // Adds a paragraph (or line) that starts at `start`, its characters those of the index's
+    // text from byte `from`.
+    void add_paragraph(cursor::Cursor const& start, size_t from);
+    // A paragraph's start whose first character is `first`, and the characters of the text
+    // between two byte offsets.
+    void add_start(cursor::Cursor const& start, size_t first);
+    void add_characters(size_t from, size_t to);
 };
 
 // Adds the paragraphs of a story's list to the index, depth first (tables, controls and text

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quarvel::document {
 
 using cursor::test::body_at;
@@ -179,6 +181,51 @@ TEST(Search, RussianCorpusMatchesEqualABruteForceSearch)
     });
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(results.matches, expected);
+}
+
+// Every character's position in the index is its paragraph's start, as the story walk gives
+// it, moved by the characters before it: in cells of nested tables, past section breaks, after
+// characters of several bytes. A paragraph's start costs the index a few dozen bytes.
+TEST(Search, TheIndexPlacesEveryCharacterAsTheStoryWalkDoes)
+{
+    std::string const section_break = "<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>end of one</w:t></w:r></w:p>";
+    std::string const nested = "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>outer \xC3\xA9</w:t></w:r></w:p>"
+                               "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>inner \xE2\x82\xAC cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+                               "<w:p/></w:tc></w:tr></w:tbl>";
+    std::string body = stdx::concat({ paragraphs({ "first", "" }), section_break, nested, paragraphs({ "\xC4\xB0stanbul", "last" }) });
+    auto document = make_document(body);
+    SearchIndex index;
+    build_search_index(cursor::Story::body(), document.document.body.children, index);
+
+    std::vector<cursor::Cursor> expected;
+    cursor::for_each_paragraph(document.document.body.children, cursor::Story::body(), [&](docx::P const& paragraph, std::optional<cursor::Cursor> const& start) {
+        ASSERT_TRUE(start);
+        // Its characters, then its end.
+        size_t const characters = stdx::count_code_points(cursor::elements_text(paragraph.children)) + 1;
+        for (size_t i = 0; i < characters; ++i) {
+            auto at = *start;
+            at.char_i = i;
+            expected.push_back(at);
+        }
+    });
+    ASSERT_EQ(index.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(index.position(i), expected[i]) << i;
+    // Sections and depths do differ among them.
+    EXPECT_EQ(expected.back().section_i, 1u);
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](auto const& at) { return at.path.depth == 6; }));
+
+    // A large body: its paragraphs' starts stay small beside their text.
+    std::string many;
+    for (int i = 0; i < 20'000; ++i)
+        many += test::paragraph_xml(std::to_string(i));
+    auto large = make_document(many);
+    SearchIndex big;
+    build_search_index(cursor::Story::body(), large.document.body.children, big);
+    ASSERT_EQ(big.paragraphs.size(), 20'000u);
+    size_t const starts = big.paragraphs.capacity() * sizeof(SearchIndex::Paragraph) + big.path_offsets.capacity() * sizeof(uint32_t) + big.stories.capacity() * sizeof(cursor::Story);
+    EXPECT_LT(starts / big.paragraphs.size(), 100u);
+    EXPECT_EQ(big.position(big.size() - 1), body_at({ 19'999 }, 5));
 }
 
 TEST(LoweredText, MapsLoweredOffsetsBackToTheSource)
