@@ -405,10 +405,12 @@ TEST_F(PasteWindow, AMillionPastedParagraphsStayInBoundedMemoryAndShowWhereverTh
     auto const peak = quarvel::test::high_water_megabytes(*program);
     EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(180)), 0);
     ASSERT_TRUE(pasted_peak && peak);
-    // The paste and its layout; the find after it walks the pages on its own account.
+    // The paste and its layout; the find after it indexes the body's text, a few dozen bytes a
+    // paragraph (a whole cursor each took it near 800 MB).
     RecordProperty("pasted_peak_megabytes", std::to_string(*pasted_peak));
     RecordProperty("peak_megabytes", std::to_string(*peak));
     EXPECT_LT(*pasted_peak, 600);
+    EXPECT_LT(*peak, 700);
 
     // The pages far from the view while the paste went in show line upon line of text once the
     // view is there: the rows of the sheet in view that hold text.
