@@ -108,7 +108,7 @@ void BM_FrameDocument(benchmark::State& state)
     size_t blocks = 0;
     // The stages a pass builds are released outside the timing: releasing belongs to the
     // invalidation that drops them, not to building them.
-    std::map<docx::BlockId, rendering::RunStyle> labels;
+    rendering::ListLabels labels;
     rendering::FramedDocument framed;
     for (auto _ : state) {
         state.PauseTiming();

@@ -158,7 +158,7 @@ void LayoutPackage::set_styled(Styled styled_record)
     m_state = std::move(styled_record);
 }
 
-void LayoutPackage::set_numbered(std::map<docx::BlockId, RunStyle> labels)
+void LayoutPackage::set_numbered(ListLabels labels)
 {
     auto styled_record = take_styled();
     if (!styled_record)

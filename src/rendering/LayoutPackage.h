@@ -63,7 +63,7 @@ public:
 
     // Stage moves. Each stops the program when the package lacks the stage before.
     void set_styled(Styled styled);
-    void set_numbered(std::map<docx::BlockId, RunStyle> labels);
+    void set_numbered(ListLabels labels);
     void set_framed(std::vector<FramedSection> sections, bool even_and_odd_headers);
     void set_shaped(std::vector<ShapedSection> sections, MonotonicTime shaped_at);
     void set_paginated(PageList pages, std::vector<PageStart> starts = {});

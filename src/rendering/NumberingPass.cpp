@@ -62,10 +62,10 @@ inline docx::PPr const* numbered_properties(docx::P const& paragraph)
 // the labels off its paragraphs that are no longer numbered.
 class StoryNumbering {
 public:
-    StoryNumbering(docx::Docx const& document, FontChooser& fonts, std::map<docx::BlockId, RunStyle>& labels, bool again)
+    StoryNumbering(docx::Docx const& document, FontChooser& fonts, std::vector<ListLabels::Change>& changes, bool again)
         : m_document(document)
         , m_fonts(fonts)
-        , m_labels(labels)
+        , m_changes(changes)
         , m_again(again)
     {
     }
@@ -84,17 +84,15 @@ public:
                 m_counted = true;
                 label = m_state->label(*properties);
             }
-            if (label)
-                m_labels.insert_or_assign(paragraph.block_id, std::move(*label));
-            else if (m_again)
-                m_labels.erase(paragraph.block_id);
+            if (label || m_again)
+                m_changes.push_back(ListLabels::Change { paragraph.block_id, std::move(label) });
         });
     }
 
 private:
     docx::Docx const& m_document;
     FontChooser& m_fonts;
-    std::map<docx::BlockId, RunStyle>& m_labels;
+    std::vector<ListLabels::Change>& m_changes;
     bool m_again;
     std::optional<NumberingState> m_state;
     // Whether the story labelled last moved the counters.
@@ -103,15 +101,16 @@ private:
 
 }
 
-std::map<docx::BlockId, RunStyle> NumberingPass::labels(Styled const& styled, LayoutContext& context)
+ListLabels NumberingPass::labels(Styled const& styled, LayoutContext& context)
 {
     docx::Docx const& document = styled.document;
-    std::map<docx::BlockId, RunStyle> labels;
+    ListLabels labels;
     if (!document.numbering.holds_anything())
         return labels;
     FontChooser fonts(context, document.theme, &styled.embedded_fonts);
     // Indexed on the first numbered paragraph: most documents have none.
-    StoryNumbering numbering(document, fonts, labels, false);
+    std::vector<ListLabels::Change> changes;
+    StoryNumbering numbering(document, fonts, changes, false);
     numbering.label(document.document.body.children);
     for (auto const& [id, part] : document.document.relationships.parts) {
         if (auto const* root = part ? docx::as_part_root(*part) : nullptr)
@@ -121,10 +120,11 @@ std::map<docx::BlockId, RunStyle> NumberingPass::labels(Styled const& styled, La
     numbering.label(document.footnotes.children);
     numbering.label(document.endnotes.children);
     numbering.label(document.comments.children);
+    labels.apply(std::move(changes));
     return labels;
 }
 
-bool NumberingPass::relabel_story(Styled const& styled, LayoutContext& context, std::map<docx::BlockId, RunStyle>& labels, StoryKind kind, std::string_view part_id)
+bool NumberingPass::relabel_story(Styled const& styled, LayoutContext& context, ListLabels& labels, StoryKind kind, std::string_view part_id)
 {
     docx::Docx const& document = styled.document;
     if (!document.numbering.holds_anything())
@@ -152,23 +152,17 @@ bool NumberingPass::relabel_story(Styled const& styled, LayoutContext& context, 
         story = document.comments.children;
         break;
     }
-    std::map<docx::BlockId, RunStyle> before;
-    for_each_paragraph(story, [&](docx::P const& paragraph) {
-        if (auto found = labels.find(paragraph.block_id); found != labels.end())
-            before.insert(*found);
-    });
+    std::vector<ListLabels::Change> changes;
     FontChooser fonts(context, document.theme, &styled.embedded_fonts);
-    StoryNumbering numbering(document, fonts, labels, true);
+    StoryNumbering numbering(document, fonts, changes, true);
     numbering.label(story);
     bool changed = false;
-    for_each_paragraph(story, [&](docx::P const& paragraph) {
-        auto was = before.find(paragraph.block_id);
-        auto now = labels.find(paragraph.block_id);
-        bool const had = was != before.end();
-        bool const has = now != labels.end();
-        if (had != has || (had && !(was->second == now->second)))
+    for (auto& change : changes) {
+        auto const was = labels.find(change.id);
+        if (was.has_value() != change.label.has_value() || (was && !was->is(*change.label)))
             changed = true;
-    });
+    }
+    labels.apply(std::move(changes));
     return changed;
 }
 
@@ -189,7 +183,7 @@ std::string NumberingPass::label_inputs(docx::Element const& block)
     return inputs;
 }
 
-std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutContext& context, std::map<docx::BlockId, RunStyle>& labels, uint64_t first)
+std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutContext& context, ListLabels& labels, uint64_t first)
 {
     std::vector<BlockLocation> relabelled;
     docx::Docx const& document = styled.document;
@@ -262,33 +256,31 @@ std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutCo
         }
         styles[k] = state.label_style(std::move(*text), *numbered[k].paragraph->ppr(), *chooser);
     });
+    // The labels that are new or differ go in together: a paste puts in many.
+    std::vector<ListLabels::Change> changes;
     for (size_t k = 0; k < numbered.size();) {
         uint64_t const index = numbered[k].index;
         bool changed = false;
         for (; k < numbered.size() && numbered[k].index == index; ++k) {
             auto& label = styles[k];
             docx::BlockId const id = numbered[k].paragraph->block_id;
-            // One walk of the labels for each: a paste puts in many.
-            auto entry = labels.lower_bound(id);
-            bool const found = entry != labels.end() && entry->first == id;
+            auto const found = labels.find(id);
             if (!label) {
                 if (found) {
-                    labels.erase(entry);
+                    changes.push_back(ListLabels::Change { id, std::nullopt });
                     changed = true;
                 }
                 continue;
             }
-            if (found && entry->second == *label)
+            if (found && found->is(*label))
                 continue;
-            changed |= found;
-            if (found)
-                entry->second = std::move(*label);
-            else
-                labels.emplace_hint(entry, id, std::move(*label));
+            changed |= found.has_value();
+            changes.push_back(ListLabels::Change { id, std::move(label) });
         }
         if (changed)
             relabelled.push_back(BlockLocation { StoryKind::Body, {}, numbered[k - 1].section, index });
     }
+    labels.apply(std::move(changes));
     return relabelled;
 }
 

@@ -56,12 +56,12 @@ std::vector<Labelled> labelled_paragraphs(char const* name)
     std::vector<Labelled> out;
     for (auto const& element : styled.document.document.body.children) {
         auto const* paragraph = element.as<docx::P>();
-        auto found = paragraph ? labels.find(paragraph->block_id) : labels.end();
-        if (found == labels.end())
+        auto found = paragraph ? labels.find(paragraph->block_id) : std::nullopt;
+        if (!found)
             continue;
         DocStory one;
         one.push_back(docx::Element::make<docx::P>(paragraph->clone_with_new_id()));
-        out.push_back(Labelled { trimmed(found->second.text), trimmed(story_text(one)) });
+        out.push_back(Labelled { trimmed(std::string(found->text)), trimmed(story_text(one)) });
     }
     return out;
 }

@@ -39,8 +39,11 @@ LayoutPackage package_at(LayoutStage stage)
     LayoutPackage package;
     if (stage >= LayoutStage::Styled)
         package.set_styled(Styled {});
-    if (stage >= LayoutStage::Numbered)
-        package.set_numbered({ { 7u, RunStyle { FontFamily::noto(), 12.5f, "1." } } });
+    if (stage >= LayoutStage::Numbered) {
+        ListLabels labels;
+        labels.apply({ { 7u, RunStyle { FontFamily::noto(), 12.5f, "1." } } });
+        package.set_numbered(std::move(labels));
+    }
     if (stage >= LayoutStage::Framed)
         package.set_framed({ FramedSection {}, FramedSection {} }, true);
     if (stage >= LayoutStage::Shaped) {
@@ -104,7 +107,8 @@ TEST(LayoutPackage, FallingBackKeepsTheEarlierRecords)
     EXPECT_EQ(package.framed(), nullptr);
     ASSERT_NE(package.numbered(), nullptr);
     ASSERT_EQ(package.numbered()->labels.size(), 1u);
-    EXPECT_EQ(package.numbered()->labels.at(7).text, "1.");
+    ASSERT_TRUE(package.numbered()->labels.find(7));
+    EXPECT_EQ(package.numbered()->labels.find(7)->text, "1.");
 
     LayoutPackage shaped = package_at(LayoutStage::Paginated);
     shaped.invalidate_paginated();

@@ -29,7 +29,7 @@ std::string numbered(int num_id, int ilvl, std::string const& text = "x")
 }
 
 // The label text of each paragraph of a story in order, "-" for none, tabs shown as "|".
-std::vector<std::string> story_labels(std::map<docx::BlockId, RunStyle> const& labels, docx::ElementList const& story)
+std::vector<std::string> story_labels(ListLabels const& labels, docx::ElementList const& story)
 {
     std::vector<std::string> texts;
     docx::Descendants walk(story);
@@ -38,7 +38,7 @@ std::vector<std::string> story_labels(std::map<docx::BlockId, RunStyle> const& l
         if (!paragraph)
             continue;
         auto found = labels.find(paragraph->block_id);
-        std::string text = found == labels.end() ? "-" : found->second.text;
+        std::string text = found ? std::string(found->text) : "-";
         for (char& c : text) {
             if (c == '\t')
                 c = '|';
@@ -49,6 +49,14 @@ std::vector<std::string> story_labels(std::map<docx::BlockId, RunStyle> const& l
 }
 
 // The label text of each body paragraph in order.
+// The one label of a document, as one style.
+RunStyle only_label(ListLabels const& labels)
+{
+    RunStyle label;
+    labels.for_each([&](docx::BlockId, ListLabels::Label const& found) { label = found.style(); });
+    return label;
+}
+
 std::vector<std::string> labels_of(quarvel::rendering::test::PackageParts const& parts)
 {
     LayoutContext context = quarvel::rendering::test::builtin_font_context();
@@ -160,7 +168,7 @@ TEST(Numbering, LabelAlignmentFromTheLevel)
         Styled styled = StylePass::apply(quarvel::rendering::test::open_package(parts));
         auto labels = NumberingPass::labels(styled, context);
         ASSERT_EQ(labels.size(), 1u) << c.jc;
-        EXPECT_EQ(labels.begin()->second.label_alignment, static_cast<uint8_t>(c.alignment)) << c.jc;
+        EXPECT_EQ(only_label(labels).label_alignment, static_cast<uint8_t>(c.alignment)) << c.jc;
     }
 }
 
@@ -284,7 +292,7 @@ TEST(Numbering, LabelStyleAndSymbolBullet)
     Styled styled = StylePass::apply(quarvel::rendering::test::open_package(parts));
     auto labels = NumberingPass::labels(styled, context);
     ASSERT_EQ(labels.size(), 1u);
-    RunStyle const& label = labels.begin()->second;
+    RunStyle const label = only_label(labels);
     EXPECT_EQ(label.text, "\u2022\t");
     EXPECT_EQ(label.font_family, FontFamily::symbol());
     EXPECT_EQ(label.color, reference_color); // the level's colour is not used

@@ -69,9 +69,14 @@ void FramedParagraph::drop_open_segment()
 
 void FramedParagraph::append_run_style(RunStyle const& style, DarkMode mode)
 {
+    append_run_style(style, style.text, mode);
+}
+
+void FramedParagraph::append_run_style(RunStyle const& look, std::string_view text, DarkMode mode)
+{
     FramedSegment& segment = open_segment();
-    if (style.font_size != 0 || style.glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker))
-        segment.append_run(style.text, style.to_format(mode));
+    if (look.font_size != 0 || look.glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker))
+        segment.append_run(text, look.to_format(mode));
 }
 
 bool ParagraphFormat::operator==(ParagraphFormat const& other) const

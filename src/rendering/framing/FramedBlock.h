@@ -382,6 +382,8 @@ public:
     // Appends a styled text to the open segment: text of size 0 is not shown, except a marker
     // (glyph kind 4), which is appended whatever its size.
     void append_run_style(RunStyle const&, DarkMode);
+    // The same for a style kept apart from its text.
+    void append_run_style(RunStyle const& look, std::string_view text, DarkMode);
     // The comment of that id, added (at this paragraph's edges) when there is none.
     FramedComment& comment_entry(int64_t id);
 };

@@ -134,7 +134,7 @@ bool uses_html_auto_spacing(docx::Settings const& settings)
 
 }
 
-Framer::Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit, EmbeddedFonts const* embedded_fonts)
+Framer::Framer(ListLabels const& labels, docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit, EmbeddedFonts const* embedded_fonts)
     : m_date_format(DateFormat::parse(comment_date_description))
     , m_labels(labels)
     , m_document(document)

@@ -47,7 +47,7 @@ struct RunLook {
 // reads the document and never changes it; what it cannot resolve is left out.
 class Framer {
 public:
-    Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit, EmbeddedFonts const* embedded_fonts = nullptr);
+    Framer(ListLabels const& labels, docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit, EmbeddedFonts const* embedded_fonts = nullptr);
 
     // Builds the framed stage of a numbered document. Body paragraphs whose styled content was
     // let go are read through `body`, which must be given when there are any. A long body is
@@ -307,7 +307,7 @@ private:
     uint64_t m_blocks_counted { 0 };
 
     std::optional<DateFormat> m_date_format;
-    std::map<docx::BlockId, RunStyle> const& m_labels;
+    ListLabels const& m_labels;
     docx::Docx const& m_document;
     LayoutContext& m_context;
     // The display mode the run colours are made for.

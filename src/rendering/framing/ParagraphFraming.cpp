@@ -438,8 +438,8 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     } const mark_properties { m_mark_properties, std::exchange(m_mark_properties, properties.r_pr) };
     float const available = x1 - x0;
 
-    if (auto label = m_labels.find(element.block_id); label != m_labels.end()) {
-        paragraph.append_run_style(label->second, m_dark_mode);
+    if (auto label = m_labels.find(element.block_id)) {
+        paragraph.append_run_style(label->look, label->text, m_dark_mode);
         if (properties.num_pr)
             format.list = properties.num_pr->num_id().value_or(0);
     }
