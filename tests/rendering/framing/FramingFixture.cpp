@@ -204,6 +204,11 @@ std::string run_xml(std::string const& content, std::string const& run_propertie
     return "<w:r>" + (run_properties.empty() ? std::string() : "<w:rPr>" + run_properties + "</w:rPr>") + content + "</w:r>";
 }
 
+std::string text_run(std::string const& value, std::string const& run_properties)
+{
+    return run_xml("<w:t xml:space=\"preserve\">" + value + "</w:t>", run_properties);
+}
+
 PaginatedPackage::PaginatedPackage(PackageParts const& parts)
     : document(open_package(parts))
 {

@@ -92,5 +92,7 @@ std::string paragraph_text(FramedParagraph const&);
 std::string run_paragraph(std::string const& text, std::string const& run_properties = {});
 // A w:r of `content` with optional run properties (their content).
 std::string run_xml(std::string const& content, std::string const& run_properties = {});
+// A w:r of one w:t that keeps its spaces, with optional run properties (their content).
+std::string text_run(std::string const& value, std::string const& run_properties = {});
 
 }

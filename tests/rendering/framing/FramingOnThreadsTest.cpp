@@ -46,11 +46,6 @@ std::string paragraph(std::string const& runs)
     return "<w:p>" + runs + "</w:p>";
 }
 
-std::string text_run(std::string const& text)
-{
-    return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
-}
-
 std::string field_char(char const* type)
 {
     return std::string("<w:r><w:fldChar w:fldCharType=\"") + type + "\"/></w:r>";

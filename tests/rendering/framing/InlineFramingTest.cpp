@@ -16,11 +16,6 @@ namespace {
 constexpr Color blue { 0, 0, 255, 255 };
 constexpr Color red { 255, 0, 0, 255 };
 
-std::string text_run(std::string const& value, std::string const& properties = {})
-{
-    return "<w:r>" + (properties.empty() ? std::string() : "<w:rPr>" + properties + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + value + "</w:t></w:r>";
-}
-
 FramedStages framed(std::string const& paragraph_content)
 {
     return frame_document(PackageParts { "<w:p>" + paragraph_content + "</w:p>" });
