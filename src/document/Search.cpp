@@ -169,8 +169,8 @@ void SearchIndex::add_paragraph(cursor::Cursor const& start, size_t from)
 
 void build_search_index(cursor::Story const& story, docx::ElementList const& list, SearchIndex& index)
 {
-    // The text first, each paragraph's start with its first byte; then the characters, whose
-    // count the bytes bound, into offsets reserved once.
+    // The text first, each paragraph's start with its first byte; then the characters, into
+    // offsets made room for once.
     size_t const first_added = index.paragraphs.size();
     size_t const text_from = index.text.size();
     cursor::for_each_paragraph(list, story, [&](docx::P const& paragraph, std::optional<cursor::Cursor> const& start) {
@@ -182,7 +182,11 @@ void build_search_index(cursor::Story const& story, docx::ElementList const& lis
         index.text.push_back('\n');
         index.add_start(*start, from);
     });
-    index.byte_offsets.reserve(index.byte_offsets.size() + (index.text.size() - text_from));
+    // One offset a character: the bytes that start one.
+    size_t const characters = static_cast<size_t>(std::count_if(index.text.begin() + static_cast<std::ptrdiff_t>(text_from), index.text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    size_t const wanted = index.byte_offsets.size() + characters;
+    if (wanted > index.byte_offsets.capacity())
+        index.byte_offsets.reserve(std::max(wanted, 2 * index.byte_offsets.capacity()));
     for (size_t k = first_added; k < index.paragraphs.size(); ++k) {
         size_t const from = index.paragraphs[k].first;
         size_t const to = k + 1 < index.paragraphs.size() ? index.paragraphs[k + 1].first : index.text.size();

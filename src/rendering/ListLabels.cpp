@@ -66,7 +66,7 @@ std::optional<ListLabels::Label> ListLabels::find(docx::BlockId id) const
     auto const at = entry_of(id);
     if (at == m_entries.end())
         return std::nullopt;
-    return Label { m_looks[at->look], at->text };
+    return Label { m_looks[at->look], at->text.view() };
 }
 
 uint32_t ListLabels::look_of(RunStyle&& style)
@@ -104,7 +104,7 @@ void ListLabels::apply(std::vector<Change> changes)
             }
             continue;
         }
-        std::string text = std::move(change.label->text);
+        stdx::SmallString text(change.label->text);
         uint32_t const look = look_of(std::move(*change.label));
         if (found) {
             from->look = look;
@@ -117,15 +117,22 @@ void ListLabels::apply(std::vector<Change> changes)
         std::erase_if(m_entries, [](Entry const& entry) { return entry.look == taken_off; });
     if (added.empty())
         return;
-    // New paragraphs draw new ids: most labels added go after all the others.
-    if (m_entries.empty() || added.front().id > m_entries.back().id) {
-        m_entries.insert(m_entries.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    if (m_entries.empty()) {
+        m_entries = std::move(added);
         return;
     }
-    std::vector<Entry> merged;
-    merged.reserve(m_entries.size() + added.size());
-    std::merge(std::make_move_iterator(m_entries.begin()), std::make_move_iterator(m_entries.end()), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()), std::back_inserter(merged), [](Entry const& a, Entry const& b) { return a.id < b.id; });
-    m_entries = std::move(merged);
+    // New paragraphs draw new ids: most labels added go after all the others. The others are
+    // merged in from the back, in place.
+    size_t const kept = m_entries.size();
+    m_entries.resize(kept + added.size());
+    size_t to = m_entries.size();
+    size_t left = kept;
+    for (size_t right = added.size(); right > 0;) {
+        if (left > 0 && m_entries[left - 1].id > added[right - 1].id)
+            m_entries[--to] = std::move(m_entries[--left]);
+        else
+            m_entries[--to] = std::move(added[--right]);
+    }
 }
 
 bool ListLabels::operator==(ListLabels const& other) const

@@ -2,6 +2,7 @@
 
 #include "docx/core/BlockId.h"
 #include "rendering/text/RunStyle.h"
+#include "stdx/SmallString.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,8 @@ namespace quarvel::rendering {
 // looks and a label apiece). Changes go in together, in one pass over the list.
 class ListLabels {
 public:
-    // A label as kept: its look (a style with no text) and its text.
+    // A label as kept: its look (a style with no text) and its text, read until the labels
+    // change.
     struct Label {
         RunStyle const& look;
         std::string_view text;
@@ -36,9 +38,7 @@ public:
     };
 
     std::optional<Label> find(docx::BlockId) const;
-    bool contains(docx::BlockId id) const { return find(id).has_value(); }
     size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
 
     // Sets and takes off labels; of two changes of one id the later holds.
     void apply(std::vector<Change> changes);
@@ -48,7 +48,7 @@ public:
     void for_each(Visit&& visit) const
     {
         for (auto const& entry : m_entries)
-            visit(entry.id, Label { m_looks[entry.look], entry.text });
+            visit(entry.id, Label { m_looks[entry.look], entry.text.view() });
     }
 
     bool operator==(ListLabels const&) const;
@@ -57,7 +57,7 @@ private:
     struct Entry {
         docx::BlockId id;
         uint32_t look;
-        std::string text;
+        stdx::SmallString text;
     };
 
     uint32_t look_of(RunStyle&& style);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <tuple>
+#include <utility>
 
 namespace quarvel::rendering {
 
@@ -57,16 +58,21 @@ inline docx::PPr const* numbered_properties(docx::P const& paragraph)
     return properties;
 }
 
+// Labels go in this many at a time: the changes waiting hold a whole style each.
+constexpr size_t labels_a_batch = 65'536;
+
 // Labels the numbered paragraphs of one story with counters of its own; the state is made at
 // the first of them and restarted for every later story. Labelling a story again also takes
-// the labels off its paragraphs that are no longer numbered.
+// the labels off its paragraphs that are no longer numbered, and with `changed` tells whether
+// a label came out otherwise.
 class StoryNumbering {
 public:
-    StoryNumbering(docx::Docx const& document, FontChooser& fonts, std::vector<ListLabels::Change>& changes, bool again)
+    StoryNumbering(docx::Docx const& document, FontChooser& fonts, ListLabels& labels, bool again, bool* changed = nullptr)
         : m_document(document)
         , m_fonts(fonts)
-        , m_changes(changes)
+        , m_labels(labels)
         , m_again(again)
+        , m_changed(changed)
     {
     }
 
@@ -86,14 +92,32 @@ public:
             }
             if (label || m_again)
                 m_changes.push_back(ListLabels::Change { paragraph.block_id, std::move(label) });
+            if (m_changes.size() >= labels_a_batch)
+                apply();
         });
+        apply();
     }
 
 private:
+    void apply()
+    {
+        // A story holds a block id once: each change is compared with the label before it.
+        if (m_changed) {
+            for (auto& change : m_changes) {
+                auto const was = m_labels.find(change.id);
+                if (was.has_value() != change.label.has_value() || (was && !was->is(*change.label)))
+                    *m_changed = true;
+            }
+        }
+        m_labels.apply(std::exchange(m_changes, {}));
+    }
+
     docx::Docx const& m_document;
     FontChooser& m_fonts;
-    std::vector<ListLabels::Change>& m_changes;
+    ListLabels& m_labels;
     bool m_again;
+    bool* m_changed;
+    std::vector<ListLabels::Change> m_changes;
     std::optional<NumberingState> m_state;
     // Whether the story labelled last moved the counters.
     bool m_counted { false };
@@ -109,8 +133,7 @@ ListLabels NumberingPass::labels(Styled const& styled, LayoutContext& context)
         return labels;
     FontChooser fonts(context, document.theme, &styled.embedded_fonts);
     // Indexed on the first numbered paragraph: most documents have none.
-    std::vector<ListLabels::Change> changes;
-    StoryNumbering numbering(document, fonts, changes, false);
+    StoryNumbering numbering(document, fonts, labels, false);
     numbering.label(document.document.body.children);
     for (auto const& [id, part] : document.document.relationships.parts) {
         if (auto const* root = part ? docx::as_part_root(*part) : nullptr)
@@ -120,7 +143,6 @@ ListLabels NumberingPass::labels(Styled const& styled, LayoutContext& context)
     numbering.label(document.footnotes.children);
     numbering.label(document.endnotes.children);
     numbering.label(document.comments.children);
-    labels.apply(std::move(changes));
     return labels;
 }
 
@@ -152,17 +174,10 @@ bool NumberingPass::relabel_story(Styled const& styled, LayoutContext& context, 
         story = document.comments.children;
         break;
     }
-    std::vector<ListLabels::Change> changes;
     FontChooser fonts(context, document.theme, &styled.embedded_fonts);
-    StoryNumbering numbering(document, fonts, changes, true);
-    numbering.label(story);
     bool changed = false;
-    for (auto& change : changes) {
-        auto const was = labels.find(change.id);
-        if (was.has_value() != change.label.has_value() || (was && !was->is(*change.label)))
-            changed = true;
-    }
-    labels.apply(std::move(changes));
+    StoryNumbering numbering(document, fonts, labels, true, &changed);
+    numbering.label(story);
     return changed;
 }
 
@@ -256,7 +271,7 @@ std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutCo
         }
         styles[k] = state.label_style(std::move(*text), *numbered[k].paragraph->ppr(), *chooser);
     });
-    // The labels that are new or differ go in together: a paste puts in many.
+    // The labels that are new or differ go in a batch at a time: a paste puts in many.
     std::vector<ListLabels::Change> changes;
     for (size_t k = 0; k < numbered.size();) {
         uint64_t const index = numbered[k].index;
@@ -276,6 +291,8 @@ std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutCo
                 continue;
             changed |= found.has_value();
             changes.push_back(ListLabels::Change { id, std::move(label) });
+            if (changes.size() >= labels_a_batch)
+                labels.apply(std::exchange(changes, {}));
         }
         if (changed)
             relabelled.push_back(BlockLocation { StoryKind::Body, {}, numbered[k - 1].section, index });

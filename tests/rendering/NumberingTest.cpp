@@ -74,7 +74,6 @@ std::vector<std::string> story_labels(ListLabels const& labels, docx::ElementLis
     return texts;
 }
 
-// The label text of each body paragraph in order.
 // The one label of a document, as one style.
 RunStyle only_label(ListLabels const& labels)
 {
@@ -83,6 +82,7 @@ RunStyle only_label(ListLabels const& labels)
     return label;
 }
 
+// The label text of each body paragraph in order.
 std::vector<std::string> labels_of(quarvel::rendering::test::PackageParts const& parts)
 {
     LayoutContext context = quarvel::rendering::test::builtin_font_context();
@@ -293,6 +293,39 @@ TEST(Numbering, HeadersFootersNotesAndCommentsCountOnTheirOwn)
     EXPECT_EQ(story_labels(labels, document.footnotes.children), (Labels { "1.|", "2.|", "3.|" }));
     EXPECT_EQ(story_labels(labels, document.endnotes.children), (Labels { "1.|" }));
     EXPECT_EQ(story_labels(labels, document.comments.children), (Labels { "1.|" }));
+}
+
+// A note story labelled again tells whether a label came out otherwise than the labels held,
+// mends those that did, and leaves the body's.
+TEST(Numbering, AStoryLabelledAgainTellsWhetherALabelChanged)
+{
+    auto parts = list(level(0, "%1."), numbered(1, 0) + numbered(1, 0));
+    parts.footnotes = "<w:footnote w:id=\"1\">" + numbered(1, 0) + "</w:footnote><w:footnote w:id=\"2\">" + numbered(1, 0) + numbered(1, 0) + "</w:footnote>";
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
+    Styled styled = StylePass::apply(quarvel::rendering::test::open_package(parts));
+    auto labels = NumberingPass::labels(styled, context);
+    auto const& document = styled.document;
+    std::vector<docx::BlockId> notes;
+    docx::Descendants walk(document.footnotes.children);
+    while (auto step = walk.next()) {
+        if (auto const* paragraph = step->type == docx::WalkStep::Type::Visit ? step->element->as<docx::P>() : nullptr)
+            notes.push_back(paragraph->block_id);
+    }
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_FALSE(NumberingPass::relabel_story(styled, context, labels, StoryKind::Footnote, {}));
+
+    // One label lost, another with the text of a third.
+    RunStyle first = labels.find(notes[0])->style();
+    labels.apply({ { notes[1], std::nullopt }, { notes[2], first } });
+    EXPECT_EQ(story_labels(labels, document.footnotes.children), (Labels { "1.|", "-", "1.|" }));
+    EXPECT_TRUE(NumberingPass::relabel_story(styled, context, labels, StoryKind::Footnote, {}));
+    EXPECT_EQ(story_labels(labels, document.footnotes.children), (Labels { "1.|", "2.|", "3.|" }));
+    EXPECT_FALSE(NumberingPass::relabel_story(styled, context, labels, StoryKind::Footnote, {}));
+    // Only its look differs: told too.
+    first.bold = !first.bold;
+    labels.apply({ { notes[0], first } });
+    EXPECT_TRUE(NumberingPass::relabel_story(styled, context, labels, StoryKind::Footnote, {}));
+    EXPECT_EQ(story_labels(labels, document.document.body.children), (Labels { "1.|", "2.|" }));
 }
 
 TEST(Numbering, ANumberedHeaderParagraphShowsItsLabel)
