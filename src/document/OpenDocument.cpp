@@ -97,6 +97,8 @@ rendering::DocumentLayout& OpenDocument::prepared_layout()
     if (!layout)
         layout.emplace();
     layout->embedded_fonts = embedded_fonts;
+    // The window puts the pages of a long document to sleep, never a locked one's.
+    layout->sleeping_from_blocks = locked ? 0 : rendering::DocumentLayout::sleeping_body_blocks;
     return *layout;
 }
 

@@ -57,6 +57,11 @@ struct DocumentLayout {
     // What shapes the dormant paragraphs of its pages again (`DormantPages`), made when the
     // first goes dormant.
     HeldPageWaker waker;
+    // A whole shaping of a body of at least this many blocks (none when 0) puts its paragraphs
+    // of one bare line to sleep as it goes, a quarter of that many at a time
+    // (`Shaper::sleep_past`): the window's documents sleep past `sleeping_body_blocks`.
+    size_t sleeping_from_blocks { 0 };
+    static constexpr size_t sleeping_body_blocks = 65'536;
 };
 
 }

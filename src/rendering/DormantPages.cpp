@@ -86,14 +86,7 @@ size_t DormantPages::sleep(DocumentLayout& layout, size_t index, LayoutContext c
     auto slot = LayoutUpdate::frame_slot(context, frame_pixels_per_point, pixels_per_point);
     if (!slot)
         return 0;
-    bool const show_formatting_marks = context.show_formatting_marks;
-    if (!layout.waker.get())
-        layout.waker.set(std::make_shared<LayoutWaker>());
-    auto& waker = static_cast<LayoutWaker&>(*layout.waker.get());
-    waker.layout = &layout;
-    waker.slot = slot;
-    waker.pixels_per_point = pixels_per_point;
-    waker.show_formatting_marks = show_formatting_marks;
+    wake_with(layout, slot, pixels_per_point, context.show_formatting_marks);
 
     PageStart const& start = paginated->starts[index];
     PaginatedPage& page = paginated->pages.in_place(index);
@@ -126,6 +119,17 @@ size_t DormantPages::sleep(DocumentLayout& layout, size_t index, LayoutContext c
         page.waker = layout.waker.get();
     }
     return slept;
+}
+
+void DormantPages::wake_with(DocumentLayout& layout, std::shared_ptr<FontSetSlot> const& slot, float pixels_per_point, bool show_formatting_marks)
+{
+    if (!layout.waker.get())
+        layout.waker.set(std::make_shared<LayoutWaker>());
+    auto& waker = static_cast<LayoutWaker&>(*layout.waker.get());
+    waker.layout = &layout;
+    waker.slot = slot;
+    waker.pixels_per_point = pixels_per_point;
+    waker.show_formatting_marks = show_formatting_marks;
 }
 
 size_t DormantPages::wake(DocumentLayout& layout, size_t index)

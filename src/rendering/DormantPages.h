@@ -6,6 +6,7 @@
 namespace quarvel::rendering {
 
 struct DocumentLayout;
+struct FontSetSlot;
 struct LayoutContext;
 
 // The pages of a long document far from the view let go of the shaped records of the
@@ -20,6 +21,9 @@ public:
     // to be woken with the fonts of a frame of `pixels_per_point`; how many went. A page
     // whose rendered blocks are kept holds their texts: it is not one to put to sleep.
     static size_t sleep(DocumentLayout&, size_t index, LayoutContext const&, float pixels_per_point);
+    // Points the layout's waker at the fonts its stage was shaped with (`slot`, at
+    // `pixels_per_point`): a stage whose paragraphs went to sleep as they were shaped.
+    static void wake_with(DocumentLayout&, std::shared_ptr<FontSetSlot> const& slot, float pixels_per_point, bool show_formatting_marks);
     // Wakes the page's dormant paragraphs where it stands; how many woke.
     static size_t wake(DocumentLayout&, size_t index);
     // After a pagination: the pages it laid out that place dormant paragraphs as they are, and

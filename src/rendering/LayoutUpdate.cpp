@@ -101,10 +101,19 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
         if (!slot)
             return Progress::Stopped;
         Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks, shaping_threads(context.shaping_threads));
+        size_t body_blocks = 0;
+        for (auto const& section : package.framed()->sections)
+            body_blocks += section.body.size();
+        // A stretch's records are what the shaping holds awake.
+        bool const sleeping = layout.sleeping_from_blocks > 0 && body_blocks >= layout.sleeping_from_blocks;
+        if (sleeping)
+            shaper.sleep_past(std::max<size_t>(layout.sleeping_from_blocks / 4, 1));
         MonotonicTime shaped_at = monotonic_now();
         auto sections = shaper.shape_sections(package.framed()->sections);
         layout.shaping.add(shaper.counts());
         package.set_shaped(std::move(sections), shaped_at);
+        if (sleeping)
+            DormantPages::wake_with(layout, slot, pixels_per_point, context.show_formatting_marks);
         stdx::startup_mark("shaped");
     }
     if (package.stage() == LayoutStage::Shaped) {

@@ -1,8 +1,8 @@
 // One paragraph far longer than any page, generated as a hostile writer or a careless paste
 // makes it: five million escaped ampersands in one text of a 37 KB package, 200,000 words, a
-// pasted line of 5 MB and a pasted HTML run of 25 MB. The window answers a typed key while the
-// paragraph opens or the paste comes in, the typed text lands in the document, and the
-// program's memory stays small.
+// pasted line of 5 MB and a pasted HTML run of 25 MB; and a million short paragraphs. The
+// window answers a typed key while the paragraph opens or the paste comes in, the typed text
+// lands in the document, and the program's memory stays small.
 #include "ProgramWindowFixture.h"
 
 #include "docx/parts/Archive.h"
@@ -121,6 +121,36 @@ TEST_F(LongParagraphWindow, ADocumentOfOneHugeParagraphAnswersAndStaysSmall)
         EXPECT_EQ(size_t(std::count(saved.begin(), saved.end(), test_case.character)), test_case.count);
         expect_ink_on_the_page(test_case.name);
     }
+}
+
+// A document of a million short paragraphs (a 3 MB package) opens, takes a key, is zoomed
+// and takes another, and is saved, in small memory: its body sleeps as it is shaped, a
+// stretch at a time, and the pages in view wake as they are drawn.
+TEST_F(LongParagraphWindow, ADocumentOfAMillionParagraphsOpensAndZoomsInSmallMemory)
+{
+    constexpr size_t paragraphs = 1'000'000;
+    std::string body;
+    body.reserve(paragraphs * 40);
+    for (size_t i = 0; i < paragraphs; ++i)
+        body += "<w:p><w:r><w:t>" + std::to_string(i) + "</w:t></w:r></w:p>";
+    auto const document = home.path() / "million.docx";
+    quarvel::test::write_text(document, quarvel::test::body_package(body));
+    std::string const script = std::string("wait laid-out\n")
+        + "text Z\n"
+          "expect-answers " + answer_guard_ms + "\n"
+        + "key Ctrl+Equals\n"
+          "wait laid-out\n"
+          "text Y\n"
+          "expect-answers " + answer_guard_ms + "\n"
+        + "wait laid-out\n"
+          "key Ctrl+S\n"
+          "wait laid-out\n";
+    auto const outcome = run_measured(document, script);
+    ASSERT_NO_FATAL_FAILURE(expect_ended_small(outcome, "peak_megabytes"));
+    std::string const saved = saved_text(document);
+    EXPECT_TRUE(saved.starts_with("ZY0|1|2|")) << saved.substr(0, 40);
+    EXPECT_EQ(size_t(std::count(saved.begin(), saved.end(), '|')), paragraphs);
+    expect_ink_on_the_page("a million paragraphs");
 }
 
 // A paste of one line of 5 MB (plain text) or of an HTML run of 25 MB of escaped ampersands

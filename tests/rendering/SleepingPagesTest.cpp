@@ -32,9 +32,11 @@ struct SleepyLayout {
     DocumentLayout layout;
     PageCollector canvas;
 
-    explicit SleepyLayout(docx::Docx document)
+    // `sleeping_from`: the blocks of a body that sleeps as it is shaped (none when 0).
+    explicit SleepyLayout(docx::Docx document, size_t sleeping_from = 0)
         : model(std::move(document))
     {
+        layout.sleeping_from_blocks = sleeping_from;
         frames();
     }
 
@@ -156,6 +158,46 @@ TEST(SleepingPages, PagesPutToSleepRenderAsTheyWereLaidOutAndWakeAsTheyWere)
             }
         }
         EXPECT_GE(placed, slept);
+    }
+}
+
+// A long body shaped whole sleeps a stretch at a time as it is shaped: its paragraphs of one
+// bare line are dormant in the stage before pagination reads them, and the pages are those of
+// the body shaped awake, as readers render them and as they wake where they stand.
+TEST(SleepingPages, ABodySleepingAsItIsShapedLaysOutThePagesOfTheBodyShapedAwake)
+{
+    std::vector<docx::Docx> documents;
+    documents.push_back(clause_document(600));
+    for (char const* name : { "legal/openagreements-restrictive-covenant-colorado.docx", "legal/common-paper-design-partner-agreement.docx" })
+        documents.push_back(open_corpus_document(name));
+    for (auto& document : documents) {
+        SleepyLayout awake(document.clone());
+        bool const generated = &document == &documents.front();
+        SleepyLayout sleeping(std::move(document), 16);
+        ASSERT_GT(awake.pages().size(), 1u);
+        ASSERT_EQ(sleeping.pages().size(), awake.pages().size());
+        EXPECT_EQ(awake.dormant_in_stage(), 0u);
+        // The agreements' paragraphs mostly have spacing their neighbours change: few sleep.
+        size_t const asleep = sleeping.dormant_in_stage();
+        EXPECT_GT(asleep, generated ? 400u : 0u);
+        auto const& awake_starts = awake.layout.package.paginated()->starts;
+        auto const& sleeping_starts = sleeping.layout.package.paginated()->starts;
+        ASSERT_EQ(sleeping_starts.size(), awake_starts.size());
+        size_t dormant = 0;
+        for (size_t i = 0; i < awake_starts.size(); ++i) {
+            EXPECT_EQ(sleeping_starts[i].node, awake_starts[i].node) << i;
+            dormant += sleeping.pages()[i].dormant;
+        }
+        // The pages place the dormant paragraphs as they stand, nearly all of them: one the
+        // page's foot cuts is shaped again.
+        EXPECT_GE(dormant + awake.pages().size(), asleep);
+        EXPECT_LE(dormant, asleep);
+        EXPECT_EQ(sleeping.rendered(), awake.rendered());
+        for (size_t i = 0; i < sleeping.pages().size(); ++i)
+            DormantPages::wake(sleeping.layout, i);
+        for (auto const& page : sleeping.pages())
+            EXPECT_EQ(page.dormant, 0u);
+        EXPECT_EQ(sleeping.rendered(), awake.rendered());
     }
 }
 

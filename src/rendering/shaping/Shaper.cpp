@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace quarvel::rendering {
 
@@ -338,7 +339,22 @@ std::vector<ShapedSection> Shaper::shape_sections(std::span<FramedSection const>
     }
     // Every section's body in one list: a document of many short sections is shaped on the
     // threads too.
-    auto nodes = shape_each(blocks, section_indices);
+    std::vector<LayoutNode> nodes;
+    if (m_sleep_stretch == 0 || blocks.size() <= m_sleep_stretch) {
+        nodes = shape_each(blocks, section_indices);
+    } else {
+        nodes.reserve(blocks.size());
+        for (size_t from = 0; from < blocks.size(); from += m_sleep_stretch) {
+            size_t const count = std::min(m_sleep_stretch, blocks.size() - from);
+            auto stretch = shape_each(std::span(blocks).subspan(from, count), std::span(section_indices).subspan(from, count));
+            // Those pagination would shape again where it reads them stay awake.
+            for_each_index_in_parallel(stretch.size(), threads_for(stretch.size(), m_threads), [&](size_t k, size_t) {
+                if (auto const* paragraph = stretch[k].as_paragraph(); paragraph && paragraph->look().flows_as_it_stands())
+                    stretch[k].go_dormant();
+            });
+            std::move(stretch.begin(), stretch.end(), std::back_inserter(nodes));
+        }
+    }
     blocks = {};
     section_indices = {};
     // One section takes the list as it is: a copy would hold a long body's nodes twice.

@@ -101,6 +101,12 @@ public:
     // What this shaper did so far.
     ShapingCounts const& counts() const { return m_counts; }
 
+    // `shape_sections` shapes a body longer than `stretch` blocks a stretch at a time and puts
+    // each stretch's paragraphs of one bare line that pagination places as they stand to sleep
+    // (`LayoutNode::go_dormant`) once it is shaped, so that a long body is never held shaped
+    // whole; 0 shapes every body whole.
+    void sleep_past(size_t stretch) { m_sleep_stretch = stretch; }
+
 private:
     // The inputs of a segment's text as framed.
     TextLayoutInputs text_inputs(FramedParagraph const&, FramedSegment const&) const;
@@ -127,6 +133,7 @@ private:
     uint8_t m_formatting_marks;
     size_t m_threads;
     ShapingCounts m_counts;
+    size_t m_sleep_stretch { 0 };
     // The look the last paragraph shaped took.
     stdx::SharedConst<ParagraphLook> m_last_look;
 };

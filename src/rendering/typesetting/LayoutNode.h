@@ -578,6 +578,10 @@ struct ParagraphLook {
 
     // Equal values: equal style ids and decorations, not only the same ones.
     bool operator==(ParagraphLook const&) const;
+    // Pagination places a dormant paragraph of this look as it stands: nothing later changes
+    // it (its spacing lifted or its borders joined by the next), nor does it head a chain or
+    // open a page.
+    bool flows_as_it_stands() const { return !decoration && !contextual_spacing && !auto_after && !keep_next && !page_break_before; }
 };
 
 // Each shaped paragraph is a block of its own, shared by the page that shows it whole (a page

@@ -573,6 +573,12 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
     return std::move(m_cursor.pages);
 }
 
+namespace {
+
+float below_bands(std::vector<WrapArea> const& areas, float top, float bottom, float left, float right);
+
+}
+
 void Paginator::flow_copy(ShapedSection& section, FramedSection const& framed, LayoutNode const& node, uint64_t first_node, size_t i, std::span<LayoutNode const> following)
 {
     if (flow_dormant(section, framed, node, first_node, i))
@@ -595,13 +601,25 @@ bool Paginator::flow_dormant(ShapedSection& section, FramedSection const& framed
     ParagraphLook const* look = dormant ? dormant->look.get() : nullptr;
     if (!look || !m_share_whole || m_balancing || i == 0 || i >= framed.body.size() || m_starts.empty() || m_cursor.pages.empty() || m_cursor.break_pending)
         return false;
-    // Nothing later changes it (its spacing lifted or its borders joined by the next), nor does
-    // it head a chain or open a page.
-    if (look->decoration || look->contextual_spacing || look->auto_after || look->keep_next || look->page_break_before || look->section_index != section.section_index)
+    if (!look->flows_as_it_stands() || look->section_index != section.section_index)
         return false;
     PaginatedPage const& page = m_cursor.pages.back();
-    if (m_cursor.columns.size() > 1 || m_cursor.column_shift() != 0 || std::abs(m_cursor.column_width_change()) >= 0.01f || !page.exclusions.empty() || !page.wraps.empty())
+    if (m_cursor.columns.size() > 1 || m_cursor.column_shift() != 0 || std::abs(m_cursor.column_width_change()) >= 0.01f || !page.exclusions.empty())
         return false;
+    // A drawing that text goes beside and that could meet its line is gone round by the line
+    // shaped again; one far from it (in the header, say) leaves it as it stands. The band looked
+    // at takes its spacing before whole, wider than `may_wrap`'s.
+    if (!page.wraps.empty()) {
+        auto const* framed_paragraph = framed.body[i].as_paragraph();
+        if (!framed_paragraph)
+            return false;
+        float const top = m_cursor.cursor_y;
+        float const bottom = top + dormant->space_before + dormant->row_height + look->space_after;
+        float const left = framed_paragraph->x0 + framed_paragraph->format().indent_left;
+        float const right = framed_paragraph->x1 - framed_paragraph->format().indent_right;
+        if (!(bottom >= top) || below_bands(page.wraps, top, bottom, left, right) != top)
+            return false;
+    }
     uint64_t const first_on_page = m_starts.back().node;
     if (first_node + i < first_on_page || first_node + i - first_on_page > std::numeric_limits<uint32_t>::max() || (page.dormant > 0 && page.first_node != first_on_page))
         return false;
