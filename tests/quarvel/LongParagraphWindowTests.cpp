@@ -29,6 +29,20 @@ constexpr double peak_limit_megabytes = 600;
 // old and the new shaped paragraph together.
 constexpr double letters_peak_limit_megabytes = 400;
 
+// Z typed once the document is laid out, then `between` (keys and waits), Y typed, and a save.
+std::string two_keys_then_save(std::string const& between)
+{
+    return std::string("wait laid-out\n")
+        + "text Z\n"
+          "expect-answers " + answer_guard_ms + "\n"
+        + between
+        + "text Y\n"
+          "expect-answers " + answer_guard_ms + "\n"
+        + "wait laid-out\n"
+          "key Ctrl+S\n"
+          "wait laid-out\n";
+}
+
 std::string repeated_text(std::string_view unit, size_t count)
 {
     std::string text;
@@ -135,17 +149,7 @@ TEST_F(LongParagraphWindow, ADocumentOfAMillionParagraphsOpensAndZoomsInSmallMem
         body += "<w:p><w:r><w:t>" + std::to_string(i) + "</w:t></w:r></w:p>";
     auto const document = home.path() / "million.docx";
     quarvel::test::write_text(document, quarvel::test::body_package(body));
-    std::string const script = std::string("wait laid-out\n")
-        + "text Z\n"
-          "expect-answers " + answer_guard_ms + "\n"
-        + "key Ctrl+Equals\n"
-          "wait laid-out\n"
-          "text Y\n"
-          "expect-answers " + answer_guard_ms + "\n"
-        + "wait laid-out\n"
-          "key Ctrl+S\n"
-          "wait laid-out\n";
-    auto const outcome = run_measured(document, script);
+    auto const outcome = run_measured(document, two_keys_then_save("key Ctrl+Equals\nwait laid-out\n"));
     ASSERT_NO_FATAL_FAILURE(expect_ended_small(outcome, "peak_megabytes"));
     std::string const saved = saved_text(document);
     EXPECT_TRUE(saved.starts_with("ZY0|1|2|")) << saved.substr(0, 40);
@@ -205,16 +209,7 @@ TEST_F(LongParagraphWindow, KeysAtBothEndsOfTwentyMegabytesOfOneLetterAreDrawn)
     constexpr size_t count = 20'000'000;
     auto const document = home.path() / "letters.docx";
     quarvel::test::write_text(document, quarvel::test::stored_package(std::string(count, 'a')));
-    std::string const script = std::string("wait laid-out\n")
-        + "text Z\n"
-          "expect-answers " + answer_guard_ms + "\n"
-        + "key Ctrl+End\n"
-          "text Y\n"
-          "expect-answers " + answer_guard_ms + "\n"
-        + "wait laid-out\n"
-          "key Ctrl+S\n"
-          "wait laid-out\n";
-    auto const outcome = run_measured(document, script);
+    auto const outcome = run_measured(document, two_keys_then_save("key Ctrl+End\n"));
     ASSERT_NO_FATAL_FAILURE(expect_ended_small(outcome, "peak_megabytes", letters_peak_limit_megabytes));
     // The saved file reopens as the program opens a file, and reads with the reader's default
     // limits, however far its one letter deflates.
