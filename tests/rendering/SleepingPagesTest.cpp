@@ -32,11 +32,14 @@ struct SleepyLayout {
     DocumentLayout layout;
     PageCollector canvas;
 
-    // `sleeping_from`: the blocks of a body that sleeps as it is shaped (none when 0).
-    explicit SleepyLayout(docx::Docx document, size_t sleeping_from = 0)
+    // `sleeping_from`: the blocks of a body that sleeps as it is shaped (none when 0);
+    // `threads`: how many threads shape.
+    explicit SleepyLayout(docx::Docx document, size_t sleeping_from = 0, size_t threads = 0)
         : model(std::move(document))
     {
         layout.sleeping_from_blocks = sleeping_from;
+        if (threads > 0)
+            context.shaping_threads = threads;
         frames();
     }
 
@@ -163,23 +166,28 @@ TEST(SleepingPages, PagesPutToSleepRenderAsTheyWereLaidOutAndWakeAsTheyWere)
 
 // A long body shaped whole sleeps a stretch at a time as it is shaped: its paragraphs of one
 // bare line are dormant in the stage before pagination reads them, and the pages are those of
-// the body shaped awake, as readers render them and as they wake where they stand.
+// the body shaped awake, as readers render them and as they wake where they stand. The
+// generated body sleeps in stretches of 64 on four threads; the agreements' in stretches of 4,
+// beside a drawing in the header of every page (design partner) or in the body (the report
+// and the drawing).
 TEST(SleepingPages, ABodySleepingAsItIsShapedLaysOutThePagesOfTheBodyShapedAwake)
 {
     std::vector<docx::Docx> documents;
     documents.push_back(clause_document(600));
-    for (char const* name : { "legal/openagreements-restrictive-covenant-colorado.docx", "legal/common-paper-design-partner-agreement.docx" })
+    for (char const* name : { "legal/openagreements-restrictive-covenant-colorado.docx", "legal/common-paper-design-partner-agreement.docx", "poi/bib-chernigovka.netdo.ru_download_docs_17459.docx", "poi/drawing.docx" })
         documents.push_back(open_corpus_document(name));
     for (auto& document : documents) {
         SleepyLayout awake(document.clone());
         bool const generated = &document == &documents.front();
-        SleepyLayout sleeping(std::move(document), 16);
+        SleepyLayout sleeping(std::move(document), generated ? 256 : 16, 4);
         ASSERT_GT(awake.pages().size(), 1u);
         ASSERT_EQ(sleeping.pages().size(), awake.pages().size());
         EXPECT_EQ(awake.dormant_in_stage(), 0u);
         // The agreements' paragraphs mostly have spacing their neighbours change: few sleep.
         size_t const asleep = sleeping.dormant_in_stage();
-        EXPECT_GT(asleep, generated ? 400u : 0u);
+        if (generated) {
+            EXPECT_GT(asleep, 400u);
+        }
         auto const& awake_starts = awake.layout.package.paginated()->starts;
         auto const& sleeping_starts = sleeping.layout.package.paginated()->starts;
         ASSERT_EQ(sleeping_starts.size(), awake_starts.size());

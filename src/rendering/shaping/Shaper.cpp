@@ -347,8 +347,13 @@ std::vector<ShapedSection> Shaper::shape_sections(std::span<FramedSection const>
         for (size_t from = 0; from < blocks.size(); from += m_sleep_stretch) {
             size_t const count = std::min(m_sleep_stretch, blocks.size() - from);
             auto stretch = shape_each(std::span(blocks).subspan(from, count), std::span(section_indices).subspan(from, count));
-            // Those pagination would shape again where it reads them stay awake.
+            // Those pagination would shape again where it reads them stay awake: the first of a
+            // section, those of sections in columns, those whose neighbours change them.
             for_each_index_in_parallel(stretch.size(), threads_for(stretch.size(), m_threads), [&](size_t k, size_t) {
+                size_t const at = from + k;
+                uint64_t const s = section_indices[at];
+                if (at == 0 || section_indices[at - 1] != s || sections[s].columns.size() > 1)
+                    return;
                 if (auto const* paragraph = stretch[k].as_paragraph(); paragraph && paragraph->look().flows_as_it_stands())
                     stretch[k].go_dormant();
             });

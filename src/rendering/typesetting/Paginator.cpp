@@ -581,8 +581,11 @@ float below_bands(std::vector<WrapArea> const& areas, float top, float bottom, f
 
 void Paginator::flow_copy(ShapedSection& section, FramedSection const& framed, LayoutNode const& node, uint64_t first_node, size_t i, std::span<LayoutNode const> following)
 {
-    if (flow_dormant(section, framed, node, first_node, i))
+    // A copy woken for a look ahead (a chain) goes once the node is placed.
+    if (flow_dormant(section, framed, node, first_node, i)) {
+        forget_woken(node);
         return;
+    }
     LayoutNode const& original = readable(node, framed, i);
     auto const* table = original.as_container();
     if (table && table->kind == FramedBlockKind::Table) {
@@ -606,20 +609,6 @@ bool Paginator::flow_dormant(ShapedSection& section, FramedSection const& framed
     PaginatedPage const& page = m_cursor.pages.back();
     if (m_cursor.columns.size() > 1 || m_cursor.column_shift() != 0 || std::abs(m_cursor.column_width_change()) >= 0.01f || !page.exclusions.empty())
         return false;
-    // A drawing that text goes beside and that could meet its line is gone round by the line
-    // shaped again; one far from it (in the header, say) leaves it as it stands. The band looked
-    // at takes its spacing before whole, wider than `may_wrap`'s.
-    if (!page.wraps.empty()) {
-        auto const* framed_paragraph = framed.body[i].as_paragraph();
-        if (!framed_paragraph)
-            return false;
-        float const top = m_cursor.cursor_y;
-        float const bottom = top + dormant->space_before + dormant->row_height + look->space_after;
-        float const left = framed_paragraph->x0 + framed_paragraph->format().indent_left;
-        float const right = framed_paragraph->x1 - framed_paragraph->format().indent_right;
-        if (!(bottom >= top) || below_bands(page.wraps, top, bottom, left, right) != top)
-            return false;
-    }
     uint64_t const first_on_page = m_starts.back().node;
     if (first_node + i < first_on_page || first_node + i - first_on_page > std::numeric_limits<uint32_t>::max() || (page.dormant > 0 && page.first_node != first_on_page))
         return false;
@@ -650,6 +639,21 @@ bool Paginator::flow_dormant(ShapedSection& section, FramedSection const& framed
     };
     if (available < 0 || dormant->row_height < 0)
         return flow_woken();
+    // A drawing that text goes beside and that could meet its line is gone round by the line
+    // shaped again; one far from it (in the header, say) leaves it as it stands. The band is
+    // `may_wrap`'s: from the cursor, its spacing collapsed (kept even where the page drops it),
+    // over its spacing and its line.
+    if (!page.wraps.empty()) {
+        auto const* framed_paragraph = framed.body[i].as_paragraph();
+        float const band_top = m_cursor.cursor_y;
+        float const band_bottom = band_top + std::max(paragraph.space_before, m_node_space_before) + dormant->row_height + look->space_after;
+        if (!framed_paragraph || !(band_bottom >= band_top))
+            return flow_woken();
+        float const left = framed_paragraph->x0 + framed_paragraph->format().indent_left;
+        float const right = framed_paragraph->x1 - framed_paragraph->format().indent_right;
+        if (below_bands(page.wraps, band_top, band_bottom, left, right) != band_top)
+            return flow_woken();
+    }
     // Its line where `places_as_shaped` finds it, exactly.
     float const line_y = paragraph.space_before;
     float const moved = line_y + m_cursor.cursor_y;
@@ -1088,15 +1092,16 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             note_columns_start(section);
         }
         for (; i < body.size() && !m_match; ++i) {
-            LayoutNode const& original = readable(body[i], framed_section, i);
-            if (first_node + i != start.node || !original.as_paragraph()) {
+            // Only the node the page starts with is read here: a dormant one is woken for it.
+            LayoutNode const* original = first_node + i == start.node ? &readable(body[i], framed_section, i) : nullptr;
+            if (!original || !original->as_paragraph()) {
                 flow_copy(section, framed_section, body[i], first_node, i, std::span(body).subspan(i + 1));
                 continue;
             }
             LayoutNode node;
-            bool const lent = flowed_copy(original, node);
+            bool const lent = flowed_copy(*original, node);
             node.as_paragraph()->space_before = start.space_before;
-            flow_node(section, framed_section, std::move(node), first_node, i, std::span(body).subspan(i + 1), lent ? &original : nullptr);
+            flow_node(section, framed_section, std::move(node), first_node, i, std::span(body).subspan(i + 1), lent ? original : nullptr);
             forget_woken(body[i]);
         }
         if (!m_match && section.columns.size() > 1 && s + 1 < count && !sections[s + 1].starts_new_page)
