@@ -104,8 +104,8 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
         size_t body_blocks = 0;
         for (auto const& section : package.framed()->sections)
             body_blocks += section.body.size();
-        // A stretch's records are what the shaping holds awake.
         bool const sleeping = layout.sleeping_from_blocks > 0 && body_blocks >= layout.sleeping_from_blocks;
+        // A stretch's records are what the shaping holds awake.
         if (sleeping)
             shaper.sleep_past(std::max<size_t>(layout.sleeping_from_blocks / 4, 1));
         MonotonicTime shaped_at = monotonic_now();

@@ -113,8 +113,12 @@ void ListLabels::apply(std::vector<Change> changes)
             added.push_back(Entry { change.id, look, std::move(text) });
         }
     }
-    if (any_taken_off)
-        std::erase_if(m_entries, [](Entry const& entry) { return entry.look == taken_off; });
+    // Only the entries from the first taken off move.
+    if (any_taken_off) {
+        auto const gone = [](Entry const& entry) { return entry.look == taken_off; };
+        auto const first = std::find_if(m_entries.begin(), m_entries.end(), gone);
+        m_entries.erase(std::remove_if(first, m_entries.end(), gone), m_entries.end());
+    }
     if (added.empty())
         return;
     if (m_entries.empty()) {

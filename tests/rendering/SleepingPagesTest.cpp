@@ -172,29 +172,43 @@ TEST(SleepingPages, PagesPutToSleepRenderAsTheyWereLaidOutAndWakeAsTheyWere)
 // and the drawing).
 TEST(SleepingPages, ABodySleepingAsItIsShapedLaysOutThePagesOfTheBodyShapedAwake)
 {
-    std::vector<docx::Docx> documents;
-    documents.push_back(clause_document(600));
-    for (char const* name : { "legal/openagreements-restrictive-covenant-colorado.docx", "legal/common-paper-design-partner-agreement.docx", "poi/bib-chernigovka.netdo.ru_download_docs_17459.docx", "poi/drawing.docx" })
-        documents.push_back(open_corpus_document(name));
-    for (auto& document : documents) {
+    struct Case {
+        char const* name;
+        // The least that sleep: most of the agreements' paragraphs have spacing their
+        // neighbours change.
+        size_t asleep;
+        // Some of them on a page with a drawing that text goes beside.
+        bool beside_drawings;
+    };
+    Case const cases[] = {
+        { nullptr, 400, false },
+        { "legal/openagreements-restrictive-covenant-colorado.docx", 1, false },
+        { "legal/common-paper-design-partner-agreement.docx", 10, true },
+        { "poi/bib-chernigovka.netdo.ru_download_docs_17459.docx", 0, false },
+        { "poi/drawing.docx", 10, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "generated");
+        docx::Docx document = c.name ? open_corpus_document(c.name) : clause_document(600);
         SleepyLayout awake(document.clone());
-        bool const generated = &document == &documents.front();
-        SleepyLayout sleeping(std::move(document), generated ? 256 : 16, 4);
+        SleepyLayout sleeping(std::move(document), c.name ? 16 : 256, 4);
         ASSERT_GT(awake.pages().size(), 1u);
         ASSERT_EQ(sleeping.pages().size(), awake.pages().size());
         EXPECT_EQ(awake.dormant_in_stage(), 0u);
-        // The agreements' paragraphs mostly have spacing their neighbours change: few sleep.
         size_t const asleep = sleeping.dormant_in_stage();
-        if (generated) {
-            EXPECT_GT(asleep, 400u);
-        }
+        EXPECT_GE(asleep, c.asleep);
         auto const& awake_starts = awake.layout.package.paginated()->starts;
         auto const& sleeping_starts = sleeping.layout.package.paginated()->starts;
         ASSERT_EQ(sleeping_starts.size(), awake_starts.size());
         size_t dormant = 0;
+        size_t beside_drawings = 0;
         for (size_t i = 0; i < awake_starts.size(); ++i) {
             EXPECT_EQ(sleeping_starts[i].node, awake_starts[i].node) << i;
             dormant += sleeping.pages()[i].dormant;
+            beside_drawings += sleeping.pages()[i].wraps.empty() ? 0 : sleeping.pages()[i].dormant;
+        }
+        if (c.beside_drawings) {
+            EXPECT_GT(beside_drawings, 0u);
         }
         // The pages place the dormant paragraphs as they stand, nearly all of them: one the
         // page's foot cuts is shaped again.

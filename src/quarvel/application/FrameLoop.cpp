@@ -43,9 +43,9 @@ constexpr size_t dormant_from_pages = 64;
 constexpr auto sleeping_a_frame = std::chrono::milliseconds(50);
 
 // The pages of a long document away from the view, their rendered blocks gone, let go of the
-// paragraphs they show (woken where a reader reads them, and where they are painted again);
-// whether some are left for the next frame.
-bool put_far_pages_to_sleep(document::OpenDocument& document, rendering::LayoutContext const& context, float pixels_per_point)
+// paragraphs they show (woken where a reader reads them, and where they are painted again)
+// until `until`, which the frame's documents share; whether some are left for the next frame.
+bool put_far_pages_to_sleep(document::OpenDocument& document, rendering::LayoutContext const& context, float pixels_per_point, std::chrono::steady_clock::time_point until)
 {
     if (document.is_pdf || document.locked || !document.layout)
         return false;
@@ -54,7 +54,6 @@ bool put_far_pages_to_sleep(document::OpenDocument& document, rendering::LayoutC
     auto const near = document.canvas.pages_near_view();
     if (!paginated || !near || pages.size() < dormant_from_pages || pages.size() != paginated->pages.size())
         return false;
-    auto const until = std::chrono::steady_clock::now() + sleeping_a_frame;
     for (size_t index = 0; index < pages.size(); ++index) {
         if (index >= near->first && index < near->second)
             continue;
@@ -559,13 +558,14 @@ void Application::update_layouts(FrameHost& host)
     // The counts follow the layout in the frame it ends. The status bar was drawn before the
     // layout in this frame: a count that changed shows in the next one, which comes at once.
     auto const now = rendering::monotonic_now();
+    auto const sleeping_until = std::chrono::steady_clock::now() + sleeping_a_frame;
     for (auto const& handle : document_manager.unique_documents()) {
         auto document = handle.write();
         // Rendered pages nothing read for a while, away from the view, go.
         uint64_t const released = document->canvas.released_pages();
         if (auto due = document->canvas.release_unused(now, cursor::Canvas::pages_worth_a_frame))
             host.request_repaint(std::max(0.0, std::chrono::duration<double>(*due - now).count()));
-        if (put_far_pages_to_sleep(*document, layout_context, frame_state.pixels_per_point))
+        if (put_far_pages_to_sleep(*document, layout_context, frame_state.pixels_per_point, sleeping_until))
             host.request_repaint(0);
         size_t const passed = size_t(document->canvas.released_pages() - released);
         closed_documents.passed(passed);

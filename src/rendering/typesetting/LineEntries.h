@@ -44,7 +44,6 @@ LineGlyphs line_glyphs(size_t size, Entry const& entry, Continues const& continu
         ++line.first;
     while (line.end > line.first && !entry(line.end - 1))
         --line.end;
-    line.one_entry_each = true;
     for (size_t g = line.first; g < line.end && line.one_entry_each; ++g)
         line.one_entry_each = entry(g) && !continues(g);
     line.entries = line.end - line.first;

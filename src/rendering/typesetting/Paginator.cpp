@@ -575,7 +575,28 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
 
 namespace {
 
-float below_bands(std::vector<WrapArea> const& areas, float top, float bottom, float left, float right);
+// The lowest foot, below `top`, of the bands that a line between `top` and `bottom` meets in
+// [left, right]; `top` when it meets none.
+float below_bands(std::vector<WrapArea> const& areas, float top, float bottom, float left, float right)
+{
+    float lowest = top;
+    for (auto const& area : areas) {
+        for (auto const& band : area.bands) {
+            if (band.min_y < bottom && band.max_y > top && band.max_x > left && band.min_x < right)
+                lowest = std::max(lowest, band.max_y);
+        }
+    }
+    return lowest;
+}
+
+// Whether a band of the page from `top`, `height` high, over the text of a paragraph framed as
+// `framed` and moved by `shift`, meets one of `areas` (drawings that text goes beside).
+bool meets_bands(std::vector<WrapArea> const& areas, FramedParagraph const& framed, float shift, float top, float height)
+{
+    float const left = framed.x0 + framed.format().indent_left + shift;
+    float const right = framed.x1 - framed.format().indent_right + shift;
+    return below_bands(areas, top, top + height, left, right) != top;
+}
 
 }
 
@@ -645,13 +666,8 @@ bool Paginator::flow_dormant(ShapedSection& section, FramedSection const& framed
     // over its spacing and its line.
     if (!page.wraps.empty()) {
         auto const* framed_paragraph = framed.body[i].as_paragraph();
-        float const band_top = m_cursor.cursor_y;
-        float const band_bottom = band_top + std::max(paragraph.space_before, m_node_space_before) + dormant->row_height + look->space_after;
-        if (!framed_paragraph || !(band_bottom >= band_top))
-            return flow_woken();
-        float const left = framed_paragraph->x0 + framed_paragraph->format().indent_left;
-        float const right = framed_paragraph->x1 - framed_paragraph->format().indent_right;
-        if (below_bands(page.wraps, band_top, band_bottom, left, right) != band_top)
+        float const height = std::max(paragraph.space_before, m_node_space_before) + dormant->row_height + look->space_after;
+        if (!framed_paragraph || !(height >= 0) || meets_bands(page.wraps, *framed_paragraph, 0, m_cursor.cursor_y, height))
             return flow_woken();
     }
     // Its line where `places_as_shaped` finds it, exactly.
@@ -1787,19 +1803,6 @@ bool room_beside(std::vector<WrapArea> const& areas, float top, float bottom, fl
     return right - left >= least;
 }
 
-// The lowest foot, below `top`, of the bands that a line between `top` and `bottom` meets in
-// [left, right]; `top` when it meets none.
-float below_bands(std::vector<WrapArea> const& areas, float top, float bottom, float left, float right)
-{
-    float lowest = top;
-    for (auto const& area : areas) {
-        for (auto const& band : area.bands) {
-            if (band.min_y < bottom && band.max_y > top && band.max_x > left && band.min_x < right)
-                lowest = std::max(lowest, band.max_y);
-        }
-    }
-    return lowest;
-}
 
 }
 
@@ -1831,9 +1834,7 @@ bool Paginator::may_wrap(ShapedParagraph const& paragraph, std::span<LayoutNode 
         return true;
     float const shift = m_cursor.column_shift();
     float const top = m_cursor.cursor_y;
-    float const left = framed->x0 + framed->format().indent_left + shift;
-    float const right = framed->x1 - framed->format().indent_right + shift;
-    return below_bands(page.wraps, top, top + height, left, right) != top || below_bands(own, top, top + height, left, right) != top;
+    return meets_bands(page.wraps, *framed, shift, top, height) || meets_bands(own, *framed, shift, top, height);
 }
 
 void Paginator::wrap_beside_drawings(ShapedSection const& section, ShapedParagraph& paragraph)
